@@ -1,0 +1,74 @@
+# One static library per src/<folder>, made from every source file in it, so
+# that adding a file never needs an edit here. Each library links the ones
+# declared before it (the layers below it).
+set(PICTOVA_MODULES "")
+
+function(pictova_module name)
+  file(GLOB_RECURSE cpp CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/${name}/*.h
+    ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
+  if(NOT cpp)
+    return()
+  endif()
+  set(target pictova_${name})
+  add_library(${target} STATIC ${cpp} ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${PICTOVA_MODULES} ${ARGN})
+  list(APPEND PICTOVA_MODULES ${target})
+  set(PICTOVA_MODULES ${PICTOVA_MODULES} PARENT_SCOPE)
+endfunction()
+
+# tests/<folder>/*.cpp: one Qt Test program per file, linked with
+# pictova_<folder>. A file whose name starts with "x11_" needs a real X
+# server and is labelled x11; the rest run on the offscreen platform.
+function(pictova_tests)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+  foreach(dir ${dirs})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    get_filename_component(folder ${dir} NAME)
+    if(NOT TARGET pictova_${folder})
+      continue()
+    endif()
+    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp ${dir}/support/*.h)
+    foreach(file ${files})
+      get_filename_component(stem ${file} NAME_WE)
+      set(exe test_${folder}_${stem})
+      add_executable(${exe} ${file} ${support})
+      target_include_directories(${exe} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests)
+      target_link_libraries(${exe} PRIVATE pictova_${folder} Qt6::Test)
+      target_compile_definitions(${exe} PRIVATE
+        PICTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        PICTOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      add_test(NAME ${folder}.${stem} COMMAND ${exe})
+      if(stem MATCHES "^x11_")
+        set_tests_properties(${folder}.${stem} PROPERTIES LABELS x11 RUN_SERIAL ON
+          ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+      else()
+        set_tests_properties(${folder}.${stem} PROPERTIES
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# bench/*.cpp: one Google Benchmark program per file, linked with every library.
+function(pictova_benchmarks)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  foreach(file ${files})
+    get_filename_component(stem ${file} NAME_WE)
+    add_executable(bench_${stem} ${file})
+    target_link_libraries(bench_${stem} PRIVATE ${PICTOVA_MODULES} benchmark::benchmark)
+    set_target_properties(bench_${stem} PROPERTIES EXCLUDE_FROM_ALL ON)
+    list(APPEND benches bench_${stem})
+  endforeach()
+  if(benches)
+    add_custom_target(benchmarks DEPENDS ${benches})
+  endif()
+endfunction()

@@ -1,0 +1,44 @@
+#pragma once
+// The editor's tools and the style of the next mark.
+
+#include "model/CaptureDoc.h"
+
+#include <QJsonObject>
+
+#include <array>
+#include <optional>
+
+namespace pictova {
+
+enum class Tool {
+    select, arrow, line, rect, ellipse, highlight, pen, text, callout, step, stamp,
+    blur, spotlight, magnify, crop, cutout, eyedropper, fill, eraser, movePixels, editText
+};
+
+namespace Tools {
+const std::array<Tool, 21>& allCases();
+QString rawValue(Tool t);
+std::optional<Tool> fromRawValue(const QString& raw);  // exact match only
+QString name(Tool t);
+QString key(Tool t);
+QString symbol(Tool t);
+std::optional<Annotation::Kind> annotationKind(Tool t);
+}  // namespace Tools
+
+struct Style {
+    RGBA color;
+    double lineWidth = 6;
+    double fontSize = 32;
+    bool filled = false;
+
+    QJsonObject toJson() const;
+    // All four keys are required; nothing when one is missing or mistyped.
+    static std::optional<Style> fromJson(const QJsonValue& v);
+
+    bool operator==(const Style&) const = default;
+};
+
+// A tool's style before the user changed it, for the given base sizes.
+Style defaultStyle(Tool tool, double baseLineWidth, double baseFontSize);
+
+}  // namespace pictova
