@@ -2,10 +2,7 @@
 
 #include "model/Renderer.h"
 
-#if __has_include("model/Masker.h")
 #include "model/Masker.h"
-#define HAVE_MASKER 1
-#endif
 #include "model/Painting.h"
 #include "model/RendererInternal.h"
 #include "model/Shadow.h"
@@ -227,9 +224,7 @@ void drawPatch(const Annotation& a, const QImage& base, QPainter& p) {
     const QRect r(int(left), int(top), int(right - left), int(bottom - top));
     const QImage piece = base.copy(r);
     if (piece.isNull()) return;
-#ifdef HAVE_MASKER
     p.fillRect(r, Masker::surroundColor(base, r).toQColor());
-#endif
     const QPointF shift = a.points.isEmpty() ? QPointF(0, 0) : a.points.first();
     p.drawImage(QRectF(r).translated(shift), piece);
 }
@@ -240,6 +235,7 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
           const QList<QRectF>& blurs, QPainter& ctx) {
     ctx.save();
     Painting::prepare(ctx);
+    ctx.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor color = mark.color.toQColor();
     const double width = std::max(finiteOr(mark.lineWidth, 0), 0.0);
     ctx.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -1,10 +1,7 @@
 // The renderer's picture utilities: the pixellated copy, the fill-mask cache,
 // new pictures, thumbnails, scaling and JPEG data.
 
-#if __has_include("model/Masker.h")
 #include "model/Masker.h"
-#define HAVE_MASKER 1
-#endif
 #include "model/Painting.h"
 #include "model/Renderer.h"
 #include "model/RendererInternal.h"
@@ -176,11 +173,7 @@ std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double t
         QMutexLocker locked(&cache.lock);
         if (const FillMask* found = cache.masks.object(key)) return *found;
     }
-#ifdef HAVE_MASKER
     std::optional<QImage> mask = Masker::floodMask(base, seed, tolerance);
-#else
-    std::optional<QImage> mask;
-#endif
     if (!mask || mask->isNull()) return std::nullopt;
     FillMask entry;
     entry.mask = mask->format() == QImage::Format_Grayscale8 ? *mask
