@@ -3,6 +3,7 @@
 #include "model/Cutter.h"
 #include "model/Painting.h"
 #include "model/Renderer.h"
+#include "model/RendererInternal.h"
 #include "model/Shadow.h"
 
 #include <QPainter>
@@ -83,11 +84,6 @@ void castFrameShadow(QPainter& p, const QRectF& shape, double radius, const Shad
     draw(QRectF(QPointF(covered.right(), covered.top()), QPointF(whole.right(), covered.bottom())));
 }
 
-bool hasBlur(const CaptureDoc& doc) {
-    return std::any_of(doc.annotations.begin(), doc.annotations.end(),
-                       [](const Annotation& a) { return a.kind == Annotation::Kind::blur; });
-}
-
 bool finiteRect(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
@@ -120,17 +116,23 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     if (!std::isfinite(cw) || !std::isfinite(ch) || cw >= INT_MAX || ch >= INT_MAX) return std::nullopt;
     std::optional<QImage> made = makeContext(std::max(1, int(cw)), std::max(1, int(ch)));
     if (!made) return std::nullopt;
-    QImage canvas = *made;
+    QImage canvas = std::move(*made);
+    made.reset();
 
-    // The pixellated copy: the caller's when it fits this picture, else our own.
-    // A blur mark hides something: without a pixellated copy, give nothing
-    // rather than a picture that shows it.
+    QList<QRectF> blurs;
+    for (const Annotation& a : doc.annotations)
+        if (a.kind == Annotation::Kind::blur) blurs.append(a.box());
+
+    // The pixellated copy: the caller's when it fits this picture, else our
+    // own, made only where blur marks show it (they and the lenses over them
+    // draw it clipped to the blur boxes). A blur mark hides something: without
+    // a pixellated copy, give nothing rather than a picture that shows it.
     std::optional<QImage> pix;
     if (pixelatedIn && !pixelatedIn->isNull() && pixelatedIn->size() == b.size())
         pix = pixelatedIn;
-    else if (hasBlur(doc))
-        pix = pixelated(b);
-    if (hasBlur(doc) && !pix) return std::nullopt;
+    else if (!blurs.isEmpty())
+        pix = pixelatedWithin(b, blurs);
+    if (!blurs.isEmpty() && !pix) return std::nullopt;
 
     QPainter p(&canvas);
     Painting::prepare(p);
@@ -175,9 +177,6 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     p.translate(inner.x() - f.x(), inner.y() - f.y());
     p.drawImage(QPointF(0, 0), b);
 
-    QList<QRectF> blurs;
-    for (const Annotation& a : doc.annotations)
-        if (a.kind == Annotation::Kind::blur) blurs.append(a.box());
     for (const Annotation& a : doc.annotations) draw(a, b, pix, blurs, p);
     p.restore();
 

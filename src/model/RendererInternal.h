@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QRect>
 
@@ -15,6 +16,10 @@ namespace pictova::Renderer {
 // The text font at a pixel size (clamped to a drawable range) and weight,
 // used alike for measuring and drawing.
 QFont textFont(double pixelSize, QFont::Weight weight);
+
+// The pixellated copy computed only in the cells that meet `areas`; the rest of
+// the picture is left unset, so it may be shown only under a clip to those areas.
+std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas);
 
 // A cached flood mask with the bounding box of its non-zero pixels.
 struct FillMask {

@@ -25,53 +25,97 @@ namespace pictova::Renderer {
 
 // ---- Pixellated copy --------------------------------------------------------
 
-std::optional<QImage> pixelated(const QImage& picture) {
-    const QImage src = Painting::standard(picture);
-    if (src.isNull()) return std::nullopt;
-    const int W = src.width(), H = src.height();
-    const double cell = std::max(14.0, std::max(W, H) / 90.0);
-    QImage out(W, H, Painting::kFormat);
-    if (out.isNull()) return std::nullopt;
+namespace {
 
-    // Cells are counted from the bottom-left corner; a pixel belongs to the
-    // cell that holds its centre. Each cell shows the mean of its pixels.
-    std::vector<int> column(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x) column[size_t(x)] = int(std::floor((x + 0.5) / cell));
-    const int cells = column.back() + 1;
-    auto rowCell = [&](int y) { return int(std::floor((H - y - 0.5) / cell)); };
+// The cell grid of a picture: cells of max(14, longer side / 90) pixels
+// counted from the bottom-left corner; a pixel belongs to the cell that holds
+// its centre.
+struct CellGrid {
+    int W, H;
+    double cell;
+    CellGrid(int w, int h) : W(w), H(h), cell(std::max(14.0, std::max(w, h) / 90.0)) {}
+    int column(int x) const { return int(std::floor((x + 0.5) / cell)); }
+    int row(int y) const { return int(std::floor((H - y - 0.5) / cell)); }
+};
 
-    std::vector<uint64_t> sums(size_t(cells) * 5);
-    int y0 = 0;
-    while (y0 < H) {
-        const int band = rowCell(y0);
-        int y1 = y0 + 1;
-        while (y1 < H && rowCell(y1) == band) ++y1;
+// Writes the cells that meet `area` (whole cells, clipped to the picture) into
+// `out`, each cell showing the mean of its pixels (premultiplied).
+void pixelateCells(const QImage& src, QImage& out, const CellGrid& grid, QRect area) {
+    area &= QRect(0, 0, grid.W, grid.H);
+    if (area.isEmpty()) return;
+    int x0 = area.left(), x1 = area.right();
+    while (x0 > 0 && grid.column(x0 - 1) == grid.column(area.left())) --x0;
+    while (x1 + 1 < grid.W && grid.column(x1 + 1) == grid.column(area.right())) ++x1;
+    int y0 = area.top(), y1 = area.bottom();
+    while (y0 > 0 && grid.row(y0 - 1) == grid.row(area.top())) --y0;
+    while (y1 + 1 < grid.H && grid.row(y1 + 1) == grid.row(area.bottom())) ++y1;
 
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = y0; y < y1; ++y) {
-            const uchar* px = src.constScanLine(y);
-            for (int x = 0; x < W; ++x, px += 4) {
-                uint64_t* s = &sums[size_t(column[size_t(x)]) * 5];
+    const int firstCell = grid.column(x0);
+    const int cells = grid.column(x1) - firstCell + 1;
+    std::vector<int> cellOf(static_cast<size_t>(x1 - x0 + 1));
+    for (int x = x0; x <= x1; ++x) cellOf[size_t(x - x0)] = grid.column(x) - firstCell;
+    std::vector<uint32_t> sums(static_cast<size_t>(cells) * 4);
+    std::vector<uint32_t> counts(static_cast<size_t>(cells));
+    std::vector<uint32_t> mean(static_cast<size_t>(cells));
+
+    int top = y0;
+    while (top <= y1) {
+        const int band = grid.row(top);
+        int bottom = top;
+        while (bottom + 1 <= y1 && grid.row(bottom + 1) == band) ++bottom;
+
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (int y = top; y <= bottom; ++y) {
+            const uchar* px = src.constScanLine(y) + size_t(x0) * 4;
+            for (int i = 0; i <= x1 - x0; ++i, px += 4) {
+                const size_t c = size_t(cellOf[size_t(i)]);
+                uint32_t* s = &sums[c * 4];
                 s[0] += px[0];
                 s[1] += px[1];
                 s[2] += px[2];
                 s[3] += px[3];
-                s[4] += 1;
+                ++counts[c];
             }
         }
-        std::vector<uint32_t> mean(static_cast<size_t>(cells));
         for (int c = 0; c < cells; ++c) {
-            const uint64_t* s = &sums[size_t(c) * 5];
-            const uint64_t n = std::max<uint64_t>(s[4], 1);
+            const uint32_t n = std::max<uint32_t>(counts[size_t(c)], 1);
             uchar bytes[4];
-            for (int k = 0; k < 4; ++k) bytes[k] = uchar((s[k] + n / 2) / n);
+            for (int k = 0; k < 4; ++k) bytes[k] = uchar((sums[size_t(c) * 4 + size_t(k)] + n / 2) / n);
             std::memcpy(&mean[size_t(c)], bytes, 4);
         }
-        for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
-            for (int x = 0; x < W; ++x) line[x] = mean[size_t(column[size_t(x)])];
+        for (int y = top; y <= bottom; ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y)) + x0;
+            for (int i = 0; i <= x1 - x0; ++i) line[i] = mean[size_t(cellOf[size_t(i)])];
         }
-        y0 = y1;
+        top = bottom + 1;
+    }
+}
+
+}  // namespace
+
+std::optional<QImage> pixelated(const QImage& picture) {
+    const QImage src = Painting::standard(picture);
+    if (src.isNull()) return std::nullopt;
+    QImage out(src.size(), Painting::kFormat);
+    if (out.isNull()) return std::nullopt;
+    pixelateCells(src, out, CellGrid(src.width(), src.height()), src.rect());
+    return out;
+}
+
+std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas) {
+    const QImage src = Painting::standard(picture);
+    if (src.isNull()) return std::nullopt;
+    QImage out(src.size(), Painting::kFormat);
+    if (out.isNull()) return std::nullopt;
+    const CellGrid grid(src.width(), src.height());
+    for (const QRectF& area : areas) {
+        const QRectF r = area.normalized();
+        if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+            continue;
+        const QRectF clipped = r.intersected(QRectF(src.rect()));
+        if (clipped.isEmpty()) continue;
+        pixelateCells(src, out, grid, clipped.toAlignedRect().adjusted(-1, -1, 1, 1));
     }
     return out;
 }
