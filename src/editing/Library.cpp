@@ -72,6 +72,10 @@ std::optional<QImage> readImage(const QString& path, QImage::Format format) {
 
 QString idText(const QUuid& id) { return uuidText(id); }
 
+// Dates are kept to whole seconds, as the record stores them, so that a
+// document reads back from its record exactly as it was saved.
+QDateTime wholeSeconds(const QDateTime& t) { return t.addMSecs(-t.time().msec()); }
+
 }  // namespace
 
 Library::Library(const QString& folder, bool documentationMode, QObject* parent)
@@ -140,7 +144,7 @@ bool Library::writeRecord(const CaptureDoc& doc) const {
 std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app, const QString& title,
                                        const QString& kind, const QList<Annotation>& annotations) {
     CaptureDoc doc;
-    if (documentationMode_) doc.created = doc.modified = docsClock();
+    doc.created = doc.modified = documentationMode_ ? docsClock() : wholeSeconds(doc.created);
     doc.app = app;
     doc.title = title;
     doc.kind = kind;
@@ -171,7 +175,7 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
 bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
     if (deleted_.contains(doc.id)) return false;
     CaptureDoc copy = doc;
-    if (touch) copy.modified = QDateTime::currentDateTimeUtc();
+    if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
     auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == doc.id; });
     if (listed != docs_.end()) {
         copy.text = listed->text;  // the text pass owns it

@@ -29,13 +29,13 @@ constexpr double kRadius = 12;
 const QColor kTint = QColor::fromRgbF(1, 0.76f, 0.29f);
 const QColor kMaterial = QColor(30, 30, 32, 224);
 
-// Whether windows can be see-through here: always off X11, and on X11 only
-// while a compositing manager runs.
+// Whether windows can be see-through and faded here: on X11 only while a
+// compositing manager runs; on Wayland always; on the headless platforms never.
 bool compositing() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) return true;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11) return true;
-    xcb_connection_t* c = x11->connection();
-    if (!c) return true;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
     const QByteArray name = "_NET_WM_CM_S0";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
@@ -78,7 +78,7 @@ public:
         const double contentHeight = std::max(textSize_.height(), symbolSize_.height());
         setFixedSize(int(std::ceil(kInsetLeft + symbolSize_.width() + kSpacing + textSize_.width() + kInsetRight)),
                      int(std::ceil(kInsetTop + contentHeight + kInsetBottom)));
-        if (!compositing()) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !compositing()) {
             QPainterPath outline;
             outline.addRoundedRect(QRectF(rect()), kRadius, kRadius);
             setMask(QRegion(outline.toFillPolygon().toPolygon()));
@@ -145,12 +145,15 @@ void show(const QString& text, const QString& symbol, double seconds) {
     panel->move(x, bottom - panel->height());
     panel->setWindowOpacity(1);
     panel->show();
-    panel->raise();
     current() = panel;
 
     const double wait = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 86400.0) : 0.0;
     QTimer::singleShot(int(std::lround(wait * 1000)), panel, [panel] {
         if (current() != panel) return;
+        if (!compositing()) {  // nothing can fade here
+            panel->hide();
+            return;
+        }
         auto* fade = new QPropertyAnimation(panel, "windowOpacity", panel);
         fade->setDuration(300);
         fade->setStartValue(1.0);
