@@ -59,29 +59,48 @@ std::optional<QImage> turnBack(const QImage& in) {
     return out;
 }
 
-// Hashes one cell of R rows at once, so that the R independent hash chains
-// overlap in the processor.
-template <int R>
-inline void hashCell(const uchar* const* rows, int start, int end, int stride, std::uint64_t* out,
-                     std::uint8_t* plain) {
-    std::uint64_t hash[R], first[R];
-    bool same[R];
-    for (int i = 0; i < R; ++i) {
-        hash[i] = kFnvBasis;
-        first[i] = pixelWord(rows[i] + 4 * start);
-        same[i] = true;
+// One cell of one row: its hash and whether it is plain (every sampled word
+// equals the first).
+struct Cell {
+    std::uint64_t hash = kFnvBasis;
+    std::uint64_t diff = 0;  // OR of every word XOR the first: 0 when plain
+};
+
+inline Cell hashCell(const uchar* row, int start, int end, int stride) {
+    Cell cell;
+    const std::uint64_t first = pixelWord(row + 4 * start);
+    for (int x = 4 * start; x < 4 * end; x += 4 * stride) {
+        const std::uint64_t w = pixelWord(row + x);
+        cell.hash = (cell.hash ^ w) * kFnvPrime;
+        cell.diff |= w ^ first;
     }
-    for (int x = start; x < end; x += stride) {
-        for (int i = 0; i < R; ++i) {
-            const std::uint64_t w = pixelWord(rows[i] + 4 * x);
-            hash[i] = (hash[i] ^ w) * kFnvPrime;
-            same[i] &= (w == first[i]);
-        }
+    return cell;
+}
+
+// The same for four rows at once: four independent hash chains that the
+// processor overlaps.
+inline void hashCell4(const uchar* const rows[4], int start, int end, int stride, Cell out[4]) {
+    const uchar *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+    std::uint64_t h0 = kFnvBasis, h1 = kFnvBasis, h2 = kFnvBasis, h3 = kFnvBasis;
+    const std::uint64_t f0 = pixelWord(r0 + 4 * start), f1 = pixelWord(r1 + 4 * start),
+                        f2 = pixelWord(r2 + 4 * start), f3 = pixelWord(r3 + 4 * start);
+    std::uint64_t d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    for (int x = 4 * start; x < 4 * end; x += 4 * stride) {
+        const std::uint64_t w0 = pixelWord(r0 + x), w1 = pixelWord(r1 + x), w2 = pixelWord(r2 + x),
+                            w3 = pixelWord(r3 + x);
+        h0 = (h0 ^ w0) * kFnvPrime;
+        h1 = (h1 ^ w1) * kFnvPrime;
+        h2 = (h2 ^ w2) * kFnvPrime;
+        h3 = (h3 ^ w3) * kFnvPrime;
+        d0 |= w0 ^ f0;
+        d1 |= w1 ^ f1;
+        d2 |= w2 ^ f2;
+        d3 |= w3 ^ f3;
     }
-    for (int i = 0; i < R; ++i) {
-        out[i * Stitcher::kCells] = same[i] ? first[i] : hash[i];
-        plain[i * Stitcher::kCells] = same[i] ? 1 : 0;
-    }
+    out[0] = {h0, d0};
+    out[1] = {h1, d1};
+    out[2] = {h2, d2};
+    out[3] = {h3, d3};
 }
 
 }  // namespace
@@ -118,19 +137,26 @@ std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) cons
     sig.plain.resize(size_t(h) * kCells);
     const uchar* bits = frame->constBits();
     const qsizetype bpl = frame->bytesPerLine();
+    auto store = [&](int y, int c, const Cell& cell) {
+        const size_t k = size_t(y) * kCells + c;
+        const bool plain = cell.diff == 0;
+        sig.plain[k] = plain ? 1 : 0;
+        sig.cells[k] = plain ? pixelWord(bits + y * bpl + 4 * starts[c]) : cell.hash;
+    };
     int y = 0;
     for (; y + 4 <= h; y += 4) {
         const uchar* rows[4] = {bits + y * bpl, bits + (y + 1) * bpl, bits + (y + 2) * bpl,
                                 bits + (y + 3) * bpl};
-        for (int c = 0; c < kCells; ++c)
-            hashCell<4>(rows, starts[c], ends[c], stride, &sig.cells[size_t(y) * kCells + c],
-                        &sig.plain[size_t(y) * kCells + c]);
+        Cell cells[4];
+        for (int c = 0; c < kCells; ++c) {
+            hashCell4(rows, starts[c], ends[c], stride, cells);
+            for (int i = 0; i < 4; ++i)
+                store(y + i, c, cells[i]);
+        }
     }
     for (; y < h; ++y) {
-        const uchar* rows[1] = {bits + y * bpl};
         for (int c = 0; c < kCells; ++c)
-            hashCell<1>(rows, starts[c], ends[c], stride, &sig.cells[size_t(y) * kCells + c],
-                        &sig.plain[size_t(y) * kCells + c]);
+            store(y, c, hashCell(bits + y * bpl, starts[c], ends[c], stride));
     }
     return sig;
 }

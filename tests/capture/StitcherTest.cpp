@@ -110,6 +110,13 @@ private Q_SLOTS:
 
     void plainPageIsNeverLost() {
         Stitcher s;
+        // A plain cell holds its colour as an R, G, B, A word, red lowest.
+        const auto sig = s.signature(plainPage(300, 2, qRgba(0x11, 0x22, 0x33, 0xff)));
+        QCOMPARE(sig->cells.size(), size_t(16));
+        for (size_t k = 0; k < 16; ++k) {
+            QCOMPARE(sig->plain[k], std::uint8_t(1));
+            QCOMPARE(sig->cells[k], std::uint64_t(0xff332211u));
+        }
         QCOMPARE(s.add(plainPage(300, 200)), Step::first());
         QCOMPARE(s.add(plainPage(300, 200)), Step::same());
         QCOMPARE(s.add(plainPage(300, 200, 0xff202020)), Step::same());
