@@ -1,5 +1,7 @@
 #include "assistant/AIEngine.h"
 
+#include "editing/AppMode.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -158,6 +160,11 @@ std::shared_ptr<AIEngine::Backend> AIEngine::unavailableBackend() {
 
 AIEngine::AIEngine(std::shared_ptr<Backend> backend, bool documentationMode)
     : backend_(backend ? std::move(backend) : unavailableBackend()), docs_(documentationMode) {}
+
+const AIEngine& AIEngine::shared() {
+    static const AIEngine engine(unavailableBackend(), AppMode::docs());
+    return engine;
+}
 
 QString AIEngine::status() const {
     if (docs_) return QStringLiteral("The on-device model is on");

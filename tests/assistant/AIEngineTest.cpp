@@ -1,4 +1,5 @@
 #include "assistant/AIEngine.h"
+#include "assistant/Assistant.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -358,6 +359,24 @@ private Q_SLOTS:
         QTRY_VERIFY(ranOn);
         QCOMPARE(ranOn, QThread::currentThread());
         QCOMPARE(value, QStringLiteral("Hello"));
+    }
+
+    // What the application installs: the engine's jobs, then the rules.
+    void servicesRouteToEngineAndRules() {
+        auto model = std::make_shared<FakeModel>();
+        model->answer = json(R"([{"action":"box","line":0,"note":""}])");
+        const AssistantServices s = Assistant::services(AIEngine(model, false));
+        QVERIFY(s.modelReady());
+        Outcome<QList<PlannedMark>> plan;
+        s.planMarks(QStringLiteral("box Save"), {QStringLiteral("Save")}, nullptr, plan.done());
+        drainEvents();
+        QCOMPARE(model->requests.size(), 1);
+        QCOMPARE(plan.value ? describeMarks(*plan.value) : QStringLiteral("none"), QStringLiteral("box:0:"));
+        QCOMPARE(describeMarks(s.plan(QStringLiteral("blur the emails"), {"x", "a@b.co"})),
+                 QStringLiteral("blur:1:"));
+        QCOMPARE(s.describeByRule(PictureFacts{QStringLiteral("Mail"), {}, {}, {}}),
+                 QStringLiteral("Screenshot of Mail."));
+        QVERIFY(!Assistant::services(AIEngine(model, true)).modelReady());
     }
 
     void contextGoneDropsTheAnswer() {
