@@ -454,8 +454,9 @@ QImage image(const QString& name, double pointSize, QFont::Weight weight, const 
              const QColor& secondary, double devicePixelRatio) {
     if (!has(name) || !std::isfinite(pointSize) || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
         return QImage();
-    const int px = int(std::ceil(pointSize * devicePixelRatio));
-    if (px < 1 || px > 16384) return QImage();
+    const double pixels = pointSize * devicePixelRatio;
+    if (!(pixels >= 1) || pixels > 16384) return QImage();
+    const int px = int(std::ceil(pixels));
     QImage img(px, px, QImage::Format_RGBA8888_Premultiplied);
     if (img.isNull()) return img;
     img.fill(Qt::transparent);
