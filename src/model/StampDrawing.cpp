@@ -84,7 +84,7 @@ void drawSymbol(QPainter& p, const QString& symbol, const QRectF& r, double side
         [&](QPainter& q) {
             Symbols::draw(q, symbol, target, QFont::DemiBold, two ? grey : mark, two ? mark : QColor());
         },
-        target);
+        target.adjusted(-0.05 * side, -0.05 * side, 0.05 * side, 0.05 * side));
 }
 
 // "hand" and "ibeam": a white symbol over a black outline made of four
@@ -97,7 +97,8 @@ void drawSymbolCursor(QPainter& p, const QString& symbol, const QRectF& r, doubl
     for (QPointF d : {QPointF(-w, 0), QPointF(w, 0), QPointF(0, -w), QPointF(0, w)}) {
         const QRectF moved = target.translated(d);
         Shadow::paint(
-            p, shadow, [&](QPainter& q) { Symbols::draw(q, symbol, moved, QFont::Bold, Qt::black); }, moved);
+            p, shadow, [&](QPainter& q) { Symbols::draw(q, symbol, moved, QFont::Bold, Qt::black); },
+            moved.adjusted(-0.05 * side, -0.05 * side, 0.05 * side, 0.05 * side));
     }
     Symbols::draw(p, symbol, target, QFont::Bold, Qt::white);
 }
