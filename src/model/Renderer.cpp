@@ -6,10 +6,7 @@
 #include "model/Painting.h"
 #include "model/RendererInternal.h"
 #include "model/Shadow.h"
-#if __has_include("model/Stamps.h")
 #include "model/Stamps.h"
-#define HAVE_STAMPS 1
-#endif
 
 #include <QPainter>
 #include <QPainterPath>
@@ -254,11 +251,7 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
     case Kind::blur: drawBlur(mark, size, pixelated, ctx); break;
     case Kind::spotlight: drawSpotlight(mark, ctx); break;
     case Kind::magnify: drawMagnify(mark, base, size, pixelated, blurs, ctx); break;
-#ifdef HAVE_STAMPS
-    case Kind::stamp: Stamps::draw(mark.text, mark.color, mark.box(), ctx); break;
-#else
-    case Kind::stamp: break;
-#endif
+    case Kind::stamp: Stamps::draw(ctx, mark.text, mark.box(), mark.color); break;
     case Kind::fill: drawFill(mark, base, size, ctx); break;
     case Kind::erase: drawErase(mark, ctx); break;
     case Kind::patch: drawPatch(mark, base, ctx); break;

@@ -1,5 +1,6 @@
 #include "model/Masker.h"
 #include "model/Renderer.h"
+#include "model/Stamps.h"
 
 #include "support/Pictures.h"
 
@@ -466,6 +467,27 @@ private Q_SLOTS:
         Annotation outside = mark(Kind::patch, {300, 20}, {340, 60});
         outside.points = {QPointF(-200, 0)};
         QCOMPARE(render(outside, base), base);
+    }
+
+    // A stamp mark is the stamp of its reference fitted into its box in its colour.
+    void stamps_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("symbol") << QStringLiteral("sf:checkmark.circle.fill");
+        QTest::newRow("cursor") << QStringLiteral("cursor:click");
+        QTest::newRow("emoji") << QStringLiteral("emoji:⭐");
+    }
+    void stamps() {
+        QFETCH(QString, reference);
+        const QImage base = filled(200, 200, Qt::white);
+        Annotation a = mark(Kind::stamp, {140, 150}, {40, 30}, kBlue);
+        a.text = reference;
+        const QImage out = render(a, base);
+        QVERIFY(out != base);
+        QImage expected = base.copy();
+        QPainter p(&expected);
+        Stamps::draw(p, reference, QRectF(40, 30, 100, 120), kBlue);
+        p.end();
+        QCOMPARE(out, expected);
     }
 
     // Whatever a mark sets up, the painter is handed back as it came.
