@@ -50,7 +50,7 @@ void drawArrow(const Annotation& a, QPainter& p) {
     const QPointF d = a.end - a.start;
     const double len = std::hypot(d.x(), d.y());
     if (!(len > 1)) return;
-    const double h = std::min(std::max(4 * a.lineWidth, 18.0), 0.6 * len);
+    const double h = std::min(std::max(4 * finiteOr(a.lineWidth, 0), 18.0), 0.6 * len);
     const QPointF u = d / len;
     const QPointF b = a.end - h * u;
     p.drawLine(a.start, b + 0.2 * h * u);
@@ -62,33 +62,30 @@ void drawArrow(const Annotation& a, QPainter& p) {
     p.fillPath(head, p.brush());
 }
 
-void drawRect(const Annotation& a, QPainter& p) {
-    const QRectF box = a.box();
-    if (a.radius && *a.radius > 0) {
-        const double c = std::min(*a.radius, std::min(box.width(), box.height()) / 2);
-        QPainterPath path;
-        path.addRoundedRect(box, c, c);
-        if (a.filled)
-            p.fillPath(path, p.brush());
-        else
-            p.strokePath(path, p.pen());
-        return;
-    }
-    QPainterPath path;
-    path.addRect(box);
+// A solid shape for a filled mark, else its outline.
+void fillOrStroke(const Annotation& a, const QPainterPath& path, QPainter& p) {
     if (a.filled)
         p.fillPath(path, p.brush());
     else
         p.strokePath(path, p.pen());
 }
 
+void drawRect(const Annotation& a, QPainter& p) {
+    const QRectF box = a.box();
+    QPainterPath path;
+    if (a.radius && *a.radius > 0) {
+        const double c = std::min(*a.radius, std::min(box.width(), box.height()) / 2);
+        path.addRoundedRect(box, c, c);
+    } else {
+        path.addRect(box);
+    }
+    fillOrStroke(a, path, p);
+}
+
 void drawEllipse(const Annotation& a, QPainter& p) {
     QPainterPath path;
     path.addEllipse(a.box());
-    if (a.filled)
-        p.fillPath(path, p.brush());
-    else
-        p.strokePath(path, p.pen());
+    fillOrStroke(a, path, p);
 }
 
 void drawHighlight(const Annotation& a, QPainter& p) {
