@@ -24,6 +24,7 @@ RoleNames roleNames(int atspiRole, bool editable, bool multiLine, bool inMenuBar
     auto names = [](const char* role, const char* subrole = "") {
         return RoleNames{QString::fromLatin1(role), QString::fromLatin1(subrole)};
     };
+    if (atspiRole < 0 || atspiRole >= int(ATSPI_ROLE_LAST_DEFINED)) return names("AXUnknown");
     switch (AtspiRole(atspiRole)) {
     case ATSPI_ROLE_MENU:
     case ATSPI_ROLE_MENU_ITEM:
