@@ -1,0 +1,39 @@
+#pragma once
+// The application delegate: the one object the entry point creates, which
+// decides at the end of launching what this process is for.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace pictova {
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // The runs that can replace a normal launch. They live in layers above the
+    // shell, so the entry point hands them in.
+    struct Runs {
+        // Runs the self-test when it is asked for; true when it ran.
+        std::function<bool()> selfTest;
+    };
+
+    // Queues finishLaunching() for the first turn of the event loop.
+    explicit AppDelegate(Runs runs, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate, once launching has begun; empty before and after.
+    static AppDelegate* shared();
+
+    // Records the delegate as shared(), then runs the self-test when it is
+    // asked for and ends the application when it has run.
+    void finishLaunching();
+
+private:
+    Runs runs_;
+    static QPointer<AppDelegate> shared_;
+};
+
+}  // namespace pictova
