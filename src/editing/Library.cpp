@@ -2,6 +2,7 @@
 
 #include "editing/AppMode.h"
 #include "model/DocRecord.h"
+#include "model/Masker.h"
 #include "platform/TempFolder.h"
 
 #include <QBuffer>
@@ -23,7 +24,6 @@ namespace pictova {
 
 // ---- engines not yet wired (placeholders until the picture engines land) ----
 namespace {
-QImage applyMaskEngine(const QImage& picture, const QImage&) { return picture; }
 QImage applyCutsEngine(const QImage& picture, const QList<Cut>&) { return picture; }
 QImage applyOrientationEngine(const QImage& picture, const Orientation&) { return picture; }
 QImage applyFilterEngine(const QImage& picture, PictureFilter) { return picture; }
@@ -212,7 +212,7 @@ std::optional<QImage> Library::baseImage(const QUuid& id) const {
 
 QImage Library::working(const CaptureDoc& doc, const QImage& original) {
     QImage picture = original;
-    if (std::optional<QImage> m = mask(doc)) picture = applyMaskEngine(picture, *m);
+    if (std::optional<QImage> m = mask(doc)) picture = Masker::apply(picture, *m);
     picture = applyCutsEngine(picture, doc.cutList());
     if (doc.orientation && !doc.orientation->isIdentity())
         picture = applyOrientationEngine(picture, *doc.orientation);

@@ -314,6 +314,12 @@ private Q_SLOTS:
         QCOMPARE(read->format(), QImage::Format_Grayscale8);
         QCOMPARE(qGray(read->pixel(2, 2)), 0);
         QCOMPARE(qGray(read->pixel(15, 2)), 255);
+        // The working picture drops what the mask drops.
+        const QImage work = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(work.size(), QSize(20, 10));
+        QCOMPARE(qAlpha(work.pixel(2, 2)), 0);
+        QCOMPARE(qAlpha(work.pixel(15, 2)), 255);
+
         QVERIFY(QFile::remove(lib.maskURL(doc.id, maskId)));
         QCOMPARE(lib.mask(doc), read);  // from the cache
 
