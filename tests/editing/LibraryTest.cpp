@@ -104,9 +104,13 @@ private Q_SLOTS:
         QCOMPARE(QImage(file(first->id, ".png")).size(), QSize(64, 48));
         QCOMPARE(DocRecord::read(readAll(file(first->id, ".json"))), first);
 
-        // A new library on the same folder finds the same documents in the same order.
+        // A new library on the same folder finds the same documents. (Both were
+        // made within a second or two, so their order may rest on the listing.)
         Library again(folder());
-        QCOMPARE(again.docs(), lib.docs());
+        QCOMPARE(again.docs().size(), 2);
+        QCOMPARE(again.doc(first->id), lib.doc(first->id));
+        QCOMPARE(again.doc(second->id), lib.doc(second->id));
+        QVERIFY(again.docs()[0].created >= again.docs()[1].created);
         QCOMPARE(again.baseImage(first->id)->size(), QSize(64, 48));
         QCOMPARE(again.baseImage(first->id)->format(), QImage::Format_RGBA8888_Premultiplied);
     }
