@@ -3,6 +3,8 @@
 #include "editing/AppMode.h"
 #include "model/DocRecord.h"
 #include "model/Masker.h"
+#include "model/Redactor.h"
+#include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
 #include <QBuffer>
@@ -32,7 +34,6 @@ std::optional<QImage> thumbnailEngine(const QImage& picture, int maxSide) {
     const double f = std::min(1.0, double(maxSide) / std::max(picture.width(), picture.height()));
     return picture.scaled(std::max(1, int(picture.width() * f)), std::max(1, int(picture.height() * f)));
 }
-QString readTextEngine(const QImage&) { return {}; }
 }  // namespace
 // ------------------------------------------------------------------------------
 
@@ -363,7 +364,7 @@ QDateTime Library::docsClock() {
 }
 
 void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] { return readTextEngine(picture); })
+    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true)); })
                                    .withPriority(-1)
                                    .spawn();
     // Dropped unread when the library is gone by then.

@@ -1,6 +1,7 @@
 #include "editing/Library.h"
 
 #include "model/DocRecord.h"
+#include "platform/Fonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <cmath>
@@ -22,6 +24,24 @@ QImage picture(int w, int h, QColor color = QColor(250, 250, 250)) {
     QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
     image.fill(color);
     return image;
+}
+
+// Dark text on white, large enough to be read reliably.
+QImage textPicture(const QString& text) {
+    QImage image = picture(1000, 110, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(Fonts::ui(40));
+    p.setPen(QColor(20, 20, 20));
+    p.drawText(QRect(30, 0, 960, 110), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return image;
+}
+
+// Lets every background text pass finish and hand its result back.
+void finishTextPasses() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 QByteArray readAll(const QString& path) {
@@ -66,6 +86,7 @@ class LibraryTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        Fonts::registerAll();
         // The Trash and the private temporary folder of this test, never the user's.
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
@@ -390,6 +411,43 @@ private Q_SLOTS:
         QCOMPARE(written.pixelColor(20, 15), QColor(10, 132, 255));
         QCOMPARE(lib.exportTemp(doc.id), path);  // the same folder and name again
         QVERIFY(!lib.exportTemp(QUuid::createUuid()));
+    }
+
+    void textPassStoresMaskedTextThatLaterSavesKeep() {
+        Library lib(folder());
+        const QImage page = textPicture(QStringLiteral("Contact jane.doe@example.com today"));
+        page.save(QStringLiteral("/tmp/pictova-textpass.png"));
+        const CaptureDoc added = *lib.add(page, QStringLiteral("Mail"), QString(), QStringLiteral("Area"), {});
+        QVERIFY(added.text.isEmpty());  // it arrives later
+        finishTextPasses();
+
+        const QString text = lib.doc(added.id)->text;
+        QVERIFY2(text.contains(QLatin1String("Contact")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\u2022\u2022\u2022")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("example.com")), qPrintable(text));
+        QCOMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+        QCOMPARE(lib.doc(added.id)->modified, added.modified);  // not touched
+
+        // An editor's copy from before the pass saves over it: the text stays.
+        CaptureDoc older = added;
+        older.tags = {QStringLiteral("edited")};
+        QVERIFY(lib.save(older, page));
+        QCOMPARE(lib.doc(added.id)->text, text);
+        QCOMPARE(lib.doc(added.id)->tags, older.tags);
+        QCOMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+        QCOMPARE(Library(folder()).doc(added.id)->text, text);
+    }
+
+    void textPassLeavesBlankPicturesAndDeletedDocumentsAlone() {
+        Library lib(folder());
+        const CaptureDoc blank = *lib.add(picture(300, 200), QString(), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc gone = *lib.add(textPicture(QStringLiteral("Quarterly report")), QString(), QString(),
+                                         QStringLiteral("Area"), {});
+        lib.deleteDocs({gone.id});
+        finishTextPasses();
+        QVERIFY(lib.doc(blank.id)->text.isEmpty());
+        QVERIFY(!lib.doc(gone.id));
+        QVERIFY(!QFile::exists(file(gone.id, ".json")));
     }
 
     void documentationClock() {
