@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/qtconcurrentmap.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
@@ -121,16 +122,22 @@ void Library::load() {
     const QDir dir(folder_);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     const QSet<QString> present(names.begin(), names.end());
+    QStringList records;
+    for (const QString& name : names)
+        if (name.endsWith(QLatin1String(".json"))) records.append(filePath(name));
+
+    // Records are read and decoded on every core; the results keep the
+    // listing order, and this call returns only when all are done.
+    const QList<std::optional<CaptureDoc>> decoded =
+        QtConcurrent::blockingMapped<QList<std::optional<CaptureDoc>>>(records, [](const QString& path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) return std::optional<CaptureDoc>();
+            return DocRecord::read(file.readAll());
+        });
     QList<CaptureDoc> found;
-    for (const QString& name : names) {
-        if (!name.endsWith(QLatin1String(".json"))) continue;
-        QFile file(filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        std::optional<CaptureDoc> doc = DocRecord::read(file.readAll());
-        if (!doc) continue;
-        if (!present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
-        found.append(std::move(*doc));
-    }
+    found.reserve(decoded.size());
+    for (const std::optional<CaptureDoc>& doc : decoded)
+        if (doc && present.contains(idText(doc->id) + QStringLiteral(".png"))) found.append(*doc);
     std::stable_sort(found.begin(), found.end(),
                      [](const CaptureDoc& a, const CaptureDoc& b) { return a.created > b.created; });
     docs_ = std::move(found);
