@@ -1,9 +1,11 @@
 #include "editing/Library.h"
 
 #include "editing/AppMode.h"
+#include "model/Cutter.h"
 #include "model/DocRecord.h"
 #include "model/Masker.h"
 #include "model/Redactor.h"
+#include "model/Renderer.h"
 #include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
@@ -24,19 +26,6 @@
 #include <algorithm>
 
 namespace pictova {
-
-// ---- engines not yet wired (placeholders until the picture engines land) ----
-namespace {
-QImage applyCutsEngine(const QImage& picture, const QList<Cut>&) { return picture; }
-QImage applyOrientationEngine(const QImage& picture, const Orientation&) { return picture; }
-QImage applyFilterEngine(const QImage& picture, PictureFilter) { return picture; }
-std::optional<QImage> flattenEngine(const QImage& working, const CaptureDoc&) { return working; }
-std::optional<QImage> thumbnailEngine(const QImage& picture, int maxSide) {
-    const double f = std::min(1.0, double(maxSide) / std::max(picture.width(), picture.height()));
-    return picture.scaled(std::max(1, int(picture.width() * f)), std::max(1, int(picture.height() * f)));
-}
-}  // namespace
-// ------------------------------------------------------------------------------
 
 namespace {
 
@@ -197,8 +186,8 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     if (base.isNull()) return ok;
 
     const QImage work = isWorking ? base : working(copy, base);
-    std::optional<QImage> flat = flattenEngine(work, copy);
-    std::optional<QImage> thumb = flat ? thumbnailEngine(*flat, kThumbSide) : std::nullopt;
+    std::optional<QImage> flat = Renderer::flatten(work, copy, std::nullopt, true);
+    std::optional<QImage> thumb = flat ? Renderer::thumbnail(*flat, kThumbSide) : std::nullopt;
     std::optional<QByteArray> png = thumb ? encodePng(*thumb) : std::nullopt;
     if (!png) return ok;
     ok = writeFile(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
@@ -221,12 +210,12 @@ std::optional<QImage> Library::baseImage(const QUuid& id) const {
 QImage Library::working(const CaptureDoc& doc, const QImage& original) {
     QImage picture = original;
     if (std::optional<QImage> m = mask(doc)) picture = Masker::apply(picture, *m);
-    picture = applyCutsEngine(picture, doc.cutList());
+    picture = Cutter::apply(picture, doc.cutList());
     if (doc.orientation && !doc.orientation->isIdentity())
-        picture = applyOrientationEngine(picture, *doc.orientation);
+        picture = doc.orientation->apply(picture);
     if (doc.filter) {
         if (std::optional<PictureFilter> f = pictureFilterFromName(*doc.filter))
-            picture = applyFilterEngine(picture, *f);
+            picture = apply(*f, picture);
     }
     return picture;
 }
@@ -236,7 +225,7 @@ std::optional<QImage> Library::flattened(const QUuid& id) {
     if (!d) return std::nullopt;
     std::optional<QImage> base = baseImage(id);
     if (!base) return std::nullopt;
-    return flattenEngine(working(*d, *base), *d);
+    return Renderer::flatten(working(*d, *base), *d, std::nullopt, true);
 }
 
 std::optional<QImage> Library::thumbnail(const QUuid& id) {

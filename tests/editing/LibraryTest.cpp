@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace pictova;
@@ -411,6 +412,67 @@ private Q_SLOTS:
         QCOMPARE(written.pixelColor(20, 15), QColor(10, 132, 255));
         QCOMPARE(lib.exportTemp(doc.id), path);  // the same folder and name again
         QVERIFY(!lib.exportTemp(QUuid::createUuid()));
+    }
+
+    void workingPictureAppliesMaskCutsTurnAndFilterInOrder() {
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(picture(40, 20, QColor(10, 132, 255)), QString(), QString(), QStringLiteral("Area"), {});
+        // The mask drops columns 0-9 of the captured picture; the cut then
+        // removes columns 10-19; a quarter turn clockwise makes those dropped
+        // columns the top rows; grey scale takes the colour out.
+        QImage grey(40, 20, QImage::Format_Grayscale8);
+        grey.fill(255);
+        for (int y = 0; y < 20; ++y) memset(grey.scanLine(y), 0, 10);
+        const QUuid maskId = QUuid::createUuid();
+        lib.cacheMask(maskId, grey);
+        doc.maskID = maskId;
+        doc.cuts = QList<Cut>{Cut{true, 10, 20, Cut::Edge::none}};
+        doc.orientation = Orientation{1, false};
+        doc.filter = QStringLiteral("grayscale");
+
+        const QImage work = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(work.size(), QSize(20, 30));
+        QCOMPARE(qAlpha(work.pixel(5, 9)), 0);
+        const QColor kept = work.pixelColor(5, 10);
+        QCOMPARE(kept.alpha(), 255);
+        QCOMPARE(kept.red(), kept.green());
+        QCOMPARE(kept.green(), kept.blue());
+
+        // A filter name that is no filter, and a turn that comes full circle,
+        // change nothing.
+        doc.filter = QStringLiteral("vintage");
+        doc.orientation = Orientation{4, false};
+        const QImage plain = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(plain.size(), QSize(30, 20));
+        QCOMPARE(plain.pixelColor(15, 10), QColor(10, 132, 255));
+    }
+
+    void finishedPicturesShowMarksAndCrop() {
+        Library lib(folder());
+        Annotation box;
+        box.kind = Annotation::Kind::rect;
+        box.filled = true;
+        box.color = RGBA::bytes(255, 59, 48);
+        box.start = QPointF(0, 0);
+        box.end = QPointF(960, 1080);
+        const CaptureDoc doc = *lib.add(picture(1920, 1080), QString(), QString(), QStringLiteral("Area"), {box});
+
+        // The thumbnail is made from the finished picture, marks included.
+        const QImage thumb = *lib.thumbnail(doc.id);
+        QCOMPARE(thumb.size(), QSize(480, 270));
+        QCOMPARE(thumb.pixelColor(100, 135), QColor(255, 59, 48));
+        QCOMPARE(thumb.pixelColor(400, 135), QColor(250, 250, 250));
+
+        CaptureDoc cropped = doc;
+        cropped.crop = QRectF(900, 100, 200, 50);
+        QVERIFY(lib.save(cropped));
+        const QImage flat = *lib.flattened(doc.id);
+        QCOMPARE(flat.size(), QSize(200, 50));
+        QCOMPARE(flat.pixelColor(20, 25), QColor(255, 59, 48));
+        QCOMPARE(flat.pixelColor(180, 25), QColor(250, 250, 250));
+
+        const QImage exported(*lib.exportTemp(doc.id));
+        QCOMPARE(exported.convertToFormat(flat.format()), flat);
     }
 
     void textPassStoresMaskedTextThatLaterSavesKeep() {
