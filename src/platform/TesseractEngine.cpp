@@ -7,6 +7,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ QString takeText(char* utf8) {
     QString text = QString::fromUtf8(utf8);
     delete[] utf8;
     return text;
+}
+
+// Tesseract spreads the recognition of each line over OpenMP threads that spin
+// while they wait. We already read on several threads at once, one engine each,
+// and on a busy machine that spinning makes recognition many times slower; so
+// parallel regions run on the calling thread alone. The setting belongs to the
+// calling thread only. It is looked up at run time because Tesseract may be
+// built without OpenMP, and then there is nothing to set.
+void keepRecognitionOnThisThread() {
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto set =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set) set(0);
 }
 
 double unitConfidence(float percent) { return qBound(0.0, double(percent) / 100.0, 1.0); }
@@ -90,6 +105,7 @@ QString TesseractEngine::dataFolder() {
 
 bool TesseractEngine::load(const QImage& picture) {
     if (!api_ || picture.isNull() || picture.width() < 1 || picture.height() < 1) return false;
+    keepRecognitionOnThisThread();
     if (picture.hasAlphaChannel()) {
         // Transparent parts read as white paper, as they are shown.
         rgb_ = QImage(picture.size(), QImage::Format_RGB888);
