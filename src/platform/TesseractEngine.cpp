@@ -1,14 +1,16 @@
 #include "platform/TesseractEngine.h"
 
+#include "platform/TextPolarity.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,85 +105,146 @@ QString TesseractEngine::dataFolder() {
     return {};
 }
 
-bool TesseractEngine::load(const QImage& picture) {
-    if (!api_ || picture.isNull() || picture.width() < 1 || picture.height() < 1) return false;
-    keepRecognitionOnThisThread();
-    if (picture.hasAlphaChannel()) {
-        // Transparent parts read as white paper, as they are shown.
-        rgb_ = QImage(picture.size(), QImage::Format_RGB888);
-        if (rgb_.isNull()) return false;
-        rgb_.fill(Qt::white);
-        QPainter painter(&rgb_);
-        painter.drawImage(0, 0, picture);
-    } else {
-        rgb_ = picture.convertToFormat(QImage::Format_RGB888);
-    }
-    if (rgb_.isNull()) return false;
-    api_->SetImage(rgb_.constBits(), rgb_.width(), rgb_.height(), 3, int(rgb_.bytesPerLine()));
+void TesseractEngine::setImage(const QImage& grey) {
+    api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api_->SetSourceResolution(kScreenResolution);
-    return true;
+}
+
+QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offset) {
+    QList<OCR::Line> lines;
+    setImage(grey);
+    if (api_->Recognize(nullptr) != 0) return lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+    if (!it || it->Empty(tesseract::RIL_SYMBOL)) return lines;
+
+    std::vector<RawWord> words;
+    QRectF lineBox;
+    double lineConfidence = 0;
+    auto closeLine = [&] {
+        if (!words.empty()) lines += splitLine(words, lineBox, lineConfidence);
+        words.clear();
+    };
+    int l = 0, t = 0, r = 0, b = 0;
+    auto toRect = [&] { return QRectF(l + offset.x(), t + offset.y(), qMax(0, r - l), qMax(0, b - t)); };
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || words.empty()) {
+            closeLine();
+            lineBox = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? toRect() : QRectF();
+            lineConfidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
+        }
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) || words.empty()) {
+            RawWord word;
+            if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = toRect();
+            word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
+            words.push_back(word);
+        }
+        const QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (symbol.isEmpty()) continue;
+        RawWord& word = words.back();
+        OCR::Glyph glyph;
+        glyph.start = word.text.size();
+        glyph.length = symbol.size();
+        if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = toRect();
+        word.text += symbol;
+        word.glyphs.append(glyph);
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    closeLine();
+    return lines;
+}
+
+QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
+                                            double lineConfidence) {
+    // Tesseract may run one line across columns or separate labels on one
+    // row; a gap wider than one and a half word heights starts a new line.
+    QList<OCR::Line> lines;
+    size_t first = 0;
+    for (size_t i = 1; i <= words.size(); ++i) {
+        if (i < words.size()) {
+            const QRectF& previous = words[i - 1].box;
+            const QRectF& next = words[i].box;
+            if (next.left() - previous.right() <= 1.5 * std::max(previous.height(), next.height())) continue;
+        }
+        OCR::Line line;
+        double confidence = 0;
+        int counted = 0;
+        for (size_t k = first; k < i; ++k) {
+            const RawWord& w = words[k];
+            if (w.text.isEmpty()) continue;
+            if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
+            const qsizetype offset = line.text.size();
+            line.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
+            for (OCR::Glyph g : w.glyphs) {
+                g.start += offset;
+                line.glyphs.append(g);
+            }
+            line.text += w.text;
+            line.box = line.box.isEmpty() ? w.box : line.box.united(w.box);
+            confidence += w.confidence;
+            ++counted;
+        }
+        const bool whole = first == 0 && i == words.size();
+        if (whole && !lineBox.isEmpty()) line.box = lineBox;
+        line.confidence = whole ? lineConfidence : (counted ? confidence / counted : 0);
+        if (!line.text.trimmed().isEmpty()) lines.append(line);
+        first = i;
+    }
+    return lines;
 }
 
 QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     QList<OCR::Line> lines;
-    if (!load(picture)) return lines;
-    if (api_->Recognize(nullptr) == 0) {
-        std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            OCR::Line line;
-            bool open = false;
-            auto close = [&] {
-                if (open && !line.text.trimmed().isEmpty()) lines.append(line);
-                line = OCR::Line{};
-                open = false;
-            };
-            do {
-                int l = 0, t = 0, r = 0, b = 0;
-                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || !open) {
-                    close();
-                    open = true;
-                    if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) {
-                        line.box = toRect(l, t, r, b);
-                    }
-                    line.confidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
-                }
-                if (it->IsAtBeginningOf(tesseract::RIL_WORD) || line.words.isEmpty()) {
-                    if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
-                    OCR::Word word;
-                    word.start = line.text.size();
-                    if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = toRect(l, t, r, b);
-                    word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
-                    line.words.append(word);
-                }
-                const QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-                if (symbol.isEmpty()) continue;
-                OCR::Glyph glyph;
-                glyph.start = line.text.size();
-                glyph.length = symbol.size();
-                if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = toRect(l, t, r, b);
-                line.text += symbol;
-                line.glyphs.append(glyph);
-                line.words.last().length = line.text.size() - line.words.last().start;
-            } while (it->Next(tesseract::RIL_SYMBOL));
-            close();
+    if (!api_) return lines;
+    const TextPolarity page(picture);
+    if (page.grey().isNull()) return lines;
+    keepRecognitionOnThisThread();
+
+    // The page as it is, except where its text is light...
+    for (const OCR::Line& line : recognizeImage(page.grey(), QPoint())) {
+        if (!page.isLightText(line.box.center())) lines.append(line);
+    }
+    // ...and the areas of light text, each from an inverted copy of its own
+    // (Tesseract 5.3 misreads grey pictures restricted with SetRectangle).
+    if (!page.lightTextAreas().isEmpty()) {
+        const QImage inverted = page.inverted();
+        for (const QRect& area : page.lightTextAreas()) {
+            for (const OCR::Line& line : recognizeImage(inverted.copy(area), area.topLeft())) {
+                if (!area.contains(line.box.center().toPoint())) continue;
+                auto at = std::find_if(lines.begin(), lines.end(),
+                                       [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
+                lines.insert(at, line);
+            }
         }
     }
     api_->Clear();
     return lines;
 }
 
-QList<QRectF> TesseractEngine::layoutLines(const QImage& picture) {
+QList<QRectF> TesseractEngine::layoutWords(const QImage& picture) {
     QList<QRectF> rects;
-    if (!load(picture)) return rects;
-    std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
-    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+    if (!api_) return rects;
+    const TextPolarity page(picture);
+    if (page.grey().isNull()) return rects;
+    keepRecognitionOnThisThread();
+
+    auto analyse = [&](const QImage& grey, QPoint offset, auto keep) {
+        setImage(grey);
+        std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
+        if (!it || it->Empty(tesseract::RIL_WORD)) return;
         do {
             if (!PTIsTextType(it->BlockType())) continue;
             int l = 0, t = 0, r = 0, b = 0;
-            if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) && r > l && b > t) {
-                rects.append(toRect(l, t, r, b));
-            }
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+            if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) || r <= l || b <= t) continue;
+            const QRectF box = toRect(l, t, r, b).translated(offset);
+            if (keep(box)) rects.append(box);
+        } while (it->Next(tesseract::RIL_WORD));
+    };
+    analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.isLightText(box.center()); });
+    if (!page.lightTextAreas().isEmpty()) {
+        const QImage inverted = page.inverted();
+        for (const QRect& area : page.lightTextAreas()) {
+            analyse(inverted.copy(area), area.topLeft(),
+                    [&](const QRectF& box) { return area.contains(box.center().toPoint()); });
+        }
     }
     api_->Clear();
     return rects;

@@ -1,0 +1,45 @@
+#pragma once
+// Tesseract reads dark text on light paper. Screens mix both ways: a light
+// page with a dark title bar or coloured buttons carrying white text, or a
+// dark page with light panels. This finds which way round the text is, block
+// by block, so that the reader can take the page as it is and read the areas
+// of light text from an inverted copy.
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+
+#include <vector>
+
+namespace pictova {
+
+class TextPolarity {
+public:
+    // Side of the square blocks in which the paper and the text are judged.
+    static constexpr int kBlock = 16;
+
+    // Makes the grey picture (transparent parts read as white) with the
+    // page's own polarity turned to dark on light, and finds its areas of
+    // light text. A null picture gives a null grey picture.
+    explicit TextPolarity(const QImage& picture);
+
+    // 8-bit grey levels: dark text on light paper for most of the page.
+    const QImage& grey() const { return grey_; }
+    // The same, inverted: dark text on light paper in the light-text areas.
+    QImage inverted() const;
+    // Rectangles, in pixels, that together cover the light-text areas; each
+    // at least two blocks wide and high.
+    const QList<QRect>& lightTextAreas() const { return areas_; }
+    // Whether the point lies in a block of light text.
+    bool isLightText(QPointF point) const;
+
+private:
+    QImage grey_;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<bool> light_;  // per block, row by row
+    QList<QRect> areas_;
+};
+
+}  // namespace pictova
