@@ -93,6 +93,30 @@ private Q_SLOTS:
         QCOMPARE(results[2].type, Type::address);
     }
 
+    // Long texts are read in windows; numbers on and around the windows'
+    // edges are each found once, where they are.
+    void longTextsFindEveryNumberOnce() {
+        const DataDetector detector(QStringLiteral("US"));
+        const QString number = QStringLiteral("+1 (415) 555-0132");
+        QString text;
+        QList<qsizetype> starts;
+        const QString filler = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ");
+        for (int i = 0; i < 60; ++i) {
+            // Drift the numbers across the window edges by varying the filler.
+            text += filler.left(7 + (i * 13) % 50) + QStringLiteral(" call ");
+            starts << text.size();
+            text += number + QStringLiteral(" now. ");
+        }
+        QList<qsizetype> found;
+        for (const DataDetector::Result& r : detector.detect(text)) {
+            QCOMPARE(r.type, Type::phoneNumber);
+            QCOMPARE(text.mid(r.start, r.length), number);
+            found << r.start;
+        }
+        QCOMPARE(found, starts);
+        QVERIFY(text.size() > 3000);
+    }
+
     void sharedDetectorExists() {
         QVERIFY(DataDetector::shared());
         QCOMPARE(DataDetector::shared(), DataDetector::shared());
