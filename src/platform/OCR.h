@@ -53,8 +53,8 @@ QList<Line> read(const QImage& picture, bool languageCorrection);
 // language correction, otherwise with it.
 QString recognize(const QImage& picture, bool fast);
 
-// Where text is, found by page layout analysis alone (nothing is read): one
-// rectangle per word, in the same polarity handling as read.
+// Where text is, by page layout analysis: one rectangle per stretch of a
+// line (its words without wide gaps between them), light or dark text alike.
 QList<QRectF> textRectangles(const QImage& picture);
 
 // Whether the recognition engine and its English data could be loaded.

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,6 @@ const char* const kDictionaryParams[] = {
     "load_system_dawg", "load_freq_dawg",  "load_punc_dawg",
     "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg",
 };
-
-QRectF toRect(int left, int top, int right, int bottom) {
-    return QRectF(left, top, qMax(0, right - left), qMax(0, bottom - top));
-}
 
 QString takeText(char* utf8) {
     if (!utf8) return {};
@@ -54,6 +52,33 @@ void keepRecognitionOnThisThread() {
 
 double unitConfidence(float percent) { return qBound(0.0, double(percent) / 100.0, 1.0); }
 
+// Tesseract may run one line across columns or join labels far apart on one
+// row; a gap wider than one and a half word heights parts them, as a reader would.
+bool wideGap(const QRectF& before, const QRectF& after) {
+    return after.left() - before.right() > 1.5 * std::max(before.height(), after.height());
+}
+
+// The stretches of one line's words (left to right) that no wide gap parts.
+QList<QRectF> stretches(const std::vector<QRectF>& words) {
+    QList<QRectF> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i == 0 || wideGap(words[i - 1], words[i])) {
+            out.append(words[i]);
+        } else {
+            out.last() = out.last().united(words[i]);
+        }
+    }
+    return out;
+}
+
+// The layout found while reading the last picture on this thread, so that
+// asking where its text is right after reading it costs no second analysis.
+struct LayoutCache {
+    qint64 key = 0;
+    QList<QRectF> stretches;
+};
+thread_local LayoutCache lastLayout;
+
 }  // namespace
 
 TesseractEngine::TesseractEngine(bool dictionaries) {
@@ -67,6 +92,9 @@ TesseractEngine::TesseractEngine(bool dictionaries) {
         names.emplace_back(name);
         values.emplace_back(dictionaries ? "1" : "0");
     }
+    // Leptonica, under Tesseract, prints its complaints to stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray path = QFile::encodeName(folder);
     if (api->Init(path.constData(), "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
@@ -110,13 +138,34 @@ void TesseractEngine::setImage(const QImage& grey) {
     api_->SetSourceResolution(kScreenResolution);
 }
 
-QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offset) {
+QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout) {
     QList<OCR::Line> lines;
     setImage(grey);
     if (api_->Recognize(nullptr) != 0) return lines;
     std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
-    if (!it || it->Empty(tesseract::RIL_SYMBOL)) return lines;
+    if (!it) return lines;
+    int l = 0, t = 0, r = 0, b = 0;
+    auto box = [&] { return QRectF(l + offset.x(), t + offset.y(), qMax(0, r - l), qMax(0, b - t)); };
 
+    // Where the words are, read or not.
+    if (layout && !it->Empty(tesseract::RIL_WORD)) {
+        std::vector<QRectF> words;
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                *layout += stretches(words);
+                words.clear();
+            }
+            if (PTIsTextType(it->BlockType()) && it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) && r > l &&
+                b > t) {
+                words.push_back(box());
+            }
+        } while (it->Next(tesseract::RIL_WORD));
+        *layout += stretches(words);
+        it->Begin();
+    }
+
+    // What they say.
+    if (it->Empty(tesseract::RIL_SYMBOL)) return lines;
     std::vector<RawWord> words;
     QRectF lineBox;
     double lineConfidence = 0;
@@ -124,17 +173,15 @@ QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offs
         if (!words.empty()) lines += splitLine(words, lineBox, lineConfidence);
         words.clear();
     };
-    int l = 0, t = 0, r = 0, b = 0;
-    auto toRect = [&] { return QRectF(l + offset.x(), t + offset.y(), qMax(0, r - l), qMax(0, b - t)); };
     do {
         if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || words.empty()) {
             closeLine();
-            lineBox = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? toRect() : QRectF();
+            lineBox = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? box() : QRectF();
             lineConfidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
         }
         if (it->IsAtBeginningOf(tesseract::RIL_WORD) || words.empty()) {
             RawWord word;
-            if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = toRect();
+            if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = box();
             word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
             words.push_back(word);
         }
@@ -144,7 +191,7 @@ QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offs
         OCR::Glyph glyph;
         glyph.start = word.text.size();
         glyph.length = symbol.size();
-        if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = toRect();
+        if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = box();
         word.text += symbol;
         word.glyphs.append(glyph);
     } while (it->Next(tesseract::RIL_SYMBOL));
@@ -154,16 +201,10 @@ QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offs
 
 QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                             double lineConfidence) {
-    // Tesseract may run one line across columns or separate labels on one
-    // row; a gap wider than one and a half word heights starts a new line.
     QList<OCR::Line> lines;
     size_t first = 0;
     for (size_t i = 1; i <= words.size(); ++i) {
-        if (i < words.size()) {
-            const QRectF& previous = words[i - 1].box;
-            const QRectF& next = words[i].box;
-            if (next.left() - previous.right() <= 1.5 * std::max(previous.height(), next.height())) continue;
-        }
+        if (i < words.size() && !wideGap(words[i - 1].box, words[i].box)) continue;
         OCR::Line line;
         double confidence = 0;
         int counted = 0;
@@ -193,33 +234,41 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, c
 
 QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     QList<OCR::Line> lines;
+    lastLayout = LayoutCache{};
     if (!api_) return lines;
     const TextPolarity page(picture);
     if (page.grey().isNull()) return lines;
     keepRecognitionOnThisThread();
+    QList<QRectF> layout, found;
 
     // The page as it is, except where its text is light...
-    for (const OCR::Line& line : recognizeImage(page.grey(), QPoint())) {
+    for (const OCR::Line& line : recognizeImage(page.grey(), QPoint(), &found)) {
         if (!page.isLightText(line.box.center())) lines.append(line);
+    }
+    for (const QRectF& stretch : std::as_const(found)) {
+        if (!page.isLightText(stretch.center())) layout.append(stretch);
     }
     // ...and the areas of light text, each from an inverted copy of its own
     // (Tesseract 5.3 misreads grey pictures restricted with SetRectangle).
-    if (!page.lightTextAreas().isEmpty()) {
-        const QImage inverted = page.inverted();
-        for (const QRect& area : page.lightTextAreas()) {
-            for (const OCR::Line& line : recognizeImage(inverted.copy(area), area.topLeft())) {
-                if (!area.contains(line.box.center().toPoint())) continue;
-                auto at = std::find_if(lines.begin(), lines.end(),
-                                       [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
-                lines.insert(at, line);
-            }
+    for (const QRect& area : page.lightTextAreas()) {
+        found.clear();
+        for (const OCR::Line& line : recognizeImage(page.inverted(area), area.topLeft(), &found)) {
+            if (!area.contains(line.box.center().toPoint())) continue;
+            auto at = std::find_if(lines.begin(), lines.end(),
+                                   [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
+            lines.insert(at, line);
+        }
+        for (const QRectF& stretch : std::as_const(found)) {
+            if (area.contains(stretch.center().toPoint())) layout.append(stretch);
         }
     }
     api_->Clear();
+    lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }
 
-QList<QRectF> TesseractEngine::layoutWords(const QImage& picture) {
+QList<QRectF> TesseractEngine::layout(const QImage& picture) {
+    if (!picture.isNull() && lastLayout.key == picture.cacheKey()) return lastLayout.stretches;
     QList<QRectF> rects;
     if (!api_) return rects;
     const TextPolarity page(picture);
@@ -230,21 +279,26 @@ QList<QRectF> TesseractEngine::layoutWords(const QImage& picture) {
         setImage(grey);
         std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
         if (!it || it->Empty(tesseract::RIL_WORD)) return;
+        std::vector<QRectF> words;
+        auto flush = [&] {
+            for (const QRectF& s : stretches(words)) {
+                if (keep(s)) rects.append(s);
+            }
+            words.clear();
+        };
         do {
-            if (!PTIsTextType(it->BlockType())) continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) flush();
             int l = 0, t = 0, r = 0, b = 0;
+            if (!PTIsTextType(it->BlockType())) continue;
             if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) || r <= l || b <= t) continue;
-            const QRectF box = toRect(l, t, r, b).translated(offset);
-            if (keep(box)) rects.append(box);
+            words.push_back(QRectF(l + offset.x(), t + offset.y(), r - l, b - t));
         } while (it->Next(tesseract::RIL_WORD));
+        flush();
     };
     analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.isLightText(box.center()); });
-    if (!page.lightTextAreas().isEmpty()) {
-        const QImage inverted = page.inverted();
-        for (const QRect& area : page.lightTextAreas()) {
-            analyse(inverted.copy(area), area.topLeft(),
-                    [&](const QRectF& box) { return area.contains(box.center().toPoint()); });
-        }
+    for (const QRect& area : page.lightTextAreas()) {
+        analyse(page.inverted(area), area.topLeft(),
+                [&](const QRectF& box) { return area.contains(box.center().toPoint()); });
     }
     api_->Clear();
     return rects;

@@ -31,8 +31,9 @@ public:
     bool ready() const { return api_ != nullptr; }
     // The lines of text in reading order (see OCR::read).
     QList<OCR::Line> read(const QImage& picture);
-    // The boxes of words found by layout analysis alone.
-    QList<QRectF> layoutWords(const QImage& picture);
+    // Where text is (see OCR::textRectangles). Right after reading the same
+    // picture on this thread, the layout of that reading.
+    QList<QRectF> layout(const QImage& picture);
 
 private:
     struct RawWord {
@@ -43,8 +44,9 @@ private:
     };
 
     void setImage(const QImage& grey);
-    // Reads a grey picture whose origin lies at `offset` in the whole picture.
-    QList<OCR::Line> recognizeImage(const QImage& grey, QPoint offset);
+    // Reads a grey picture whose origin lies at `offset` in the whole picture,
+    // and adds the stretches of its text lines to `layout`.
+    QList<OCR::Line> recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout);
     static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                       double lineConfidence);
 

@@ -1,6 +1,5 @@
 #include "platform/TextPolarity.h"
 
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -9,20 +8,16 @@ namespace pictova {
 
 namespace {
 
-// A pixel this far from its block's paper luma is ink.
+// A pixel this far from the paper's grey is ink.
 constexpr int kInkContrast = 48;
+// Paper is judged on a coarse histogram of grey levels (8 levels a bin).
+constexpr int kBinShift = 3;
+constexpr int kBins = 256 >> kBinShift;
 
+// Grey levels of the picture laid on white paper: for premultiplied
+// components, over white is c + (255 - alpha) in every channel.
 QImage greyOf(const QImage& picture) {
-    QImage rgba;
-    if (picture.hasAlphaChannel()) {
-        rgba = QImage(picture.size(), QImage::Format_RGBA8888);
-        if (rgba.isNull()) return {};
-        rgba.fill(Qt::white);
-        QPainter painter(&rgba);
-        painter.drawImage(0, 0, picture);
-    } else {
-        rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-    }
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (rgba.isNull()) return {};
     QImage grey(rgba.size(), QImage::Format_Grayscale8);
     if (grey.isNull()) return {};
@@ -30,7 +25,8 @@ QImage greyOf(const QImage& picture) {
         const uchar* in = rgba.constScanLine(y);
         uchar* out = grey.scanLine(y);
         for (int x = 0; x < rgba.width(); ++x, in += 4) {
-            out[x] = uchar((299 * in[0] + 587 * in[1] + 114 * in[2]) / 1000);
+            const int v = ((77 * in[0] + 150 * in[1] + 29 * in[2]) >> 8) + (255 - in[3]);
+            out[x] = uchar(v > 255 ? 255 : v);
         }
     }
     return grey;
@@ -43,10 +39,6 @@ void invert(QImage& grey) {
     }
 }
 
-int mostCommon(const std::array<int, 256>& histogram) {
-    return int(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
-}
-
 }  // namespace
 
 TextPolarity::TextPolarity(const QImage& picture) {
@@ -54,38 +46,52 @@ TextPolarity::TextPolarity(const QImage& picture) {
     grey_ = greyOf(picture);
     if (grey_.isNull()) return;
     const int W = grey_.width(), H = grey_.height();
-
-    // The page as a whole: the most common grey is its paper.
-    std::array<int, 256> page{};
-    for (int y = 0; y < H; ++y) {
-        const uchar* row = grey_.constScanLine(y);
-        for (int x = 0; x < W; ++x) ++page[row[x]];
-    }
-    if (mostCommon(page) < 128) invert(grey_);
-
-    // Block by block: the most common grey is the paper; the ink is either
-    // mostly lighter or mostly darker than it. A block without ink goes with
-    // its paper (dark paper carries light text).
     columns_ = (W + kBlock - 1) / kBlock;
     rows_ = (H + kBlock - 1) / kBlock;
-    light_.assign(size_t(columns_) * size_t(rows_), false);
+    const size_t blocks = size_t(columns_) * size_t(rows_);
+
+    // A coarse histogram per block, and the page's: its most common grey is
+    // the paper; a dark page is turned over so that most text reads dark on light.
+    std::vector<quint16> histograms(blocks * kBins, 0);  // at most 256 pixels a block
+    std::array<qint64, kBins> page{};
+    for (int y = 0; y < H; ++y) {
+        const uchar* row = grey_.constScanLine(y);
+        quint16* h = histograms.data() + size_t(y / kBlock) * size_t(columns_) * kBins;
+        for (int x0 = 0; x0 < W; x0 += kBlock, h += kBins) {
+            const int x1 = std::min(W, x0 + kBlock);
+            for (int x = x0; x < x1; ++x) ++h[row[x] >> kBinShift];
+        }
+    }
+    for (size_t i = 0; i < histograms.size(); ++i) page[i % kBins] += histograms[i];
+    const bool darkPage = std::max_element(page.begin(), page.end()) - page.begin() < (128 >> kBinShift);
+    if (darkPage) {
+        invert(grey_);
+        for (size_t b = 0; b < blocks; ++b) std::reverse(histograms.begin() + b * kBins, histograms.begin() + (b + 1) * kBins);
+    }
+
+    // Block by block: the paper is the most common grey of the block and its
+    // neighbours (so that thick letters filling one block do not pass for
+    // paper); the block's own ink is mostly lighter or mostly darker than it.
+    // A block without ink goes with its paper: dark paper carries light text.
+    light_.assign(blocks, false);
+    std::array<int, kBins> around{};
     for (int by = 0; by < rows_; ++by) {
         for (int bx = 0; bx < columns_; ++bx) {
-            std::array<int, 256> histogram{};
-            const int x0 = bx * kBlock, y0 = by * kBlock;
-            const int x1 = std::min(W, x0 + kBlock), y1 = std::min(H, y0 + kBlock);
-            for (int y = y0; y < y1; ++y) {
-                const uchar* row = grey_.constScanLine(y);
-                for (int x = x0; x < x1; ++x) ++histogram[row[x]];
+            around.fill(0);
+            for (int ny = std::max(0, by - 1); ny <= std::min(rows_ - 1, by + 1); ++ny) {
+                for (int nx = std::max(0, bx - 1); nx <= std::min(columns_ - 1, bx + 1); ++nx) {
+                    const quint16* h = histograms.data() + (size_t(ny) * size_t(columns_) + size_t(nx)) * kBins;
+                    for (int i = 0; i < kBins; ++i) around[size_t(i)] += h[i];
+                }
             }
-            const int paper = mostCommon(histogram);
+            const int paper = int(std::max_element(around.begin(), around.end()) - around.begin());
+            const quint16* own = histograms.data() + (size_t(by) * size_t(columns_) + size_t(bx)) * kBins;
+            const int reach = kInkContrast >> kBinShift;
             int lighter = 0, darker = 0;
-            for (int v = 0; v < 256; ++v) {
-                if (v > paper + kInkContrast) lighter += histogram[size_t(v)];
-                if (v < paper - kInkContrast) darker += histogram[size_t(v)];
-            }
+            for (int i = paper + reach + 1; i < kBins; ++i) lighter += own[i];
+            for (int i = 0; i < paper - reach; ++i) darker += own[i];
             light_[size_t(by) * size_t(columns_) + size_t(bx)] =
-                lighter == darker ? paper < 128 : lighter > darker;
+                lighter == darker ? (paper << kBinShift) < 128 : lighter > darker;
         }
     }
 
@@ -120,8 +126,8 @@ TextPolarity::TextPolarity(const QImage& picture) {
     }
 }
 
-QImage TextPolarity::inverted() const {
-    QImage copy = grey_.copy();
+QImage TextPolarity::inverted(const QRect& area) const {
+    QImage copy = grey_.copy(area);
     invert(copy);
     return copy;
 }

@@ -26,8 +26,8 @@ public:
 
     // 8-bit grey levels: dark text on light paper for most of the page.
     const QImage& grey() const { return grey_; }
-    // The same, inverted: dark text on light paper in the light-text areas.
-    QImage inverted() const;
+    // A part of it, inverted: dark text on light paper in a light-text area.
+    QImage inverted(const QRect& area) const;
     // Rectangles, in pixels, that together cover the light-text areas; each
     // at least two blocks wide and high.
     const QList<QRect>& lightTextAreas() const { return areas_; }

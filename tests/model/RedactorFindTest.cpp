@@ -137,7 +137,8 @@ private Q_SLOTS:
     void readableLineAtTheEdge() {
         QImage picture = canvas(760, 120);
         const QString line = QStringLiteral("Reply to support@example.org");
-        drawText(picture, line, QPointF(40, 26), 26);  // ink top about 3 px below the edge
+        const QRectF ink = drawText(picture, line, QPointF(40, 21), 26);
+        QVERIFY2(ink.top() >= 0 && ink.top() <= 3, "the line's top lies within 3 pixels of the edge");
         const QList<Finding> findings = Redactor::find(picture);
         QVERIFY2(findings.size() == 1, qPrintable(dump(findings)));
         QCOMPARE(findings[0].category, Category::email);

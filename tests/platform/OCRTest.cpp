@@ -200,19 +200,31 @@ private Q_SLOTS:
         QVERIFY(!line.boxFor(9, 3));
     }
 
-    // Layout analysis alone gives a box per word: together they cover each
-    // drawn line, and each lies on one of them.
-    void textRectanglesFindTheWords() {
+    // Layout analysis gives one rectangle per stretch of a line, also for a
+    // picture that was not read before, and labels far apart stay apart.
+    void textRectanglesFindTheLines() {
         const Drawn d = draw({"Account settings", "Sign out"}, 28);
-        const QList<QRectF> rects = OCR::textRectangles(d.picture);
-        QCOMPARE(rects.size(), 4);
-        QList<QRectF> covered(2);
-        for (const QRectF& r : rects) {
-            const int line = d.lineRects[0].adjusted(-3, -3, 3, 3).contains(r) ? 0 : 1;
-            QVERIFY(d.lineRects[line].adjusted(-3, -3, 3, 3).contains(r));
-            covered[line] = covered[line].isNull() ? r : covered[line].united(r);
+        QImage picture = d.picture;
+        QPainter(&picture).fillRect(QRect(0, 0, 1, 1), Qt::white);  // a picture of its own
+        const QList<QRectF> rects = OCR::textRectangles(picture);
+        QCOMPARE(rects.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(rects[i].adjusted(-3, -3, 3, 3).contains(d.lineRects[i]));
+            QVERIFY(d.lineRects[i].adjusted(-3, -3, 3, 3).contains(rects[i]));
         }
-        for (int i = 0; i < 2; ++i) QVERIFY(covered[i].adjusted(-3, -3, 3, 3).contains(d.lineRects[i]));
+        // Reading first gives the same rectangles from that reading.
+        QVERIFY(!OCR::read(d.picture, false).isEmpty());
+        QCOMPARE(OCR::textRectangles(d.picture), rects);
+
+        QImage row(1000, 120, QImage::Format_RGBA8888_Premultiplied);
+        row.fill(Qt::white);
+        QPainter p(&row);
+        p.setFont(Fonts::ui(26));
+        p.setPen(QColor(30, 30, 34));
+        p.drawText(QPointF(30, 70), QStringLiteral("Favourites"));
+        p.drawText(QPointF(400, 70), QStringLiteral("Account settings"));
+        p.end();
+        QCOMPARE(OCR::textRectangles(row).size(), 2);
     }
 
     // Each worker thread has engines of its own; concurrent readings agree.
