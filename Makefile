@@ -23,10 +23,11 @@ else
 	$(BUILD)/pictova
 endif
 
+# One ctest run under Xvfb with a window manager: tests labelled x11 use the
+# display (one at a time), the others run on the offscreen platform.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -LE x11 --output-on-failure -j $(JOBS)
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 $(SCREEN)" ../scripts/with-wm \
-		ctest -L x11 --output-on-failure
+		ctest --output-on-failure -j $(JOBS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
