@@ -226,6 +226,16 @@ private Q_SLOTS:
         QCOMPARE(all.last().color, Simplifier::neutralBarColor());
     }
 
+    // A line of symbols holds no word; it still gets one bar for the whole string.
+    void symbolLineGetsOneBar() {
+        QImage picture = canvas(500, 120);
+        const QRectF ink = drawText(picture, QStringLiteral("<<< >>>"), QPointF(40, 80), 40);
+        const QList<Annotation> marks = Simplifier::textBars(picture, false);
+        QCOMPARE(marks.size(), 2);
+        const QRectF bar = marks[1].box();
+        QVERIFY(std::abs(bar.left() - ink.left()) <= 3 && std::abs(bar.right() - ink.right()) <= 3);
+    }
+
     void noTextNoBars() {
         QImage picture = canvas(400, 300, kPaper);
         fill(picture, QRect(50, 50, 200, 100), kPanel);
