@@ -241,12 +241,12 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     keepRecognitionOnThisThread();
     QList<QRectF> layout, found;
 
-    // The page as it is, except where its text is light...
+    // The page as it is, except in the areas of light text...
     for (const OCR::Line& line : recognizeImage(page.grey(), QPoint(), &found)) {
-        if (!page.isLightText(line.box.center())) lines.append(line);
+        if (!page.inLightTextArea(line.box.center())) lines.append(line);
     }
     for (const QRectF& stretch : std::as_const(found)) {
-        if (!page.isLightText(stretch.center())) layout.append(stretch);
+        if (!page.inLightTextArea(stretch.center())) layout.append(stretch);
     }
     // ...and the areas of light text, each from an inverted copy of its own
     // (Tesseract 5.3 misreads grey pictures restricted with SetRectangle).
@@ -295,7 +295,7 @@ QList<QRectF> TesseractEngine::layout(const QImage& picture) {
         } while (it->Next(tesseract::RIL_WORD));
         flush();
     };
-    analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.isLightText(box.center()); });
+    analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.inLightTextArea(box.center()); });
     for (const QRect& area : page.lightTextAreas()) {
         analyse(page.inverted(area), area.topLeft(),
                 [&](const QRectF& box) { return area.contains(box.center().toPoint()); });

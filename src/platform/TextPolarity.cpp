@@ -46,9 +46,9 @@ TextPolarity::TextPolarity(const QImage& picture) {
     grey_ = greyOf(picture);
     if (grey_.isNull()) return;
     const int W = grey_.width(), H = grey_.height();
-    columns_ = (W + kBlock - 1) / kBlock;
-    rows_ = (H + kBlock - 1) / kBlock;
-    const size_t blocks = size_t(columns_) * size_t(rows_);
+    const int columns = (W + kBlock - 1) / kBlock;
+    const int rows = (H + kBlock - 1) / kBlock;
+    const size_t blocks = size_t(columns) * size_t(rows);
 
     // A coarse histogram per block, and the page's: its most common grey is
     // the paper; a dark page is turned over so that most text reads dark on light.
@@ -56,7 +56,7 @@ TextPolarity::TextPolarity(const QImage& picture) {
     std::array<qint64, kBins> page{};
     for (int y = 0; y < H; ++y) {
         const uchar* row = grey_.constScanLine(y);
-        quint16* h = histograms.data() + size_t(y / kBlock) * size_t(columns_) * kBins;
+        quint16* h = histograms.data() + size_t(y / kBlock) * size_t(columns) * kBins;
         for (int x0 = 0; x0 < W; x0 += kBlock, h += kBins) {
             const int x1 = std::min(W, x0 + kBlock);
             for (int x = x0; x < x1; ++x) ++h[row[x] >> kBinShift];
@@ -73,40 +73,40 @@ TextPolarity::TextPolarity(const QImage& picture) {
     // neighbours (so that thick letters filling one block do not pass for
     // paper); the block's own ink is mostly lighter or mostly darker than it.
     // A block without ink goes with its paper: dark paper carries light text.
-    light_.assign(blocks, false);
+    std::vector<bool> light(blocks, false);  // per block, row by row
     std::array<int, kBins> around{};
-    for (int by = 0; by < rows_; ++by) {
-        for (int bx = 0; bx < columns_; ++bx) {
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
             around.fill(0);
-            for (int ny = std::max(0, by - 1); ny <= std::min(rows_ - 1, by + 1); ++ny) {
-                for (int nx = std::max(0, bx - 1); nx <= std::min(columns_ - 1, bx + 1); ++nx) {
-                    const quint16* h = histograms.data() + (size_t(ny) * size_t(columns_) + size_t(nx)) * kBins;
+            for (int ny = std::max(0, by - 1); ny <= std::min(rows - 1, by + 1); ++ny) {
+                for (int nx = std::max(0, bx - 1); nx <= std::min(columns - 1, bx + 1); ++nx) {
+                    const quint16* h = histograms.data() + (size_t(ny) * size_t(columns) + size_t(nx)) * kBins;
                     for (int i = 0; i < kBins; ++i) around[size_t(i)] += h[i];
                 }
             }
             const int paper = int(std::max_element(around.begin(), around.end()) - around.begin());
-            const quint16* own = histograms.data() + (size_t(by) * size_t(columns_) + size_t(bx)) * kBins;
+            const quint16* own = histograms.data() + (size_t(by) * size_t(columns) + size_t(bx)) * kBins;
             const int reach = kInkContrast >> kBinShift;
             int lighter = 0, darker = 0;
             for (int i = paper + reach + 1; i < kBins; ++i) lighter += own[i];
             for (int i = 0; i < paper - reach; ++i) darker += own[i];
-            light_[size_t(by) * size_t(columns_) + size_t(bx)] =
+            light[size_t(by) * size_t(columns) + size_t(bx)] =
                 lighter == darker ? (paper << kBinShift) < 128 : lighter > darker;
         }
     }
 
     // Cover the light blocks with rectangles: runs along a row, grown downwards
     // while the whole run continues. Areas too small to hold a line are left out.
-    std::vector<bool> taken(light_.size(), false);
+    std::vector<bool> taken(light.size(), false);
     auto free = [&](int bx, int by) {
-        const size_t i = size_t(by) * size_t(columns_) + size_t(bx);
-        return light_[i] && !taken[i];
+        const size_t i = size_t(by) * size_t(columns) + size_t(bx);
+        return light[i] && !taken[i];
     };
-    for (int by = 0; by < rows_; ++by) {
-        for (int bx = 0; bx < columns_; ++bx) {
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
             if (!free(bx, by)) continue;
             int bx1 = bx;
-            while (bx1 + 1 < columns_ && free(bx1 + 1, by)) ++bx1;
+            while (bx1 + 1 < columns && free(bx1 + 1, by)) ++bx1;
             int by1 = by;
             auto rowFree = [&](int r) {
                 for (int c = bx; c <= bx1; ++c) {
@@ -114,9 +114,9 @@ TextPolarity::TextPolarity(const QImage& picture) {
                 }
                 return true;
             };
-            while (by1 + 1 < rows_ && rowFree(by1 + 1)) ++by1;
+            while (by1 + 1 < rows && rowFree(by1 + 1)) ++by1;
             for (int r = by; r <= by1; ++r) {
-                for (int c = bx; c <= bx1; ++c) taken[size_t(r) * size_t(columns_) + size_t(c)] = true;
+                for (int c = bx; c <= bx1; ++c) taken[size_t(r) * size_t(columns) + size_t(c)] = true;
             }
             if (bx1 - bx + 1 >= 2 && by1 - by + 1 >= 2) {
                 areas_.append(QRect(bx * kBlock, by * kBlock, (bx1 - bx + 1) * kBlock, (by1 - by + 1) * kBlock)
@@ -132,10 +132,11 @@ QImage TextPolarity::inverted(const QRect& area) const {
     return copy;
 }
 
-bool TextPolarity::isLightText(QPointF point) const {
-    const int bx = int(point.x()) / kBlock, by = int(point.y()) / kBlock;
-    if (point.x() < 0 || point.y() < 0 || bx >= columns_ || by >= rows_) return false;
-    return light_[size_t(by) * size_t(columns_) + size_t(bx)];
+bool TextPolarity::inLightTextArea(QPointF point) const {
+    return std::any_of(areas_.begin(), areas_.end(), [&](const QRect& area) {
+        return point.x() >= area.left() && point.y() >= area.top() && point.x() < area.left() + area.width() &&
+               point.y() < area.top() + area.height();
+    });
 }
 
 }  // namespace pictova

@@ -10,8 +10,6 @@
 #include <QPointF>
 #include <QRect>
 
-#include <vector>
-
 namespace pictova {
 
 class TextPolarity {
@@ -31,14 +29,11 @@ public:
     // Rectangles, in pixels, that together cover the light-text areas; each
     // at least two blocks wide and high.
     const QList<QRect>& lightTextAreas() const { return areas_; }
-    // Whether the point lies in a block of light text.
-    bool isLightText(QPointF point) const;
+    // Whether the point lies in one of the light-text areas.
+    bool inLightTextArea(QPointF point) const;
 
 private:
     QImage grey_;
-    int columns_ = 0;
-    int rows_ = 0;
-    std::vector<bool> light_;  // per block, row by row
     QList<QRect> areas_;
 };
 
