@@ -13,6 +13,8 @@ constexpr int kInkContrast = 48;
 // Paper is judged on a coarse histogram of grey levels (8 levels a bin).
 constexpr int kBinShift = 3;
 constexpr int kBins = 256 >> kBinShift;
+// At most this many light-text areas are read on their own.
+constexpr qsizetype kMaxAreas = 48;
 
 // Grey levels of the picture laid on white paper: for premultiplied
 // components, over white is c + (255 - alpha) in every channel.
@@ -66,7 +68,9 @@ TextPolarity::TextPolarity(const QImage& picture) {
     const bool darkPage = std::max_element(page.begin(), page.end()) - page.begin() < (128 >> kBinShift);
     if (darkPage) {
         invert(grey_);
-        for (size_t b = 0; b < blocks; ++b) std::reverse(histograms.begin() + b * kBins, histograms.begin() + (b + 1) * kBins);
+        for (size_t b = 0; b < blocks; ++b) {
+            std::reverse(histograms.begin() + b * kBins, histograms.begin() + (b + 1) * kBins);
+        }
     }
 
     // Block by block: the paper is the most common grey of the block and its
@@ -123,6 +127,16 @@ TextPolarity::TextPolarity(const QImage& picture) {
                                   .intersected(grey_.rect()));
             }
         }
+    }
+    // Each area costs a reading of its own: a busy picture (a photograph, a
+    // pattern) keeps only its largest areas, the rest is read as it is.
+    if (areas_.size() > kMaxAreas) {
+        auto size = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+        std::stable_sort(areas_.begin(), areas_.end(), [&](const QRect& a, const QRect& b) { return size(a) > size(b); });
+        areas_.resize(kMaxAreas);
+        std::sort(areas_.begin(), areas_.end(), [](const QRect& a, const QRect& b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
     }
 }
 
