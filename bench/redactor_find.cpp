@@ -1,6 +1,7 @@
 // Redactor::find on a 2880 x 1800 screen picture with a few dozen lines of
 // text, beside one bare Tesseract pass over the same picture (the same
-// English model without dictionaries, the same single-threaded recognition).
+// English model without dictionaries, automatic page layout, single-threaded
+// recognition as in the application).
 // Prints the ratio; the aim is 1.5 or less.
 
 #include "model/Redactor.h"
@@ -109,6 +110,7 @@ void BM_BareTesseract(benchmark::State& state) {
         state.SkipWithError("no English recognition data");
         return;
     }
+    api.SetPageSegMode(tesseract::PSM_AUTO);
     const QImage rgb = picture().convertToFormat(QImage::Format_RGB888);
     for (auto _ : state) {
         api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
