@@ -205,9 +205,10 @@ public:
     // "100%  (1201 × 801)" and the like, one per export scale.
     static QStringList sizeTitles(QSize picture);
     static const QList<double>& exportScales();
-    // Writes `picture` scaled by `scale` to `path`, encoded by the path's
-    // extension (jpg/jpeg, pdf, else PNG), and tells the user how it went.
-    static bool writeExport(const QImage& picture, double scale, const QString& path);
+    // The file's bytes: `picture` scaled by `scale` (below 1 only), encoded by
+    // the path's extension in any case: JPEG for jpg and jpeg, PDF for pdf,
+    // PNG for anything else. Nothing when it can't be encoded.
+    static std::optional<QByteArray> exportData(const QImage& picture, double scale, const QString& path);
 
     // ---- text lines -----------------------------------------------------------
 
