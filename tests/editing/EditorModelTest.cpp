@@ -3,9 +3,11 @@
 #include "support/ModelFixture.h"
 
 #include "model/DocRecord.h"
+#include "platform/Fonts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -271,6 +273,45 @@ private Q_SLOTS:
 
         m->undo().undo();
         QCOMPARE(m->appliedKey(), key);
+    }
+
+    void editTextReadsTheLinesOnceInTheBackground() {
+        Fonts::registerAll();
+        QImage picture = solid(640, 160, QColor(255, 255, 255));
+        {
+            QPainter p(&picture);
+            p.setFont(Fonts::ui(40));
+            p.setPen(QColor(20, 20, 160));
+            p.drawText(QPointF(30, 90), QStringLiteral("Invoice total"));
+        }
+        auto m = fx.model(docFor(picture), picture);
+        int redraws = 0;
+        m->setOnChange([&redraws] { ++redraws; });
+        m->setTool(Tool::editText);
+        QVERIFY(m->scanningLines());
+        QVERIFY(!m->textLines());
+        m->setTool(Tool::editText);  // asked again while reading: no second reading
+        QTRY_VERIFY_WITH_TIMEOUT(m->textLines().has_value(), 20000);
+        QVERIFY(!m->scanningLines());
+        QCOMPARE(m->textLines()->size(), 1);
+        const EditorModel::TextLine line = m->textLines()->first();
+        QVERIFY2(line.text.contains(QStringLiteral("Invoice")), qPrintable(line.text));
+        QVERIFY(line.rect.intersects(QRectF(30, 50, 300, 50)));
+        QVERIFY(line.ink.b > line.ink.r + 0.2);  // the blue letters
+        QVERIFY(line.paper.luminance() > 0.95);
+        QCOMPARE(redraws, 3);  // two tool choices, one result
+
+        m->setTool(Tool::editText);  // known: nothing is read again
+        QVERIFY(!m->scanningLines());
+
+        // Lines read from a picture that changed meanwhile are dropped.
+        m->setTextLines(std::nullopt);
+        m->scanTextLines();
+        m->checkpoint(QStringLiteral("Filter"));
+        m->editDoc().filter = QStringLiteral("invert");
+        m->changed();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->scanningLines(), 20000);
+        QVERIFY(!m->textLines());
     }
 };
 
