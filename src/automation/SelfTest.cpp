@@ -62,9 +62,12 @@ bool runIfAsked() {
     run.s1 = sample(1600, 1000, 0.6, QStringLiteral("sam@example.com"));
 
     tools(run);
+    cutOut(run);
     bgColor(run);
     bgSubject(run);
+    bgPipeline(run);
     stamps(run);
+    styles(run);
     simplify(run);
     symbols(run);
     templates(run);

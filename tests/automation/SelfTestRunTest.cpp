@@ -111,8 +111,13 @@ private Q_SLOTS:
     void logsTheExpectedValues_data() {
         QTest::addColumn<QString>("expected");
         const QStringList exact = {
+            QStringLiteral("SELFTEST cutout size 1400x730 (expected 1400x730), library path matches: true"),
+            QStringLiteral("SELFTEST cutout after 2 undos: cuts 0, working 1600x1000"),
             QStringLiteral("SELFTEST bg color: edge 255,255,255; alpha corner 0, card 255, white box inside card 255"),
             QStringLiteral("SELFTEST bg subject: found a subject (900x700 mask)"),
+            QStringLiteral("SELFTEST bg pipeline: editor 1000x600, library matches editor: true"),
+            QStringLiteral("SELFTEST styles: highlight default yellow true, arrow default red true, "
+                           "highlight remembered blue true, callout chips 3, quick style applied true"),
             QStringLiteral("SELFTEST missing symbols: []"),
             QStringLiteral("SELFTEST scroll result 1200x4200, expected height 4200, pixels match: true"),
             QStringLiteral("SELFTEST OCR found: sam@example.com"),
@@ -127,7 +132,9 @@ private Q_SLOTS:
 
     void linesComeInCheckOrder() {
         const QStringList order = {
+            QStringLiteral("SELFTEST cutout size "),      QStringLiteral("SELFTEST cutout after 2 undos: "),
             QStringLiteral("SELFTEST bg color"),          QStringLiteral("SELFTEST bg subject"),
+            QStringLiteral("SELFTEST bg pipeline: "),     QStringLiteral("SELFTEST styles: "),
             QStringLiteral("SELFTEST simplify whole: "),  QStringLiteral("SELFTEST simplify text: "),
             QStringLiteral("SELFTEST missing symbols: "), QStringLiteral("SELFTEST scroll steps: "),
             QStringLiteral("SELFTEST scroll result "),    QStringLiteral("SELFTEST redact "),
@@ -189,6 +196,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");  // empty: any size
         QTest::newRow("tools") << "1-tools.png" << QSize(1600, 1000);
         QTest::newRow("crop") << "2-crop-effects.png" << QSize();
+        QTest::newRow("cutout") << "11-cutout.png" << QSize(1400, 730);
         QTest::newRow("bg color") << "12-bg-color.png" << QSize(1000, 700);
         QTest::newRow("bg subject") << "13-bg-subject.png" << QSize(900, 700);
         QTest::newRow("stamps") << "14-stamps.png" << QSize(1344, 768);
@@ -215,7 +223,7 @@ private Q_SLOTS:
 
     void writesNothingElse() {
         QDir folder(out);
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 14);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 15);
         QVERIFY(folder.entryList({QStringLiteral("8-*")}).isEmpty());
     }
 
