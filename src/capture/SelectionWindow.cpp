@@ -29,10 +29,14 @@ void SelectionWindow::present(bool key) {
     key_ = key;
     setGeometry(screen_.frame.toRect());
     show();
-    raise();
+    // Only the X11 back end stacks and grabs; elsewhere (tests) the window
+    // simply shows.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11) raise();
     if (!key) return;
     activateWindow();
     view_->setFocus(Qt::ActiveWindowFocusReason);
+    if (!x11) return;
     view_->grabKeyboard();  // key events reach the view wherever the focus was
     takeInput(40);
 }
@@ -40,7 +44,7 @@ void SelectionWindow::present(bool key) {
 void SelectionWindow::takeInput(int attemptsLeft) {
     // The server refuses a grab until the window is viewable; try again a
     // little later until it is.
-    if (!key_ || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (!key_ || !isVisible()) return;
     QWindow* window = windowHandle();
     if (!window) return;
     const bool keyboard = window->setKeyboardGrabEnabled(true);
@@ -53,7 +57,7 @@ void SelectionWindow::takeInput(int attemptsLeft) {
 }
 
 void SelectionWindow::dismiss() {
-    if (key_) {
+    if (key_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
         view_->releaseKeyboard();
         if (QWindow* window = windowHandle()) {
             window->setKeyboardGrabEnabled(false);
