@@ -1,0 +1,354 @@
+#include "capture/Stitcher.h"
+#include "support/Pages.h"
+
+#include <QTest>
+
+#include <cstring>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+using Step = Stitcher::Step;
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(pictova::Stitcher::Step)
+
+namespace pictova {
+char* toString(const Stitcher::Step& step) {
+    static const char* names[] = {"added", "first", "same", "lost", "full"};
+    const char* name = names[int(step.kind)];
+    return step.kind == Stitcher::Step::Kind::added ? QTest::toString(QByteArray(name) + "(" + QByteArray::number(step.rows) + ")")
+                                                    : QTest::toString(name);
+}
+}  // namespace pictova
+
+namespace {
+
+constexpr QImage::Format kFormat = QImage::Format_RGBA8888_Premultiplied;
+
+// Feeds the frames of `page` at the given scroll positions, checking that
+// each one is placed; returns the finished picture.
+QImage stitch(Stitcher& s, const QImage& page, const QList<int>& tops, int frameHeight,
+              const QImage& header = {}, const QImage& footer = {}) {
+    int previous = 0;
+    for (int i = 0; i < tops.size(); ++i) {
+        const Step step = s.add(frameAt(page, tops[i], frameHeight, header, footer));
+        if (i == 0) {
+            if (step != Step::first())
+                qWarning("first frame gave %d", int(step.kind));
+        } else if (step.kind != Step::Kind::added || s.lastShift() != tops[i] - previous) {
+            qWarning("frame at %d gave %d (%d rows), shift %d", tops[i], int(step.kind), step.rows,
+                     s.lastShift());
+            return {};
+        }
+        previous = tops[i];
+    }
+    return s.image().value_or(QImage());
+}
+
+QImage column(const QImage& image, int x) { return image.copy(x, 0, 1, image.height()); }
+
+}  // namespace
+
+class StitcherTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The picture is the page itself, pixel for pixel: only revealed rows are
+    // appended, and a fixed header and footer appear once each.
+    void joinsFramesIntoThePage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("frameHeight");
+        QTest::addColumn<QList<int>>("tops");
+        QTest::addColumn<int>("headerRows");
+        QTest::addColumn<int>("footerRows");
+        QTest::newRow("even steps") << 320 << 240 << QList<int>{0, 100, 200, 300, 400} << 0 << 0;
+        QTest::newRow("uneven steps") << 320 << 240 << QList<int>{0, 137, 140, 301, 480, 481} << 0 << 0;
+        QTest::newRow("wide, sampled columns") << 1300 << 200 << QList<int>{0, 90, 260} << 0 << 0;
+        QTest::newRow("fixed header") << 320 << 300 << QList<int>{0, 120, 250, 251, 400} << 40 << 0;
+        QTest::newRow("fixed footer") << 320 << 300 << QList<int>{0, 120, 250, 400} << 0 << 30;
+        QTest::newRow("header and footer") << 400 << 360 << QList<int>{0, 50, 200, 333, 500} << 48 << 24;
+    }
+    void joinsFramesIntoThePage() {
+        QFETCH(int, width);
+        QFETCH(int, frameHeight);
+        QFETCH(QList<int>, tops);
+        QFETCH(int, headerRows);
+        QFETCH(int, footerRows);
+        const QImage header = headerRows ? texturedPage(width, headerRows, 7) : QImage();
+        const QImage footer = footerRows ? texturedPage(width, footerRows, 8) : QImage();
+        const int content = frameHeight - headerRows - footerRows;
+        const QImage page = texturedPage(width, tops.last() + content, 3);
+
+        Stitcher s;
+        const QImage picture = stitch(s, page, tops, content, header, footer);
+        const QImage expected = stacked({header, page, footer});
+        QCOMPARE(picture.size(), expected.size());
+        QVERIFY(picture == expected);
+        QCOMPARE(s.footer(), footerRows);
+        QCOMPARE(s.width(), width);
+        QCOMPARE(s.height(), expected.height());
+    }
+
+    void identicalFrameRefreshesTheLastStrip() {
+        const QImage page = texturedPage(200, 400, 5);
+        Stitcher s;
+        QCOMPARE(s.add(frameAt(page, 0, 200)), Step::first());
+        QCOMPARE(s.add(frameAt(page, 120, 200)), Step::added(120));
+        QCOMPARE(s.add(frameAt(page, 120, 200)), Step::same());
+        QCOMPARE(s.height(), 320);
+
+        // A small spot that finished drawing late: still the same place, and
+        // the late pixels replace the earlier ones.
+        QImage late = frameAt(page, 120, 200);
+        late.setPixelColor(10, 190, Qt::red);
+        QCOMPARE(s.add(late), Step::same());
+        const QImage picture = *s.image();
+        QCOMPARE(picture.height(), 320);
+        QCOMPARE(picture.pixel(10, 310), qRgb(255, 0, 0));
+        QCOMPARE(picture.copy(0, 0, 200, 300), page.copy(0, 0, 200, 300).convertToFormat(kFormat));
+    }
+
+    void plainPageIsNeverLost() {
+        Stitcher s;
+        // A plain cell holds its colour as an R, G, B, A word, red lowest.
+        const auto sig = s.signature(plainPage(300, 2, qRgba(0x11, 0x22, 0x33, 0xff)));
+        QCOMPARE(sig->cells.size(), size_t(16));
+        for (size_t k = 0; k < 16; ++k) {
+            QCOMPARE(sig->plain[k], std::uint8_t(1));
+            QCOMPARE(sig->cells[k], std::uint64_t(0xff332211u));
+        }
+        QCOMPARE(s.add(plainPage(300, 200)), Step::first());
+        QCOMPARE(s.add(plainPage(300, 200)), Step::same());
+        QCOMPARE(s.add(plainPage(300, 200, 0xff202020)), Step::same());
+        QCOMPARE(s.height(), 200);
+    }
+
+    // Scrolling back up matches an older frame with a negative shift.
+    void scrollingBackGivesSame() {
+        const QImage page = texturedPage(240, 1100, 11);
+        Stitcher s;
+        const QImage before = stitch(s, page.copy(0, 0, 240, 900), {0, 250, 500}, 400);
+        QCOMPARE(before.height(), 900);
+        QCOMPARE(s.add(frameAt(page, 350, 400)), Step::same());
+        QCOMPARE(s.add(frameAt(page, 10, 400)), Step::same());
+        QCOMPARE(*s.image(), before);
+        // Going on down from where it was still works.
+        QCOMPARE(s.add(frameAt(page, 700, 400)), Step::added(200));
+        QCOMPARE(*s.image(), page);
+    }
+
+    void frameOfAnotherSizeIsLost_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("one column wider") << QSize(241, 200);
+        QTest::newRow("one row taller") << QSize(240, 201);
+        QTest::newRow("one row lower") << QSize(240, 199);
+        QTest::newRow("empty") << QSize(0, 0);
+    }
+    void frameOfAnotherSizeIsLost() {
+        QFETCH(QSize, size);
+        const QImage page = texturedPage(300, 600, 2);
+        Stitcher s;
+        QCOMPARE(s.add(page.copy(0, 0, 240, 200)), Step::first());
+        QCOMPARE(s.add(page.copy(0, 50, size.width(), size.height())), Step::lost());
+        QCOMPARE(s.height(), 200);
+        QCOMPARE(s.add(page.copy(0, 50, 240, 200)), Step::added(50));
+    }
+
+    void unmatchedFrameAndExpectations_data() {
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::addColumn<bool>("trust");
+        QTest::addColumn<Step>("result");
+        QTest::newRow("trusted expectation places it") << std::optional<int>(50) << true << Step::added(50);
+        QTest::newRow("untrusted is lost") << std::optional<int>(50) << false << Step::lost();
+        QTest::newRow("no expectation is lost") << std::optional<int>() << true << Step::lost();
+        QTest::newRow("expected 0 is same") << std::optional<int>(0) << false << Step::same();
+        QTest::newRow("expected beyond the frame is lost") << std::optional<int>(200) << true << Step::lost();
+    }
+    void unmatchedFrameAndExpectations() {
+        QFETCH(std::optional<int>, expected);
+        QFETCH(bool, trust);
+        QFETCH(Step, result);
+        Stitcher s;
+        QCOMPARE(s.add(texturedPage(200, 200, 1)), Step::first());
+        // A sudden redraw: nothing in common with the frame before.
+        const QImage redrawn = texturedPage(200, 200, 99);
+        QCOMPARE(s.add(redrawn, expected, trust), result);
+        const int rows = result.kind == Step::Kind::added ? result.rows : 0;
+        QCOMPARE(s.height(), 200 + rows);
+        if (rows) {
+            QVERIFY(s.lastShiftTrusted());
+            QCOMPARE(s.lastShift(), rows);
+            QCOMPARE(s.image()->copy(0, 200, 200, rows), redrawn.copy(0, 200 - rows, 200, rows));
+        }
+    }
+
+    void measuredShiftIsNotTrusted() {
+        const QImage page = texturedPage(200, 600, 4);
+        Stitcher s;
+        s.add(frameAt(page, 0, 300));
+        // A wrong expectation does not override a clear measurement.
+        QCOMPARE(s.add(frameAt(page, 137, 300), 90, true), Step::added(137));
+        QCOMPARE(s.lastShift(), 137);
+        QVERIFY(!s.lastShiftTrusted());
+    }
+
+    // When the newest frame cannot be matched, an older one still can.
+    void matchesAnOlderFrame() {
+        const QImage page = texturedPage(200, 800, 6);
+        Stitcher s;
+        QCOMPARE(s.add(frameAt(page, 0, 300)), Step::first());
+        QCOMPARE(s.add(texturedPage(200, 300, 77), 100, true), Step::added(100));
+        QCOMPARE(s.add(frameAt(page, 160, 300)), Step::added(60));
+        QVERIFY(!s.lastShiftTrusted());
+        QCOMPARE(s.image()->copy(0, 400, 200, 60), page.copy(0, 400, 200, 60));
+    }
+
+    void limitGivesFull() {
+        const QImage page = texturedPage(160, 2000, 9);
+        Stitcher s;
+        s.maxHeight = 1000;
+        const QImage sofar = stitch(s, page, {0, 200, 400, 600, 700}, 300);
+        QCOMPARE(sofar.height(), 1000);
+        QCOMPARE(s.add(frameAt(page, 701, 300)), Step::full());
+        QCOMPARE(s.height(), 1000);
+        QCOMPARE(*s.image(), sofar);
+
+        Stitcher t;
+        t.maxHeight = 1000;
+        stitch(t, page, {0, 200, 400, 600}, 300);
+        QCOMPARE(t.height(), 900);
+        QCOMPARE(t.add(frameAt(page, 800, 300)), Step::full());
+        // full is no state: a smaller step still fits.
+        QCOMPARE(t.add(frameAt(page, 650, 300)), Step::added(50));
+        QCOMPARE(t.height(), 950);
+        QCOMPARE(*t.image(), page.copy(0, 0, 160, 950));
+    }
+
+    void footerNeedsEnoughTexturedRows_data() {
+        QTest::addColumn<int>("fixedRows");
+        QTest::addColumn<bool>("textured");
+        QTest::addColumn<int>("found");
+        QTest::newRow("30 textured rows") << 30 << true << 30;
+        QTest::newRow("8 textured rows") << 8 << true << 8;
+        QTest::newRow("7 textured rows") << 7 << true << 0;
+        QTest::newRow("30 plain rows") << 30 << false << 0;
+    }
+    void footerNeedsEnoughTexturedRows() {
+        QFETCH(int, fixedRows);
+        QFETCH(bool, textured);
+        QFETCH(int, found);
+        const QImage page = texturedPage(200, 500, 12);
+        const QImage footer = textured ? texturedPage(200, fixedRows, 13) : plainPage(200, fixedRows);
+        Stitcher s;
+        const auto a = s.signature(frameAt(page, 0, 200 - fixedRows, {}, footer));
+        const auto b = s.signature(frameAt(page, 70, 200 - fixedRows, {}, footer));
+        QCOMPARE(Stitcher::footerRows(*a, *b), found);
+    }
+
+    void offsetMeasuresTheMove_data() {
+        QTest::addColumn<int>("shift");
+        QTest::newRow("1 row") << 1;
+        QTest::newRow("137 rows") << 137;
+        QTest::newRow("most of the frame") << 340;
+    }
+    void offsetMeasuresTheMove() {
+        QFETCH(int, shift);
+        const QImage page = texturedPage(300, 800, 14);
+        Stitcher s;
+        const auto older = s.signature(page.copy(0, 0, 300, 400));
+        const auto newer = s.signature(page.copy(0, shift, 300, 400));
+        QCOMPARE(Stitcher::offset(*older, *newer, std::nullopt, nullptr), std::optional<int>(shift));
+        // Content that moved down is no positive shift.
+        QCOMPARE(Stitcher::offset(*newer, *older, std::nullopt, nullptr), std::nullopt);
+    }
+
+    // Content moving left is stitched into one wide picture.
+    void horizontalMode() {
+        const QImage page = texturedPage(1500, 800, 21);
+        Stitcher s(true);
+        QCOMPARE(s.add(page.copy(0, 0, 1200, 800)), Step::first());
+        QCOMPARE(s.width(), 800);
+        QCOMPARE(s.height(), 1200);
+        QCOMPARE(s.add(page.copy(300, 0, 1200, 800)), Step::added(300));
+        QCOMPARE(s.width(), 800);
+        QCOMPARE(s.height(), 1500);
+        QCOMPARE(*s.image(), page);
+
+        // A fixed column band at the right end is a footer in turned terms.
+        const QImage wide = texturedPage(700, 240, 22);
+        const QImage side = texturedPage(24, 240, 23);
+        auto frame = [&](int left) {
+            QImage f(324, 240, kFormat);
+            f.fill(Qt::black);
+            for (int y = 0; y < 240; ++y) {
+                std::memcpy(f.scanLine(y), wide.constScanLine(y) + 4 * left, 300 * 4);
+                std::memcpy(f.scanLine(y) + 300 * 4, side.constScanLine(y), 24 * 4);
+            }
+            return f;
+        };
+        Stitcher t(true);
+        for (int left : {0, 110, 260, 400})
+            t.add(frame(left));
+        const QImage picture = *t.image();
+        QCOMPARE(picture.size(), QSize(724, 240));
+        QCOMPARE(picture.copy(0, 0, 700, 240), wide);
+        QCOMPARE(picture.copy(700, 0, 24, 240), side);
+    }
+
+    // The strip of the scrollbar is left out of matching, so a moving thumb
+    // does not disturb it, and painted over with the pixel beside it.
+    void scrollbarStrip_data() {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("36 of 1000, hidden") << false << 36 << true << true;
+        QTest::newRow("36 of 1000, kept by setting") << false << 36 << false << false;
+        QTest::newRow("300 of 1000 is no scrollbar") << false << 300 << true << false;
+        QTest::newRow("horizontal, 36 rows") << true << 36 << true << true;
+    }
+    void scrollbarStrip() {
+        QFETCH(bool, horizontal);
+        QFETCH(int, bar);
+        QFETCH(bool, hide);
+        QFETCH(bool, painted);
+        // Built in the stitcher's turned terms, where the content scrolls up
+        // and the strip lies at the right (vertical) or the left (horizontal).
+        const int stripStart = horizontal ? 0 : 1000 - bar;
+        const int besideColumn = horizontal ? bar : 1000 - bar - 1;
+        const int contentStart = horizontal ? bar : 0;
+        const QImage page = texturedPage(1000, 1400, 31);
+        auto frame = [&](int top) {
+            QImage f = page.copy(0, top, 1000, 600);
+            // The thumb: a block in the strip whose place follows the scroll.
+            for (int y = top / 2; y < top / 2 + 80; ++y)
+                for (int x = stripStart; x < stripStart + bar; ++x)
+                    f.setPixel(x, y, 0xff808080);
+            // A horizontal frame is the turned one turned back: its content
+            // scrolls left and its scrollbar lies at the bottom.
+            return horizontal ? f.transformed(QTransform().rotate(-90)) : f;
+        };
+        Stitcher s(horizontal);
+        s.scrollbarWidth = bar;
+        s.hideScrollbar = hide;
+        QCOMPARE(s.add(frame(0)), Step::first());
+        QCOMPARE(s.add(frame(200)), Step::added(200));
+        QCOMPARE(s.add(frame(500)), Step::added(300));
+        QCOMPARE(s.add(frame(800)), Step::added(300));
+        QImage picture = *s.image();
+        if (horizontal)
+            picture = picture.transformed(QTransform().rotate(90));
+        QCOMPARE(picture.size(), QSize(1000, 1400));
+        QCOMPARE(picture.copy(contentStart, 0, 1000 - bar, 1400), page.copy(contentStart, 0, 1000 - bar, 1400));
+        const QImage beside = column(picture, besideColumn);
+        for (int x : {stripStart, stripStart + bar / 2, stripStart + bar - 1}) {
+            if (painted)
+                QCOMPARE(column(picture, x), beside);
+            else
+                QVERIFY(column(picture, x) != beside);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(StitcherTest)
+#include "StitcherTest.moc"
