@@ -3,7 +3,10 @@
 #include "capture/OwnWindows.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
 #include "platform/DisplayServer.h"
+#include "platform/HUD.h"
+#include "platform/OCR.h"
 #include "platform/ScreenPermission.h"
 #include "platform/Sound.h"
 
@@ -22,11 +25,20 @@ Capturer::Services sharedServices() {
     Capturer::Services s;
     s.server = &DisplayServer::shared();
     s.ensurePermission = [] { return ScreenPermission::ensure(DisplayServer::shared()); };
-    s.defaultOptions = [] { return CaptureOptions{}; };
-    s.includeCursor = [] { return false; };
-    s.windowShadow = [] { return true; };
-    s.showMagnifier = [] { return true; };
-    s.captureSound = [] { Sound::playCapture(); };
+    s.defaultOptions = [] {
+        CaptureOptions o;
+        o.openEditor = Settings::shared().openEditor();
+        o.copy = Settings::shared().copyToClipboard();
+        return o;
+    };
+    s.includeCursor = [] { return Settings::shared().includeCursor(); };
+    s.windowShadow = [] { return Settings::shared().windowShadow(); };
+    s.showMagnifier = [] { return Settings::shared().showMagnifier(); };
+    s.captureSound = [] {
+        if (Settings::shared().playSound()) Sound::playCapture();
+    };
+    s.message = [](const QString& text, const QString& symbol, double seconds) { HUD::show(text, symbol, seconds); };
+    s.recognizeText = [](const QImage& picture) { return OCR::recognize(picture, false); };
     return s;
 }
 

@@ -20,6 +20,7 @@ namespace {
 const QColor kDimming = QColor::fromRgbF(0, 0, 0, 0.38f);
 const QColor kAccent = QColor::fromRgbF(1.0f, 0.76f, 0.29f, 1.0f);
 const QColor kLoupeCross = QColor::fromRgbF(1.0f, 0.76f, 0.29f, 0.9f);
+const QColor kLoupeEdge = QColor::fromRgbF(0, 0, 0, 0.3f);
 const QColor kCrosshair = QColor::fromRgbF(1, 1, 1, 0.55f);
 const QColor kLabelBox = QColor::fromRgbF(0.12f, 0.16f, 0.27f, 0.92f);
 const QColor kHintPill = QColor::fromRgbF(0, 0, 0, 0.6f);
@@ -254,8 +255,11 @@ void SelectionView::drawLoupe(QPainter& p, const QPointF& at) const {
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 3));
     p.setBrush(Qt::NoBrush);
+    // A faint dark edge outside the white ring keeps the loupe visible over white.
+    p.setPen(QPen(kLoupeEdge, 1));
+    p.drawEllipse(loupe.adjusted(-2, -2, 2, 2));
+    p.setPen(QPen(Qt::white, 3));
     p.drawEllipse(loupe);
     p.restore();
 
