@@ -6,6 +6,7 @@
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/HUD.h"
+#include "platform/LargeImage.h"
 #include "platform/OCR.h"
 #include "platform/ScreenPermission.h"
 #include "platform/Sound.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +44,8 @@ Capturer::Services sharedServices() {
     return s;
 }
 
+constexpr int kSpareSeconds = 60;
+
 QImage toPicture(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
@@ -52,9 +56,20 @@ Capturer::Capturer() : Capturer(sharedServices()) {}
 
 Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.server) s_.server = &DisplayServer::shared();
+    spareTimer_ = new QTimer(this);
+    spareTimer_->setSingleShot(true);
+    spareTimer_->setInterval(kSpareSeconds * 1000);
+    connect(spareTimer_, &QTimer::timeout, this, [this] {
+        qDeleteAll(spare_);
+        spare_.clear();
+        LargeImage::trim();
+    });
 }
 
-Capturer::~Capturer() { closeOverlays(); }
+Capturer::~Capturer() {
+    closeOverlays();
+    qDeleteAll(spare_);
+}
 
 std::optional<Screen> Capturer::screenUnderMouse() {
     DisplayServer& server = DisplayServer::shared();
@@ -172,7 +187,16 @@ void Capturer::showOverlays(const QList<WindowInfo>& windows) {
         auto* view = new SelectionView(screen, *it, windows,
                                        [this](std::optional<Selection> selection) { answered(std::move(selection)); });
         view->setShowMagnifier(magnifier);
-        overlays_.append(new SelectionWindow(screen, view));
+        auto spare = std::find_if(spare_.begin(), spare_.end(), [&](SelectionWindow* w) {
+            return w->screen().frame == screen.frame && w->screen().scale == screen.scale;
+        });
+        if (spare != spare_.end()) {
+            (*spare)->setView(screen, view);
+            overlays_.append(*spare);
+            spare_.erase(spare);
+        } else {
+            overlays_.append(new SelectionWindow(screen, view));
+        }
     }
     if (overlays_.isEmpty()) return;
 
@@ -196,10 +220,11 @@ void Capturer::closeOverlays() {
         cursorPushed_ = false;
     }
     for (SelectionWindow* w : std::as_const(overlays_)) {
-        w->dismiss();
-        w->deleteLater();  // the answer comes from inside one of them
+        w->releaseView();  // with it the frozen picture
+        spare_.append(w);
     }
     overlays_.clear();
+    if (!spare_.isEmpty()) spareTimer_->start();
 }
 
 void Capturer::answered(std::optional<Selection> selection) {

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -116,6 +117,10 @@ private:
 
     Services s_;
     QList<SelectionWindow*> overlays_;
+    // Overlay windows kept for a while after a request, so that the next one
+    // paints into memory that is already there.
+    QList<SelectionWindow*> spare_;
+    QTimer* spareTimer_ = nullptr;
     bool busy_ = false;
     CaptureOptions options_;
     bool scrolling_ = false;

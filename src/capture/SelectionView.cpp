@@ -165,35 +165,32 @@ QRegion SelectionView::decorations() const {
 
 void SelectionView::repaintAfter(const QRegion& before) { update(before | decorations()); }
 
+#include <QDebug>
 void SelectionView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF bounds(rect());
-    // Both pictures carry the ratio of their pixels to this view's points, so
-    // that drawing them at the origin fills the bounds (a plain copy when
-    // that ratio is the screen's).
-    const qreal ratio = bounds.width() > 0 ? image_.width() / bounds.width() : 1.0;
-    if (dimmed_.isNull() && !image_.isNull()) {
-        dimmed_ = image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                  : QImage::Format_RGB32);
-        QPainter dim(&dimmed_);
-        dim.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        dim.fillRect(dimmed_.rect(), kDimming);
-        dim.end();
-        dimmed_.setDevicePixelRatio(ratio);
-    }
+    // The picture carries the ratio of its pixels to this view's points, so
+    // that drawing it at the origin fills the bounds (a plain copy when that
+    // ratio is the screen's).
     QImage shown = image_;
-    shown.setDevicePixelRatio(ratio);
+    shown.setDevicePixelRatio(bounds.width() > 0 ? image_.width() / bounds.width() : 1.0);
+    p.drawImage(QPointF(0, 0), shown);
 
-    if (dimmed_.isNull())
-        p.fillRect(bounds, kDimming);
-    else
-        p.drawImage(QPointF(0, 0), dimmed_);
+    // Everything but the focus is dimmed: four bands around it, filled as
+    // plain rectangles (the quickest blend there is).
+    const std::optional<QRectF> focus = focusRect();
+    const QRect all = rect();
+    const QRect f = focus ? focus->toRect() & all : QRect();
+    if (f.isEmpty()) {
+        p.fillRect(all, kDimming);
+    } else {
+        p.fillRect(QRect(all.left(), all.top(), all.width(), f.top() - all.top()), kDimming);
+        p.fillRect(QRect(all.left(), f.bottom() + 1, all.width(), all.bottom() - f.bottom()), kDimming);
+        p.fillRect(QRect(all.left(), f.top(), f.left() - all.left(), f.height()), kDimming);
+        p.fillRect(QRect(f.right() + 1, f.top(), all.right() - f.right(), f.height()), kDimming);
+    }
 
-    if (const auto focus = focusRect()) {
-        p.save();
-        p.setClipRect(*focus);
-        p.drawImage(QPointF(0, 0), shown);
-        p.restore();
+    if (focus) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(kAccent, 2));
         p.setBrush(Qt::NoBrush);
@@ -348,8 +345,15 @@ void SelectionView::leaveEvent(QEvent* event) {
 
 void SelectionView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Before the first paint, which shows it.
     mouse_ = QPointF(mapFromGlobal(QCursor::pos()));
-    update();
+}
+
+void SelectionView::changeEvent(QEvent* event) {
+    // The drawing does not depend on whether the window is active; skip the
+    // full repaint that activation would bring.
+    if (event->type() == QEvent::ActivationChange) return;
+    QWidget::changeEvent(event);
 }
 
 void SelectionView::answer(std::optional<Selection> selection) {

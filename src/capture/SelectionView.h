@@ -69,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void answer(std::optional<Selection> selection);
@@ -85,7 +86,6 @@ private:
 
     Screen shot_;
     QImage image_;
-    QImage dimmed_;
     QList<Entry> windows_;
     Done done_;
     std::optional<QPointF> mouse_;

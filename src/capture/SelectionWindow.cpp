@@ -25,14 +25,33 @@ SelectionWindow::SelectionWindow(const Screen& screen, SelectionView* view)
     setFocusProxy(view_);
 }
 
+void SelectionWindow::releaseView() {
+    dismiss();
+    if (!view_) return;
+    layout()->removeWidget(view_);
+    view_->hide();
+    view_->deleteLater();
+    view_ = nullptr;
+}
+
+void SelectionWindow::setView(const Screen& screen, SelectionView* view) {
+    releaseView();
+    screen_ = screen;
+    view_ = view;
+    layout()->addWidget(view_);
+    setFocusProxy(view_);
+}
+
 void SelectionWindow::present(bool key) {
     key_ = key;
     setGeometry(screen_.frame.toRect());
+    ensurePolished();
+    if (view_) view_->ensurePolished();
     show();
     // Only the X11 back end stacks and grabs; elsewhere (tests) the window
     // simply shows.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (x11) raise();
+    if (x11) raise();  // a window used before keeps its old place in the stack
     if (!key) return;
     activateWindow();
     view_->setFocus(Qt::ActiveWindowFocusReason);
@@ -57,7 +76,7 @@ void SelectionWindow::takeInput(int attemptsLeft) {
 }
 
 void SelectionWindow::dismiss() {
-    if (key_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (key_ && view_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
         view_->releaseKeyboard();
         if (QWindow* window = windowHandle()) {
             window->setKeyboardGrabEnabled(false);

@@ -21,6 +21,12 @@ public:
     const Screen& screen() const { return screen_; }
     SelectionView* view() const { return view_; }
 
+    // Deletes the view (later: it may be answering right now), leaving the
+    // window empty and hidden for another request.
+    void releaseView();
+    // Puts a view for a display of the same frame into an empty window.
+    void setView(const Screen& screen, SelectionView* view);
+
     // Shows the window over its display; the key window also takes the
     // keyboard and the pointer and gets the input focus.
     void present(bool key);

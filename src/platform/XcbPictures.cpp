@@ -1,5 +1,7 @@
 #include "platform/XcbPictures.h"
 
+#include "platform/LargeImage.h"
+
 #include <QPainter>
 #include <QSysInfo>
 #include <QtEndian>
@@ -79,7 +81,8 @@ QImage fromZPixmap(const uchar* data, size_t length, int width, int height,
         const bool bgr = l.redMask == 0xff && l.greenMask == 0xff00 && l.blueMask == 0xff0000;
         if (!rgb && !bgr) return {};
         const bool alpha = l.depth == 32;
-        QImage out(width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        QImage out = LargeImage::make(QSize(width, height),
+                                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (out.isNull()) return {};
         for (int y = 0; y < height; ++y) {
             const uchar* row = data + qsizetype(y) * bpl;
@@ -96,7 +99,7 @@ QImage fromZPixmap(const uchar* data, size_t length, int width, int height,
     }
 
     if (l.bitsPerPixel == 16 && l.redMask == 0xf800 && l.greenMask == 0x07e0 && l.blueMask == 0x001f) {
-        QImage out(width, height, QImage::Format_RGB16);
+        QImage out = LargeImage::make(QSize(width, height), QImage::Format_RGB16);
         if (out.isNull()) return {};
         for (int y = 0; y < height; ++y) {
             auto* dst = reinterpret_cast<quint16*>(out.scanLine(y));
