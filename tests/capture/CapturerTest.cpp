@@ -425,6 +425,29 @@ private Q_SLOTS:
         QVERIFY(rig.captured.isEmpty());
     }
 
+    void nextRequestShowsTheNewPicture() {
+        // Overlay windows serve one request after another; each shows the
+        // screen as it was when its own request began.
+        Rig rig;
+        rig.capturer->start(CaptureMode::allInOne);
+        QTRY_COMPARE(rig.capturer->overlays().size(), 2);
+        QPointer<SelectionView> first = rig.view(kLeft);
+        QCOMPARE(first->image().pixelColor(5, 5), rig.server.desktop.pixelColor(5, 5));
+        Input::key(first, Qt::Key_Escape);
+        QTRY_VERIFY(!first);  // gone, and its picture with it
+
+        rig.server.desktop.fill(Qt::darkCyan);
+        rig.capturer->start(CaptureMode::allInOne);
+        QTRY_COMPARE(rig.capturer->overlays().size(), 2);
+        SelectionView* second = rig.view(kLeft);
+        QCOMPARE(second->image().pixelColor(5, 5), QColor(Qt::darkCyan));
+        QVERIFY(second->isVisible());
+        QVERIFY(!second->finished());
+        Input::drag(second, QPointF(10, 10), QPointF(60, 40));
+        QTRY_COMPARE(rig.captured.size(), 1);
+        QCOMPARE(rig.captured[0].picture.pixelColor(0, 0), QColor(Qt::darkCyan));
+    }
+
     void ownWindowsAreHiddenWhileGrabbing() {
         Rig rig;
         rig.cursor = true;
