@@ -2,6 +2,7 @@
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
 #include "platform/Fonts.h"
+#include "platform/ScreenPermission.h"
 #include "support/FakeDisplayServer.h"
 #include "support/Input.h"
 
@@ -168,6 +169,18 @@ private Q_SLOTS:
         QVERIFY(rig.capturer->overlays().isEmpty());
         QCOMPARE(rig.log, QStringList{"permission"});
         QCOMPARE(rig.server.grabCursorFlags.size(), 0);
+    }
+
+    void permissionAlertOnEveryCallWithoutX11() {
+        FakeDisplayServer server;
+        int alerts = 0;
+        const auto alert = [&] { ++alerts; };
+        QVERIFY(ScreenPermission::ensure(server, alert));
+        QCOMPARE(alerts, 0);
+        server.isUsable = false;
+        QVERIFY(!ScreenPermission::ensure(server, alert));
+        QVERIFY(!ScreenPermission::ensure(server, alert));
+        QCOMPARE(alerts, 2);
     }
 
     void nothingFrozen() {

@@ -125,6 +125,10 @@ private:
     xcb_window_t window_;
 };
 
+bool xdotool(const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
 void warpPointer(const QPoint& p) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
@@ -236,6 +240,34 @@ private Q_SLOTS:
         QVERIFY(!rig.capturer->busy());
         QTest::qWait(50);
         QVERIFY(rig.captured.isEmpty());
+    }
+
+    void inputFromTheServerReachesTheOverlay() {
+        // Real pointer and key events, made by the X server (XTEST), reach
+        // the overlay that holds the keyboard and the pointer; the second
+        // request of the same capturer works like the first.
+        Rig rig;
+        const QPoint from = redInside() - QPoint(40, 30);
+        for (int round = 0; round < 2; ++round) {
+            rig.capturer->start(CaptureMode::allInOne);
+            QTRY_VERIFY(rig.view());
+            QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window()));
+            QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
+                             "mousemove", QString::number(from.x() + 40), QString::number(from.y() + 20),
+                             "mousemove", QString::number(from.x() + 90), QString::number(from.y() + 50), "mouseup", "1"}));
+            QTRY_COMPARE(rig.captured.size(), round + 1);
+            QCOMPARE(rig.captured.last().kind, QStringLiteral("Area"));
+            QCOMPARE(rig.captured.last().picture.size(), QSize(90, 50));
+            QCOMPARE(rig.captured.last().picture.pixelColor(45, 25), QColor(220, 30, 40));
+            QTRY_VERIFY(!rig.capturer->busy());
+        }
+        rig.capturer->start(CaptureMode::allInOne);
+        QTRY_VERIFY(rig.view());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window()));
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!rig.capturer->busy());
+        QVERIFY(rig.capturer->overlays().isEmpty());
+        QCOMPARE(rig.captured.size(), 2);
     }
 
     void ownWindowsAreLeftOut() {
