@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -133,7 +135,7 @@ void Capturer::freezeScreens(std::function<void()> then) {
     // and the server has carried that out before anything is read.
     auto hidden = std::make_shared<OwnWindows>();
     const int count = hidden->hide();
-    s_.server->sync();
+    if (count > 0) s_.server->sync();
     auto grab = [this, hidden, then = std::move(then)] {
         if (!request_) return;
         request_->screens = s_.server->usable() ? Screens::list(*s_.server) : QList<Screen>{};
@@ -172,7 +174,8 @@ void Capturer::frozen() {
         return;
     }
     const QList<WindowInfo> windows =
-        r.mode == CaptureMode::grabText ? QList<WindowInfo>{} : Screens::onScreenWindows(*s_.server);
+        r.mode == CaptureMode::grabText ? QList<WindowInfo>{}
+                                         : Screens::capturable(s_.server->clientWindows(), qint32(::getpid()), r.screens);
     showOverlays(windows);
     if (overlays_.isEmpty()) finish();
 }

@@ -469,11 +469,15 @@ private Q_SLOTS:
         mine.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mine));
         QList<bool> visibleAtGrab;
-        rig.server.onGrab = [&] { visibleAtGrab << mine.isVisible(); };
+        int syncsAtGrab = -1;
+        rig.server.onGrab = [&] {
+            visibleAtGrab << mine.isVisible();
+            if (syncsAtGrab < 0) syncsAtGrab = rig.server.syncs;
+        };
         rig.capturer->start(CaptureMode::screen);
         QTRY_COMPARE(rig.captured.size(), 1);
         QCOMPARE(visibleAtGrab, (QList<bool>{false, false}));
-        QVERIFY(rig.server.syncs >= 1);
+        QCOMPARE(syncsAtGrab, 1);  // the hiding was carried out before the grab
         QCOMPARE(rig.server.grabCursorFlags, (QList<bool>{true, true}));
         QVERIFY(mine.isVisible());
     }
