@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), 5000);
     }
     void cleanupTestCase() { red_.reset(); }
+    // Windows of an earlier test may have covered the red one: it has to be
+    // painted again before anything is frozen.
+    void init() { QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), 5000); }
 
     void windowIsListedWithTitleAndApplication() {
         QCOMPARE(redInfo_.app, QStringLiteral("ProbeApp"));
@@ -302,7 +305,6 @@ private Q_SLOTS:
     }
 
     void pointerDrawnWhenAsked() {
-        QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), 5000);  // uncovered again
         warpPointer(redInside());
         QTRY_COMPARE(QCursor::pos(), redInside());
         const QRect around(redInside() - QPoint(2, 2), QSize(24, 24));
