@@ -25,7 +25,7 @@ namespace pictova {
 
 namespace {
 
-Capturer::Services sharedServices() {
+Capturer::Services makeDefaultServices() {
     Capturer::Services s;
     s.server = &DisplayServer::shared();
     s.ensurePermission = [] { return ScreenPermission::ensure(DisplayServer::shared()); };
@@ -54,7 +54,9 @@ QImage toPicture(const QImage& image) {
 
 }  // namespace
 
-Capturer::Capturer() : Capturer(sharedServices()) {}
+Capturer::Services Capturer::defaultServices() { return makeDefaultServices(); }
+
+Capturer::Capturer() : Capturer(defaultServices()) {}
 
 Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.server) s_.server = &DisplayServer::shared();

@@ -58,7 +58,11 @@ public:
         int settleMs = 120;
     };
 
-    Capturer();
+    // The settings, messages, text recognition and sound of the application
+    // on the session's X server; no scrolling capture (set startScrolling).
+    static Services defaultServices();
+
+    Capturer();  // with defaultServices()
     explicit Capturer(Services services, QObject* parent = nullptr);
     ~Capturer() override;
 
