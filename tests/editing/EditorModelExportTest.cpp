@@ -143,7 +143,9 @@ private Q_SLOTS:
 
     void aPdfIsOnePageOfThePicturesSize() {
         const QImage picture = solid(1440, 900, QColor(20, 120, 220));
-        auto m = model(docFor(picture), picture);
+        Annotation arrow = mark(Annotation::Kind::arrow, QPointF(1000, 700), QPointF(1300, 820));
+        arrow.lineWidth = 24;
+        auto m = model(docFor(picture, {arrow}), picture);
         const QString path = fx.dir.filePath(QStringLiteral("page.pdf"));
         dialogs.answer = SavePanel::Answer{path, 0};
         m->exportPanel();
@@ -153,6 +155,7 @@ private Q_SLOTS:
         QCOMPARE(pdf.pageCount(), 1);
         QCOMPARE(pdf.pagePointSize(0), QSizeF(1440, 900));
         const QImage page = pdf.render(0, QSize(144, 90));
+        page.save(QStringLiteral("/tmp/pictova-export-page.png"));
         const QColor inside = page.pixelColor(72, 45);
         QVERIFY2(qAbs(inside.red() - 20) < 8 && qAbs(inside.green() - 120) < 8 && qAbs(inside.blue() - 220) < 8,
                  qPrintable(inside.name()));
