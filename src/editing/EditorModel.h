@@ -247,6 +247,8 @@ public:
     // Turns a request into marks on the picture's text lines, planned by the
     // model when it answers, else by rule; all of them form one undo step
     // "Ask: <request>". Several steps of one request count up from nextStep().
+    // When the working picture is rebuilt before the plan arrives, the request
+    // runs again on the new picture. `done` is dropped when the model has gone.
     void ask(const QString& request, std::function<void(AskResult)> done = {});
 
     struct Description {
@@ -255,6 +257,7 @@ public:
     };
     // Writes a short description of the picture into the document's alt text
     // (one undo step "Describe"), by the model when it answers, else by rule.
+    // Like ask(), it starts again when the working picture is rebuilt meanwhile.
     void describe(std::function<void(Description)> done = {});
 
     struct TranslatableMark {
