@@ -93,6 +93,7 @@ private Q_SLOTS:
     void initTestCase() {
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data"))));
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
         QVERIFY(::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
         qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
