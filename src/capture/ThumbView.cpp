@@ -1,8 +1,9 @@
 #include "capture/ThumbView.h"
 
+#include "capture/PanelSymbol.h"
+
 #include "model/Shadow.h"
 #include "platform/Fonts.h"
-#include "platform/Symbols.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -231,7 +232,7 @@ void ThumbView::paintButton(QPainter& p, Button b) const {
     p.drawEllipse(r);
     const QRectF glyph(r.center() - QPointF(kButtonSymbol / 2, kButtonSymbol / 2),
                        QSizeF(kButtonSymbol, kButtonSymbol));
-    Symbols::draw(p, symbolOf(b), glyph, QFont::Bold, Qt::white);
+    drawPanelSymbol(p, symbolOf(b), glyph, QFont::Bold, Qt::white);
 }
 
 void ThumbView::paintCopied(QPainter& p) const {
@@ -249,7 +250,7 @@ void ThumbView::paintCopied(QPainter& p) const {
     p.setBrush(QColor(0, 0, 0, 179));
     p.drawRoundedRect(capsule, height / 2, height / 2);
     const QRectF glyph(capsule.left() + kBadgeInsetX, capsule.center().y() - symbol / 2, symbol, symbol);
-    Symbols::draw(p, QStringLiteral("checkmark.circle.fill"), glyph, QFont::DemiBold, Qt::white);
+    drawPanelSymbol(p, QStringLiteral("checkmark.circle.fill"), glyph, QFont::DemiBold, Qt::white);
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(glyph.right() + kBadgeSpacing, capsule.top(), textWidth + 1, capsule.height()),
