@@ -52,7 +52,7 @@ struct Job {
         }
         say(QStringLiteral("Writing the steps\u2026"), QStringLiteral("sparkles"), 4);
         auto findLines = s.findLines ? s.findLines : [](const QImage& picture) {
-            return OCR::read(picture, true);
+            return EditorModel::findLines(picture);
         };
         const QList<StepRecorder::Step> copies = steps;
         QFuture<QList<StepFacts>> work = QtConcurrent::run([copies, findLines] {
@@ -141,14 +141,14 @@ QString madeMessage(int steps) {
            (steps == 1 ? QStringLiteral(" step") : QStringLiteral(" steps"));
 }
 
-StepFacts facts(const StepRecorder::Step& step, const QList<OCR::Line>& lines) {
+StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLine>& lines) {
     struct Near {
         double distance;
         QString text;
     };
     QList<Near> near;
-    for (const OCR::Line& line : lines) {
-        const QPointF d = line.box.center() - step.click;
+    for (const EditorModel::TextLine& line : lines) {
+        const QPointF d = line.rect.center() - step.click;
         const double distance = std::hypot(d.x(), d.y());
         if (distance < kNearby) near.append({distance, line.text});
     }

@@ -10,8 +10,8 @@
 #include "capture/StepRecorder.h"
 #include "capture/Template.h"
 #include "editing/AssistantTypes.h"
+#include "editing/EditorModel.h"
 #include "model/CaptureDoc.h"
-#include "platform/OCR.h"
 
 #include <QList>
 #include <QPointF>
@@ -27,13 +27,13 @@ namespace StepGuideMaker {
 
 // What the guide maker takes from the rest of the application; members left
 // empty use the shared library, the installed template builder and editor,
-// the message panel and accurate text recognition.
+// the message panel and the editing model's text lines.
 struct Services {
     Library* library = nullptr;
     TemplateBuild build;
     EditorOpener::Show openEditor;
     std::function<void(const QString& text, const QString& symbol, double seconds)> message;
-    std::function<QList<OCR::Line>(const QImage& picture)> findLines;
+    std::function<QList<EditorModel::TextLine>(const QImage& picture)> findLines;
 };
 
 // The template builder used when none is given; installed by the
@@ -57,7 +57,7 @@ QString madeMessage(int steps);
 // What the model is told about a step, from the recognised lines of its
 // picture: those whose centre lies within 320 pixels of the click, nearest
 // first.
-StepFacts facts(const StepRecorder::Step& step, const QList<OCR::Line>& lines);
+StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLine>& lines);
 
 // Stores one document per step at once (a step whose picture can't be
 // stored is left out, and its caption with it), then, in a later turn of

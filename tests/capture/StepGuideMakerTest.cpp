@@ -30,10 +30,10 @@ StepRecorder::Step step(const QString& app, const QString& caption, QSize size =
     return s;
 }
 
-OCR::Line line(const QString& text, QPointF centre) {
-    OCR::Line l;
+EditorModel::TextLine line(const QString& text, QPointF centre) {
+    EditorModel::TextLine l;
     l.text = text;
-    l.box = QRectF(centre - QPointF(20, 6), QSizeF(40, 12));
+    l.rect = QRectF(centre - QPointF(20, 6), QSizeF(40, 12));
     return l;
 }
 
@@ -75,7 +75,7 @@ struct Run {
         s.openEditor = [this](const QUuid& id) { opened.append(id); };
         s.message = [this](const QString& text, const QString&, double) { messages.append(text); };
         s.findLines = [](const QImage&) {
-            return QList<OCR::Line>{line(QStringLiteral("Export"), QPointF(110, 80)),
+            return QList<EditorModel::TextLine>{line(QStringLiteral("Export"), QPointF(110, 80)),
                                     line(QStringLiteral("Far away"), QPointF(100, 600))};
         };
         return s;
@@ -160,7 +160,7 @@ private Q_SLOTS:
         StepRecorder::Step s = step(QStringLiteral("Mail"), QStringLiteral("Click “Send”."));
         s.click = QPointF(500, 500);
         s.element = StepRecorder::Element{QStringLiteral("AXButton"), QString(), QStringLiteral("Send")};
-        const QList<OCR::Line> lines = {
+        const QList<EditorModel::TextLine> lines = {
             line(QStringLiteral("at 319"), QPointF(500, 819)),
             line(QStringLiteral("at 320"), QPointF(820, 500)),
             line(QStringLiteral("at 5, first"), QPointF(503, 504)),
