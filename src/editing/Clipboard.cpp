@@ -1,0 +1,24 @@
+#include "editing/Clipboard.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace pictova::Clipboard {
+
+void copy(const QImage& picture) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    clipboard->clear();
+
+    auto* data = new QMimeData;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+        data->setData(QStringLiteral("image/png"), png);
+    data->setImageData(picture);
+    clipboard->setMimeData(data);
+}
+
+}  // namespace pictova::Clipboard

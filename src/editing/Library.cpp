@@ -1,0 +1,382 @@
+#include "editing/Library.h"
+
+#include "editing/AppMode.h"
+#include "model/DocRecord.h"
+#include "platform/TempFolder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+#include <algorithm>
+
+namespace pictova {
+
+// ---- engines not yet wired (placeholders until the picture engines land) ----
+namespace {
+QImage applyMaskEngine(const QImage& picture, const QImage&) { return picture; }
+QImage applyCutsEngine(const QImage& picture, const QList<Cut>&) { return picture; }
+QImage applyOrientationEngine(const QImage& picture, const Orientation&) { return picture; }
+QImage applyFilterEngine(const QImage& picture, PictureFilter) { return picture; }
+std::optional<QImage> flattenEngine(const QImage& working, const CaptureDoc&) { return working; }
+std::optional<QImage> thumbnailEngine(const QImage& picture, int maxSide) {
+    const double f = std::min(1.0, double(maxSide) / std::max(picture.width(), picture.height()));
+    return picture.scaled(std::max(1, int(picture.width() * f)), std::max(1, int(picture.height() * f)));
+}
+QString readTextEngine(const QImage&) { return {}; }
+}  // namespace
+// ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kThumbSide = 480;
+int docsMinutes = 0;
+
+std::optional<QByteArray> encodePng(const QImage& picture) {
+    if (picture.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) return std::nullopt;
+    return bytes;
+}
+
+// Replaces the file as a whole: a failed or interrupted write leaves the old one.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// The first picture of a file, or nothing.
+std::optional<QImage> readImage(const QString& path, QImage::Format format) {
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    return image.convertToFormat(format);
+}
+
+QString idText(const QUuid& id) { return uuidText(id); }
+
+// Dates are kept to whole seconds, as the record stores them, so that a
+// document reads back from its record exactly as it was saved.
+QDateTime wholeSeconds(const QDateTime& t) { return t.addMSecs(-t.time().msec()); }
+
+}  // namespace
+
+Library::Library(const QString& folder, bool documentationMode, QObject* parent)
+    : QObject(parent),
+      folder_(folder.isEmpty() ? QString() : QDir::cleanPath(folder)),
+      documentationMode_(documentationMode) {
+    if (!folder_.isEmpty()) QDir().mkpath(folder_);
+    load();
+}
+
+Library::~Library() = default;
+
+QString Library::picturesFolder() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty()) pictures = QDir::homePath() + QStringLiteral("/Pictures");
+    return pictures + QStringLiteral("/Pictova");
+}
+
+Library& Library::shared() {
+    static Library* instance = [] {
+        if (!AppMode::docs()) return new Library(picturesFolder(), false);
+        const QString name = QStringLiteral("Pictova-docs-library-%1").arg(QCoreApplication::applicationPid());
+        std::optional<QString> folder = TempFolder::subfolder(name);
+        // Without a private temporary folder there is nowhere safe to keep the
+        // run's captures: the library then lives in a folder that can't be made.
+        return new Library(folder.value_or(QString()), true);
+    }();
+    return *instance;
+}
+
+// Empty (so that nothing can be read or written) while the library has no folder.
+QString Library::filePath(const QString& name) const {
+    return folder_.isEmpty() ? QString() : folder_ + QLatin1Char('/') + name;
+}
+
+void Library::load() {
+    if (folder_.isEmpty()) {
+        docs_.clear();
+        Q_EMIT docsChanged();
+        return;
+    }
+    const QDir dir(folder_);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    const QSet<QString> present(names.begin(), names.end());
+    QList<CaptureDoc> found;
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".json"))) continue;
+        QFile file(filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        std::optional<CaptureDoc> doc = DocRecord::read(file.readAll());
+        if (!doc) continue;
+        if (!present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
+        found.append(std::move(*doc));
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CaptureDoc& a, const CaptureDoc& b) { return a.created > b.created; });
+    docs_ = std::move(found);
+    Q_EMIT docsChanged();
+}
+
+bool Library::writeRecord(const CaptureDoc& doc) const {
+    std::optional<QByteArray> record = DocRecord::write(doc);
+    return record && writeFile(filePath(idText(doc.id) + QStringLiteral(".json")), *record);
+}
+
+std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app, const QString& title,
+                                       const QString& kind, const QList<Annotation>& annotations) {
+    CaptureDoc doc;
+    doc.created = doc.modified = documentationMode_ ? docsClock() : wholeSeconds(doc.created);
+    doc.app = app;
+    doc.title = title;
+    doc.kind = kind;
+    doc.width = picture.width();
+    doc.height = picture.height();
+    doc.annotations = annotations;
+
+    std::optional<QByteArray> png = encodePng(picture);
+    const QString picturePath = filePath(idText(doc.id) + QStringLiteral(".png"));
+    if (!png || !writeFile(picturePath, *png)) return std::nullopt;
+
+    docs_.prepend(doc);
+    Q_EMIT docsChanged();
+    if (!save(doc, picture, false, true) &&
+        !QFileInfo::exists(filePath(idText(doc.id) + QStringLiteral(".json")))) {
+        // Without its record the capture would be gone at the next start: take
+        // it back out, so that the caller can say it was not stored.
+        for (const QString& name : entriesOf(doc.id)) QFile::remove(filePath(name));
+        docs_.removeIf([&](const CaptureDoc& d) { return d.id == doc.id; });
+        thumbs_.remove(doc.id);
+        Q_EMIT docsChanged();
+        return std::nullopt;
+    }
+    startTextPass(doc.id, picture);
+    return this->doc(doc.id);
+}
+
+bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
+    if (deleted_.contains(doc.id)) return false;
+    CaptureDoc copy = doc;
+    if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
+    auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == doc.id; });
+    if (listed != docs_.end()) {
+        copy.text = listed->text;  // the text pass owns it
+        *listed = copy;
+    } else {
+        docs_.prepend(copy);
+    }
+    Q_EMIT docsChanged();
+
+    bool ok = writeRecord(copy);
+    if (base.isNull()) return ok;
+
+    const QImage work = isWorking ? base : working(copy, base);
+    std::optional<QImage> flat = flattenEngine(work, copy);
+    std::optional<QImage> thumb = flat ? thumbnailEngine(*flat, kThumbSide) : std::nullopt;
+    std::optional<QByteArray> png = thumb ? encodePng(*thumb) : std::nullopt;
+    if (!png) return ok;
+    ok = writeFile(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
+    thumbs_.insert(copy.id, *thumb);
+    ++thumbVersion_;
+    Q_EMIT thumbVersionChanged();
+    return ok;
+}
+
+std::optional<CaptureDoc> Library::doc(const QUuid& id) const {
+    for (const CaptureDoc& d : docs_)
+        if (d.id == id) return d;
+    return std::nullopt;
+}
+
+std::optional<QImage> Library::baseImage(const QUuid& id) const {
+    return readImage(filePath(idText(id) + QStringLiteral(".png")), QImage::Format_RGBA8888_Premultiplied);
+}
+
+QImage Library::working(const CaptureDoc& doc, const QImage& original) {
+    QImage picture = original;
+    if (std::optional<QImage> m = mask(doc)) picture = applyMaskEngine(picture, *m);
+    picture = applyCutsEngine(picture, doc.cutList());
+    if (doc.orientation && !doc.orientation->isIdentity())
+        picture = applyOrientationEngine(picture, *doc.orientation);
+    if (doc.filter) {
+        if (std::optional<PictureFilter> f = pictureFilterFromName(*doc.filter))
+            picture = applyFilterEngine(picture, *f);
+    }
+    return picture;
+}
+
+std::optional<QImage> Library::flattened(const QUuid& id) {
+    std::optional<CaptureDoc> d = doc(id);
+    if (!d) return std::nullopt;
+    std::optional<QImage> base = baseImage(id);
+    if (!base) return std::nullopt;
+    return flattenEngine(working(*d, *base), *d);
+}
+
+std::optional<QImage> Library::thumbnail(const QUuid& id) {
+    if (auto cached = thumbs_.constFind(id); cached != thumbs_.constEnd()) return *cached;
+    if (std::optional<QImage> stored =
+            readImage(filePath(idText(id) + QStringLiteral("-thumb.png")), QImage::Format_RGBA8888_Premultiplied)) {
+        thumbs_.insert(id, *stored);
+        return stored;
+    }
+    std::optional<QImage> base = baseImage(id);
+    std::optional<CaptureDoc> d = doc(id);
+    if (!base || !d) return std::nullopt;
+    save(*d, *base, false, false);
+    if (auto made = thumbs_.constFind(id); made != thumbs_.constEnd()) return *made;
+    return std::nullopt;
+}
+
+QString Library::maskURL(const QUuid& docId, const QUuid& maskId) const {
+    return filePath(idText(docId) + QStringLiteral("-mask-") + idText(maskId) + QStringLiteral(".png"));
+}
+
+std::optional<QImage> Library::mask(const CaptureDoc& doc) {
+    if (!doc.maskID) return std::nullopt;
+    if (auto cached = masks_.constFind(*doc.maskID); cached != masks_.constEnd()) return *cached;
+    std::optional<QImage> read = readImage(maskURL(doc.id, *doc.maskID), QImage::Format_Grayscale8);
+    if (read)
+        masks_.insert(*doc.maskID, *read);
+    else
+        masks_.remove(*doc.maskID);
+    return read;
+}
+
+void Library::cacheMask(const QUuid& maskId, const QImage& mask) {
+    masks_.insert(maskId, mask.convertToFormat(QImage::Format_Grayscale8));
+}
+
+QString Library::exportName(const CaptureDoc& doc) {
+    const QString date = QLocale().toString(doc.created.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    QString name = doc.displayName();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+
+    // The first 60 user-perceived characters.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    QList<qsizetype> ends;
+    while (graphemes.toNextBoundary() > 0 && ends.size() < 60) ends.append(graphemes.position());
+    if (ends.size() == 60) name.truncate(ends.last());
+
+    // A file name holds at most 255 bytes: drop whole characters from the end
+    // of the display name until it fits.
+    const QString prefix = QStringLiteral("Pictova ") + date + QLatin1Char(' ');
+    const QString suffix = QStringLiteral(".png");
+    while (!name.isEmpty() && (prefix + name + suffix).toUtf8().size() > 255) {
+        QTextBoundaryFinder back(QTextBoundaryFinder::Grapheme, name);
+        back.toEnd();
+        name.truncate(std::max<qsizetype>(0, back.toPreviousBoundary()));
+    }
+    return prefix + name + suffix;
+}
+
+std::optional<QString> Library::exportTemp(const QUuid& id) {
+    std::optional<QImage> flat = flattened(id);
+    if (!flat) return std::nullopt;
+    std::optional<QByteArray> png = encodePng(*flat);
+    if (!png) return std::nullopt;
+    std::optional<CaptureDoc> d = doc(id);
+    if (!d) return std::nullopt;
+    std::optional<QString> folder = TempFolder::subfolder(QStringLiteral("Pictova-") + idText(id));
+    if (!folder) return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + exportName(*d);
+    if (!writeFile(path, *png)) return std::nullopt;
+    return path;
+}
+
+QStringList Library::entriesOf(const QUuid& id) const {
+    const QString prefix = idText(id);
+    QStringList out;
+    if (folder_.isEmpty()) return out;
+    const QStringList all =
+        QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : all)
+        if (name.startsWith(prefix)) out.append(name);
+    return out;
+}
+
+void Library::deleteDocs(const QSet<QUuid>& ids) {
+    for (const QUuid& id : ids) {
+        for (const QString& name : entriesOf(id)) QFile::moveToTrash(filePath(name));
+        thumbs_.remove(id);
+        deleted_.insert(id);
+    }
+    docs_.removeIf([&](const CaptureDoc& d) { return ids.contains(d.id); });
+    Q_EMIT docsChanged();
+}
+
+QStringList Library::allTags() const {
+    QSet<QString> seen;
+    for (const CaptureDoc& d : docs_)
+        for (const QString& t : d.tags) seen.insert(t);
+    QStringList out(seen.begin(), seen.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QStringList Library::allApps() const {
+    QSet<QString> seen;
+    for (const CaptureDoc& d : docs_)
+        if (!d.app.isEmpty()) seen.insert(d.app);
+    QStringList out(seen.begin(), seen.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Library::docsReset() {
+    if (!documentationMode_) return;
+    for (const CaptureDoc& d : docs_) {
+        for (const QString& name : entriesOf(d.id)) QFile::remove(filePath(name));
+        deleted_.insert(d.id);
+    }
+    docs_.clear();
+    thumbs_.clear();
+    docsMinutes = 0;
+    Q_EMIT docsChanged();
+}
+
+QDateTime Library::docsClock() {
+    // Minutes carry into hours and days on the wall clock.
+    const int total = 9 * 60 + 41 + docsMinutes;
+    docsMinutes += 7;
+    const QDate day = QDate(2026, 11, 12).addDays(total / (24 * 60));
+    const int minute = total % (24 * 60);
+    return QDateTime(day, QTime(minute / 60, minute % 60));
+}
+
+void Library::startTextPass(const QUuid& id, const QImage& picture) {
+    QFuture<QString> reading = QtConcurrent::task([picture] { return readTextEngine(picture); })
+                                   .withPriority(-1)
+                                   .spawn();
+    // Dropped unread when the library is gone by then.
+    reading.then(this, [this, id](const QString& text) { storeText(id, text); });
+}
+
+void Library::storeText(const QUuid& id, const QString& text) {
+    if (text.isEmpty()) return;
+    auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == id; });
+    if (listed == docs_.end()) return;
+    listed->text = text;
+    Q_EMIT docsChanged();
+    writeRecord(*listed);
+}
+
+}  // namespace pictova

@@ -1,0 +1,122 @@
+#pragma once
+// The capture library: one folder holding, per capture, its picture (ID.png),
+// its JSON record (ID.json), its thumbnail (ID-thumb.png) and its background
+// masks (ID-mask-MASK.png). The folder is authoritative; the list in memory is
+// rebuilt from it at start and kept in step with it by every operation.
+// Main thread only.
+
+#include "model/CaptureDoc.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+
+#include <optional>
+
+namespace pictova {
+
+class Library : public QObject {
+    Q_OBJECT
+
+public:
+    // A library on `folder`, created with its parents when missing, and loaded.
+    // In documentation mode capture dates come from docsClock() and
+    // docsReset() works.
+    explicit Library(const QString& folder, bool documentationMode = false, QObject* parent = nullptr);
+    ~Library() override;
+
+    // The process's library, made and loaded at the first call: "Pictova" in
+    // the user's Pictures folder, or in documentation mode a folder of this
+    // process in the private temporary folder.
+    static Library& shared();
+    static QString picturesFolder();
+
+    // Every stored document, newest first by creation date.
+    const QList<CaptureDoc>& docs() const { return docs_; }
+    const QString& folder() const { return folder_; }
+    bool documentationMode() const { return documentationMode_; }
+    // Raised by one after every thumbnail that save() makes.
+    int thumbVersion() const { return thumbVersion_; }
+
+    // Rebuilds docs() from the folder: every readable record whose picture is
+    // there, newest first; records that can't be read, or whose picture is
+    // missing, are left out and left on disk.
+    void load();
+
+    // Stores a new capture: writes its picture, record and thumbnail, lists it
+    // first and starts the background text pass, which later fills its text.
+    // Nothing (and no trace on disk) when the picture or its record can't be
+    // written.
+    std::optional<CaptureDoc> add(const QImage& picture, const QString& app, const QString& title,
+                                  const QString& kind, const QList<Annotation>& annotations);
+
+    // Writes the record of `doc` (with `touch`, its modification date becomes
+    // now) and puts it in docs() in place of the one with the same id, or
+    // first. With a base picture (the captured picture, or the working one when
+    // `isWorking`) the thumbnail is made again. The recognised text stays as
+    // the text pass stored it. A document deleted in this run is not brought
+    // back. False when a file could not be written (the old file is then left
+    // whole, and docs() holds the new state), or for a deleted document.
+    bool save(const CaptureDoc& doc, const QImage& base = QImage(), bool isWorking = false, bool touch = true);
+
+    std::optional<CaptureDoc> doc(const QUuid& id) const;
+    // The captured picture as stored.
+    std::optional<QImage> baseImage(const QUuid& id) const;
+    // The captured picture with the stored mask, the cuts, the orientation and
+    // the colour filter applied; each step that can't work hands on its input.
+    QImage working(const CaptureDoc& doc, const QImage& original);
+    // The finished picture of a stored document.
+    std::optional<QImage> flattened(const QUuid& id);
+    // From the cache, else from its file, else made again from the stored
+    // picture (which rewrites the record and the thumbnail).
+    std::optional<QImage> thumbnail(const QUuid& id);
+    // The document's stored background mask (8-bit grey), cached.
+    std::optional<QImage> mask(const CaptureDoc& doc);
+    // Where the mask of a document is stored.
+    QString maskURL(const QUuid& docId, const QUuid& maskId) const;
+    // Puts a mask that was just written at maskURL into the cache.
+    void cacheMask(const QUuid& maskId, const QImage& mask);
+    // Writes the finished picture as "Pictova <date> <name>.png" into the
+    // document's own folder "Pictova-ID" of the private temporary folder, and
+    // gives the file's path.
+    std::optional<QString> exportTemp(const QUuid& id);
+    // Moves every file of these documents to the Trash and drops them from docs().
+    void deleteDocs(const QSet<QUuid>& ids);
+
+    // Every tag (empty ones included) and every non-empty application name,
+    // once each, in plain string order.
+    QStringList allTags() const;
+    QStringList allApps() const;
+
+    // Documentation mode only: deletes the files of every listed document for
+    // good, empties the list and the thumbnails, and restarts the clock.
+    void docsReset();
+    // The next capture date of documentation mode: 12 November 2026, 09:41
+    // local time, then seven minutes later at each call.
+    static QDateTime docsClock();
+
+    // The export file name of a document (without folder).
+    static QString exportName(const CaptureDoc& doc);
+
+Q_SIGNALS:
+    void docsChanged();
+    void thumbVersionChanged();
+
+private:
+    QString filePath(const QString& name) const;
+    QStringList entriesOf(const QUuid& id) const;
+    void startTextPass(const QUuid& id, const QImage& picture);
+    void storeText(const QUuid& id, const QString& text);
+    bool writeRecord(const CaptureDoc& doc) const;
+
+    QString folder_;
+    bool documentationMode_ = false;
+    QList<CaptureDoc> docs_;
+    QHash<QUuid, QImage> thumbs_;
+    QHash<QUuid, QImage> masks_;
+    QSet<QUuid> deleted_;
+    int thumbVersion_ = 0;
+};
+
+}  // namespace pictova

@@ -1,0 +1,60 @@
+#pragma once
+// Text recognition of pictures. Recognition runs on the calling thread and
+// blocks it; callers that must stay responsive call it from a background task.
+// Every box is in pixels of the picture that was read, origin at the top left.
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace pictova::OCR {
+
+// One recognised character (sometimes a short cluster) of a line.
+struct Glyph {
+    qsizetype start = 0;   // UTF-16 offset in the line's text
+    qsizetype length = 0;  // UTF-16 length
+    QRectF box;
+};
+
+// One recognised word of a line.
+struct Word {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QRectF box;
+    double confidence = 0;  // 0 to 1
+};
+
+// One recognised line: its words joined by single spaces.
+struct Line {
+    QString text;
+    QRectF box;
+    double confidence = 0;  // 0 to 1
+    QList<Word> words;
+    QList<Glyph> glyphs;
+
+    // The smallest box that holds every glyph that shares a code unit with
+    // text[start, start + length); nothing when no glyph does.
+    std::optional<QRectF> boxFor(qsizetype start, qsizetype length) const;
+};
+
+// Reads the lines of a picture in reading order. With languageCorrection the
+// engine's word lists correct what it reads; without, characters are taken as
+// they are seen (the right choice for codes, keys and addresses). An unreadable
+// or empty picture, or a missing engine, gives no lines.
+QList<Line> read(const QImage& picture, bool languageCorrection);
+
+// The text of a picture as one string, its lines joined by "\n" (no trailing
+// line feed); the empty string when there is no text. `fast` reads without
+// language correction, otherwise with it.
+QString recognize(const QImage& picture, bool fast);
+
+// Where text lines are, found by page layout analysis alone (nothing is read).
+QList<QRectF> textRectangles(const QImage& picture);
+
+// Whether the recognition engine and its English data could be loaded.
+bool available();
+
+}  // namespace pictova::OCR

@@ -1,0 +1,417 @@
+#include "editing/Library.h"
+
+#include "model/DocRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <sys/stat.h>
+
+using namespace pictova;
+
+namespace {
+
+QImage picture(int w, int h, QColor color = QColor(250, 250, 250)) {
+    QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList ids(const QList<CaptureDoc>& docs) {
+    QStringList out;
+    for (const CaptureDoc& d : docs) out << uuidText(d.id);
+    return out;
+}
+
+// A record written straight into a folder, with its picture when asked.
+CaptureDoc plant(const QString& folder, const QDateTime& created, bool withPicture = true) {
+    CaptureDoc doc;
+    doc.created = doc.modified = created;
+    doc.width = 8;
+    doc.height = 6;
+    writeAll(folder + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral(".json"), *DocRecord::write(doc));
+    if (withPicture) picture(8, 6).save(folder + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral(".png"));
+    return doc;
+}
+
+}  // namespace
+
+class LibraryTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString folder() const { return dir->filePath(QStringLiteral("Pictova")); }
+    QString file(const QUuid& id, const char* suffix) const {
+        return folder() + QLatin1Char('/') + uuidText(id) + QLatin1String(suffix);
+    }
+    QString trash() const { return home.filePath(QStringLiteral("data/Trash/files")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The Trash and the private temporary folder of this test, never the user's.
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+        QVERIFY(::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
+    }
+
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+
+    void addWritesEverythingAndListsFirst() {
+        Library lib(folder());
+        QVERIFY(QFileInfo(folder()).isDir());
+        QSignalSpy thumbs(&lib, &Library::thumbVersionChanged);
+        Annotation arrow;
+        arrow.start = QPointF(1, 2);
+        arrow.end = QPointF(30, 20);
+
+        const auto first = lib.add(picture(64, 48), QStringLiteral("Files"), QStringLiteral("Home"),
+                                   QStringLiteral("Window"), {arrow});
+        QVERIFY(first);
+        const auto second = lib.add(picture(32, 16), QString(), QString(), QStringLiteral("Area"), {});
+        QVERIFY(second);
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(second->id), uuidText(first->id)}));
+        QCOMPARE(lib.thumbVersion(), 2);
+        QCOMPARE(thumbs.count(), 2);
+
+        QCOMPARE(first->app, QStringLiteral("Files"));
+        QCOMPARE(first->title, QStringLiteral("Home"));
+        QCOMPARE(first->kind, QStringLiteral("Window"));
+        QCOMPARE(first->width, 64.0);
+        QCOMPARE(first->height, 48.0);
+        QCOMPARE(first->annotations, QList<Annotation>{arrow});
+        for (const char* suffix : {".png", ".json", "-thumb.png"}) QVERIFY(QFile::exists(file(first->id, suffix)));
+        QCOMPARE(QImage(file(first->id, ".png")).size(), QSize(64, 48));
+        QCOMPARE(DocRecord::read(readAll(file(first->id, ".json"))), first);
+
+        // A new library on the same folder finds the same documents in the same order.
+        Library again(folder());
+        QCOMPARE(again.docs(), lib.docs());
+        QCOMPARE(again.baseImage(first->id)->size(), QSize(64, 48));
+        QCOMPARE(again.baseImage(first->id)->format(), QImage::Format_RGBA8888_Premultiplied);
+    }
+
+    void addFailsCleanly() {
+        Library lib(folder());
+        QVERIFY(!lib.add(QImage(), QStringLiteral("App"), QString(), QStringLiteral("Area"), {}));
+        QVERIFY(lib.docs().isEmpty());
+        QVERIFY(QDir(folder()).isEmpty());
+
+        // A record that can't be encoded: nothing stays behind, in memory or on disk.
+        Annotation broken;
+        broken.lineWidth = std::nan("");
+        QVERIFY(!lib.add(picture(10, 10), QStringLiteral("App"), QString(), QStringLiteral("Area"), {broken}));
+        QVERIFY(lib.docs().isEmpty());
+        QVERIFY(QDir(folder()).isEmpty());
+    }
+
+    void loadLeavesOutWhatItCannotShow() {
+        QVERIFY(QDir().mkpath(folder()));
+        const QDateTime t0 = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        const CaptureDoc old = plant(folder(), t0);
+        const CaptureDoc recent = plant(folder(), t0.addDays(2));
+        const CaptureDoc middle = plant(folder(), t0.addDays(1));
+        const CaptureDoc orphan = plant(folder(), t0.addDays(3), false);
+
+        CaptureDoc oddMark;
+        oddMark.annotations.append(Annotation{});
+        QJsonObject json = *DocRecord::toJson(oddMark);
+        QJsonArray marks = json[QStringLiteral("annotations")].toArray();
+        QJsonObject mark = marks[0].toObject();
+        mark[QStringLiteral("kind")] = QStringLiteral("sparkle");
+        marks[0] = mark;
+        json[QStringLiteral("annotations")] = marks;
+        const QString oddPath = file(oddMark.id, ".json");
+        QVERIFY(writeAll(oddPath, QJsonDocument(json).toJson()));
+        picture(4, 4).save(file(oddMark.id, ".png"));
+        QVERIFY(writeAll(folder() + QStringLiteral("/broken.json"), "{ \"id\": "));
+        QVERIFY(writeAll(folder() + QStringLiteral("/notes.JSON"), *DocRecord::write(CaptureDoc{})));
+
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(recent.id), uuidText(middle.id), uuidText(old.id)}));
+        // Left on disk untouched.
+        QVERIFY(QFile::exists(file(orphan.id, ".json")));
+        QVERIFY(QFile::exists(oddPath));
+        QVERIFY(QFile::exists(folder() + QStringLiteral("/broken.json")));
+    }
+
+    void equalDatesKeepTheListingOrder() {
+        QVERIFY(QDir().mkpath(folder()));
+        const QDateTime same = QDateTime(QDate(2025, 5, 5), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < 6; ++i) plant(folder(), same);
+        QStringList listed;
+        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted))
+            if (name.endsWith(QLatin1String(".json"))) listed << name.chopped(5);
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), listed);
+    }
+
+    void saveReplacesOrInserts() {
+        Library lib(folder());
+        const CaptureDoc a = *lib.add(picture(20, 20), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc b = *lib.add(picture(20, 20), QStringLiteral("B"), QString(), QStringLiteral("Area"), {});
+        QSignalSpy changed(&lib, &Library::docsChanged);
+
+        CaptureDoc edited = a;
+        edited.tags = {QStringLiteral("docs")};
+        edited.modified = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QVERIFY(lib.save(edited, QImage(), false, false));
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(b.id), uuidText(a.id)}));  // in place
+        QCOMPARE(lib.doc(a.id)->tags, edited.tags);
+        QCOMPARE(lib.doc(a.id)->modified, edited.modified);
+        QCOMPARE(DocRecord::read(readAll(file(a.id, ".json")))->tags, edited.tags);
+        QCOMPARE(changed.count(), 1);
+
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        QVERIFY(lib.save(edited));  // touching
+        QVERIFY(lib.doc(a.id)->modified >= before);
+
+        CaptureDoc stranger;
+        stranger.app = QStringLiteral("Stranger");
+        QVERIFY(lib.save(stranger, QImage(), false, false));
+        QCOMPARE(lib.docs().first().id, stranger.id);
+        QCOMPARE(lib.docs().size(), 3);
+    }
+
+    void failedWritesAreReportedAndKeepTheOldFile() {
+        Library lib(folder());
+        const CaptureDoc doc = *lib.add(picture(20, 20), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+        const QByteArray before = readAll(file(doc.id, ".json"));
+
+        // A value that can't be written as JSON.
+        CaptureDoc bad = doc;
+        bad.tags = {QStringLiteral("kept in memory")};
+        bad.width = std::nan("");
+        QVERIFY(!lib.save(bad));
+        QCOMPARE(readAll(file(doc.id, ".json")), before);
+        QCOMPARE(lib.doc(doc.id)->tags, bad.tags);
+
+        // A record path that can't be replaced.
+        CaptureDoc blocked;
+        QVERIFY(QDir().mkpath(file(blocked.id, ".json")));
+        QVERIFY(!lib.save(blocked));
+        QVERIFY(lib.doc(blocked.id));
+
+        // A thumbnail that can't be written.
+        QVERIFY(QFile::remove(file(doc.id, "-thumb.png")));
+        QVERIFY(QDir().mkpath(file(doc.id, "-thumb.png")));
+        const int version = lib.thumbVersion();
+        QVERIFY(!lib.save(doc, picture(20, 20)));
+        QCOMPARE(lib.thumbVersion(), version + 1);  // the cache is still refreshed
+        QVERIFY(lib.thumbnail(doc.id));
+    }
+
+    void deleteMovesEveryFileToTheTrash() {
+        Library lib(folder());
+        QSet<QString> before(QDir(trash()).entryList(QDir::Files).begin(), QDir(trash()).entryList(QDir::Files).end());
+        const CaptureDoc gone = *lib.add(picture(20, 20), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc kept = *lib.add(picture(20, 20), QStringLiteral("B"), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc third = *lib.add(picture(20, 20), QStringLiteral("C"), QString(), QStringLiteral("Area"), {});
+        const QUuid maskId = QUuid::createUuid();
+        QVERIFY(picture(20, 20).convertToFormat(QImage::Format_Grayscale8).save(lib.maskURL(gone.id, maskId)));
+
+        lib.deleteDocs({gone.id});
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(third.id), uuidText(kept.id)}));
+        for (const QString& name : QDir(folder()).entryList(QDir::Files))
+            QVERIFY2(!name.startsWith(uuidText(gone.id)), qPrintable(name));
+        QStringList trashed;
+        for (const QString& name : QDir(trash()).entryList(QDir::Files))
+            if (!before.contains(name)) trashed << name;
+        trashed.sort();
+        QStringList expected{uuidText(gone.id) + QStringLiteral(".json"), uuidText(gone.id) + QStringLiteral(".png"),
+                             QFileInfo(lib.maskURL(gone.id, maskId)).fileName(),
+                             uuidText(gone.id) + QStringLiteral("-thumb.png")};
+        expected.sort();
+        QCOMPARE(trashed, expected);
+        for (const CaptureDoc& d : {kept, third})
+            for (const char* suffix : {".png", ".json", "-thumb.png"}) QVERIFY(QFile::exists(file(d.id, suffix)));
+        QVERIFY(!lib.thumbnail(gone.id));
+
+        // An editor still holding the deleted document can't bring it back.
+        QVERIFY(!lib.save(gone, picture(20, 20)));
+        QVERIFY(!lib.doc(gone.id));
+        QVERIFY(!QFile::exists(file(gone.id, ".json")));
+        QCOMPARE(Library(folder()).docs().size(), 2);
+    }
+
+    void thumbnailsComeFromCacheFileOrRebuild() {
+        CaptureDoc doc;
+        {
+            Library lib(folder());
+            doc = *lib.add(picture(1920, 1080), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+            QCOMPARE(lib.thumbnail(doc.id)->size(), QSize(480, 270));
+            QCOMPARE(QImage(file(doc.id, "-thumb.png")).size(), QSize(480, 270));
+        }
+        {
+            Library fresh(folder());  // reads the file; nothing is rebuilt
+            QCOMPARE(fresh.thumbnail(doc.id)->size(), QSize(480, 270));
+            QCOMPARE(fresh.thumbVersion(), 0);
+        }
+        QVERIFY(QFile::remove(file(doc.id, "-thumb.png")));
+        const QDateTime modified = DocRecord::read(readAll(file(doc.id, ".json")))->modified;
+        Library fresh(folder());
+        QCOMPARE(fresh.thumbnail(doc.id)->size(), QSize(480, 270));
+        QCOMPARE(fresh.thumbVersion(), 1);
+        QVERIFY(QFile::exists(file(doc.id, "-thumb.png")));
+        QCOMPARE(DocRecord::read(readAll(file(doc.id, ".json")))->modified, modified);  // not touched
+
+        // Without its picture there is nothing to rebuild from.
+        QVERIFY(QFile::remove(file(doc.id, "-thumb.png")));
+        Library noPicture(folder());
+        QVERIFY(QFile::remove(file(doc.id, ".png")));
+        QVERIFY(!noPicture.thumbnail(doc.id));
+        QVERIFY(!noPicture.flattened(doc.id));
+        QVERIFY(!noPicture.exportTemp(doc.id));
+    }
+
+    void smallPicturesAreNotEnlarged() {
+        Library lib(folder());
+        const CaptureDoc doc = *lib.add(picture(300, 20), QString(), QString(), QStringLiteral("Area"), {});
+        QCOMPARE(lib.thumbnail(doc.id)->size(), QSize(300, 20));
+        const CaptureDoc thin = *lib.add(picture(4000, 3), QString(), QString(), QStringLiteral("Area"), {});
+        QCOMPARE(lib.thumbnail(thin.id)->size(), QSize(480, 1));
+    }
+
+    void masksAreReadAndCached() {
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(picture(20, 10), QString(), QString(), QStringLiteral("Area"), {});
+        QVERIFY(!lib.mask(doc));  // no mask id
+
+        const QUuid maskId = QUuid::createUuid();
+        QCOMPARE(lib.maskURL(doc.id, maskId),
+                 folder() + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral("-mask-") + uuidText(maskId) +
+                     QStringLiteral(".png"));
+        doc.maskID = maskId;
+        QVERIFY(!lib.mask(doc));  // no file yet
+
+        QImage grey(20, 10, QImage::Format_Grayscale8);
+        grey.fill(0);
+        for (int x = 10; x < 20; ++x)
+            for (int y = 0; y < 10; ++y) grey.setPixel(x, y, qRgb(255, 255, 255));
+        QVERIFY(grey.save(lib.maskURL(doc.id, maskId)));
+        const auto read = lib.mask(doc);
+        QVERIFY(read);
+        QCOMPARE(read->format(), QImage::Format_Grayscale8);
+        QCOMPARE(qGray(read->pixel(2, 2)), 0);
+        QCOMPARE(qGray(read->pixel(15, 2)), 255);
+        QVERIFY(QFile::remove(lib.maskURL(doc.id, maskId)));
+        QCOMPARE(lib.mask(doc), read);  // from the cache
+
+        const QUuid other = QUuid::createUuid();
+        lib.cacheMask(other, grey);
+        doc.maskID = other;
+        QCOMPARE(lib.mask(doc), std::optional<QImage>(grey));
+    }
+
+    void tagsAndApps() {
+        Library lib(folder());
+        QVERIFY(lib.allTags().isEmpty());
+        CaptureDoc a = *lib.add(picture(8, 8), QStringLiteral("Safari"), QString(), QStringLiteral("Area"), {});
+        CaptureDoc b = *lib.add(picture(8, 8), QString(), QString(), QStringLiteral("Area"), {});
+        CaptureDoc c = *lib.add(picture(8, 8), QStringLiteral("Mail"), QString(), QStringLiteral("Area"), {});
+        lib.add(picture(8, 8), QStringLiteral("Safari"), QString(), QStringLiteral("Area"), {});
+        QVERIFY(lib.allTags().isEmpty());
+        a.tags = {QStringLiteral("web"), QStringLiteral("Bug")};
+        b.tags = {QString(), QStringLiteral("web")};
+        c.tags = {QStringLiteral("bug")};
+        for (const CaptureDoc& d : {a, b, c}) QVERIFY(lib.save(d));
+        QCOMPARE(lib.allTags(), (QStringList{QString(), QStringLiteral("Bug"), QStringLiteral("bug"), QStringLiteral("web")}));
+        QCOMPARE(lib.allApps(), (QStringList{QStringLiteral("Mail"), QStringLiteral("Safari")}));
+    }
+
+    void exportNames_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("slashes") << "Report 3/4" << "Report 3-4";
+        QTest::newRow("100 characters") << QString(100, QLatin1Char('x')) << QString(60, QLatin1Char('x'));
+        QTest::newRow("other characters stay") << "a:b*c?\\d" << "a:b*c?\\d";
+        // Sixty flags are sixty characters of eight bytes each: whole flags
+        // are dropped until the name fits in 255 bytes.
+        QString flags;
+        for (int i = 0; i < 61; ++i) flags += QStringLiteral("🇫🇷");
+        QTest::newRow("long graphemes") << flags << flags.left(4 * 27);  // 4 UTF-16 units a flag
+    }
+
+    void exportNames() {
+        QFETCH(QString, title);
+        QFETCH(QString, expectedName);
+        CaptureDoc doc;
+        doc.created = QDateTime(QDate(2026, 11, 12), QTime(9, 41, 0));
+        doc.title = title;
+        const QString name = Library::exportName(doc);
+        QCOMPARE(name, QStringLiteral("Pictova 2026-11-12 at 09.41.00 ") + expectedName + QStringLiteral(".png"));
+        QVERIFY(name.toUtf8().size() <= 255);
+    }
+
+    void exportTempWritesIntoAPrivateFolder() {
+        Library lib(folder());
+        const CaptureDoc doc =
+            *lib.add(picture(40, 30, QColor(10, 132, 255)), QStringLiteral("Files"), QStringLiteral("Report 3/4"),
+                     QStringLiteral("Area"), {});
+        const auto path = lib.exportTemp(doc.id);
+        QVERIFY(path);
+        const QFileInfo info(*path);
+        QCOMPARE(info.fileName(), Library::exportName(*lib.doc(doc.id)));
+        QCOMPARE(info.dir().dirName(), QStringLiteral("Pictova-") + uuidText(doc.id));
+        QVERIFY(path->startsWith(home.filePath(QStringLiteral("runtime/pictova/"))));
+        QCOMPARE(QFileInfo(info.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        const QImage written(*path);
+        QCOMPARE(written.size(), QSize(40, 30));
+        QCOMPARE(written.pixelColor(20, 15), QColor(10, 132, 255));
+        QCOMPARE(lib.exportTemp(doc.id), path);  // the same folder and name again
+        QVERIFY(!lib.exportTemp(QUuid::createUuid()));
+    }
+
+    void documentationClock() {
+        Library lib(folder(), true);
+        lib.docsReset();
+        const QDate day(2026, 11, 12);
+        QList<CaptureDoc> docs;
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        for (int i = 0; i < 3; ++i)
+            docs << *lib.add(picture(8, 8), QStringLiteral("Safari"), QString(), QStringLiteral("Window"), {});
+        QCOMPARE(docs[0].created, QDateTime(day, QTime(9, 41)));
+        QCOMPARE(docs[1].created, QDateTime(day, QTime(9, 48)));
+        QCOMPARE(docs[2].created, QDateTime(day, QTime(9, 55)));
+        QVERIFY(docs[2].modified >= before);  // the present time
+
+        lib.docsReset();
+        QVERIFY(lib.docs().isEmpty());
+        QVERIFY(QDir(folder()).isEmpty());  // deleted for good, not to the Trash
+        QCOMPARE(lib.add(picture(8, 8), QString(), QString(), QStringLiteral("Area"), {})->created,
+                 QDateTime(day, QTime(9, 41)));
+
+        // Minutes carry over into hours and the next day.
+        for (int i = 0; i < 206; ++i) Library::docsClock();
+        QCOMPARE(Library::docsClock(), QDateTime(day.addDays(1), QTime(9, 50)));
+
+        Library normal(dir->filePath(QStringLiteral("normal")));
+        const CaptureDoc plain = *normal.add(picture(8, 8), QString(), QString(), QStringLiteral("Area"), {});
+        normal.docsReset();  // does nothing outside documentation mode
+        QVERIFY(normal.doc(plain.id));
+        QVERIFY(plain.created >= before);
+    }
+};
+
+QTEST_MAIN(LibraryTest)
+#include "LibraryTest.moc"

@@ -1,0 +1,286 @@
+#include "editing/Settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace pictova;
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("settings.ini")); }
+
+    // Stores raw bytes under a key, as a data value.
+    void storeData(const char* key, const QByteArray& bytes) {
+        QSettings s(file(), QSettings::IniFormat);
+        s.setValue(QLatin1String(key), bytes);
+    }
+    QVariant stored(const char* key) {
+        QSettings s(file(), QSettings::IniFormat);
+        return s.value(QLatin1String(key));
+    }
+
+private Q_SLOTS:
+    void init() { QFile::remove(file()); }
+
+    void defaultsOfAnEmptyStore() {
+        Settings s(file());
+        QVERIFY(s.openEditor() && s.copyToClipboard() && s.playSound() && s.showMagnifier());
+        QVERIFY(s.windowShadow() && s.showThumbnail() && s.hideScrollbar() && s.checkForUpdates());
+        QVERIFY(!s.includeCursor());
+        QCOMPARE(s.delaySeconds(), 5);
+        QCOMPARE(s.quickStyles().size(), 16);
+        QCOMPARE(s.quickStyles(), QuickStyle::defaults());
+        QCOMPARE(s.presets().size(), 3);
+        QCOMPARE(s.presets(), Preset::defaults());
+        QVERIFY(s.toolStyles().isEmpty());
+        QVERIFY(s.shortcuts().isEmpty());
+        QVERIFY(s.recentStamps().isEmpty());
+        QCOMPARE(s.lastUpdateCheck(), 0.0);
+        // Reading writes nothing.
+        QVERIFY(QSettings(file(), QSettings::IniFormat).allKeys().isEmpty());
+    }
+
+    void everyAssignmentIsWrittenAndAnnounced() {
+        Style style;
+        style.color = RGBA::bytes(10, 132, 255);
+        style.lineWidth = 3;
+        Preset preset;
+        preset.name = QStringLiteral("Mine");
+        preset.mode = CaptureMode::scrolling;
+        QuickStyle quick;
+        quick.tool = Tool::ellipse;
+        quick.style = style;
+        const KeyCombo combo{5, KeyCombo::control | KeyCombo::option};
+
+        struct Case {
+            const char* name;
+            std::function<void(Settings&)> assign;
+            std::function<bool(const Settings&)> holds;
+            void (Settings::*signal)();
+        };
+        const QList<Case> cases = {
+            {"openEditor", [](Settings& s) { s.setOpenEditor(false); },
+             [](const Settings& s) { return !s.openEditor(); }, &Settings::openEditorChanged},
+            {"copyToClipboard", [](Settings& s) { s.setCopyToClipboard(false); },
+             [](const Settings& s) { return !s.copyToClipboard(); }, &Settings::copyToClipboardChanged},
+            {"playSound", [](Settings& s) { s.setPlaySound(false); },
+             [](const Settings& s) { return !s.playSound(); }, &Settings::playSoundChanged},
+            {"delaySeconds", [](Settings& s) { s.setDelaySeconds(10); },
+             [](const Settings& s) { return s.delaySeconds() == 10; }, &Settings::delaySecondsChanged},
+            {"showMagnifier", [](Settings& s) { s.setShowMagnifier(false); },
+             [](const Settings& s) { return !s.showMagnifier(); }, &Settings::showMagnifierChanged},
+            {"windowShadow", [](Settings& s) { s.setWindowShadow(false); },
+             [](const Settings& s) { return !s.windowShadow(); }, &Settings::windowShadowChanged},
+            {"showThumbnail", [](Settings& s) { s.setShowThumbnail(false); },
+             [](const Settings& s) { return !s.showThumbnail(); }, &Settings::showThumbnailChanged},
+            {"includeCursor", [](Settings& s) { s.setIncludeCursor(true); },
+             [](const Settings& s) { return s.includeCursor(); }, &Settings::includeCursorChanged},
+            {"hideScrollbar", [](Settings& s) { s.setHideScrollbar(false); },
+             [](const Settings& s) { return !s.hideScrollbar(); }, &Settings::hideScrollbarChanged},
+            {"checkForUpdates", [](Settings& s) { s.setCheckForUpdates(false); },
+             [](const Settings& s) { return !s.checkForUpdates(); }, &Settings::checkForUpdatesChanged},
+            {"toolStyles", [&](Settings& s) { s.setToolStyles({{QStringLiteral("arrow"), style}}); },
+             [&](const Settings& s) { return s.toolStyles() == QMap<QString, Style>{{QStringLiteral("arrow"), style}}; },
+             &Settings::toolStylesChanged},
+            {"quickStyles", [&](Settings& s) { s.setQuickStyles({quick}); },
+             [&](const Settings& s) { return s.quickStyles() == QList<QuickStyle>{quick}; },
+             &Settings::quickStylesChanged},
+            {"recentStamps", [](Settings& s) { s.setRecentStamps({QStringLiteral("emoji:🎉"), QStringLiteral("sf:star")}); },
+             [](const Settings& s) {
+                 return s.recentStamps() == QStringList{QStringLiteral("emoji:🎉"), QStringLiteral("sf:star")};
+             },
+             &Settings::recentStampsChanged},
+            {"shortcuts", [&](Settings& s) { s.setShortcuts({{QStringLiteral("area"), combo}}); },
+             [&](const Settings& s) { return s.shortcuts() == QMap<QString, KeyCombo>{{QStringLiteral("area"), combo}}; },
+             &Settings::shortcutsChanged},
+            {"presets", [&](Settings& s) { s.setPresets({preset}); },
+             [&](const Settings& s) { return s.presets() == QList<Preset>{preset}; }, &Settings::presetsChanged},
+        };
+
+        for (const Case& c : cases) {
+            QFile::remove(file());
+            {
+                Settings s(file());
+                QSignalSpy property(&s, c.signal);
+                QSignalSpy any(&s, &Settings::changed);
+                c.assign(s);
+                QVERIFY2(c.holds(s), c.name);
+                QCOMPARE(property.count(), 1);
+                QCOMPARE(any.count(), 1);
+                // Written at once: another reader of the file sees it now.
+                QVERIFY2(stored(c.name).isValid(), c.name);
+                QVERIFY2(c.holds(Settings(file())), c.name);
+            }
+        }
+    }
+
+    void assigningAnEqualValueStillWrites() {
+        Settings s(file());
+        const QMap<QString, Style> styles{{QStringLiteral("rect"), Style{}}};
+        s.setToolStyles(styles);
+        storeData("toolStyles", "not json");  // someone spoils the stored value
+        QSignalSpy spy(&s, &Settings::toolStylesChanged);
+        s.setToolStyles(styles);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(Settings(file()).toolStyles(), styles);
+
+        s.setOpenEditor(true);  // the default, stored all the same
+        QCOMPARE(stored("openEditor").toBool(), true);
+    }
+
+    void badJsonFallsBackWhole_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("json");
+
+        const QJsonObject goodPreset = Preset::defaults().first().toJson();
+        QJsonObject badMode = goodPreset;
+        badMode[QStringLiteral("mode")] = QStringLiteral("video");
+        QTest::newRow("preset with an unknown mode")
+            << QByteArray("presets") << QJsonDocument(QJsonArray{goodPreset, badMode}).toJson();
+        QJsonObject badDelay = goodPreset;
+        badDelay[QStringLiteral("delay")] = QStringLiteral("5");
+        QTest::newRow("preset field of the wrong type")
+            << QByteArray("presets") << QJsonDocument(QJsonArray{badDelay}).toJson();
+        QTest::newRow("presets not a list") << QByteArray("presets") << QByteArray("{}");
+
+        QJsonObject badTool = QuickStyle::defaults().first().toJson();
+        badTool[QStringLiteral("tool")] = QStringLiteral("laser");
+        QTest::newRow("quick style with an unknown tool")
+            << QByteArray("quickStyles")
+            << QJsonDocument(QJsonArray{QuickStyle::defaults().last().toJson(), badTool}).toJson();
+        QJsonObject noId = QuickStyle::defaults().first().toJson();
+        noId.remove(QStringLiteral("id"));
+        QTest::newRow("quick style without id")
+            << QByteArray("quickStyles") << QJsonDocument(QJsonArray{noId}).toJson();
+
+        QJsonObject styles{{QStringLiteral("arrow"), Style{}.toJson()},
+                           {QStringLiteral("rect"), QJsonObject{{QStringLiteral("lineWidth"), 3}}}};
+        QTest::newRow("tool style missing fields") << QByteArray("toolStyles") << QJsonDocument(styles).toJson();
+        QJsonObject combos{{QStringLiteral("area"), KeyCombo{0, KeyCombo::shift}.toJson()},
+                           {QStringLiteral("text"), QJsonObject{{QStringLiteral("keyCode"), 3}}}};
+        QTest::newRow("shortcut without modifiers") << QByteArray("shortcuts") << QJsonDocument(combos).toJson();
+        QTest::newRow("recent stamp not a string")
+            << QByteArray("recentStamps") << QByteArray(R"(["sf:star", 4])");
+        QTest::newRow("truncated JSON") << QByteArray("recentStamps") << QByteArray(R"(["sf:star")");
+    }
+
+    void badJsonFallsBackWhole() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, json);
+        storeData(key.constData(), json);
+        Settings s(file());
+        if (key == "presets") QCOMPARE(s.presets(), Preset::defaults());
+        if (key == "quickStyles") QCOMPARE(s.quickStyles(), QuickStyle::defaults());
+        if (key == "toolStyles") QVERIFY(s.toolStyles().isEmpty());
+        if (key == "shortcuts") QVERIFY(s.shortcuts().isEmpty());
+        if (key == "recentStamps") QVERIFY(s.recentStamps().isEmpty());
+        // Nothing is written back.
+        QCOMPARE(stored(key.constData()).toByteArray(), json);
+    }
+
+    void lenientPresetsAreNotRejected() {
+        storeData("presets", R"([{}, {"name": "Docs", "mode": "screen", "delay": 3}])");
+        Settings s(file());
+        QCOMPARE(s.presets().size(), 2);
+        QCOMPARE(s.presets()[0].name, QStringLiteral("New preset"));
+        QCOMPARE(s.presets()[0].mode, CaptureMode::allInOne);
+        QCOMPARE(s.presets()[1].name, QStringLiteral("Docs"));
+        QCOMPARE(s.presets()[1].mode, CaptureMode::screen);
+        QCOMPARE(s.presets()[1].delay, 3);
+        QVERIFY(s.presets()[1].openEditor);
+    }
+
+    void textValuesAreNotData() {
+        // A JSON text typed in as plain text is not a data value: defaults.
+        QSettings(file(), QSettings::IniFormat).setValue(QStringLiteral("recentStamps"), QStringLiteral("[\"sf:star\"]"));
+        QVERIFY(Settings(file()).recentStamps().isEmpty());
+    }
+
+    void plainValuesOfAnotherKind_data() {
+        QTest::addColumn<QString>("openEditor");
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<bool>("expectedFlag");
+        QTest::addColumn<int>("expectedDelay");
+        QTest::newRow("words") << "garbage" << "soon" << false << 0;
+        QTest::newRow("numbers") << "1" << "12" << true << 12;
+        QTest::newRow("zero") << "0" << "-3" << false << -3;
+        QTest::newRow("true") << "true" << "" << true << 0;
+    }
+
+    void plainValuesOfAnotherKind() {
+        QFETCH(QString, openEditor);
+        QFETCH(QString, delay);
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[General]\nopenEditor=%1\ndelaySeconds=%2\n").arg(openEditor, delay).toUtf8());
+        f.close();
+        Settings s(file());
+        QTEST(s.openEditor(), "expectedFlag");
+        QTEST(s.delaySeconds(), "expectedDelay");
+    }
+
+    void valuesThatCannotBeEncodedLeaveTheStoreAlone() {
+        Settings s(file());
+        Style good;
+        s.setToolStyles({{QStringLiteral("arrow"), good}});
+        const QByteArray before = stored("toolStyles").toByteArray();
+        Style bad;
+        bad.lineWidth = std::nan("");
+        s.setToolStyles({{QStringLiteral("arrow"), bad}});
+        QVERIFY(std::isnan(s.toolStyles().value(QStringLiteral("arrow")).lineWidth));  // held in memory
+        QCOMPARE(stored("toolStyles").toByteArray(), before);
+        QCOMPARE(Settings(file()).toolStyles().value(QStringLiteral("arrow")), good);
+    }
+
+    void lastUpdateCheckLivesInTheStandardStore() {
+        QSettings docs(dir.filePath(QStringLiteral("docs.ini")), QSettings::IniFormat);
+        QSettings standard(dir.filePath(QStringLiteral("standard.ini")), QSettings::IniFormat);
+        Settings s(docs, standard);
+        s.setLastUpdateCheck(1.7e9);
+        s.setPlaySound(false);
+        QCOMPARE(standard.value(QStringLiteral("lastUpdateCheck")).toDouble(), 1.7e9);
+        QVERIFY(!docs.contains(QStringLiteral("lastUpdateCheck")));
+        QVERIFY(docs.contains(QStringLiteral("playSound")));
+        QVERIFY(!standard.contains(QStringLiteral("playSound")));
+        QCOMPARE(Settings(docs, standard).lastUpdateCheck(), 1.7e9);
+    }
+
+    void launchAtLogin() {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        Settings s(file());
+        QSignalSpy spy(&s, &Settings::changed);
+        QVERIFY(!s.launchAtLogin());
+
+        s.setLaunchAtLogin(true);
+        QVERIFY(s.launchAtLogin());
+        QVERIFY(QFile::exists(config.filePath(QStringLiteral("autostart/pictova.desktop"))));
+        s.setLaunchAtLogin(false);
+        QVERIFY(!s.launchAtLogin());
+        QCOMPARE(spy.count(), 2);
+
+        // A file where the autostart folder should be: the change fails, one
+        // line is logged, and the status stays as it was.
+        QFile blocker(config.filePath(QStringLiteral("autostart")));
+        QVERIFY(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pictova: launch at login failed: .+")));
+        s.setLaunchAtLogin(true);
+        QVERIFY(!s.launchAtLogin());
+        QCOMPARE(spy.count(), 3);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "SettingsTest.moc"

@@ -1,0 +1,159 @@
+#include "platform/Fonts.h"
+#include "platform/OCR.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrent>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+struct Drawn {
+    QImage picture;
+    QList<QRectF> lineRects;  // where each line's ink was drawn
+};
+
+// Lines of text drawn in Inter, one below the other, with a margin around them.
+Drawn draw(const QStringList& lines, double pixelSize, QColor ink = QColor(28, 28, 30),
+           QColor paper = Qt::white, QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
+    const QFont font = Fonts::ui(pixelSize);
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const double lineStep = metrics.height() * 1.8;
+    Drawn d;
+    d.picture = QImage(int(width) + 80, int(lineStep * lines.size()) + 60, format);
+    d.picture.fill(paper);
+    QPainter p(&d.picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(ink);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QPointF origin(40, 30 + metrics.ascent() + i * lineStep);
+        p.drawText(origin, lines[i]);
+        d.lineRects.append(metrics.tightBoundingRect(lines[i]).translated(origin));
+    }
+    return d;
+}
+
+}  // namespace
+
+class OCRTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Fonts::registerAll();
+        QVERIFY2(OCR::available(), "the English recognition data is missing");
+    }
+
+    void readsUiTextExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("button label, fast") << "Export as PDF" << 26.0 << true;
+        QTest::newRow("sentence, accurate") << "Choose where to save your capture" << 28.0 << false;
+        QTest::newRow("settings row") << "Show the thumbnail after each capture" << 24.0 << true;
+    }
+    void readsUiTextExactly() {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(bool, fast);
+        QCOMPARE(OCR::recognize(draw({text}, size).picture, fast), text);
+    }
+
+    void joinsLinesWithOneLineFeed() {
+        const Drawn d = draw({"Library", "Recent captures"}, 28);
+        QCOMPARE(OCR::recognize(d.picture, false), QStringLiteral("Library\nRecent captures"));
+    }
+
+    void nothingToReadGivesEmptyText() {
+        QImage blank(300, 120, QImage::Format_RGBA8888_Premultiplied);
+        blank.fill(QColor(240, 240, 240));
+        QCOMPARE(OCR::recognize(blank, true), QString());
+        QCOMPARE(OCR::recognize(QImage(), false), QString());
+        QVERIFY(OCR::read(QImage(), false).isEmpty());
+        QVERIFY(OCR::textRectangles(QImage()).isEmpty());
+    }
+
+    void transparentPaperReadsAsWhite() {
+        const Drawn d = draw({"Transparent background"}, 28, Qt::black, Qt::transparent);
+        QCOMPARE(OCR::recognize(d.picture, false), QStringLiteral("Transparent background"));
+    }
+
+    void lightTextOnDarkPaper() {
+        const Drawn d = draw({"Dark appearance"}, 28, QColor(235, 235, 240), QColor(30, 30, 34));
+        QCOMPARE(OCR::recognize(d.picture, false), QStringLiteral("Dark appearance"));
+    }
+
+    // Boxes are in pixels of the picture, origin top left: each line's box
+    // and each glyph's box lie on the ink that was drawn there.
+    void boxesAreTopLeftPixels() {
+        const Drawn d = draw({"First line here", "Second line below"}, 28);
+        const QList<OCR::Line> lines = OCR::read(d.picture, false);
+        QCOMPARE(lines.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const OCR::Line& line = lines[i];
+            const QRectF drawn = d.lineRects[i];
+            QVERIFY2(line.box.adjusted(-3, -3, 3, 3).contains(drawn) && drawn.adjusted(-3, -3, 3, 3).contains(line.box),
+                     qPrintable(QStringLiteral("line %1: read %2,%3 %4x%5").arg(i).arg(line.box.x()).arg(line.box.y())
+                                    .arg(line.box.width()).arg(line.box.height())));
+            QVERIFY(line.confidence > 0.7 && line.confidence <= 1.0);
+            QCOMPARE(line.words.size(), line.text.count(QLatin1Char(' ')) + 1);
+            for (const OCR::Word& w : line.words) {
+                QVERIFY(w.length > 0);
+                QVERIFY(line.box.contains(w.box));
+                QVERIFY(w.confidence >= 0 && w.confidence <= 1);
+            }
+            int glyphUnits = 0;
+            for (const OCR::Glyph& g : line.glyphs) {
+                QVERIFY(line.box.contains(g.box));
+                glyphUnits += int(g.length);
+            }
+            QCOMPARE(glyphUnits, int(line.text.size() - line.text.count(QLatin1Char(' '))));
+        }
+        // The first word's glyphs begin where the text was drawn.
+        const std::optional<QRectF> first = lines[0].boxFor(0, 5);
+        QVERIFY(first);
+        QVERIFY(std::abs(first->left() - d.lineRects[0].left()) <= 3);
+        QVERIFY(first->right() < lines[0].box.center().x());
+    }
+
+    void boxForJoinsTheGlyphsOfARange() {
+        OCR::Line line;
+        line.text = QStringLiteral("ab cd");
+        line.glyphs = {{0, 1, QRectF(0, 0, 10, 20)}, {1, 1, QRectF(10, 2, 10, 18)},
+                       {3, 1, QRectF(30, 0, 10, 20)}, {4, 1, QRectF(40, 5, 10, 20)}};
+        QCOMPARE(*line.boxFor(0, 2), QRectF(0, 0, 20, 20));
+        QCOMPARE(*line.boxFor(1, 3), QRectF(10, 0, 30, 20));  // the space has no glyph
+        QCOMPARE(*line.boxFor(4, 1), QRectF(40, 5, 10, 20));
+        QVERIFY(!line.boxFor(2, 1));  // only the space
+        QVERIFY(!line.boxFor(1, 0));
+        QVERIFY(!line.boxFor(9, 3));
+    }
+
+    void textRectanglesFindTheLines() {
+        const Drawn d = draw({"Account settings", "Sign out"}, 28);
+        const QList<QRectF> rects = OCR::textRectangles(d.picture);
+        QCOMPARE(rects.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(rects[i].adjusted(-3, -3, 3, 3).contains(d.lineRects[i]));
+            QVERIFY(d.lineRects[i].adjusted(-3, -3, 3, 3).contains(rects[i]));
+        }
+    }
+
+    // Each worker thread has engines of its own; concurrent readings agree.
+    void threadsReadAtTheSameTime() {
+        const QImage picture = draw({"Parallel reading works"}, 28).picture;
+        QList<int> jobs(6);
+        const QList<QString> texts = QtConcurrent::blockingMapped(jobs, [&](int) {
+            return OCR::recognize(picture, false);
+        });
+        for (const QString& t : texts) QCOMPARE(t, QStringLiteral("Parallel reading works"));
+    }
+};
+
+QTEST_MAIN(OCRTest)
+#include "OCRTest.moc"
