@@ -2,6 +2,7 @@
 
 #include "capture/ScrollingSession.h"
 #include "platform/Fonts.h"
+#include "platform/Symbols.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -24,31 +25,17 @@ const QColor kSecondaryText(235, 235, 245, 153);
 const QColor kWarning(255, 159, 10);
 const QColor kAccent(10, 132, 255);
 
-// Material Icons code points of the symbols the panel shows.
-constexpr char16_t kScrollTextSymbol = 0xe240;  // lines with an up and down arrow
-constexpr char16_t kArrowDown = 0xe5db;
-constexpr char16_t kArrowRight = 0xe5c8;
-
-QFont symbolFont(int pixelSize) {
-    QFont f(Fonts::symbolFamily());
-    f.setPixelSize(pixelSize);
-    return f;
+QPixmap symbolPixmap(const QString& name, int points, const QColor& colour) {
+    constexpr double ratio = 2;
+    QPixmap pixmap = QPixmap::fromImage(Symbols::image(name, points, QFont::Normal, colour, QColor(), ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
-QIcon symbolIcon(char16_t codePoint, int pixelSize) {
+QIcon symbolIcon(const QString& name, int points) {
     QIcon icon;
-    for (const auto& [mode, colour] : {std::pair{QIcon::Normal, kPrimaryText},
-                                       std::pair{QIcon::Disabled, QColor(255, 255, 255, 90)}}) {
-        QPixmap pixmap(pixelSize * 2, pixelSize * 2);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setFont(symbolFont(pixelSize));
-        p.setPen(colour);
-        p.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, QString(QChar(codePoint)));
-        p.end();
-        icon.addPixmap(pixmap, mode);
-    }
+    icon.addPixmap(symbolPixmap(name, points, kPrimaryText), QIcon::Normal);
+    icon.addPixmap(symbolPixmap(name, points, QColor(255, 255, 255, 90)), QIcon::Disabled);
     return icon;
 }
 
@@ -93,9 +80,8 @@ ScrollPanelView::ScrollPanelView(ScrollingSession* session) : session_(session) 
     // Title row.
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* symbol = new QLabel(QString(QChar(kScrollTextSymbol)));
-    symbol->setFont(symbolFont(18));
-    symbol->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
+    auto* symbol = new QLabel;
+    symbol->setPixmap(symbolPixmap(QStringLiteral("arrow.up.and.down.text.horizontal"), 18, kAmber));
     auto* title = new QLabel(QStringLiteral("Scrolling capture"));
     title->setFont(Fonts::ui(14, QFont::DemiBold));
     size_ = new QLabel;
@@ -118,8 +104,8 @@ ScrollPanelView::ScrollPanelView(ScrollingSession* session) : session_(session) 
     segmentRow->setSpacing(2);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    auto segment = [&](const QString& text, char16_t symbolCode) {
-        auto* b = new QPushButton(symbolIcon(symbolCode, 14), text);
+    auto segment = [&](const QString& text, const QString& symbolName) {
+        auto* b = new QPushButton(symbolIcon(symbolName, 14), text);
         b->setProperty("segment", true);
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -127,8 +113,8 @@ ScrollPanelView::ScrollPanelView(ScrollingSession* session) : session_(session) 
         group->addButton(b);
         return b;
     };
-    down_ = segment(QStringLiteral("Down"), kArrowDown);
-    right_ = segment(QStringLiteral("Right"), kArrowRight);
+    down_ = segment(QStringLiteral("Down"), QStringLiteral("arrow.down"));
+    right_ = segment(QStringLiteral("Right"), QStringLiteral("arrow.right"));
     column->addWidget(segments);
 
     // Status line.

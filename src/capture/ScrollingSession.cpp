@@ -2,6 +2,7 @@
 
 #include "capture/BorderView.h"
 #include "capture/ScrollPanelView.h"
+#include "editing/Settings.h"
 #include "platform/SyntheticInput.h"
 
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ ScrollingSession::Desktop ScrollingSession::desktop() {
     d.after = [](int ms, QObject* context, std::function<void()> work) {
         QTimer::singleShot(ms, context, std::move(work));
     };
-    d.hideScrollbar = [] { return true; };
+    d.hideScrollbar = [] { return Settings::shared().hideScrollbar(); };
     return d;
 }
 
