@@ -45,8 +45,8 @@ bool docs() {
     return on;
 }
 
-QString standardDefaultsFile() { return configFolder() + QStringLiteral("/Pictova.ini"); }
-QString docsDefaultsFile() { return configFolder() + QStringLiteral("/Pictova.docs.ini"); }
+QString standardDefaultsFile() { return configFolder() + QStringLiteral("/Pictova.conf"); }
+QString docsDefaultsFile() { return configFolder() + QStringLiteral("/Pictova.docs.conf"); }
 
 QSettings& docsDefaults() {
     static QSettings* store = [] {

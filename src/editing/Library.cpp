@@ -1,7 +1,12 @@
 #include "editing/Library.h"
 
 #include "editing/AppMode.h"
+#include "model/Cutter.h"
 #include "model/DocRecord.h"
+#include "model/Masker.h"
+#include "model/Redactor.h"
+#include "model/Renderer.h"
+#include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
 #include <QBuffer>
@@ -15,26 +20,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/qtconcurrentmap.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 
 namespace pictova {
-
-// ---- engines not yet wired (placeholders until the picture engines land) ----
-namespace {
-QImage applyMaskEngine(const QImage& picture, const QImage&) { return picture; }
-QImage applyCutsEngine(const QImage& picture, const QList<Cut>&) { return picture; }
-QImage applyOrientationEngine(const QImage& picture, const Orientation&) { return picture; }
-QImage applyFilterEngine(const QImage& picture, PictureFilter) { return picture; }
-std::optional<QImage> flattenEngine(const QImage& working, const CaptureDoc&) { return working; }
-std::optional<QImage> thumbnailEngine(const QImage& picture, int maxSide) {
-    const double f = std::min(1.0, double(maxSide) / std::max(picture.width(), picture.height()));
-    return picture.scaled(std::max(1, int(picture.width() * f)), std::max(1, int(picture.height() * f)));
-}
-QString readTextEngine(const QImage&) { return {}; }
-}  // namespace
-// ------------------------------------------------------------------------------
 
 namespace {
 
@@ -120,16 +111,22 @@ void Library::load() {
     const QDir dir(folder_);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     const QSet<QString> present(names.begin(), names.end());
+    QStringList records;
+    for (const QString& name : names)
+        if (name.endsWith(QLatin1String(".json"))) records.append(filePath(name));
+
+    // Records are read and decoded on every core; the results keep the
+    // listing order, and this call returns only when all are done.
+    const QList<std::optional<CaptureDoc>> decoded =
+        QtConcurrent::blockingMapped<QList<std::optional<CaptureDoc>>>(records, [](const QString& path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) return std::optional<CaptureDoc>();
+            return DocRecord::read(file.readAll());
+        });
     QList<CaptureDoc> found;
-    for (const QString& name : names) {
-        if (!name.endsWith(QLatin1String(".json"))) continue;
-        QFile file(filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        std::optional<CaptureDoc> doc = DocRecord::read(file.readAll());
-        if (!doc) continue;
-        if (!present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
-        found.append(std::move(*doc));
-    }
+    found.reserve(decoded.size());
+    for (const std::optional<CaptureDoc>& doc : decoded)
+        if (doc && present.contains(idText(doc->id) + QStringLiteral(".png"))) found.append(*doc);
     std::stable_sort(found.begin(), found.end(),
                      [](const CaptureDoc& a, const CaptureDoc& b) { return a.created > b.created; });
     docs_ = std::move(found);
@@ -189,8 +186,8 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     if (base.isNull()) return ok;
 
     const QImage work = isWorking ? base : working(copy, base);
-    std::optional<QImage> flat = flattenEngine(work, copy);
-    std::optional<QImage> thumb = flat ? thumbnailEngine(*flat, kThumbSide) : std::nullopt;
+    std::optional<QImage> flat = Renderer::flatten(work, copy, std::nullopt, true);
+    std::optional<QImage> thumb = flat ? Renderer::thumbnail(*flat, kThumbSide) : std::nullopt;
     std::optional<QByteArray> png = thumb ? encodePng(*thumb) : std::nullopt;
     if (!png) return ok;
     ok = writeFile(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
@@ -212,13 +209,13 @@ std::optional<QImage> Library::baseImage(const QUuid& id) const {
 
 QImage Library::working(const CaptureDoc& doc, const QImage& original) {
     QImage picture = original;
-    if (std::optional<QImage> m = mask(doc)) picture = applyMaskEngine(picture, *m);
-    picture = applyCutsEngine(picture, doc.cutList());
+    if (std::optional<QImage> m = mask(doc)) picture = Masker::apply(picture, *m);
+    picture = Cutter::apply(picture, doc.cutList());
     if (doc.orientation && !doc.orientation->isIdentity())
-        picture = applyOrientationEngine(picture, *doc.orientation);
+        picture = doc.orientation->apply(picture);
     if (doc.filter) {
         if (std::optional<PictureFilter> f = pictureFilterFromName(*doc.filter))
-            picture = applyFilterEngine(picture, *f);
+            picture = apply(*f, picture);
     }
     return picture;
 }
@@ -228,7 +225,7 @@ std::optional<QImage> Library::flattened(const QUuid& id) {
     if (!d) return std::nullopt;
     std::optional<QImage> base = baseImage(id);
     if (!base) return std::nullopt;
-    return flattenEngine(working(*d, *base), *d);
+    return Renderer::flatten(working(*d, *base), *d, std::nullopt, true);
 }
 
 std::optional<QImage> Library::thumbnail(const QUuid& id) {
@@ -363,7 +360,7 @@ QDateTime Library::docsClock() {
 }
 
 void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] { return readTextEngine(picture); })
+    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true)); })
                                    .withPriority(-1)
                                    .spawn();
     // Dropped unread when the library is gone by then.

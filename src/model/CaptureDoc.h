@@ -15,7 +15,11 @@
 #include <array>
 #include <optional>
 
+class QImage;
+
 namespace pictova {
+
+struct Annotation;
 
 // A colour as four straight-alpha sRGB components from 0 to 1.
 struct RGBA {
@@ -61,6 +65,11 @@ struct Cut {
     double end = 0;
     Edge edge = Edge::zigzag;
 
+    // Moves a mark or a rectangle across the removed band so that it stays
+    // over the same content (defined with the cutter).
+    Annotation map(const Annotation& mark) const;
+    QRectF map(const QRectF& rect) const;
+
     bool operator==(const Cut&) const = default;
 };
 
@@ -72,6 +81,16 @@ struct Orientation {
     int quarterTurns() const { return ((turns % 4) + 4) % 4; }
     bool isIdentity() const { return quarterTurns() == 0 && !flipped; }
 
+    // This orientation followed by a further turn or mirror.
+    Orientation then(const Orientation& op) const;
+    // Carries a point, rectangle or mark of a picture of the given size (before
+    // this orientation) into the turned and mirrored picture.
+    QPointF map(QPointF p, QSizeF size) const;
+    QRectF map(const QRectF& rect, QSizeF size) const;
+    Annotation map(const Annotation& mark, QSizeF size) const;
+    // The picture turned and mirrored; a step whose bitmap can't be made is left out.
+    QImage apply(const QImage& picture) const;
+
     bool operator==(const Orientation&) const = default;
 };
 
@@ -79,6 +98,8 @@ enum class PictureFilter { none, grayscale, sepia, invert, contrast, fade };
 const std::array<PictureFilter, 6>& allPictureFilters();
 QString pictureFilterName(PictureFilter f);
 std::optional<PictureFilter> pictureFilterFromName(const QString& name);
+// The picture with the filter's colours; the input itself for none and on failure.
+QImage apply(PictureFilter filter, const QImage& picture);
 
 struct Annotation {
     enum class Kind {

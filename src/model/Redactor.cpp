@@ -2,12 +2,13 @@
 
 #include "model/Redactor.h"
 
-#include "model/RedactorPatterns.h"
 #include "platform/DataDetector.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <vector>
 
 namespace pictova::Redactor {
 
@@ -126,6 +127,12 @@ const RowSpec kRows[] = {
 
 static_assert(std::size(kPatternSources) == std::size(kRows));
 
+struct PatternRow {
+    Category category;
+    QRegularExpression expression;
+    int group;  // the capture group that holds the private part; 0 is the whole match
+};
+
 struct Candidate {
     qsizetype start;
     qsizetype length;
@@ -136,8 +143,7 @@ bool overlaps(const Candidate& a, const Candidate& b) {
     return a.start < b.start + b.length && b.start < a.start + a.length;
 }
 
-}  // namespace
-
+// The twelve rows in priority order, compiled once and only read afterwards.
 const std::vector<PatternRow>& patterns() {
     // A function-local static is built exactly once, even when the first
     // callers arrive on several threads at once.
@@ -154,6 +160,8 @@ const std::vector<PatternRow>& patterns() {
     }();
     return table;
 }
+
+}  // namespace
 
 // ---- matches, luhn, mask ------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "model/Redactor.h"
 
 #include "model/EdgeInk.h"
+#include "model/Renderer.h"
 #include "platform/OCR.h"
 
 #include <QTextBoundaryFinder>
@@ -41,14 +42,6 @@ double coverage(const QRectF& inner, const QRectF& outer) {
 // Recognition as the scan needs it: accurate reading without language
 // correction, so that codes and addresses are taken as they are seen.
 QList<OCR::Line> recognize(const QImage& picture) { return OCR::read(picture, false); }
-
-// A copy at `factor` times the size, smoothly interpolated.
-QImage scaledCopy(const QImage& picture, double factor) {
-    const int w = int(std::lround(picture.width() * factor));
-    const int h = int(std::lround(picture.height() * factor));
-    if (picture.isNull() || w < 1 || h < 1) return {};
-    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 // Searches one line's text and adds a finding for each item whose box the line
 // can give. `toPicture` maps a box of the line into picture pixels.
@@ -159,9 +152,9 @@ QList<Finding> find(const QImage& picture) {
         bool read = false;
         const QRectF C = integral(grown(L, std::max(6.0, 0.3 * L.height())).intersected(bounds));
         const QImage crop = C.isEmpty() ? QImage() : picture.copy(C.toRect());
-        const QImage scaled = crop.isNull() ? QImage() : scaledCopy(crop, 2);
-        if (!scaled.isNull()) {
-            for (const OCR::Line& line : recognize(scaled)) {
+        const std::optional<QImage> scaled = crop.isNull() ? std::nullopt : Renderer::scaled(crop, 2);
+        if (scaled) {
+            for (const OCR::Line& line : recognize(*scaled)) {
                 addItems(line,
                          [&](const QRectF& r) {
                              return QRectF(r.x() * 0.5 + C.x(), r.y() * 0.5 + C.y(), r.width() * 0.5,

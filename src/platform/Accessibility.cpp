@@ -24,6 +24,7 @@ RoleNames roleNames(int atspiRole, bool editable, bool multiLine, bool inMenuBar
     auto names = [](const char* role, const char* subrole = "") {
         return RoleNames{QString::fromLatin1(role), QString::fromLatin1(subrole)};
     };
+    if (atspiRole < 0 || atspiRole >= int(ATSPI_ROLE_LAST_DEFINED)) return names("AXUnknown");
     switch (AtspiRole(atspiRole)) {
     case ATSPI_ROLE_MENU:
     case ATSPI_ROLE_MENU_ITEM:
@@ -157,7 +158,14 @@ bool failed(GError*& error) {
 bool connect() {
     static const bool connected = [] {
         const int rc = atspi_init();
-        return (rc == 0 || rc == 1) && atspi_get_a11y_bus() != nullptr;
+        if ((rc != 0 && rc != 1) || atspi_get_a11y_bus() == nullptr) return false;
+        // The first read of the desktop starts loading its list of
+        // applications, which arrives a moment later.
+        GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+        GError* error = nullptr;
+        if (desktop) atspi_accessible_get_child_count(desktop.get(), &error);
+        failed(error);
+        return true;
     }();
     return connected;
 }

@@ -26,7 +26,9 @@ public:
 namespace Accessibility {
 
 // Whether the accessibility service can be reached: without it no element
-// of another application can be read.
+// of another application can be read. The first call connects and starts
+// loading the list of applications, so call it ahead of the first lookup
+// (when a recording starts).
 bool isTrusted();
 
 // The innermost element of another application under a point in global

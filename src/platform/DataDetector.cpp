@@ -141,6 +141,31 @@ QList<DataDetector::Result> DataDetector::detect(const QString& text) const {
 }
 
 QList<DataDetector::Result> DataDetector::phoneNumbers(const QString& text) const {
+    // libphonenumber copies the rest of its text for every candidate it
+    // tries, which makes long texts quadratic. So it reads windows of bounded
+    // length: each window owns the matches that begin in its core and sees
+    // enough text on both sides to judge them as in the whole text (a phone
+    // number with its formatting is far shorter than the context).
+    constexpr qsizetype kCore = 512;
+    constexpr qsizetype kContext = 160;
+    QList<Result> results;
+    const qsizetype n = text.size();
+    for (qsizetype core = 0; core < n; core += kCore) {
+        const qsizetype from = std::max<qsizetype>(0, core - kContext);
+        const qsizetype to = std::min(n, core + kCore + kContext);
+        const QStringView window = QStringView(text).mid(from, to - from);
+        const auto digits = std::count_if(window.begin(), window.end(), [](QChar c) { return c.isDigit(); });
+        if (digits < 7) continue;  // too few for any number we report
+        for (const Result& r : phoneNumbersIn(window.toString())) {
+            const qsizetype start = from + r.start;
+            if (start < core || start >= core + kCore) continue;
+            results.append(Result{r.type, start, r.length, std::nullopt});
+        }
+    }
+    return results;
+}
+
+QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) const {
     QList<Result> results;
     const std::string utf8 = text.toStdString();
     const std::vector<int> offsets = utf8Offsets(text);

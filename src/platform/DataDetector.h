@@ -39,6 +39,7 @@ public:
 
 private:
     QList<Result> phoneNumbers(const QString& text) const;
+    QList<Result> phoneNumbersIn(const QString& window) const;
     QList<Result> links(const QString& text) const;
     QList<Result> addresses(const QString& text) const;
 

@@ -1,6 +1,7 @@
 #include "platform/HUD.h"
 
 #include "platform/Fonts.h"
+#include "platform/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -50,13 +51,6 @@ bool compositing() {
     return on;
 }
 
-// The symbol of a message in the tint colour, at a size in points; null for a
-// name that is not known.
-QImage symbolImage(const QString& name, double size, const QColor& color, double dpr) {
-    Q_UNUSED(name) Q_UNUSED(size) Q_UNUSED(color) Q_UNUSED(dpr)
-    return {};
-}
-
 class Panel : public QWidget {
 public:
     Panel(const QString& text, const QString& symbol)
@@ -65,7 +59,7 @@ public:
                                Qt::X11BypassWindowManagerHint),
           text_(text),
           font_(Fonts::ui(kTextSize, QFont::DemiBold)),
-          symbol_(symbolImage(symbol, kSymbolSize, kTint, devicePixelRatioF())) {
+          symbol_(Symbols::image(symbol, kSymbolSize, QFont::DemiBold, kTint, QColor(), devicePixelRatioF())) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -29,7 +29,7 @@ QString recognize(const QImage& picture, bool fast) {
 }
 
 QList<QRectF> textRectangles(const QImage& picture) {
-    return TesseractEngine::forThisThread(false).layoutLines(picture);
+    return TesseractEngine::forThisThread(false).layout(picture);
 }
 
 bool available() { return TesseractEngine::forThisThread(false).ready(); }

@@ -40,10 +40,12 @@ struct Line {
     std::optional<QRectF> boxFor(qsizetype start, qsizetype length) const;
 };
 
-// Reads the lines of a picture in reading order. With languageCorrection the
-// engine's word lists correct what it reads; without, characters are taken as
-// they are seen (the right choice for codes, keys and addresses). An unreadable
-// or empty picture, or a missing engine, gives no lines.
+// Reads the lines of a picture in reading order. Dark text on light paper and
+// light text on dark paper are both read, also side by side in one picture.
+// With languageCorrection the engine's word lists correct what it reads;
+// without, characters are taken as they are seen (the right choice for codes,
+// keys and addresses). An unreadable or empty picture, or a missing engine,
+// gives no lines.
 QList<Line> read(const QImage& picture, bool languageCorrection);
 
 // The text of a picture as one string, its lines joined by "\n" (no trailing
@@ -51,7 +53,8 @@ QList<Line> read(const QImage& picture, bool languageCorrection);
 // language correction, otherwise with it.
 QString recognize(const QImage& picture, bool fast);
 
-// Where text lines are, found by page layout analysis alone (nothing is read).
+// Where text is, by page layout analysis: one rectangle per stretch of a
+// line (its words without wide gaps between them), light or dark text alike.
 QList<QRectF> textRectangles(const QImage& picture);
 
 // Whether the recognition engine and its English data could be loaded.

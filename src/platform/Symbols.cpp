@@ -380,7 +380,10 @@ double weightStroke(QFont::Weight w) {
 void paintPart(QPainter& p, const QRectF& deviceBox, const QTransform& toDevice, const QPainterPath& part,
                const QPainterPath& cut, const QColor& color, double stroke) {
     if (part.isEmpty() || !color.isValid() || color.alpha() == 0) return;
-    const QRect area = deviceBox.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // Room for the weight stroke of glyphs that touch the design square's edge.
+    const double scale = deviceBox.width() / kGrid;
+    const int margin = 2 + int(std::ceil(stroke * scale));
+    const QRect area = deviceBox.toAlignedRect().adjusted(-margin, -margin, margin, margin);
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
@@ -454,8 +457,9 @@ QImage image(const QString& name, double pointSize, QFont::Weight weight, const 
              const QColor& secondary, double devicePixelRatio) {
     if (!has(name) || !std::isfinite(pointSize) || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
         return QImage();
-    const int px = int(std::ceil(pointSize * devicePixelRatio));
-    if (px < 1 || px > 16384) return QImage();
+    const double pixels = pointSize * devicePixelRatio;
+    if (!(pixels >= 1) || pixels > 16384) return QImage();
+    const int px = int(std::ceil(pixels));
     QImage img(px, px, QImage::Format_RGBA8888_Premultiplied);
     if (img.isNull()) return img;
     img.fill(Qt::transparent);

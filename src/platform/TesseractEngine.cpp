@@ -1,12 +1,18 @@
 #include "platform/TesseractEngine.h"
 
+#include "platform/TextPolarity.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,10 +30,6 @@ const char* const kDictionaryParams[] = {
     "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg",
 };
 
-QRectF toRect(int left, int top, int right, int bottom) {
-    return QRectF(left, top, qMax(0, right - left), qMax(0, bottom - top));
-}
-
 QString takeText(char* utf8) {
     if (!utf8) return {};
     QString text = QString::fromUtf8(utf8);
@@ -35,7 +37,47 @@ QString takeText(char* utf8) {
     return text;
 }
 
+// Tesseract spreads the recognition of each line over OpenMP threads that spin
+// while they wait. We already read on several threads at once, one engine each,
+// and on a busy machine that spinning makes recognition many times slower; so
+// parallel regions run on the calling thread alone. The setting belongs to the
+// calling thread only. It is looked up at run time because Tesseract may be
+// built without OpenMP, and then there is nothing to set.
+void keepRecognitionOnThisThread() {
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto set =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set) set(0);
+}
+
 double unitConfidence(float percent) { return qBound(0.0, double(percent) / 100.0, 1.0); }
+
+// Tesseract may run one line across columns or join labels far apart on one
+// row; a gap wider than one and a half word heights parts them, as a reader would.
+bool wideGap(const QRectF& before, const QRectF& after) {
+    return after.left() - before.right() > 1.5 * std::max(before.height(), after.height());
+}
+
+// The stretches of one line's words (left to right) that no wide gap parts.
+QList<QRectF> stretches(const std::vector<QRectF>& words) {
+    QList<QRectF> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i == 0 || wideGap(words[i - 1], words[i])) {
+            out.append(words[i]);
+        } else {
+            out.last() = out.last().united(words[i]);
+        }
+    }
+    return out;
+}
+
+// The layout found while reading the last picture on this thread, so that
+// asking where its text is right after reading it costs no second analysis.
+struct LayoutCache {
+    qint64 key = 0;
+    QList<QRectF> stretches;
+};
+thread_local LayoutCache lastLayout;
 
 }  // namespace
 
@@ -50,6 +92,9 @@ TesseractEngine::TesseractEngine(bool dictionaries) {
         names.emplace_back(name);
         values.emplace_back(dictionaries ? "1" : "0");
     }
+    // Leptonica, under Tesseract, prints its complaints to stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray path = QFile::encodeName(folder);
     if (api->Init(path.constData(), "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
@@ -88,84 +133,172 @@ QString TesseractEngine::dataFolder() {
     return {};
 }
 
-bool TesseractEngine::load(const QImage& picture) {
-    if (!api_ || picture.isNull() || picture.width() < 1 || picture.height() < 1) return false;
-    if (picture.hasAlphaChannel()) {
-        // Transparent parts read as white paper, as they are shown.
-        rgb_ = QImage(picture.size(), QImage::Format_RGB888);
-        if (rgb_.isNull()) return false;
-        rgb_.fill(Qt::white);
-        QPainter painter(&rgb_);
-        painter.drawImage(0, 0, picture);
-    } else {
-        rgb_ = picture.convertToFormat(QImage::Format_RGB888);
-    }
-    if (rgb_.isNull()) return false;
-    api_->SetImage(rgb_.constBits(), rgb_.width(), rgb_.height(), 3, int(rgb_.bytesPerLine()));
+void TesseractEngine::setImage(const QImage& grey) {
+    api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api_->SetSourceResolution(kScreenResolution);
-    return true;
+}
+
+QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout) {
+    QList<OCR::Line> lines;
+    setImage(grey);
+    if (api_->Recognize(nullptr) != 0) return lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+    if (!it) return lines;
+    int l = 0, t = 0, r = 0, b = 0;
+    auto box = [&] { return QRectF(l + offset.x(), t + offset.y(), qMax(0, r - l), qMax(0, b - t)); };
+
+    // Where the words are, read or not.
+    if (layout && !it->Empty(tesseract::RIL_WORD)) {
+        std::vector<QRectF> words;
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                *layout += stretches(words);
+                words.clear();
+            }
+            if (PTIsTextType(it->BlockType()) && it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) && r > l &&
+                b > t) {
+                words.push_back(box());
+            }
+        } while (it->Next(tesseract::RIL_WORD));
+        *layout += stretches(words);
+        it->Begin();
+    }
+
+    // What they say.
+    if (it->Empty(tesseract::RIL_SYMBOL)) return lines;
+    std::vector<RawWord> words;
+    QRectF lineBox;
+    double lineConfidence = 0;
+    auto closeLine = [&] {
+        if (!words.empty()) lines += splitLine(words, lineBox, lineConfidence);
+        words.clear();
+    };
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || words.empty()) {
+            closeLine();
+            lineBox = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? box() : QRectF();
+            lineConfidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
+        }
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) || words.empty()) {
+            RawWord word;
+            if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = box();
+            word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
+            words.push_back(word);
+        }
+        const QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (symbol.isEmpty()) continue;
+        RawWord& word = words.back();
+        OCR::Glyph glyph;
+        glyph.start = word.text.size();
+        glyph.length = symbol.size();
+        if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = box();
+        word.text += symbol;
+        word.glyphs.append(glyph);
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    closeLine();
+    return lines;
+}
+
+QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
+                                            double lineConfidence) {
+    QList<OCR::Line> lines;
+    size_t first = 0;
+    for (size_t i = 1; i <= words.size(); ++i) {
+        if (i < words.size() && !wideGap(words[i - 1].box, words[i].box)) continue;
+        OCR::Line line;
+        double confidence = 0;
+        int counted = 0;
+        for (size_t k = first; k < i; ++k) {
+            const RawWord& w = words[k];
+            if (w.text.isEmpty()) continue;
+            if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
+            const qsizetype offset = line.text.size();
+            line.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
+            for (OCR::Glyph g : w.glyphs) {
+                g.start += offset;
+                line.glyphs.append(g);
+            }
+            line.text += w.text;
+            line.box = line.box.isEmpty() ? w.box : line.box.united(w.box);
+            confidence += w.confidence;
+            ++counted;
+        }
+        const bool whole = first == 0 && i == words.size();
+        if (whole && !lineBox.isEmpty()) line.box = lineBox;
+        line.confidence = whole ? lineConfidence : (counted ? confidence / counted : 0);
+        if (!line.text.trimmed().isEmpty()) lines.append(line);
+        first = i;
+    }
+    return lines;
 }
 
 QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     QList<OCR::Line> lines;
-    if (!load(picture)) return lines;
-    if (api_->Recognize(nullptr) == 0) {
-        std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            OCR::Line line;
-            bool open = false;
-            auto close = [&] {
-                if (open && !line.text.trimmed().isEmpty()) lines.append(line);
-                line = OCR::Line{};
-                open = false;
-            };
-            do {
-                int l = 0, t = 0, r = 0, b = 0;
-                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || !open) {
-                    close();
-                    open = true;
-                    if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) {
-                        line.box = toRect(l, t, r, b);
-                    }
-                    line.confidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
-                }
-                if (it->IsAtBeginningOf(tesseract::RIL_WORD) || line.words.isEmpty()) {
-                    if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
-                    OCR::Word word;
-                    word.start = line.text.size();
-                    if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) word.box = toRect(l, t, r, b);
-                    word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
-                    line.words.append(word);
-                }
-                const QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-                if (symbol.isEmpty()) continue;
-                OCR::Glyph glyph;
-                glyph.start = line.text.size();
-                glyph.length = symbol.size();
-                if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) glyph.box = toRect(l, t, r, b);
-                line.text += symbol;
-                line.glyphs.append(glyph);
-                line.words.last().length = line.text.size() - line.words.last().start;
-            } while (it->Next(tesseract::RIL_SYMBOL));
-            close();
+    lastLayout = LayoutCache{};
+    if (!api_) return lines;
+    const TextPolarity page(picture);
+    if (page.grey().isNull()) return lines;
+    keepRecognitionOnThisThread();
+    QList<QRectF> layout, found;
+
+    // The page as it is, except in the areas of light text...
+    for (const OCR::Line& line : recognizeImage(page.grey(), QPoint(), &found)) {
+        if (!page.inLightTextArea(line.box.center())) lines.append(line);
+    }
+    for (const QRectF& stretch : std::as_const(found)) {
+        if (!page.inLightTextArea(stretch.center())) layout.append(stretch);
+    }
+    // ...and the areas of light text, each from an inverted copy of its own
+    // (Tesseract 5.3 misreads grey pictures restricted with SetRectangle).
+    for (const QRect& area : page.lightTextAreas()) {
+        found.clear();
+        for (const OCR::Line& line : recognizeImage(page.inverted(area), area.topLeft(), &found)) {
+            if (!area.contains(line.box.center().toPoint())) continue;
+            auto at = std::find_if(lines.begin(), lines.end(),
+                                   [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
+            lines.insert(at, line);
+        }
+        for (const QRectF& stretch : std::as_const(found)) {
+            if (area.contains(stretch.center().toPoint())) layout.append(stretch);
         }
     }
     api_->Clear();
+    lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }
 
-QList<QRectF> TesseractEngine::layoutLines(const QImage& picture) {
+QList<QRectF> TesseractEngine::layout(const QImage& picture) {
+    if (!picture.isNull() && lastLayout.key == picture.cacheKey()) return lastLayout.stretches;
     QList<QRectF> rects;
-    if (!load(picture)) return rects;
-    std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
-    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-        do {
-            if (!PTIsTextType(it->BlockType())) continue;
-            int l = 0, t = 0, r = 0, b = 0;
-            if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) && r > l && b > t) {
-                rects.append(toRect(l, t, r, b));
+    if (!api_) return rects;
+    const TextPolarity page(picture);
+    if (page.grey().isNull()) return rects;
+    keepRecognitionOnThisThread();
+
+    auto analyse = [&](const QImage& grey, QPoint offset, auto keep) {
+        setImage(grey);
+        std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
+        if (!it || it->Empty(tesseract::RIL_WORD)) return;
+        std::vector<QRectF> words;
+        auto flush = [&] {
+            for (const QRectF& s : stretches(words)) {
+                if (keep(s)) rects.append(s);
             }
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+            words.clear();
+        };
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) flush();
+            int l = 0, t = 0, r = 0, b = 0;
+            if (!PTIsTextType(it->BlockType())) continue;
+            if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) || r <= l || b <= t) continue;
+            words.push_back(QRectF(l + offset.x(), t + offset.y(), r - l, b - t));
+        } while (it->Next(tesseract::RIL_WORD));
+        flush();
+    };
+    analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.inLightTextArea(box.center()); });
+    for (const QRect& area : page.lightTextAreas()) {
+        analyse(page.inverted(area), area.topLeft(),
+                [&](const QRectF& box) { return area.contains(box.center().toPoint()); });
     }
     api_->Clear();
     return rects;

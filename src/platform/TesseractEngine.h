@@ -6,6 +6,7 @@
 #include "platform/OCR.h"
 
 #include <memory>
+#include <vector>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -28,14 +29,28 @@ public:
     static QString dataFolder();
 
     bool ready() const { return api_ != nullptr; }
+    // The lines of text in reading order (see OCR::read).
     QList<OCR::Line> read(const QImage& picture);
-    QList<QRectF> layoutLines(const QImage& picture);
+    // Where text is (see OCR::textRectangles). Right after reading the same
+    // picture on this thread, the layout of that reading.
+    QList<QRectF> layout(const QImage& picture);
 
 private:
-    bool load(const QImage& picture);
+    struct RawWord {
+        QString text;
+        QRectF box;
+        double confidence = 0;
+        QList<OCR::Glyph> glyphs;  // offsets within the word
+    };
+
+    void setImage(const QImage& grey);
+    // Reads a grey picture whose origin lies at `offset` in the whole picture,
+    // and adds the stretches of its text lines to `layout`.
+    QList<OCR::Line> recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout);
+    static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
+                                      double lineConfidence);
 
     std::unique_ptr<tesseract::TessBaseAPI> api_;
-    QImage rgb_;  // the picture handed to the engine, alive while it reads
 };
 
 }  // namespace pictova

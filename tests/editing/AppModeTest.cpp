@@ -40,8 +40,8 @@ private Q_SLOTS:
     void documentationStoreStartsEmpty() {
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QCOMPARE(AppMode::docsDefaultsFile(), config.filePath(QStringLiteral("Pictova/Pictova.docs.ini")));
-        QCOMPARE(AppMode::standardDefaultsFile(), config.filePath(QStringLiteral("Pictova/Pictova.ini")));
+        QCOMPARE(AppMode::docsDefaultsFile(), config.filePath(QStringLiteral("Pictova/Pictova.docs.conf")));
+        QCOMPARE(AppMode::standardDefaultsFile(), config.filePath(QStringLiteral("Pictova/Pictova.conf")));
         {
             QSettings earlierRun(AppMode::docsDefaultsFile(), QSettings::IniFormat);
             earlierRun.setValue(QStringLiteral("playSound"), false);

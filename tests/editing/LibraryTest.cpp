@@ -1,6 +1,7 @@
 #include "editing/Library.h"
 
 #include "model/DocRecord.h"
+#include "platform/Fonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,11 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace pictova;
@@ -22,6 +25,24 @@ QImage picture(int w, int h, QColor color = QColor(250, 250, 250)) {
     QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
     image.fill(color);
     return image;
+}
+
+// Dark text on white, large enough to be read reliably.
+QImage textPicture(const QString& text) {
+    QImage image = picture(1000, 110, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(Fonts::ui(40));
+    p.setPen(QColor(20, 20, 20));
+    p.drawText(QRect(30, 0, 960, 110), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return image;
+}
+
+// Lets every background text pass finish and hand its result back.
+void finishTextPasses() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 QByteArray readAll(const QString& path) {
@@ -66,6 +87,7 @@ class LibraryTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        Fonts::registerAll();
         // The Trash and the private temporary folder of this test, never the user's.
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
@@ -104,9 +126,13 @@ private Q_SLOTS:
         QCOMPARE(QImage(file(first->id, ".png")).size(), QSize(64, 48));
         QCOMPARE(DocRecord::read(readAll(file(first->id, ".json"))), first);
 
-        // A new library on the same folder finds the same documents in the same order.
+        // A new library on the same folder finds the same documents. (Both were
+        // made within a second or two, so their order may rest on the listing.)
         Library again(folder());
-        QCOMPARE(again.docs(), lib.docs());
+        QCOMPARE(again.docs().size(), 2);
+        QCOMPARE(again.doc(first->id), lib.doc(first->id));
+        QCOMPARE(again.doc(second->id), lib.doc(second->id));
+        QVERIFY(again.docs()[0].created >= again.docs()[1].created);
         QCOMPARE(again.baseImage(first->id)->size(), QSize(64, 48));
         QCOMPARE(again.baseImage(first->id)->format(), QImage::Format_RGBA8888_Premultiplied);
     }
@@ -314,6 +340,12 @@ private Q_SLOTS:
         QCOMPARE(read->format(), QImage::Format_Grayscale8);
         QCOMPARE(qGray(read->pixel(2, 2)), 0);
         QCOMPARE(qGray(read->pixel(15, 2)), 255);
+        // The working picture drops what the mask drops.
+        const QImage work = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(work.size(), QSize(20, 10));
+        QCOMPARE(qAlpha(work.pixel(2, 2)), 0);
+        QCOMPARE(qAlpha(work.pixel(15, 2)), 255);
+
         QVERIFY(QFile::remove(lib.maskURL(doc.id, maskId)));
         QCOMPARE(lib.mask(doc), read);  // from the cache
 
@@ -380,6 +412,104 @@ private Q_SLOTS:
         QCOMPARE(written.pixelColor(20, 15), QColor(10, 132, 255));
         QCOMPARE(lib.exportTemp(doc.id), path);  // the same folder and name again
         QVERIFY(!lib.exportTemp(QUuid::createUuid()));
+    }
+
+    void workingPictureAppliesMaskCutsTurnAndFilterInOrder() {
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(picture(40, 20, QColor(10, 132, 255)), QString(), QString(), QStringLiteral("Area"), {});
+        // The mask drops columns 0-9 of the captured picture; the cut then
+        // removes columns 10-19; a quarter turn clockwise makes those dropped
+        // columns the top rows; grey scale takes the colour out.
+        QImage grey(40, 20, QImage::Format_Grayscale8);
+        grey.fill(255);
+        for (int y = 0; y < 20; ++y) memset(grey.scanLine(y), 0, 10);
+        const QUuid maskId = QUuid::createUuid();
+        lib.cacheMask(maskId, grey);
+        doc.maskID = maskId;
+        doc.cuts = QList<Cut>{Cut{true, 10, 20, Cut::Edge::none}};
+        doc.orientation = Orientation{1, false};
+        doc.filter = QStringLiteral("grayscale");
+
+        const QImage work = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(work.size(), QSize(20, 30));
+        QCOMPARE(qAlpha(work.pixel(5, 9)), 0);
+        const QColor kept = work.pixelColor(5, 10);
+        QCOMPARE(kept.alpha(), 255);
+        QCOMPARE(kept.red(), kept.green());
+        QCOMPARE(kept.green(), kept.blue());
+
+        // A filter name that is no filter, and a turn that comes full circle,
+        // change nothing.
+        doc.filter = QStringLiteral("vintage");
+        doc.orientation = Orientation{4, false};
+        const QImage plain = lib.working(doc, *lib.baseImage(doc.id));
+        QCOMPARE(plain.size(), QSize(30, 20));
+        QCOMPARE(plain.pixelColor(15, 10), QColor(10, 132, 255));
+    }
+
+    void finishedPicturesShowMarksAndCrop() {
+        Library lib(folder());
+        Annotation box;
+        box.kind = Annotation::Kind::rect;
+        box.filled = true;
+        box.color = RGBA::bytes(255, 59, 48);
+        box.start = QPointF(0, 0);
+        box.end = QPointF(960, 1080);
+        const CaptureDoc doc = *lib.add(picture(1920, 1080), QString(), QString(), QStringLiteral("Area"), {box});
+
+        // The thumbnail is made from the finished picture, marks included.
+        const QImage thumb = *lib.thumbnail(doc.id);
+        QCOMPARE(thumb.size(), QSize(480, 270));
+        QCOMPARE(thumb.pixelColor(100, 135), QColor(255, 59, 48));
+        QCOMPARE(thumb.pixelColor(400, 135), QColor(250, 250, 250));
+
+        CaptureDoc cropped = doc;
+        cropped.crop = QRectF(900, 100, 200, 50);
+        QVERIFY(lib.save(cropped));
+        const QImage flat = *lib.flattened(doc.id);
+        QCOMPARE(flat.size(), QSize(200, 50));
+        QCOMPARE(flat.pixelColor(20, 25), QColor(255, 59, 48));
+        QCOMPARE(flat.pixelColor(180, 25), QColor(250, 250, 250));
+
+        const QImage exported(*lib.exportTemp(doc.id));
+        QCOMPARE(exported.convertToFormat(flat.format()), flat);
+    }
+
+    void textPassStoresMaskedTextThatLaterSavesKeep() {
+        Library lib(folder());
+        const QImage page = textPicture(QStringLiteral("Contact jane.doe@example.com today"));
+        page.save(QStringLiteral("/tmp/pictova-textpass.png"));
+        const CaptureDoc added = *lib.add(page, QStringLiteral("Mail"), QString(), QStringLiteral("Area"), {});
+        QVERIFY(added.text.isEmpty());  // it arrives later
+        finishTextPasses();
+
+        const QString text = lib.doc(added.id)->text;
+        QVERIFY2(text.contains(QLatin1String("Contact")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\u2022\u2022\u2022")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("example.com")), qPrintable(text));
+        QCOMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+        QCOMPARE(lib.doc(added.id)->modified, added.modified);  // not touched
+
+        // An editor's copy from before the pass saves over it: the text stays.
+        CaptureDoc older = added;
+        older.tags = {QStringLiteral("edited")};
+        QVERIFY(lib.save(older, page));
+        QCOMPARE(lib.doc(added.id)->text, text);
+        QCOMPARE(lib.doc(added.id)->tags, older.tags);
+        QCOMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+        QCOMPARE(Library(folder()).doc(added.id)->text, text);
+    }
+
+    void textPassLeavesBlankPicturesAndDeletedDocumentsAlone() {
+        Library lib(folder());
+        const CaptureDoc blank = *lib.add(picture(300, 200), QString(), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc gone = *lib.add(textPicture(QStringLiteral("Quarterly report")), QString(), QString(),
+                                         QStringLiteral("Area"), {});
+        lib.deleteDocs({gone.id});
+        finishTextPasses();
+        QVERIFY(lib.doc(blank.id)->text.isEmpty());
+        QVERIFY(!lib.doc(gone.id));
+        QVERIFY(!QFile::exists(file(gone.id, ".json")));
     }
 
     void documentationClock() {

@@ -116,8 +116,10 @@ private Q_SLOTS:
                 QVERIFY2(c.holds(s), c.name);
                 QCOMPARE(property.count(), 1);
                 QCOMPARE(any.count(), 1);
-                // Written at once: another reader of the file sees it now.
-                QVERIFY2(stored(c.name).isValid(), c.name);
+                // Written to the file at once, not only to a cache.
+                QFile raw(file());
+                QVERIFY(raw.open(QIODevice::ReadOnly));
+                QVERIFY2(raw.readAll().contains(QByteArray("\n") + c.name + "="), c.name);
                 QVERIFY2(c.holds(Settings(file())), c.name);
             }
         }
@@ -219,11 +221,13 @@ private Q_SLOTS:
     void plainValuesOfAnotherKind() {
         QFETCH(QString, openEditor);
         QFETCH(QString, delay);
-        QFile f(file());
+        // A file of its own: QSettings caches files it has read by path.
+        const QString path = dir.filePath(QStringLiteral("plain-%1.ini").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[General]\nopenEditor=%1\ndelaySeconds=%2\n").arg(openEditor, delay).toUtf8());
         f.close();
-        Settings s(file());
+        Settings s(path);
         QTEST(s.openEditor(), "expectedFlag");
         QTEST(s.delaySeconds(), "expectedDelay");
     }

@@ -1,4 +1,5 @@
 #include "platform/HUD.h"
+#include "platform/Symbols.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -53,12 +54,26 @@ private Q_SLOTS:
     }
 
     void unknownSymbolStillShowsTheText() {
+        QVERIFY(Symbols::has(QStringLiteral("text.magnifyingglass")));
+        HUD::show(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 5);
+        const int withSymbol = HUD::panel()->width();
+        const QImage shown = HUD::panel()->grab().toImage();
         HUD::show(QStringLiteral("No text found"), QStringLiteral("no.such.symbol.anywhere"), 5);
         QWidget* withUnknown = HUD::panel();
         QVERIFY(withUnknown && withUnknown->isVisible());
-        const int width = withUnknown->width();
+        QCOMPARE(withUnknown->width(), withSymbol - 18);  // the same text, an empty image
+
+        // The symbol is drawn in amber at the left; the text in white after it.
+        bool amber = false;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 16; x < 34; ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                amber |= c.red() > 200 && c.green() > 150 && c.green() < 215 && c.blue() < 120;
+            }
+        QVERIFY(amber);
         HUD::show(QString(), QStringLiteral("no.such.symbol.anywhere"), 5);
-        QVERIFY(width > HUD::panel()->width() + 50);  // the text takes room
+        QVERIFY(withUnknown->width() > HUD::panel()->width() + 50);  // the text takes room
+        shown.save(QStringLiteral("/tmp/pictova-hud-symbol.png"));
     }
 };
 

@@ -88,6 +88,72 @@ private Q_SLOTS:
         QCOMPARE(OCR::recognize(d.picture, false), QStringLiteral("Dark appearance"));
     }
 
+    // A light page with a dark title bar and a coloured button, both with
+    // white text, and a dark page with a light panel: every line is read, in
+    // order from the top, with its box where it was drawn.
+    void mixedPolarityOnOnePage_data() {
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("pageInk");
+        QTest::addColumn<QColor>("panel");
+        QTest::addColumn<QColor>("panelInk");
+        QTest::newRow("dark bars on a light page") << QColor(246, 246, 248) << QColor(30, 30, 34)
+                                                   << QColor(30, 42, 68) << QColor(Qt::white);
+        QTest::newRow("blue bars on a light page") << QColor(Qt::white) << QColor(40, 40, 46)
+                                                   << QColor(10, 132, 255) << QColor(Qt::white);
+        QTest::newRow("light bars on a dark page") << QColor(28, 28, 32) << QColor(230, 230, 235)
+                                                   << QColor(236, 236, 240) << QColor(20, 20, 24);
+    }
+    void mixedPolarityOnOnePage() {
+        QFETCH(QColor, page);
+        QFETCH(QColor, pageInk);
+        QFETCH(QColor, panel);
+        QFETCH(QColor, panelInk);
+        QImage picture(900, 400, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(page);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(Fonts::ui(26));
+        p.fillRect(0, 0, 900, 70, panel);
+        p.setPen(panelInk);
+        p.drawText(QPointF(30, 45), QStringLiteral("Capture settings"));
+        p.setPen(pageInk);
+        p.drawText(QPointF(30, 150), QStringLiteral("Save pictures to the library"));
+        p.fillRect(QRect(30, 230, 260, 60), panel);
+        p.setPen(panelInk);
+        p.drawText(QPointF(52, 270), QStringLiteral("Open folder"));
+        p.setPen(pageInk);
+        p.drawText(QPointF(30, 360), QStringLiteral("Copy after capture"));
+        p.end();
+
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QStringList texts;
+        for (const OCR::Line& line : lines) texts << line.text;
+        QCOMPARE(texts, QStringList({"Capture settings", "Save pictures to the library", "Open folder",
+                                     "Copy after capture"}));
+        QVERIFY(QRectF(30, 230, 260, 60).contains(lines[2].box));
+        QVERIFY(QRectF(0, 0, 900, 70).contains(lines[0].box));
+    }
+
+    // Labels far apart on one row are separate lines, as they are to a reader.
+    void separateLabelsOnOneRow() {
+        QImage picture(1000, 120, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setFont(Fonts::ui(26));
+        p.setPen(QColor(30, 30, 34));
+        p.drawText(QPointF(30, 70), QStringLiteral("Favourites"));
+        p.drawText(QPointF(400, 70), QStringLiteral("Account settings"));
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].text, QStringLiteral("Favourites"));
+        QCOMPARE(lines[1].text, QStringLiteral("Account settings"));
+        QVERIFY(lines[0].box.right() < 400 && lines[1].box.left() >= 398);
+        QCOMPARE(lines[1].words.size(), 2);
+        QCOMPARE(lines[1].words[0].start, 0);
+        QCOMPARE(lines[1].text.mid(lines[1].words[1].start, lines[1].words[1].length), QStringLiteral("settings"));
+    }
+
     // Boxes are in pixels of the picture, origin top left: each line's box
     // and each glyph's box lie on the ink that was drawn there.
     void boxesAreTopLeftPixels() {
@@ -134,14 +200,31 @@ private Q_SLOTS:
         QVERIFY(!line.boxFor(9, 3));
     }
 
+    // Layout analysis gives one rectangle per stretch of a line, also for a
+    // picture that was not read before, and labels far apart stay apart.
     void textRectanglesFindTheLines() {
         const Drawn d = draw({"Account settings", "Sign out"}, 28);
-        const QList<QRectF> rects = OCR::textRectangles(d.picture);
+        QImage picture = d.picture;
+        QPainter(&picture).fillRect(QRect(0, 0, 1, 1), Qt::white);  // a picture of its own
+        const QList<QRectF> rects = OCR::textRectangles(picture);
         QCOMPARE(rects.size(), 2);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(rects[i].adjusted(-3, -3, 3, 3).contains(d.lineRects[i]));
             QVERIFY(d.lineRects[i].adjusted(-3, -3, 3, 3).contains(rects[i]));
         }
+        // Reading first gives the same rectangles from that reading.
+        QVERIFY(!OCR::read(d.picture, false).isEmpty());
+        QCOMPARE(OCR::textRectangles(d.picture), rects);
+
+        QImage row(1000, 120, QImage::Format_RGBA8888_Premultiplied);
+        row.fill(Qt::white);
+        QPainter p(&row);
+        p.setFont(Fonts::ui(26));
+        p.setPen(QColor(30, 30, 34));
+        p.drawText(QPointF(30, 70), QStringLiteral("Favourites"));
+        p.drawText(QPointF(400, 70), QStringLiteral("Account settings"));
+        p.end();
+        QCOMPARE(OCR::textRectangles(row).size(), 2);
     }
 
     // Each worker thread has engines of its own; concurrent readings agree.

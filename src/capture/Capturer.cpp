@@ -1,0 +1,368 @@
+#include "capture/Capturer.h"
+
+#include "capture/OwnWindows.h"
+#include "capture/SelectionView.h"
+#include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
+#include "platform/DisplayServer.h"
+#include "platform/HUD.h"
+#include "platform/LargeImage.h"
+#include "platform/OCR.h"
+#include "platform/ScreenPermission.h"
+#include "platform/Sound.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace pictova {
+
+namespace {
+
+Capturer::Services makeDefaultServices() {
+    Capturer::Services s;
+    s.server = &DisplayServer::shared();
+    s.ensurePermission = [] { return ScreenPermission::ensure(DisplayServer::shared()); };
+    s.defaultOptions = [] {
+        CaptureOptions o;
+        o.openEditor = Settings::shared().openEditor();
+        o.copy = Settings::shared().copyToClipboard();
+        return o;
+    };
+    s.includeCursor = [] { return Settings::shared().includeCursor(); };
+    s.windowShadow = [] { return Settings::shared().windowShadow(); };
+    s.showMagnifier = [] { return Settings::shared().showMagnifier(); };
+    s.captureSound = [] {
+        if (Settings::shared().playSound()) Sound::playCapture();
+    };
+    s.message = [](const QString& text, const QString& symbol, double seconds) { HUD::show(text, symbol, seconds); };
+    s.recognizeText = [](const QImage& picture) { return OCR::recognize(picture, false); };
+    return s;
+}
+
+constexpr int kSpareSeconds = 60;
+
+QImage toPicture(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+}  // namespace
+
+Capturer::Services Capturer::defaultServices() { return makeDefaultServices(); }
+
+Capturer::Capturer() : Capturer(defaultServices()) {}
+
+Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+    if (!s_.server) s_.server = &DisplayServer::shared();
+    spareTimer_ = new QTimer(this);
+    spareTimer_->setSingleShot(true);
+    spareTimer_->setInterval(kSpareSeconds * 1000);
+    connect(spareTimer_, &QTimer::timeout, this, [this] {
+        qDeleteAll(spare_);
+        spare_.clear();
+        LargeImage::trim();
+    });
+}
+
+Capturer::~Capturer() {
+    closeOverlays();
+    qDeleteAll(spare_);
+}
+
+std::optional<Screen> Capturer::screenUnderMouse() {
+    DisplayServer& server = DisplayServer::shared();
+    return Screens::underMouse(server, Screens::list(server));
+}
+
+QList<WindowInfo> Capturer::onScreenWindows() { return Screens::onScreenWindows(DisplayServer::shared()); }
+
+bool Capturer::ensurePermission() { return ScreenPermission::ensure(DisplayServer::shared()); }
+
+QString Capturer::hintFor(CaptureMode mode) {
+    switch (mode) {
+    case CaptureMode::scrolling:
+        return QStringLiteral("Click the window to scroll, or drag the area that scrolls · Esc to cancel");
+    case CaptureMode::grabText:
+        return QStringLiteral("Drag over the text to copy · Esc to cancel");
+    default:
+        return QStringLiteral("Drag for an area · Click a window · Space for full screen · Esc to cancel");
+    }
+}
+
+QRect Capturer::pictureRect(const QRectF& local, double scale, const QSize& picture) {
+    const QRectF scaled(local.x() * scale, local.y() * scale, local.width() * scale, local.height() * scale);
+    // Grown outward to whole pixels; the slack keeps a product like
+    // 0.1 × 3 from taking in one pixel more than it should.
+    const int left = int(std::floor(scaled.left() + 1e-6)), top = int(std::floor(scaled.top() + 1e-6));
+    const int right = int(std::ceil(scaled.right() - 1e-6)), bottom = int(std::ceil(scaled.bottom() - 1e-6));
+    if (right <= left || bottom <= top) return {};
+    return QRect(left, top, right - left, bottom - top) & QRect(QPoint(0, 0), picture);
+}
+
+void Capturer::start(CaptureMode mode, int delay, std::optional<CaptureOptions> given) {
+    if (busy_) return;
+    if (s_.ensurePermission && !s_.ensurePermission()) return;
+    const CaptureOptions opts = given ? *given : (s_.defaultOptions ? s_.defaultOptions() : CaptureOptions{});
+    busy_ = true;
+    if (delay >= 1) {
+        QPointer<Capturer> self(this);
+        Countdown::run(
+            delay,
+            [self, mode, opts] {
+                if (!self) return;
+                self->busy_ = false;
+                self->start(mode, 0, opts);
+            },
+            s_.message, s_.countdownTickMs);
+        return;
+    }
+    options_ = opts;
+    request_ = Request{mode, s_.server->activeApplication(), {}, {}};
+    QMetaObject::invokeMethod(this, &Capturer::capture, Qt::QueuedConnection);
+}
+
+void Capturer::capture() {
+    if (!request_) return;
+    freezeScreens([this] { frozen(); });
+}
+
+void Capturer::freezeScreens(std::function<void()> then) {
+    // The program's own windows never appear in a picture: they are hidden
+    // and the server has carried that out before anything is read.
+    auto hidden = std::make_shared<OwnWindows>();
+    const int count = hidden->hide();
+    if (count > 0) s_.server->sync();
+    auto grab = [this, hidden, then = std::move(then)] {
+        if (!request_) return;
+        request_->screens = s_.server->usable() ? Screens::list(*s_.server) : QList<Screen>{};
+        const bool cursor = s_.includeCursor && s_.includeCursor();
+        for (const Screen& screen : request_->screens) {
+            if (screen.displayID == 0) continue;
+            const QImage picture = s_.server->grabArea(screen.nativeRect, cursor);
+            if (!picture.isNull()) request_->frozen.insert(screen.displayID, picture);
+        }
+        hidden->restore();
+        then();
+    };
+    if (count > 0 && s_.settleMs > 0)
+        QTimer::singleShot(s_.settleMs, this, grab);
+    else
+        grab();
+}
+
+void Capturer::frozen() {
+    Request& r = *request_;
+    if (r.frozen.isEmpty()) {
+        if (s_.message)
+            s_.message(QStringLiteral("Couldn't capture the screen"), QStringLiteral("exclamationmark.triangle.fill"),
+                       1.4);
+        finish();
+        return;
+    }
+    if (r.mode == CaptureMode::screen) {
+        const std::optional<Screen> under = Screens::underMouse(*s_.server, r.screens);
+        const QImage picture = under ? r.frozen.value(under->displayID) : QImage();
+        if (!picture.isNull()) {
+            sound();
+            deliver(picture, r.frontApp, under->localizedName, QStringLiteral("Screen"));
+        }
+        finish();
+        return;
+    }
+    const QList<WindowInfo> windows =
+        r.mode == CaptureMode::grabText ? QList<WindowInfo>{}
+                                         : Screens::capturable(s_.server->clientWindows(), qint32(::getpid()), r.screens);
+    showOverlays(windows);
+    if (overlays_.isEmpty()) finish();
+}
+
+void Capturer::showOverlays(const QList<WindowInfo>& windows) {
+    const Request& r = *request_;
+    SelectionView::hintText = hintFor(r.mode);
+    const bool magnifier = !s_.showMagnifier || s_.showMagnifier();
+    for (const Screen& screen : r.screens) {
+        const auto it = r.frozen.constFind(screen.displayID);
+        if (screen.displayID == 0 || it == r.frozen.constEnd()) continue;
+        auto* view = new SelectionView(screen, *it, windows,
+                                       [this](std::optional<Selection> selection) { answered(std::move(selection)); });
+        view->setShowMagnifier(magnifier);
+        auto spare = std::find_if(spare_.begin(), spare_.end(), [&](SelectionWindow* w) {
+            return w->screen().frame == screen.frame && w->screen().scale == screen.scale;
+        });
+        if (spare != spare_.end()) {
+            (*spare)->setView(screen, view);
+            overlays_.append(*spare);
+            spare_.erase(spare);
+        } else {
+            overlays_.append(new SelectionWindow(screen, view));
+        }
+    }
+    if (overlays_.isEmpty()) return;
+
+    SelectionWindow* key = overlays_.first();
+    if (const std::optional<Screen> under = Screens::underMouse(*s_.server, r.screens))
+        for (SelectionWindow* w : overlays_)
+            if (w->screen().displayID == under->displayID) {
+                key = w;
+                break;
+            }
+    for (SelectionWindow* w : overlays_)
+        if (w != key) w->present(false);
+    key->present(true);
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    cursorPushed_ = true;
+}
+
+void Capturer::closeOverlays() {
+    if (cursorPushed_) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorPushed_ = false;
+    }
+    for (SelectionWindow* w : std::as_const(overlays_)) {
+        w->releaseView();  // with it the frozen picture
+        spare_.append(w);
+    }
+    overlays_.clear();
+    if (!spare_.isEmpty()) spareTimer_->start();
+}
+
+void Capturer::answered(std::optional<Selection> selection) {
+    if (overlays_.isEmpty()) return;  // another overlay answered first
+    closeOverlays();
+    if (!selection) {
+        finish();
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, sel = *selection] { resolve(sel); }, Qt::QueuedConnection);
+}
+
+void Capturer::resolve(const Selection& selection) {
+    if (!request_) return;
+    const Request& r = *request_;
+    if (r.mode == CaptureMode::scrolling) {
+        startScrolling(selection);
+        return;
+    }
+    switch (selection.kind) {
+    case Selection::Kind::region: {
+        const QImage frozen = r.frozen.value(selection.display.displayID);
+        if (frozen.isNull() || selection.display.frame.width() <= 0) break;
+        const double scale = frozen.width() / selection.display.frame.width();
+        const QRect cut = pictureRect(selection.rect, scale, frozen.size());
+        if (cut.isEmpty()) break;
+        sound();
+        deliver(frozen.copy(cut), r.frontApp, QString(), QStringLiteral("Area"));
+        break;
+    }
+    case Selection::Kind::window: {
+        QImage picture = captureWindow(selection.windowInfo);
+        if (picture.isNull()) picture = cropWindow(selection.windowInfo);
+        if (picture.isNull()) break;
+        sound();
+        deliver(picture, selection.windowInfo.app, selection.windowInfo.title, QStringLiteral("Window"));
+        break;
+    }
+    case Selection::Kind::screen: {
+        const QImage frozen = r.frozen.value(selection.display.displayID);
+        if (frozen.isNull()) break;
+        sound();
+        deliver(frozen, r.frontApp, selection.display.localizedName, QStringLiteral("Screen"));
+        break;
+    }
+    }
+    finish();
+}
+
+QImage Capturer::captureWindow(const WindowInfo& info) {
+    return s_.server->grabWindow(info.id, s_.includeCursor && s_.includeCursor(),
+                                 !s_.windowShadow || s_.windowShadow());
+}
+
+QImage Capturer::cropWindow(const WindowInfo& info) const {
+    const Request& r = *request_;
+    for (const Screen& screen : r.screens) {
+        const QRectF local = screen.localRect(info.frame);
+        const auto it = r.frozen.constFind(screen.displayID);
+        if (!local.intersects(screen.bounds()) || it == r.frozen.constEnd()) continue;
+        const QRect cut = pictureRect(local, screen.scale, it->size());
+        return cut.isEmpty() ? QImage() : it->copy(cut);
+    }
+    return {};
+}
+
+void Capturer::startScrolling(const Selection& selection) {
+    const Request r = *request_;
+    request_.reset();  // the still pictures are not needed any more
+
+    Screen display;
+    QRectF rect;
+    QString app = r.frontApp, title;
+    switch (selection.kind) {
+    case Selection::Kind::region:
+        display = selection.display;
+        rect = selection.rect;
+        break;
+    case Selection::Kind::window: {
+        const WindowInfo& info = selection.windowInfo;
+        std::optional<Screen> holder;
+        for (const Screen& screen : r.screens) {
+            if (screen.bounds().contains(screen.localRect(info.frame).center())) {
+                holder = screen;
+                break;
+            }
+        }
+        if (!holder) holder = Screens::underMouse(*s_.server, r.screens);
+        if (!holder) break;
+        display = *holder;
+        rect = display.localRect(info.frame).intersected(display.bounds());
+        app = info.app;
+        title = info.title;
+        break;
+    }
+    case Selection::Kind::screen:
+        display = selection.display;
+        rect = display.bounds();
+        break;
+    }
+    if (rect.width() < 20 || rect.height() < 20 || !s_.startScrolling) {
+        finish();
+        return;
+    }
+    scrolling_ = true;
+    QPointer<Capturer> self(this);
+    s_.startScrolling(display, rect, [self, app, title](std::optional<QImage> picture) {
+        if (!self || !self->scrolling_) return;
+        self->scrolling_ = false;
+        self->busy_ = false;
+        if (!picture || picture->isNull()) return;
+        self->sound();
+        if (self->onCaptured)
+            self->onCaptured(toPicture(*picture), app, title, QStringLiteral("Scrolling"), self->options_);
+    });
+}
+
+void Capturer::deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind) {
+    if (request_ && request_->mode == CaptureMode::grabText) {
+        const QString text = s_.recognizeText ? s_.recognizeText(toPicture(picture)) : QString();
+        if (onText) onText(text);
+        return;
+    }
+    if (onCaptured) onCaptured(toPicture(picture), app, title, kind, options_);
+}
+
+void Capturer::finish() {
+    request_.reset();
+    busy_ = false;
+}
+
+void Capturer::sound() {
+    if (s_.captureSound) s_.captureSound();
+}
+
+}  // namespace pictova

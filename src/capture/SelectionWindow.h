@@ -1,0 +1,44 @@
+#pragma once
+// The frameless window that puts one SelectionView over a whole display,
+// above every other window, holding the keyboard and the pointer while it is
+// up.
+
+#include "platform/Screens.h"
+
+#include <QWidget>
+
+namespace pictova {
+
+class SelectionView;
+
+class SelectionWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes ownership of `view`, which fills the window.
+    SelectionWindow(const Screen& screen, SelectionView* view);
+
+    const Screen& screen() const { return screen_; }
+    SelectionView* view() const { return view_; }
+
+    // Deletes the view (later: it may be answering right now), leaving the
+    // window empty and hidden for another request.
+    void releaseView();
+    // Puts a view for a display of the same frame into an empty window.
+    void setView(const Screen& screen, SelectionView* view);
+
+    // Shows the window over its display; the key window also takes the
+    // keyboard and the pointer and gets the input focus.
+    void present(bool key);
+    // Gives the keyboard and pointer back and hides the window.
+    void dismiss();
+
+private:
+    void takeInput(int attemptsLeft);
+
+    Screen screen_;
+    SelectionView* view_;
+    bool key_ = false;
+};
+
+}  // namespace pictova

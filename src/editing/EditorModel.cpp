@@ -1,0 +1,217 @@
+#include "editing/EditorModel.h"
+
+#include "editing/Library.h"
+#include "editing/Settings.h"
+#include "platform/HUD.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace pictova {
+
+namespace {
+constexpr int kSaveDelayMs = 600;
+constexpr int kStepId = 0x5054;  // any fixed id: every step may merge into the open one
+const QString kDefaultStamp = QStringLiteral("sf:checkmark.circle.fill");
+}  // namespace
+
+// One undo step: the document as it was before the step. Undoing keeps the
+// document as it is then, so that redoing can put it back.
+class EditorModel::Step : public QUndoCommand {
+public:
+    Step(EditorModel* model, const CaptureDoc& before, const QString& name)
+        : QUndoCommand(name), model_(model), before_(before) {}
+
+    int id() const override { return kStepId; }
+
+    // Checkpoints made while one event is handled join the step that is still
+    // open: it keeps its (oldest) copy and takes the newest name.
+    bool mergeWith(const QUndoCommand* other) override {
+        if (model_->openStep_ != this) return false;
+        setText(other->text());
+        return true;
+    }
+
+    void undo() override {
+        after_ = model_->doc_;
+        model_->restore(before_);
+    }
+
+    void redo() override {
+        // The first redo is the push itself: the change is still to be made.
+        if (!after_) return;
+        model_->restore(*after_);
+    }
+
+private:
+    EditorModel* model_;
+    CaptureDoc before_;
+    std::optional<CaptureDoc> after_;
+};
+
+EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
+    : EditorModel(doc, original, Library::shared(), Settings::shared(), parent) {}
+
+EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library& library, Settings& settings,
+                         QObject* parent)
+    : QObject(parent),
+      library_(&library),
+      settings_(&settings),
+      doc_(doc),
+      original_(original),
+      undo_(new QUndoStack(this)) {
+    if (!original_.isNull() && original_.format() != QImage::Format_RGBA8888_Premultiplied)
+        original_ = original_.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+
+    stamp_ = settings_->recentStamps().isEmpty() ? kDefaultStamp : settings_->recentStamps().first();
+
+    appliedKey_ = doc_.pipelineKey();
+    base_ = library_->working(doc_, original_);
+
+    const double maxSide = std::max(original_.width(), original_.height());
+    baseLineWidth_ = std::max(3.0, std::min(12.0, maxSide / 260));
+    baseFontSize_ = std::max(18.0, std::min(64.0, maxSide / 40));
+
+    style_ = rememberedStyle(tool_);
+
+    saveWork_.setSingleShot(true);
+    saveWork_.setInterval(kSaveDelayMs);
+    connect(&saveWork_, &QTimer::timeout, this, [this] { saveNow(); });
+
+    undo_->setUndoLimit(0);
+    // Undo and redo end the step that checkpoints were joining.
+    connect(undo_, &QUndoStack::indexChanged, this, [this] {
+        if (!pushing_) closeUndoGroup();
+    });
+}
+
+EditorModel::~EditorModel() {
+    // A pending autosave of a model that has gone does nothing.
+    saveWork_.stop();
+}
+
+// ---- the edit protocol ------------------------------------------------------
+
+void EditorModel::checkpoint(const QString& name) {
+    if (restoring_) return;  // undo and redo never register steps of their own
+    pushing_ = true;
+    undo_->push(new Step(this, doc_, name));
+    pushing_ = false;
+    openStep_ = undo_->index() > 0 ? undo_->command(undo_->index() - 1) : nullptr;
+    if (!closePending_) {
+        closePending_ = true;
+        // The step stays open until the event being handled is over.
+        QMetaObject::invokeMethod(this, [this] {
+            closePending_ = false;
+            closeUndoGroup();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void EditorModel::closeUndoGroup() { openStep_ = nullptr; }
+
+void EditorModel::restore(const CaptureDoc& doc) {
+    closeUndoGroup();
+    restoring_ = true;
+    doc_ = doc;
+    changed();
+    restoring_ = false;
+}
+
+void EditorModel::changed() {
+    const QString key = doc_.pipelineKey();
+    if (key != appliedKey_) {
+        appliedKey_ = key;
+        base_ = library_->working(doc_, original_);
+        pixelCache_.reset();
+        setTextLines(std::nullopt);
+    }
+
+    QSet<QUuid> existing;
+    for (const Annotation& a : doc_.annotations) existing.insert(a.id);
+    bool selectionMoved = false;
+    if (selection_ && !existing.contains(*selection_)) {
+        selection_.reset();
+        selectionMoved = true;
+    }
+    if (!existing.contains(selectedIDs_)) {
+        selectedIDs_.intersect(existing);
+        selectionMoved = true;
+    }
+    Q_EMIT docChanged();
+    if (selectionMoved) Q_EMIT selectionChanged();
+
+    notify();
+    scheduleSave();
+}
+
+void EditorModel::notify() {
+    if (onChange_) onChange_();
+}
+
+void EditorModel::scheduleSave() { saveWork_.start(); }
+
+bool EditorModel::saveNow() {
+    saveWork_.stop();
+    const bool ok = library_->save(doc_, base_, true, true);
+    Q_EMIT saved(ok);
+    if (!ok) tell(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
+    return ok;
+}
+
+void EditorModel::tell(const QString& text, const QString& symbol, double seconds) {
+    HUD::show(text, symbol, seconds);
+    Q_EMIT messageShown(text, symbol);
+}
+
+QSizeF EditorModel::canvasSize() const {
+    const QSizeF cut = doc_.cutSize();
+    return doc_.orientationOrIdentity().quarterTurns() % 2 ? cut.transposed() : cut;
+}
+
+// ---- view state ---------------------------------------------------------------
+
+namespace {
+// Assigns and announces when the value really changes.
+template <class T, class Signal>
+void assign(EditorModel* model, T& field, const T& value, Signal signal) {
+    if (field == value) return;
+    field = value;
+    Q_EMIT(model->*signal)();
+}
+}  // namespace
+
+void EditorModel::setZoom(double zoom) { assign(this, zoom_, zoom, &EditorModel::zoomChanged); }
+void EditorModel::setCutVertical(bool on) { assign(this, cutVertical_, on, &EditorModel::cutVerticalChanged); }
+void EditorModel::setCutEdge(Cut::Edge edge) { assign(this, cutEdge_, edge, &EditorModel::cutEdgeChanged); }
+
+void EditorModel::setTextLines(const std::optional<QList<TextLine>>& lines) {
+    assign(this, textLines_, lines, &EditorModel::textLinesChanged);
+}
+
+void EditorModel::setRedactFindings(const std::optional<QList<Redactor::Finding>>& findings) {
+    assign(this, redactFindings_, findings, &EditorModel::redactFindingsChanged);
+    notify();
+}
+void EditorModel::setRedactScanning(bool on) { assign(this, redactScanning_, on, &EditorModel::redactScanningChanged); }
+void EditorModel::setRedactSolid(bool on) { assign(this, redactSolid_, on, &EditorModel::redactSolidChanged); }
+
+void EditorModel::setSimplifyBusy(bool on) { assign(this, simplifyBusy_, on, &EditorModel::simplifyBusyChanged); }
+void EditorModel::setSimplifyWhole(bool on) { assign(this, simplifyWhole_, on, &EditorModel::simplifyWholeChanged); }
+void EditorModel::setSimplifyMatchText(bool on) {
+    assign(this, simplifyMatchText_, on, &EditorModel::simplifyMatchTextChanged);
+}
+
+void EditorModel::setBgBusy(bool on) { assign(this, bgBusy_, on, &EditorModel::bgBusyChanged); }
+void EditorModel::setBgSubject(bool on) { assign(this, bgSubject_, on, &EditorModel::bgSubjectChanged); }
+void EditorModel::setBgTolerance(double tolerance) {
+    assign(this, bgTolerance_, tolerance, &EditorModel::bgToleranceChanged);
+}
+void EditorModel::setBgConnected(bool on) { assign(this, bgConnected_, on, &EditorModel::bgConnectedChanged); }
+void EditorModel::setBgColor(const std::optional<RGBA>& color) {
+    assign(this, bgColor_, color, &EditorModel::bgColorChanged);
+}
+
+}  // namespace pictova

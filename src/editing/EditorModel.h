@@ -1,0 +1,341 @@
+#pragma once
+// The editing state of one open capture: the document, the captured and the
+// working pictures, the current tool and style, the selection, the state of the
+// long-running operations, the undo history and the pending autosave.
+//
+// Every change of the document follows one protocol:
+//     model.checkpoint(QStringLiteral("Name"));   // undo step with a copy of doc
+//     model.editDoc()...                          // change the document
+//     model.changed();                            // rebuild, prune, redraw, autosave
+// Changes that leave the document alone (tool, style, selection, review
+// state) skip the checkpoint and the save and only redraw.
+//
+// Main thread only. The model never includes a widget header: it runs
+// headless for the self-test and documentation mode as well as in the editor.
+//
+// The operations are spread over several files: EditorModel.cpp (state,
+// protocol, undo, autosave), EditorModelStyles.cpp (tools, styles, stamps),
+// EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
+// (pixel edits), EditorModelTextLines.cpp (reading the picture's text lines)
+// and EditorModelExport.cpp (export).
+
+#include "editing/QuickStyle.h"
+#include "editing/Tool.h"
+#include "model/CaptureDoc.h"
+#include "model/Redactor.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QUndoStack;
+class QUndoCommand;
+class QWidget;
+
+namespace pictova {
+
+class ExportDialogs;
+class Library;
+class Settings;
+
+class EditorModel : public QObject {
+    Q_OBJECT
+
+public:
+    // One recognised line of text of the working picture.
+    struct TextLine {
+        QRectF rect;  // pixels of the picture it was read from
+        QString text;
+        RGBA ink;
+        RGBA paper;
+
+        bool operator==(const TextLine& o) const {
+            return sameRect(rect, o.rect) && text == o.text && ink == o.ink && paper == o.paper;
+        }
+    };
+
+    // A model for `doc` and its captured picture as stored (`original`), saved
+    // into the shared library with the shared settings.
+    EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent = nullptr);
+    // The same with a library and settings of the caller's (tests, runners);
+    // both must outlive the model.
+    EditorModel(const CaptureDoc& doc, const QImage& original, Library& library, Settings& settings,
+                QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    Library& library() const { return *library_; }
+    Settings& settings() const { return *settings_; }
+
+    // ---- the document and the edit protocol -------------------------------
+
+    const CaptureDoc& doc() const { return doc_; }
+    // The document for changing in place, between checkpoint() and changed()
+    // (or during a drag, followed by notify()).
+    CaptureDoc& editDoc() { return doc_; }
+
+    // Registers an undo step named `name` holding a copy of the whole document.
+    // Every checkpoint made while one event is handled joins one step, which
+    // restores the oldest copy and carries the newest name. Call it before the
+    // change it records.
+    void checkpoint(const QString& name);
+    // After every change of the document: rebuilds the working picture when its
+    // pipeline key changed (and then forgets the pixellated copy and the text
+    // lines), drops vanished ids from the selection, redraws, and schedules the
+    // autosave.
+    void changed();
+    // (Re)starts the autosave timer: saveNow() 0.6 s after the last call.
+    void scheduleSave();
+    // Cancels a pending autosave and writes the record and thumbnail through the
+    // library at once. On failure the user is told ("Couldn't save the
+    // capture") and the edits stay in the model; the result says which.
+    bool saveNow();
+    // Whether an autosave is waiting.
+    bool savePending() const { return saveWork_.isActive(); }
+
+    // The undo history: no limit, never cleared while the model lives. The
+    // editor hands it to its window's Undo and Redo commands.
+    QUndoStack& undo() const { return *undo_; }
+
+    // The redraw callback installed by the canvas (replacing any earlier one).
+    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
+    // Calls the redraw callback, if any.
+    void notify();
+
+    // ---- pictures ----------------------------------------------------------
+
+    // The captured picture as stored in the library; never changed.
+    const QImage& original() const { return original_; }
+    // The working picture: `original` with mask, cuts, orientation and filter.
+    const QImage& base() const { return base_; }
+    // The pipeline key `base` was made from.
+    const QString& appliedKey() const { return appliedKey_; }
+    // The pixellated copy of `base` behind blur marks, made on first use and
+    // kept until `base` is rebuilt; nothing when it can't be made.
+    std::optional<QImage> pixelated();
+    // The canvas size: the cut size, turned with an odd number of quarter turns.
+    QSizeF canvasSize() const;
+
+    // Default line width and font size of marks, from the captured picture's size.
+    double baseLineWidth() const { return baseLineWidth_; }
+    double baseFontSize() const { return baseFontSize_; }
+
+    // ---- tools, styles and stamps -------------------------------------------
+
+    Tool tool() const { return tool_; }
+    // Switches the tool: with nothing selected a different tool brings its
+    // remembered style; Edit Text starts reading the text lines; redraws.
+    void setTool(Tool tool);
+    const Style& style() const { return style_; }
+    // The stamp reference the stamp tool places.
+    const QString& stamp() const { return stamp_; }
+
+    // The style remembered for a tool in the settings, else its default style
+    // at this picture's base sizes.
+    Style rememberedStyle(Tool tool) const;
+    // Changes the current style, remembers it for the style tool and restyles
+    // every selected mark as one undo step "Style".
+    void setStyle(const std::function<void(Style&)>& change);
+    void applyQuickStyle(const QuickStyle& quick);
+    // Saves the current style for the style tool unless an equal one is saved.
+    void saveQuickStyle();
+    void deleteQuickStyle(const QuickStyle& quick);
+    // The quick styles of the style tool, in stored order.
+    QList<QuickStyle> quickStyles() const;
+    // Makes `ref` the current stamp and restamps a selected stamp mark.
+    void chooseStamp(const QString& ref);
+    // Moves `ref` to the front of the recent stamps (at most 12).
+    void rememberStamp(const QString& ref);
+    // 1 + the largest number of the step marks; 1 when there is none.
+    int nextStep() const;
+
+    // ---- selection and arrangement ------------------------------------------
+
+    std::optional<QUuid> selection() const { return selection_; }
+    const QSet<QUuid>& selectedIDs() const { return selectedIDs_; }
+    // The primary selected mark, when it exists.
+    std::optional<Annotation> selected() const;
+    void select(const std::optional<QUuid>& id);
+    void toggleSelect(const QUuid& id);
+    void selectMany(const QList<QUuid>& ids, bool adding);
+    void selectAll();
+    // Moves marks during a drag: no undo step, no save (the canvas
+    // checkpoints when the drag starts and calls changed() when it ends).
+    void liveMove(const QSet<QUuid>& ids, QPointF by);
+    void nudge(QPointF by);
+    void deleteSelection();
+    void duplicateSelection();
+    void bringToFront();
+    void sendToBack();
+
+    // ---- pixel edits ----------------------------------------------------------
+
+    // The eyedropper: the colour of the working picture under a canvas point
+    // becomes the style colour.
+    void pickColor(QPointF at);
+    // Lifts a rectangle of pixels and shows it displaced (a patch mark).
+    void movePixels(const QRectF& from, QPointF by);
+    // Removes the band between two positions along the cut axis (columns with
+    // cutVertical, else rows), in canvas pixels, in either order.
+    void cutOut(double from, double to);
+    // Turns and mirrors the picture by one further step.
+    void orient(const Orientation& step, const QString& name);
+    PictureFilter filter() const { return doc_.pictureFilter(); }
+    void setFilter(PictureFilter filter);
+
+    bool cutVertical() const { return cutVertical_; }
+    void setCutVertical(bool on);
+    Cut::Edge cutEdge() const { return cutEdge_; }
+    void setCutEdge(Cut::Edge edge);
+
+    // ---- export -------------------------------------------------------------
+
+    // Flattens the document and asks where to write it (as a sheet on
+    // `window`, or on its own without one), offering PNG, JPEG or PDF at 100,
+    // 75, 50 or 25 %; the format written follows the file name's extension.
+    void exportPanel(QWidget* window = nullptr);
+    // The dialogs export asks through; the standard ones unless set. The
+    // dialogs must outlive the model.
+    void setExportDialogs(ExportDialogs* dialogs) { dialogs_ = dialogs; }
+    // A one-page PDF whose page is the picture's size, one pixel per point.
+    static std::optional<QByteArray> pdf(const QImage& picture);
+    // "100%  (1201 × 801)" and the like, one per export scale.
+    static QStringList sizeTitles(QSize picture);
+    static const QList<double>& exportScales();
+    // The file's bytes: `picture` scaled by `scale` (below 1 only), encoded by
+    // the path's extension in any case: JPEG for jpg and jpeg, PDF for pdf,
+    // PNG for anything else. Nothing when it can't be encoded.
+    static std::optional<QByteArray> exportData(const QImage& picture, double scale, const QString& path);
+
+    // ---- text lines -----------------------------------------------------------
+
+    // The lines of text of a picture with their ink and paper colours, in
+    // reading order. Blocks; run it off the main thread.
+    static QList<TextLine> findLines(const QImage& picture);
+    // Starts reading the working picture's lines in the background unless they
+    // are known or being read.
+    void scanTextLines();
+    const std::optional<QList<TextLine>>& textLines() const { return textLines_; }
+    void setTextLines(const std::optional<QList<TextLine>>& lines);
+    bool scanningLines() const { return scanningLines_; }
+    void setScanningLines(bool on) { scanningLines_ = on; }
+
+    // ---- view state and the long-running operations' state -------------------
+
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+
+    const std::optional<QList<Redactor::Finding>>& redactFindings() const { return redactFindings_; }
+    // Also redraws.
+    void setRedactFindings(const std::optional<QList<Redactor::Finding>>& findings);
+    bool redactScanning() const { return redactScanning_; }
+    void setRedactScanning(bool on);
+    bool redactSolid() const { return redactSolid_; }
+    void setRedactSolid(bool on);
+
+    bool simplifyBusy() const { return simplifyBusy_; }
+    void setSimplifyBusy(bool on);
+    bool simplifyWhole() const { return simplifyWhole_; }
+    void setSimplifyWhole(bool on);
+    bool simplifyMatchText() const { return simplifyMatchText_; }
+    void setSimplifyMatchText(bool on);
+
+    bool bgBusy() const { return bgBusy_; }
+    void setBgBusy(bool on);
+    bool bgSubject() const { return bgSubject_; }
+    void setBgSubject(bool on);
+    double bgTolerance() const { return bgTolerance_; }
+    void setBgTolerance(double tolerance);
+    bool bgConnected() const { return bgConnected_; }
+    void setBgConnected(bool on);
+    const std::optional<RGBA>& bgColor() const { return bgColor_; }
+    void setBgColor(const std::optional<RGBA>& color);
+
+    // Shows a transient message and announces it (messageShown).
+    void tell(const QString& text, const QString& symbol, double seconds);
+
+Q_SIGNALS:
+    void docChanged();
+    void toolChanged();
+    void styleChanged();
+    void stampChanged();
+    void selectionChanged();
+    void quickStylesChanged();
+    void zoomChanged();
+    void cutVerticalChanged();
+    void cutEdgeChanged();
+    void textLinesChanged();
+    void redactFindingsChanged();
+    void redactScanningChanged();
+    void redactSolidChanged();
+    void simplifyBusyChanged();
+    void simplifyWholeChanged();
+    void simplifyMatchTextChanged();
+    void bgBusyChanged();
+    void bgSubjectChanged();
+    void bgToleranceChanged();
+    void bgConnectedChanged();
+    void bgColorChanged();
+    // Every message the model shows the user.
+    void messageShown(const QString& text, const QString& symbol);
+    // After each save through the library, with its result.
+    void saved(bool ok);
+
+private:
+    class Step;
+    friend class Step;
+
+    // Undo support: puts a stored document back without registering anything.
+    void restore(const CaptureDoc& doc);
+    void closeUndoGroup();
+    void setStyleValue(const Style& style);
+    // The tool whose remembered style the current style belongs to.
+    Tool styleTool() const;
+
+    Library* library_;
+    Settings* settings_;
+
+    CaptureDoc doc_;
+    Tool tool_ = Tool::arrow;
+    QString stamp_;
+    double baseLineWidth_ = 3;
+    double baseFontSize_ = 18;
+    Style style_;
+    std::optional<QUuid> selection_;
+    QSet<QUuid> selectedIDs_;
+    double zoom_ = 1;
+    std::optional<QList<Redactor::Finding>> redactFindings_;
+    bool redactScanning_ = false;
+    bool redactSolid_ = false;
+    QImage original_;
+    QImage base_;
+    QString appliedKey_;
+    std::optional<QImage> pixelCache_;
+    bool cutVertical_ = false;
+    Cut::Edge cutEdge_ = Cut::Edge::zigzag;
+    QUndoStack* undo_;
+    QTimer saveWork_;
+    std::function<void()> onChange_;
+    bool simplifyBusy_ = false;
+    bool simplifyWhole_ = true;
+    bool simplifyMatchText_ = true;
+    bool bgBusy_ = false;
+    bool bgSubject_ = false;
+    double bgTolerance_ = 0.08;
+    bool bgConnected_ = true;
+    std::optional<RGBA> bgColor_;
+    std::optional<QList<TextLine>> textLines_;
+    bool scanningLines_ = false;
+
+    ExportDialogs* dialogs_ = nullptr;
+    // The undo step the checkpoints of the current event join, if still open.
+    const QUndoCommand* openStep_ = nullptr;
+    bool pushing_ = false;
+    bool closePending_ = false;
+    bool restoring_ = false;
+};
+
+}  // namespace pictova

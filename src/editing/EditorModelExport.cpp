@@ -1,0 +1,132 @@
+// Export: the finished picture written to a file the user names, as PNG,
+// JPEG or a one-page PDF, at full size or reduced.
+
+#include "editing/EditorModel.h"
+
+#include "editing/ExportDialogs.h"
+#include "editing/Library.h"
+#include "model/Renderer.h"
+#include "platform/HUD.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace pictova {
+
+namespace {
+
+std::optional<QByteArray> png(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) return std::nullopt;
+    return bytes;
+}
+
+// Replaces the file as a whole: a failed write leaves any earlier file intact.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+const QList<double>& EditorModel::exportScales() {
+    static const QList<double> scales{1, 0.75, 0.5, 0.25};
+    return scales;
+}
+
+QStringList EditorModel::sizeTitles(QSize picture) {
+    QStringList titles;
+    for (double s : exportScales())
+        titles << QStringLiteral("%1%  (%2 × %3)")
+                      .arg(int(s * 100))
+                      .arg(int(picture.width() * s))
+                      .arg(int(picture.height() * s));
+    return titles;
+}
+
+std::optional<QByteArray> EditorModel::pdf(const QImage& picture) {
+    if (picture.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    {
+        // One picture pixel per point: a page of the picture's size, no margins.
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(picture.width(), picture.height()), QPageSize::Point, QString(),
+                                     QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        QPainter painter;
+        if (!painter.begin(&writer)) return std::nullopt;
+        painter.drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
+        if (!painter.end()) return std::nullopt;
+    }
+    if (bytes.isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double scale, const QString& path) {
+    QImage sized = picture;
+    if (scale < 1) {
+        // When scaling fails the picture goes out at full size.
+        if (std::optional<QImage> smaller = Renderer::scaled(picture, scale)) sized = *smaller;
+    }
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return Renderer::jpeg(sized);
+    if (extension == QLatin1String("pdf")) return pdf(sized);
+    return png(sized);
+}
+
+void EditorModel::exportPanel(QWidget* window) {
+    // Made once, before the panel opens: edits made meanwhile don't reach the file.
+    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
+    if (!flat) return;
+
+    SavePanel::Request request;
+    request.title = QStringLiteral("Export");
+    request.proposedName = Library::exportName(doc_);
+    request.nameFilter = QStringLiteral("PNG, JPEG or PDF (*.png *.jpg *.jpeg *.pdf)");
+    request.formats = {{QStringLiteral("PNG"), QStringLiteral("png")},
+                       {QStringLiteral("JPEG"), QStringLiteral("jpg")},
+                       {QStringLiteral("PDF"), QStringLiteral("pdf")}};
+    request.sizeTitles = sizeTitles(flat->size());
+
+    const QImage picture = *flat;
+    QPointer<EditorModel> self(this);
+    auto say = [self](const QString& text, const QString& symbol) {
+        if (self)
+            self->tell(text, symbol, 1.4);
+        else
+            HUD::show(text, symbol, 1.4);
+    };
+    ExportDialogs& dialogs = dialogs_ ? *dialogs_ : ExportDialogs::standard();
+    dialogs.askExportFile(request, window, [picture, say](std::optional<SavePanel::Answer> answer) {
+        if (!answer || answer->path.isEmpty()) return;
+        const QList<double>& scales = exportScales();
+        const double scale = answer->sizeIndex >= 0 && answer->sizeIndex < scales.size()
+                                 ? scales[answer->sizeIndex]
+                                 : scales.first();
+        const QString name = QFileInfo(answer->path).fileName();
+        const std::optional<QByteArray> data = exportData(picture, scale, answer->path);
+        if (data && writeFile(answer->path, *data))
+            say(QStringLiteral("Saved ") + name, QStringLiteral("checkmark.circle.fill"));
+        else
+            say(QStringLiteral("Couldn't save ") + name, QStringLiteral("exclamationmark.triangle.fill"));
+    });
+}
+
+}  // namespace pictova

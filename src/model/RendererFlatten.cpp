@@ -1,0 +1,200 @@
+// Flattening a document into its finished picture.
+
+#include "model/Cutter.h"
+#include "model/Painting.h"
+#include "model/Renderer.h"
+#include "model/RendererInternal.h"
+#include "model/Shadow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+namespace pictova::Renderer {
+
+namespace {
+
+// A corner radius limited to what a rectangle of this size can hold.
+double fitRadius(double radius, const QRectF& r) {
+    if (!std::isfinite(radius) || radius <= 0) return 0;
+    return std::min(radius, std::min(r.width(), r.height()) / 2);
+}
+
+QPainterPath roundedRect(const QRectF& r, double radius) {
+    QPainterPath path;
+    if (radius > 0)
+        path.addRoundedRect(r, radius, radius);
+    else
+        path.addRect(r);
+    return path;
+}
+
+// Draws the soft shadow that a filled rounded rectangle casts. A wide blur is
+// worked out on a reduced copy of the shape (a Gaussian that wide has no
+// detail to lose) and laid back at full size. With `onlyOutside`, the part
+// that the opaque shape will cover anyway is not drawn.
+void castFrameShadow(QPainter& p, const QRectF& shape, double radius, const Shadow::Spec& spec,
+                     bool onlyOutside) {
+    const double sigma = Shadow::sigmaForBlur(spec.blur);
+    const double k = std::max(1.0, std::floor(sigma / 4));
+    const int sw = int(std::ceil(shape.width() / k)) + 2, sh = int(std::ceil(shape.height() / k)) + 2;
+    QImage small = Painting::blank(sw, sh);
+    if (small.isNull()) return;
+    {
+        QPainter sp(&small);
+        Painting::prepare(sp);
+        sp.translate(1, 1);
+        sp.scale(1 / k, 1 / k);
+        sp.fillPath(roundedRect(QRectF(QPointF(0, 0), shape.size()), radius), Qt::black);
+    }
+    Shadow::Spec reduced = spec;
+    reduced.offset = QPointF(0, 0);
+    reduced.blur = spec.blur / k;
+    QPoint origin;
+    const QImage cast = Shadow::cast(small, reduced, &origin);
+    if (cast.isNull()) return;
+
+    // Where the reduced picture's pixels land at full size.
+    const QPointF topLeft = shape.topLeft() + (QPointF(origin) - QPointF(1, 1)) * k + spec.offset;
+    const QRectF whole(topLeft, QSizeF(cast.width() * k, cast.height() * k));
+    auto draw = [&](const QRectF& part) {
+        const QRectF target = part.intersected(whole);
+        if (target.isEmpty()) return;
+        const QRectF source((target.x() - topLeft.x()) / k, (target.y() - topLeft.y()) / k,
+                            target.width() / k, target.height() / k);
+        p.drawImage(target, cast, source);
+    };
+    if (!onlyOutside) {
+        draw(whole);
+        return;
+    }
+    // The covered middle: the shape inset by its corner radius and a pixel.
+    const QRectF covered = shape.adjusted(radius + 1, radius + 1, -radius - 1, -radius - 1);
+    if (covered.isEmpty()) {
+        draw(whole);
+        return;
+    }
+    draw(QRectF(QPointF(whole.left(), whole.top()), QPointF(whole.right(), covered.top())));
+    draw(QRectF(QPointF(whole.left(), covered.bottom()), QPointF(whole.right(), whole.bottom())));
+    draw(QRectF(QPointF(whole.left(), covered.top()), QPointF(covered.left(), covered.bottom())));
+    draw(QRectF(QPointF(covered.right(), covered.top()), QPointF(whole.right(), covered.bottom())));
+}
+
+bool finiteRect(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+}  // namespace
+
+std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
+                              const std::optional<QImage>& pixelatedIn, bool cutsApplied) {
+    if (base.isNull()) return std::nullopt;
+    const QImage b = Painting::standard(cutsApplied ? base : Cutter::apply(base, doc.cutList()));
+    if (b.isNull()) return std::nullopt;
+
+    // The frame: the crop, or the whole working picture.
+    QRectF f;
+    if (doc.crop) {
+        f = doc.crop->normalized();
+    } else {
+        QSizeF size = doc.cutSize();
+        if (doc.orientationOrIdentity().quarterTurns() % 2 == 1) size.transpose();
+        f = QRectF(QPointF(0, 0), size).normalized();
+    }
+    if (!finiteRect(f)) return std::nullopt;
+    f = QRectF(QPointF(std::floor(f.left()), std::floor(f.top())),
+               QPointF(std::ceil(f.right()), std::ceil(f.bottom())));
+
+    const Effects& fx = doc.effects;
+    const double bw = fx.border ? fx.borderWidth : 0;
+    const double m = fx.shadow ? std::max(24.0, 0.04 * std::min(f.width(), f.height())) : 0;
+    const double cw = f.width() + 2 * bw + 2 * m, ch = f.height() + 2 * bw + 2 * m;
+    if (!std::isfinite(cw) || !std::isfinite(ch) || cw >= INT_MAX || ch >= INT_MAX) return std::nullopt;
+    std::optional<QImage> made = makeContext(std::max(1, int(cw)), std::max(1, int(ch)));
+    if (!made) return std::nullopt;
+    QImage canvas = std::move(*made);
+    made.reset();
+
+    QList<QRectF> blurs;
+    for (const Annotation& a : doc.annotations)
+        if (a.kind == Annotation::Kind::blur) blurs.append(a.box());
+
+    // The pixellated copy: the caller's when it fits this picture, else our
+    // own, made only where blur marks show it (they and the lenses over them
+    // draw it clipped to the blur boxes). A blur mark hides something: without
+    // a pixellated copy, give nothing rather than a picture that shows it.
+    std::optional<QImage> pix;
+    if (pixelatedIn && !pixelatedIn->isNull() && pixelatedIn->size() == b.size())
+        pix = pixelatedIn;
+    else if (!blurs.isEmpty())
+        pix = pixelatedWithin(b, blurs);
+    if (!blurs.isEmpty() && !pix) return std::nullopt;
+
+    QPainter p(&canvas);
+    Painting::prepare(p);
+
+    const QRectF outer(m, m, f.width() + 2 * bw, f.height() + 2 * bw);
+    const double outerRadius = fitRadius(fx.cornerRadius, outer);
+    const QPainterPath outerShape = roundedRect(outer, outerRadius);
+    const QColor borderColor = fx.borderColor.toQColor();
+
+    if (fx.shadow) {
+        const QColor fill = fx.border ? borderColor : QColor(Qt::white);
+        const Shadow::Spec spec =
+            Painting::upShadow(QColor::fromRgbF(0, 0, 0, 0.45f), QPointF(0, 0.3 * m), 0.8 * m);
+        castFrameShadow(p, outer, outerRadius, spec, fill.alpha() == 255);
+        p.fillPath(outerShape, fill);
+    }
+    if (fx.border) p.fillPath(outerShape, borderColor);
+
+    // The picture's own place, on whole pixels so that it is copied sharp.
+    const QRect inner(int(std::round(m + bw)), int(std::round(m + bw)), int(f.width()), int(f.height()));
+    const double innerRadius = fitRadius(fx.cornerRadius - bw, inner);
+
+    // Rounded picture corners: keep what lies under each corner now, and lay
+    // it back outside the rounded edge (antialiased) once everything is drawn.
+    struct Corner {
+        QRect rect;
+        QImage before;
+    };
+    std::array<Corner, 4> corners;
+    const int cs = innerRadius > 0 ? int(std::ceil(innerRadius)) + 1 : 0;
+    if (cs > 0) {
+        const QSize side(std::min(cs, inner.width()), std::min(cs, inner.height()));
+        corners[0].rect = QRect(inner.topLeft(), side);
+        corners[1].rect = QRect(QPoint(inner.right() + 1 - side.width(), inner.top()), side);
+        corners[2].rect = QRect(QPoint(inner.left(), inner.bottom() + 1 - side.height()), side);
+        corners[3].rect = QRect(QPoint(inner.right() + 1 - side.width(), inner.bottom() + 1 - side.height()), side);
+        for (Corner& c : corners) c.before = canvas.copy(c.rect);
+    }
+
+    p.save();
+    p.setClipRect(inner);
+    p.translate(inner.x() - f.x(), inner.y() - f.y());
+    p.drawImage(QPointF(0, 0), b);
+
+    for (const Annotation& a : doc.annotations) draw(a, b, pix, blurs, p);
+    p.restore();
+
+    if (cs > 0) {
+        const QPainterPath keep = roundedRect(QRectF(inner), innerRadius);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Corner& c : corners) {
+            if (c.before.isNull()) continue;
+            QPainterPath outside;
+            outside.addRect(QRectF(c.rect));
+            outside = outside.subtracted(keep);
+            QBrush brush(c.before);
+            brush.setTransform(QTransform::fromTranslate(c.rect.x(), c.rect.y()));
+            p.fillPath(outside, brush);
+        }
+    }
+    p.end();
+    return canvas;
+}
+
+}  // namespace pictova::Renderer

@@ -1,0 +1,135 @@
+#include "model/StampPictures.h"
+
+#include "model/Stamps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictova::StampPictures {
+
+namespace {
+
+QMutex cacheLock;
+QHash<QString, std::shared_ptr<const Picture>> cache;  // guarded by cacheLock
+
+// PDF pages are drawn once at twice their size in points, within this bound.
+constexpr double kMaxPdfSide = 2048;
+
+std::optional<Picture> readSvg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    Picture pic;
+    pic.svg = file.readAll();
+    QSvgRenderer renderer(pic.svg);
+    if (!renderer.isValid()) return std::nullopt;
+    pic.size = renderer.viewBoxF().size();
+    if (pic.size.isEmpty()) pic.size = renderer.defaultSize();
+    return pic;
+}
+
+std::optional<Picture> readPdf(const QString& path) {
+    QPdfDocument doc;
+    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1) return std::nullopt;
+    const QSizeF points = doc.pagePointSize(0);
+    if (points.isEmpty()) return std::nullopt;
+    const double scale = std::min(2.0, kMaxPdfSide / std::max(points.width(), points.height()));
+    const QSize px(std::max(1, int(std::lround(points.width() * scale))),
+                   std::max(1, int(std::lround(points.height() * scale))));
+    QImage page = doc.render(0, px);
+    if (page.isNull()) return std::nullopt;
+    Picture pic;
+    pic.raster = page.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    pic.size = points;
+    return pic;
+}
+
+std::optional<Picture> readRaster(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage img = reader.read();
+    if (img.isNull()) return std::nullopt;
+    Picture pic;
+    pic.raster = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    pic.size = pic.raster.size();
+    return pic;
+}
+
+std::optional<Picture> read(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("svg")) return readSvg(path);
+    if (ext == QLatin1String("pdf")) return readPdf(path);
+    return readRaster(path);
+}
+
+}  // namespace
+
+std::optional<QString> pathOf(const QString& ref) {
+    if (!ref.startsWith(QLatin1String("file:"))) return std::nullopt;
+    const QString name = ref.mid(5);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return std::nullopt;
+    const QDir dir(Stamps::folder());
+    const QString path = dir.filePath(name);
+    const QFileInfo fi(path);
+    if (fi.exists() || fi.isSymLink()) {
+        const QString resolved = fi.canonicalFilePath();
+        const QString base = QFileInfo(dir.path()).canonicalFilePath();
+        if (resolved.isEmpty() || base.isEmpty() || !resolved.startsWith(base + QLatin1Char('/')))
+            return std::nullopt;
+    }
+    return path;
+}
+
+std::shared_ptr<const Picture> get(const QString& ref) {
+    {
+        QMutexLocker lock(&cacheLock);
+        const auto it = cache.constFind(ref);
+        if (it != cache.constEnd()) return *it;
+    }
+    const std::optional<QString> path = pathOf(ref);
+    std::optional<Picture> pic = path ? read(*path) : std::nullopt;
+    QMutexLocker lock(&cacheLock);
+    if (!pic) {
+        cache.remove(ref);
+        return nullptr;
+    }
+    auto shared = std::make_shared<const Picture>(std::move(*pic));
+    cache.insert(ref, shared);
+    return shared;
+}
+
+void forget(const QString& ref) {
+    QMutexLocker lock(&cacheLock);
+    cache.remove(ref);
+}
+
+void clear() {
+    QMutexLocker lock(&cacheLock);
+    cache.clear();
+}
+
+void draw(QPainter& p, const Picture& picture, const QRectF& target) {
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!picture.svg.isEmpty()) {
+        QSvgRenderer renderer(picture.svg);
+        renderer.render(&p, target);
+    } else if (!picture.raster.isNull()) {
+        p.drawImage(target, picture.raster);
+    }
+    p.restore();
+}
+
+}  // namespace pictova::StampPictures

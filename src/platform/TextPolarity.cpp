@@ -1,0 +1,156 @@
+#include "platform/TextPolarity.h"
+
+
+#include <algorithm>
+#include <array>
+
+namespace pictova {
+
+namespace {
+
+// A pixel this far from the paper's grey is ink.
+constexpr int kInkContrast = 48;
+// Paper is judged on a coarse histogram of grey levels (8 levels a bin).
+constexpr int kBinShift = 3;
+constexpr int kBins = 256 >> kBinShift;
+// At most this many light-text areas are read on their own.
+constexpr qsizetype kMaxAreas = 48;
+
+// Grey levels of the picture laid on white paper: for premultiplied
+// components, over white is c + (255 - alpha) in every channel.
+QImage greyOf(const QImage& picture) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (rgba.isNull()) return {};
+    QImage grey(rgba.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) return {};
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* in = rgba.constScanLine(y);
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < rgba.width(); ++x, in += 4) {
+            const int v = ((77 * in[0] + 150 * in[1] + 29 * in[2]) >> 8) + (255 - in[3]);
+            out[x] = uchar(v > 255 ? 255 : v);
+        }
+    }
+    return grey;
+}
+
+void invert(QImage& grey) {
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) row[x] = uchar(255 - row[x]);
+    }
+}
+
+}  // namespace
+
+TextPolarity::TextPolarity(const QImage& picture) {
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return;
+    grey_ = greyOf(picture);
+    if (grey_.isNull()) return;
+    const int W = grey_.width(), H = grey_.height();
+    const int columns = (W + kBlock - 1) / kBlock;
+    const int rows = (H + kBlock - 1) / kBlock;
+    const size_t blocks = size_t(columns) * size_t(rows);
+
+    // A coarse histogram per block, and the page's: its most common grey is
+    // the paper; a dark page is turned over so that most text reads dark on light.
+    std::vector<quint16> histograms(blocks * kBins, 0);  // at most 256 pixels a block
+    std::array<qint64, kBins> page{};
+    for (int y = 0; y < H; ++y) {
+        const uchar* row = grey_.constScanLine(y);
+        quint16* h = histograms.data() + size_t(y / kBlock) * size_t(columns) * kBins;
+        for (int x0 = 0; x0 < W; x0 += kBlock, h += kBins) {
+            const int x1 = std::min(W, x0 + kBlock);
+            for (int x = x0; x < x1; ++x) ++h[row[x] >> kBinShift];
+        }
+    }
+    for (size_t i = 0; i < histograms.size(); ++i) page[i % kBins] += histograms[i];
+    const bool darkPage = std::max_element(page.begin(), page.end()) - page.begin() < (128 >> kBinShift);
+    if (darkPage) {
+        invert(grey_);
+        for (size_t b = 0; b < blocks; ++b) {
+            std::reverse(histograms.begin() + b * kBins, histograms.begin() + (b + 1) * kBins);
+        }
+    }
+
+    // Block by block: the paper is the most common grey of the block and its
+    // neighbours (so that thick letters filling one block do not pass for
+    // paper); the block's own ink is mostly lighter or mostly darker than it.
+    // A block without ink goes with its paper: dark paper carries light text.
+    std::vector<bool> light(blocks, false);  // per block, row by row
+    std::array<int, kBins> around{};
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            around.fill(0);
+            for (int ny = std::max(0, by - 1); ny <= std::min(rows - 1, by + 1); ++ny) {
+                for (int nx = std::max(0, bx - 1); nx <= std::min(columns - 1, bx + 1); ++nx) {
+                    const quint16* h = histograms.data() + (size_t(ny) * size_t(columns) + size_t(nx)) * kBins;
+                    for (int i = 0; i < kBins; ++i) around[size_t(i)] += h[i];
+                }
+            }
+            const int paper = int(std::max_element(around.begin(), around.end()) - around.begin());
+            const quint16* own = histograms.data() + (size_t(by) * size_t(columns) + size_t(bx)) * kBins;
+            const int reach = kInkContrast >> kBinShift;
+            int lighter = 0, darker = 0;
+            for (int i = paper + reach + 1; i < kBins; ++i) lighter += own[i];
+            for (int i = 0; i < paper - reach; ++i) darker += own[i];
+            light[size_t(by) * size_t(columns) + size_t(bx)] =
+                lighter == darker ? (paper << kBinShift) < 128 : lighter > darker;
+        }
+    }
+
+    // Cover the light blocks with rectangles: runs along a row, grown downwards
+    // while the whole run continues. Areas too small to hold a line are left out.
+    std::vector<bool> taken(light.size(), false);
+    auto free = [&](int bx, int by) {
+        const size_t i = size_t(by) * size_t(columns) + size_t(bx);
+        return light[i] && !taken[i];
+    };
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            if (!free(bx, by)) continue;
+            int bx1 = bx;
+            while (bx1 + 1 < columns && free(bx1 + 1, by)) ++bx1;
+            int by1 = by;
+            auto rowFree = [&](int r) {
+                for (int c = bx; c <= bx1; ++c) {
+                    if (!free(c, r)) return false;
+                }
+                return true;
+            };
+            while (by1 + 1 < rows && rowFree(by1 + 1)) ++by1;
+            for (int r = by; r <= by1; ++r) {
+                for (int c = bx; c <= bx1; ++c) taken[size_t(r) * size_t(columns) + size_t(c)] = true;
+            }
+            if (bx1 - bx + 1 >= 2 && by1 - by + 1 >= 2) {
+                areas_.append(QRect(bx * kBlock, by * kBlock, (bx1 - bx + 1) * kBlock, (by1 - by + 1) * kBlock)
+                                  .intersected(grey_.rect()));
+            }
+        }
+    }
+    // Each area costs a reading of its own: a busy picture (a photograph, a
+    // pattern) keeps only its largest areas, the rest is read as it is.
+    if (areas_.size() > kMaxAreas) {
+        auto size = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+        std::stable_sort(areas_.begin(), areas_.end(), [&](const QRect& a, const QRect& b) { return size(a) > size(b); });
+        areas_.resize(kMaxAreas);
+        std::sort(areas_.begin(), areas_.end(), [](const QRect& a, const QRect& b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+    }
+}
+
+QImage TextPolarity::inverted(const QRect& area) const {
+    QImage copy = grey_.copy(area);
+    invert(copy);
+    return copy;
+}
+
+bool TextPolarity::inLightTextArea(QPointF point) const {
+    return std::any_of(areas_.begin(), areas_.end(), [&](const QRect& area) {
+        return point.x() >= area.left() && point.y() >= area.top() && point.x() < area.left() + area.width() &&
+               point.y() < area.top() + area.height();
+    });
+}
+
+}  // namespace pictova

@@ -1,0 +1,186 @@
+// Export: the proposed name, the size choices, encoding by the final file
+// name and the one-page PDF. The save panel is a stand-in that answers at once.
+
+#include "support/ModelFixture.h"
+
+#include "editing/ExportDialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPdfDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+namespace {
+
+class AnsweringDialogs final : public ExportDialogs {
+public:
+    std::optional<SavePanel::Answer> answer;
+    std::optional<SavePanel::Request> asked;
+    int calls = 0;
+
+    void askExportFile(const SavePanel::Request& request, QWidget*, SavePanel::Done done) override {
+        asked = request;
+        ++calls;
+        done(answer);
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QImage decoded(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+}  // namespace
+
+class EditorModelExportTest : public QObject {
+    Q_OBJECT
+
+    ModelFixture fx;
+    AnsweringDialogs dialogs;
+
+    std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) {
+        auto m = fx.model(doc, picture);
+        m->setExportDialogs(&dialogs);
+        return m;
+    }
+
+private Q_SLOTS:
+    void init() {
+        fx.reset();
+        dialogs = AnsweringDialogs();
+    }
+
+    void sizeTitlesTruncateEachSide_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("1201 x 801") << QSize(1201, 801)
+                                    << QStringList{"100%  (1201 × 801)", "75%  (900 × 600)", "50%  (600 × 400)",
+                                                   "25%  (300 × 200)"};
+        QTest::newRow("1000 x 601") << QSize(1000, 601)
+                                    << QStringList{"100%  (1000 × 601)", "75%  (750 × 450)", "50%  (500 × 300)",
+                                                   "25%  (250 × 150)"};
+    }
+    void sizeTitlesTruncateEachSide() {
+        QFETCH(QSize, size);
+        QFETCH(QStringList, titles);
+        QCOMPARE(EditorModel::sizeTitles(size), titles);
+    }
+
+    void thePanelProposesANameFormatsAndSizes() {
+        const QImage picture = solid(1201, 801);
+        CaptureDoc doc = docFor(picture);
+        doc.title = QStringLiteral("Invoices 2024/25");
+        doc.created = QDateTime(QDate(2026, 11, 12), QTime(9, 41, 5), QTimeZone::systemTimeZone());
+        auto m = model(doc, picture);
+        m->exportPanel();
+        QCOMPARE(dialogs.calls, 1);
+        QCOMPARE(dialogs.asked->proposedName, QStringLiteral("Pictova 2026-11-12 at 09.41.05 Invoices 2024-25.png"));
+        QCOMPARE(dialogs.asked->formats.size(), 3);
+        QStringList formats;
+        for (const SavePanel::Format& f : dialogs.asked->formats) formats << f.title + QLatin1Char('=') + f.extension;
+        QCOMPARE(formats, (QStringList{"PNG=png", "JPEG=jpg", "PDF=pdf"}));
+        QCOMPARE(dialogs.asked->sizeTitles, EditorModel::sizeTitles(QSize(1201, 801)));
+
+        // A long name is cut to its first 60 characters.
+        doc.title = QString(75, QLatin1Char('x'));
+        model(doc, picture)->exportPanel();
+        QCOMPARE(dialogs.asked->proposedName,
+                 QStringLiteral("Pictova 2026-11-12 at 09.41.05 ") + QString(60, QLatin1Char('x')) + QStringLiteral(".png"));
+    }
+
+    void theFinalNameDecidesTheEncoding_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("sizeIndex");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png") << "out.png" << 0 << QByteArray("\x89PNG") << QSize(400, 200);
+        QTest::newRow("jpg at half size") << "out.jpg" << 2 << QByteArray("\xFF\xD8\xFF") << QSize(200, 100);
+        QTest::newRow("JPEG in capitals") << "out.JPEG" << 1 << QByteArray("\xFF\xD8\xFF") << QSize(300, 150);
+        QTest::newRow("tif is written as PNG") << "out.tif" << 3 << QByteArray("\x89PNG") << QSize(100, 50);
+        QTest::newRow("no extension") << "out" << 0 << QByteArray("\x89PNG") << QSize(400, 200);
+        QTest::newRow("index out of range: full size") << "big.png" << -1 << QByteArray("\x89PNG") << QSize(400, 200);
+    }
+    void theFinalNameDecidesTheEncoding() {
+        QFETCH(QString, file);
+        QFETCH(int, sizeIndex);
+        QFETCH(QByteArray, magic);
+        QFETCH(QSize, size);
+        const QImage picture = solid(400, 200, QColor(255, 255, 255));
+        Annotation box = mark(Annotation::Kind::rect, QPointF(0, 0), QPointF(200, 200));
+        box.filled = true;
+        box.color = RGBA(0, 0, 1, 1);
+        auto m = model(docFor(picture, {box}), picture);
+        QSignalSpy messages(m.get(), &EditorModel::messageShown);
+        const QString path = fx.dir.filePath(file);
+        dialogs.answer = SavePanel::Answer{path, sizeIndex};
+        m->exportPanel();
+
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith(magic));
+        const QImage written = decoded(path);
+        QCOMPARE(written.size(), size);
+        // The finished picture, marks drawn: blue on the left, white on the right.
+        const QColor left = written.pixelColor(size.width() / 4, size.height() / 2);
+        const QColor right = written.pixelColor(size.width() * 3 / 4, size.height() / 2);
+        QVERIFY2(left.blue() > 200 && left.red() < 60, qPrintable(left.name()));
+        QVERIFY2(right.red() > 200 && right.blue() > 200, qPrintable(right.name()));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("Saved ") + file);
+        QCOMPARE(messages.first().last().toString(), QStringLiteral("checkmark.circle.fill"));
+    }
+
+    void aPdfIsOnePageOfThePicturesSize() {
+        const QImage picture = solid(1440, 900, QColor(20, 120, 220));
+        Annotation arrow = mark(Annotation::Kind::arrow, QPointF(1000, 700), QPointF(1300, 820));
+        arrow.lineWidth = 24;
+        auto m = model(docFor(picture, {arrow}), picture);
+        const QString path = fx.dir.filePath(QStringLiteral("page.pdf"));
+        dialogs.answer = SavePanel::Answer{path, 0};
+        m->exportPanel();
+        QVERIFY(readAll(path).startsWith("%PDF"));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 1);
+        QCOMPARE(pdf.pagePointSize(0), QSizeF(1440, 900));
+        const QImage page = pdf.render(0, QSize(144, 90));
+        page.save(QStringLiteral("/tmp/pictova-export-page.png"));
+        const QColor inside = page.pixelColor(72, 45);
+        QVERIFY2(qAbs(inside.red() - 20) < 8 && qAbs(inside.green() - 120) < 8 && qAbs(inside.blue() - 220) < 8,
+                 qPrintable(inside.name()));
+
+        QVERIFY(!EditorModel::pdf(QImage()));
+    }
+
+    void cancelWritesNothingAndAFailedWriteNeverSaysSaved() {
+        const QImage picture = solid(40, 30);
+        auto m = model(docFor(picture), picture);
+        QSignalSpy messages(m.get(), &EditorModel::messageShown);
+        dialogs.answer.reset();
+        m->exportPanel();
+        QCOMPARE(dialogs.calls, 1);
+        QCOMPARE(messages.count(), 0);
+
+        const QString path = fx.dir.filePath(QStringLiteral("missing-folder/out.png"));
+        dialogs.answer = SavePanel::Answer{path, 0};
+        m->exportPanel();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save out.png"));
+        QCOMPARE(messages.first().last().toString(), QStringLiteral("exclamationmark.triangle.fill"));
+    }
+};
+
+QTEST_MAIN(EditorModelExportTest)
+#include "EditorModelExportTest.moc"

@@ -1,0 +1,160 @@
+// Finding private information in rendered pictures.
+
+#include "model/Redactor.h"
+
+#include "platform/Fonts.h"
+#include "platform/OCR.h"
+#include "support/Drawing.h"
+
+#include <QtTest>
+
+using namespace pictova;
+using Redactor::Category;
+using Redactor::Finding;
+using testing::canvas;
+using testing::drawText;
+using testing::holds;
+using testing::inkOf;
+
+namespace {
+
+QList<Finding> ofCategory(const QList<Finding>& findings, Category c) {
+    QList<Finding> out;
+    for (const Finding& f : findings) {
+        if (f.category == c) out.append(f);
+    }
+    return out;
+}
+
+bool wholePixels(const QRectF& r) {
+    return r.x() == std::floor(r.x()) && r.y() == std::floor(r.y()) && r.width() == std::floor(r.width()) &&
+           r.height() == std::floor(r.height());
+}
+
+QString dump(const QList<Finding>& findings) {
+    QStringList out;
+    for (const Finding& f : findings) {
+        out << QStringLiteral("%1 '%2' %3,%4 %5x%6 %7")
+                   .arg(Redactor::rawValue(f.category), f.text)
+                   .arg(f.rect.x()).arg(f.rect.y()).arg(f.rect.width()).arg(f.rect.height())
+                   .arg(f.include);
+    }
+    return out.join(QLatin1String("; "));
+}
+
+}  // namespace
+
+class RedactorFindTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Fonts::registerAll();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(OCR::available(), "the English recognition data is missing");
+    }
+
+    void findsEmailAndCardWithCoveringBoxes() {
+        QImage picture = canvas(900, 260);
+        const QString first = QStringLiteral("Send the invoice to billing@example.com today");
+        const QString second = QStringLiteral("Card number 4111 1111 1111 1111 expires soon");
+        const QPointF o1(40, 80), o2(40, 170);
+        drawText(picture, first, o1, 26);
+        drawText(picture, second, o2, 26);
+
+        const QList<Finding> findings = Redactor::find(picture);
+        const QList<Finding> emails = ofCategory(findings, Category::email);
+        const QList<Finding> cards = ofCategory(findings, Category::card);
+        QVERIFY2(emails.size() == 1 && cards.size() == 1, qPrintable(dump(findings)));
+        QCOMPARE(findings.size(), 2);
+
+        QCOMPARE(emails[0].text, QStringLiteral("billing@example.com"));
+        QCOMPARE(cards[0].text, QStringLiteral("4111 1111 1111 1111"));
+        const QRectF emailInk = inkOf(first, first.indexOf(QLatin1String("billing")), 19, o1, 26);
+        const QRectF cardInk = inkOf(second, second.indexOf(QLatin1String("4111")), 19, o2, 26);
+        // The box covers the characters' ink with at least 3 pixels to spare
+        // (one pixel of slack for anti-aliasing), and not the rest of the line.
+        QVERIFY2(holds(emails[0].rect, emailInk.adjusted(-2, -2, 2, 2)), qPrintable(dump(emails)));
+        QVERIFY2(holds(cards[0].rect, cardInk.adjusted(-2, -2, 2, 2)), qPrintable(dump(cards)));
+        QVERIFY(emails[0].rect.left() > inkOf(first, 0, 19, o1, 26).right());
+        QVERIFY(cards[0].rect.right() < inkOf(second, 0, second.indexOf(QLatin1String(" expires")) + 5, o2, 26).right());
+        for (const Finding& f : findings) {
+            QVERIFY(wholePixels(f.rect));
+            QVERIFY(f.include);
+            QVERIFY(!f.id.isNull());
+        }
+        QVERIFY(findings[0].id != findings[1].id);
+    }
+
+    void linksAreFoundButNotProposed() {
+        QImage picture = canvas(700, 140);
+        drawText(picture, QStringLiteral("Docs at https://example.com/help"), QPointF(40, 80), 26);
+        const QList<Finding> findings = Redactor::find(picture);
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings[0].category, Category::link);
+        QVERIFY(!findings[0].include);
+        QVERIFY(Redactor::annotations(findings, true).isEmpty());
+    }
+
+    void plainPicturesHoldNothing() {
+        QCOMPARE(Redactor::find(QImage()).size(), 0);
+        QCOMPARE(Redactor::find(canvas(640, 400, QColor(245, 245, 247))).size(), 0);
+        QImage ordinary = canvas(700, 160);
+        drawText(ordinary, QStringLiteral("Choose a folder for your captures"), QPointF(40, 90), 26);
+        QCOMPARE(Redactor::find(ordinary).size(), 0);
+    }
+
+    // The top half of a line lies above the picture: nothing can read it, and
+    // it is reported as cut-off text, inside the picture.
+    void lineCutAtTheTopIsEdgeText() {
+        QImage picture = canvas(800, 200);
+        const double size = 30;
+        const QString cut = QStringLiteral("Quarterly results and planning notes");
+        // Baseline a little below the top: only the lower part of the letters shows.
+        const QRectF ink = drawText(picture, cut, QPointF(40, 9), size);
+        drawText(picture, QStringLiteral("Nothing private below"), QPointF(40, 140), 26);
+
+        const QList<Finding> findings = Redactor::find(picture);
+        const QList<Finding> cutOff = ofCategory(findings, Category::edgeText);
+        QVERIFY2(!cutOff.isEmpty(), qPrintable(dump(findings)));
+        QCOMPARE(findings.size(), cutOff.size());
+        QRectF covered;
+        for (const Finding& f : cutOff) {
+            QCOMPARE(f.text, QStringLiteral("Cut-off text"));
+            QVERIFY(f.include);
+            QVERIFY(wholePixels(f.rect));
+            QVERIFY(QRectF(0, 0, 800, 200).contains(f.rect));
+            QCOMPARE(f.rect.top(), 0.0);
+            covered = covered.united(f.rect);
+        }
+        // The cut line's visible ink is covered from end to end.
+        const QRectF visible = ink.intersected(QRectF(0, 0, 800, 200));
+        QVERIFY2(holds(covered, visible), qPrintable(dump(cutOff)));
+    }
+
+    // A line right at the edge that can be read yields its private items, and no
+    // cut-off finding; the first and second readings of the address give one finding.
+    void readableLineAtTheEdge() {
+        QImage picture = canvas(760, 120);
+        const QString line = QStringLiteral("Reply to support@example.org");
+        const QRectF ink = drawText(picture, line, QPointF(40, 21), 26);
+        QVERIFY2(ink.top() >= 0 && ink.top() <= 3, "the line's top lies within 3 pixels of the edge");
+        const QList<Finding> findings = Redactor::find(picture);
+        QVERIFY2(findings.size() == 1, qPrintable(dump(findings)));
+        QCOMPARE(findings[0].category, Category::email);
+        QCOMPARE(findings[0].text, QStringLiteral("support@example.org"));
+    }
+
+    void darkModeText() {
+        QImage picture = canvas(760, 140, QColor(28, 28, 32));
+        drawText(picture, QStringLiteral("Server address 10.20.30.40 is online"), QPointF(40, 80), 26,
+                 QColor(235, 235, 240));
+        const QList<Finding> findings = Redactor::find(picture);
+        QVERIFY2(findings.size() == 1, qPrintable(dump(findings)));
+        QCOMPARE(findings[0].category, Category::ip);
+        QCOMPARE(findings[0].text, QStringLiteral("10.20.30.40"));
+    }
+};
+
+QTEST_MAIN(RedactorFindTest)
+#include "RedactorFindTest.moc"

@@ -1,0 +1,303 @@
+// Private information in text: the categories, the pattern table with the data
+// detector, the Luhn check and masking.
+
+#include "model/Redactor.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QtTest>
+
+using namespace pictova;
+using Redactor::Category;
+
+namespace {
+
+// "category:characters" for each item, in result order.
+QStringList describe(const QString& text) {
+    QStringList out;
+    for (const Redactor::Match& m : Redactor::matches(text)) {
+        out << Redactor::rawValue(m.category) + QLatin1Char(':') + text.mid(m.start, m.length);
+    }
+    return out;
+}
+
+QString repeated(const QString& unit, int totalLength) {
+    QString s;
+    while (s.size() < totalLength) s += unit;
+    return s.left(totalLength);
+}
+
+}  // namespace
+
+class RedactorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // National phone formats are read for the region of the default locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void categoriesRoundTrip() {
+        QCOMPARE(Redactor::allCases().size(), size_t(10));
+        QStringList raws;
+        for (Category c : Redactor::allCases()) {
+            raws << Redactor::rawValue(c);
+            QCOMPARE(Redactor::categoryFromRawValue(Redactor::rawValue(c)), std::optional<Category>(c));
+            QVERIFY(!Redactor::name(c).isEmpty());
+            QVERIFY(!Redactor::symbol(c).isEmpty());
+        }
+        QCOMPARE(raws, QStringList({"email", "phone", "card", "ssn", "ip", "secret", "password", "link",
+                                    "address", "edgeText"}));
+        QCOMPARE(Redactor::name(Category::secret), QStringLiteral("API keys and tokens"));
+        QCOMPARE(Redactor::symbol(Category::edgeText), QStringLiteral("rectangle.dashed"));
+        QVERIFY(!Redactor::categoryFromRawValue(QStringLiteral("Email")));
+        QVERIFY(!Redactor::categoryFromRawValue(QStringLiteral("edgetext")));
+        QVERIFY(!Redactor::categoryFromRawValue(QString()));
+    }
+
+    void matches_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString jwt = QStringLiteral(
+            "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U");
+
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("prose") << "Drag the handles to resize the area, then press Return to capture it."
+                               << QStringList();
+        QTest::newRow("prose with numbers")
+            << "Version 2.4 shipped on 12 March with 1,250 fixes; pinned tabs: on. See chapter 11." << QStringList();
+        QTest::newRow("password") << "password: hunter2" << QStringList{"password:hunter2"};
+        QTest::newRow("password in capitals") << "PASSWORD: hunter2" << QStringList{"password:hunter2"};
+        QTest::newRow("pin inside a word") << "Spin=fast4" << QStringList{"password:fast4"};
+        QTest::newRow("passcode with spaces") << "Passcode =   8822-11" << QStringList{"password:8822-11"};
+        QTest::newRow("token of 7") << "token=abcdefg" << QStringList();
+        QTest::newRow("token of 8") << "token=abcdefgh" << QStringList{"secret:abcdefgh"};
+        QTest::newRow("quoted api key") << R"(API_KEY: "Zm9vYmFyYmF6cXV4")" << QStringList{"secret:Zm9vYmFyYmF6cXV4"};
+        QTest::newRow("payment key") << "key sk_live_4eC39HqLyjWDarjtT1zdp7dc here"
+                                     << QStringList{"secret:sk_live_4eC39HqLyjWDarjtT1zdp7dc"};
+        QTest::newRow("project key") << "sk-proj-a1B2c3D4e5F6g7H8" << QStringList{"secret:sk-proj-a1B2c3D4e5F6g7H8"};
+        QTest::newRow("cloud key id") << "id AKIAIOSFODNN7EXAMPLE." << QStringList{"secret:AKIAIOSFODNN7EXAMPLE"};
+        QTest::newRow("cloud key id too long") << "AKIAIOSFODNN7EXAMPLEX" << QStringList();
+        QTest::newRow("hosting token") << "ghp_16C7e42F292c6912E7710c838347Ae178B4a"
+                                       << QStringList{"secret:ghp_16C7e42F292c6912E7710c838347Ae178B4a"};
+        QTest::newRow("chat token") << "bot xoxb-2048-abcdEFGH12 ok" << QStringList{"secret:xoxb-2048-abcdEFGH12"};
+        QTest::newRow("web token") << "Bearer " + jwt << QStringList{"secret:" + jwt};
+        QTest::newRow("long hex digest") << "sha 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822c"
+                                         << QStringList{"secret:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822c"};
+        QTest::newRow("32 letters only") << "abcdefghijklmnopqrstuvwxyzabcdefghij" << QStringList();
+        QTest::newRow("31 mixed") << "abcdefghijklmnopqrstuvwxyz12345" << QStringList();
+        QTest::newRow("email") << "Mail jane.doe@example.com now" << QStringList{"email:jane.doe@example.com"};
+        QTest::newRow("ssn") << "SSN 123-45-6789" << QStringList{"ssn:123-45-6789"};
+        QTest::newRow("card in groups") << "Card 4111 1111 1111 1111 exp" << QStringList{"card:4111 1111 1111 1111"};
+        QTest::newRow("card with hyphens") << "5500-0000-0000-0004" << QStringList{"card:5500-0000-0000-0004"};
+        QTest::newRow("card failing luhn") << "Card 4111 1111 1111 1112 exp" << QStringList();
+        QTest::newRow("12 digits") << "Order 123456789012" << QStringList();
+        QTest::newRow("20 digits") << "Ref 49927398716123456789" << QStringList();
+        QTest::newRow("ip") << "Server 192.168.1.20 is up" << QStringList{"ip:192.168.1.20"};
+        QTest::newRow("ip with 256") << "Server 192.168.1.256 is up" << QStringList();
+        QTest::newRow("phone") << "Call +1 415 555 0132 now" << QStringList{"phone:+1 415 555 0132"};
+        QTest::newRow("national phone") << "Call (415) 555-0132" << QStringList{"phone:(415) 555-0132"};
+        QTest::newRow("link") << "Read https://example.com/guide today" << QStringList{"link:https://example.com/guide"};
+        QTest::newRow("address") << "Visit 221B Baker Street, London" << QStringList{"address:221B Baker Street, London"};
+        // Rows come before the detector, an earlier row before a later one.
+        QTest::newRow("rows then detector")
+            << "Call +1 415 555 0132 or mail ann@example.org, password: x9"
+            << QStringList{"password:x9", "email:ann@example.org", "phone:+1 415 555 0132"};
+        QTest::newRow("token row wins over long row")
+            << "token: a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8" << QStringList{"secret:a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8"};
+        QTest::newRow("mailto link is an email") << "<mailto:ops@example.net>"
+                                                 << QStringList{"email:ops@example.net", };
+    }
+    void matches() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(text), expected);
+    }
+
+    void itemsNeverOverlap() {
+        const QString text = QStringLiteral(
+            "password: jane@example.com https://example.com/a?token=abcdefghij 4111-1111-1111-1111 +1 415 555 0132");
+        const QList<Redactor::Match> items = Redactor::matches(text);
+        QVERIFY(items.size() >= 3);
+        for (int i = 0; i < items.size(); ++i) {
+            for (int j = i + 1; j < items.size(); ++j) {
+                const auto& a = items[i];
+                const auto& b = items[j];
+                QVERIFY(a.start + a.length <= b.start || b.start + b.length <= a.start);
+            }
+        }
+    }
+
+    // An item never starts or ends inside a character: "é" written as e and a
+    // combining accent stays whole, so the item that would split it is dropped.
+    void itemsKeepCharactersWhole() {
+        const QString text = QStringLiteral("pwd:e\u0301x and pwd:ok");
+        const QList<Redactor::Match> items = Redactor::matches(text);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(text.mid(items[0].start, items[0].length), QStringLiteral("e\u0301x"));
+        const QString emoji = QStringLiteral("pin: 😀😀");
+        QCOMPARE(describe(emoji), QStringList{QStringLiteral("password:😀😀")});
+    }
+
+    // Screen text can hold very long runs; these must still be searched fully
+    // and correctly (and, as the benchmark shows, in linear time).
+    void longRuns_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString tail = QStringLiteral(" mail jo@example.com key ghp_16C7e42F292c6912E7710c838347Ae178B4a");
+        const QStringList tailItems{"secret:ghp_16C7e42F292c6912E7710c838347Ae178B4a", "email:jo@example.com"};
+        QTest::newRow("letters") << repeated("abcdefghij", 20000) + tail << tailItems;
+        QTest::newRow("letters and hyphens") << repeated("a-", 20000) + tail << tailItems;
+        QTest::newRow("hyphen ending") << repeated("ab_c-", 20000) + "-" + tail << tailItems;
+        QTest::newRow("token heads") << repeated("eyJ-", 20000) + tail << tailItems;
+        QTest::newRow("key heads") << repeated("sk_x", 20000) + tail << tailItems;
+        QTest::newRow("dotted") << repeated("a.", 20000) + tail << tailItems;
+        QTest::newRow("spaces after keyword") << "password" + QString(20000, ' ') + tail << tailItems;
+        QTest::newRow("digits") << repeated("0123456789", 20000) + tail << tailItems;
+        QTest::newRow("spaced digits") << repeated("7 ", 20000) + tail << tailItems;
+        // Rows report in table order: the token row before the long-run row.
+        const QStringList withRun{tailItems[0], "secret:" + repeated("a1", 20000), tailItems[1]};
+        QTest::newRow("mixed run is one secret") << repeated("a1", 20000) + tail << withRun;
+    }
+    void longRuns() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QStringList found = describe(text);
+        // Long digit runs may hold card-shaped groups; only the tail matters here.
+        found.removeIf([](const QString& s) { return s.startsWith(QLatin1String("card:")); });
+        QCOMPARE(found, expected);
+    }
+
+    void luhn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("visa") << "4111111111111111" << true;
+        QTest::newRow("visa with spaces") << "4111 1111 1111 1111" << true;
+        QTest::newRow("amex 15") << "3782-822463-10005" << true;
+        QTest::newRow("13 digits") << "4222222222222" << true;
+        QTest::newRow("19 digits") << "6011000000000000004" << false;
+        QTest::newRow("19 digits passing") << "4111111111111111110" << true;
+        QTest::newRow("one digit off") << "4111111111111112" << false;
+        QTest::newRow("12 digits") << "411111111116" << false;
+        QTest::newRow("20 digits") << "41111111111111111113" << false;
+        QTest::newRow("no digits") << "card" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("arabic-indic digits") << QString::fromUtf8("٤١١١١١١١١١١١١١١١") << true;
+    }
+    void luhn() {
+        QFETCH(QString, text);
+        QFETCH(bool, passes);
+        QCOMPARE(Redactor::luhn(text), passes);
+    }
+
+    void mask_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("nothing private") << "Open the library" << "Open the library";
+        QTest::newRow("email then password") << "Mail a.b@example.com, password: x9!"
+                                             << "Mail •••, password: •••";
+        QTest::newRow("link stays") << "See https://example.com/a and 10.0.0.1"
+                                    << "See https://example.com/a and •••";
+        QTest::newRow("lines masked alone") << "card 4111 1111 1111 1111\n\npin: 1234\n"
+                                            << "card •••\n\npin: •••\n";
+        QTest::newRow("other line breaks stay inside") << "ip 10.0.0.1\r\nssn 123-45-6789"
+                                                       << "ip •••\r\nssn •••";
+    }
+    void mask() {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(Redactor::mask(text), masked);
+        QCOMPARE(Redactor::mask(text).count(QLatin1Char('\n')), text.count(QLatin1Char('\n')));
+    }
+
+    void annotationsHideIncludedFindings() {
+        Redactor::Finding email{QUuid::createUuid(), Category::email, "a@b.co", QRectF(10, 20, 30, 12), true};
+        Redactor::Finding link{QUuid::createUuid(), Category::link, "x.com", QRectF(0, 0, 5, 5), false};
+        Redactor::Finding cut{QUuid::createUuid(), Category::edgeText, "Cut-off text", QRectF(0, 0, 90, 8), true};
+        for (bool solid : {true, false}) {
+            const QList<Annotation> marks = Redactor::annotations({email, link, cut}, solid);
+            QCOMPARE(marks.size(), 2);
+            QCOMPARE(marks[0].kind, solid ? Annotation::Kind::rect : Annotation::Kind::blur);
+            QCOMPARE(marks[0].start, QPointF(10, 20));
+            QCOMPARE(marks[0].end, QPointF(40, 32));
+            QCOMPARE(marks[1].end, QPointF(90, 8));
+            for (const Annotation& a : marks) {
+                QCOMPARE(a.color, RGBA(0, 0, 0, 1));
+                QVERIFY(a.filled);
+                QCOMPARE(a.lineWidth, 0.0);
+                QCOMPARE(a.number, 1);
+                QCOMPARE(a.fontSize, 32.0);
+                QVERIFY(!a.radius && !a.tag && a.points.isEmpty() && a.text.isEmpty());
+            }
+            QVERIFY(marks[0].id != marks[1].id);
+        }
+        QVERIFY(Redactor::annotations({}, true).isEmpty());
+    }
+
+    void findingsCompareEveryField() {
+        const Redactor::Finding a{QUuid::createUuid(), Category::ip, "10.0.0.1", QRectF(1, 2, 3, 4), true};
+        Redactor::Finding b = a;
+        QCOMPARE(a, b);
+        b.rect = QRectF(1, 2, 3, 4.0000001);  // exact, not fuzzy
+        QVERIFY(!(a == b));
+        b = a;
+        b.include = false;
+        QVERIFY(!(a == b));
+    }
+
+    void looksLikeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("text_");
+        QTest::newRow("word") << "Export" << true;
+        QTest::newRow("padded") << " \tOK\t " << true;
+        QTest::newRow("one character") << " A " << false;
+        QTest::newRow("half symbols") << "a-b-" << true;
+        QTest::newRow("mostly symbols") << "|--|=+" << false;
+        QTest::newRow("greek alone") << "Καλημέρα" << true;
+        QTest::newRow("cyrillic alone") << "Привет" << true;
+        QTest::newRow("latin with cyrillic") << "Hеllo" << false;
+        QTest::newRow("accents count once") << "e\u0301!" << true;
+        QTest::newRow("digits") << "1234" << true;
+    }
+    void looksLikeText() {
+        QFETCH(QString, text);
+        QFETCH(bool, text_);
+        QCOMPARE(Redactor::looksLikeText(text), text_);
+    }
+
+    void mergeIntoLines_data() {
+        QTest::addColumn<QList<QRectF>>("rects");
+        QTest::addColumn<QList<QRectF>>("lines");
+        QTest::newRow("two words one line")
+            << QList<QRectF>{QRectF(60, 10, 40, 20), QRectF(0, 12, 50, 20)}
+            << QList<QRectF>{QRectF(0, 10, 100, 22)};
+        QTest::newRow("gap too wide")
+            << QList<QRectF>{QRectF(0, 0, 50, 20), QRectF(75, 0, 40, 20)}
+            << QList<QRectF>{QRectF(0, 0, 50, 20), QRectF(75, 0, 40, 20)};
+        QTest::newRow("gap just inside")
+            << QList<QRectF>{QRectF(0, 0, 50, 20), QRectF(73, 0, 40, 20)}
+            << QList<QRectF>{QRectF(0, 0, 113, 20)};
+        QTest::newRow("two lines")
+            << QList<QRectF>{QRectF(0, 0, 50, 20), QRectF(0, 30, 50, 20), QRectF(55, 31, 20, 20)}
+            << QList<QRectF>{QRectF(0, 0, 50, 20), QRectF(0, 30, 75, 21)};
+        QTest::newRow("empty") << QList<QRectF>{} << QList<QRectF>{};
+    }
+    void mergeIntoLines() {
+        QFETCH(QList<QRectF>, rects);
+        QFETCH(QList<QRectF>, lines);
+        QCOMPARE(Redactor::mergeIntoLines(rects), lines);
+    }
+
+    // The table and the detector are built once, whichever thread comes first.
+    void concurrentCallersAgree() {
+        const QString text = QStringLiteral("jane@example.com 4111 1111 1111 1111 +1 415 555 0132 pwd=x");
+        const QStringList expected = describe(text);
+        QList<int> jobs(16);
+        const QList<QStringList> results = QtConcurrent::blockingMapped(jobs, [&](int) { return describe(text); });
+        for (const QStringList& r : results) QCOMPARE(r, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(RedactorTest)
+#include "RedactorTest.moc"

@@ -1,0 +1,127 @@
+#include "platform/DataDetector.h"
+
+#include <QtTest>
+
+using namespace pictova;
+using Type = DataDetector::Type;
+
+Q_DECLARE_METATYPE(DataDetector::Type)
+
+class DataDetectorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsOneItem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DataDetector::Type>("type");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("scheme");  // links only
+
+        QTest::newRow("international phone") << "Call +44 20 7946 0958 today" << Type::phoneNumber
+                                             << "+44 20 7946 0958" << "";
+        QTest::newRow("national phone") << "Support: (415) 555-0132." << Type::phoneNumber << "(415) 555-0132" << "";
+        QTest::newRow("https link") << "See https://example.com/docs?page=2." << Type::link
+                                    << "https://example.com/docs?page=2" << "https";
+        QTest::newRow("link in brackets") << "(https://example.org/a_(b))," << Type::link
+                                          << "https://example.org/a_(b)" << "https";
+        QTest::newRow("www link") << "visit www.pictova.app/help now" << Type::link << "www.pictova.app/help"
+                                  << "http";
+        QTest::newRow("bare host") << "Docs live at docs.example.com, always" << Type::link << "docs.example.com"
+                                   << "http";
+        QTest::newRow("mail address") << "write to jane.doe@example.com!" << Type::link << "jane.doe@example.com"
+                                      << "mailto";
+        QTest::newRow("mailto link") << "<mailto:ops@example.net>" << Type::link << "mailto:ops@example.net"
+                                     << "mailto";
+        QTest::newRow("other scheme") << "open ssh://build.example.io:22 please" << Type::link
+                                      << "ssh://build.example.io:22" << "ssh";
+        QTest::newRow("street address") << "Ship to 1600 Amphitheatre Parkway, Mountain View, CA 94043 by Friday"
+                                        << Type::address << "1600 Amphitheatre Parkway, Mountain View, CA 94043" << "";
+        QTest::newRow("short address") << "Office: 221B Baker Street" << Type::address << "221B Baker Street" << "";
+        QTest::newRow("address with suite") << "350 5th Ave, Suite 3300 is here" << Type::address
+                                            << "350 5th Ave, Suite 3300" << "";
+    }
+    void findsOneItem() {
+        QFETCH(QString, text);
+        QFETCH(DataDetector::Type, type);
+        QFETCH(QString, item);
+        QFETCH(QString, scheme);
+        const DataDetector detector(QStringLiteral("US"));
+        const QList<DataDetector::Result> results = detector.detect(text);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].type, type);
+        QCOMPARE(text.mid(results[0].start, results[0].length), item);
+        if (type == Type::link) {
+            QVERIFY(results[0].url);
+            QCOMPARE(results[0].url->scheme(), scheme);
+        } else {
+            QVERIFY(!results[0].url);
+        }
+    }
+
+    void ordinaryProseHoldsNothing() {
+        const DataDetector detector(QStringLiteral("US"));
+        const QString prose = QStringLiteral(
+            "The meeting moved to Tuesday at 3 pm. We walked 5 Miles down the Road, read notes.txt and "
+            "main.cpp, e.g. the chapter on version 2.4.1, and counted 1,250 items in 2023.");
+        QCOMPARE(detector.detect(prose).size(), 0);
+    }
+
+    // Phone numbers are found in UTF-8 by the library; positions must come back
+    // as UTF-16 offsets even after characters of two, three and four bytes.
+    void positionsSurviveWideCharacters() {
+        const DataDetector detector(QStringLiteral("US"));
+        const QString text = QStringLiteral("Grüße 日本 😀 call +1 202-555-0173 or mail a@b.com");
+        const QList<DataDetector::Result> results = detector.detect(text);
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(text.mid(results[0].start, results[0].length), QStringLiteral("+1 202-555-0173"));
+        QCOMPARE(text.mid(results[1].start, results[1].length), QStringLiteral("a@b.com"));
+    }
+
+    void nationalFormatsFollowTheRegion() {
+        const QString text = QStringLiteral("Ruf an: 030 901820");
+        QCOMPARE(DataDetector(QStringLiteral("DE")).detect(text).size(), 1);
+        QCOMPARE(DataDetector(QStringLiteral("US")).detect(text).size(), 0);
+    }
+
+    void resultsComeInOrderOfPosition() {
+        const DataDetector detector(QStringLiteral("US"));
+        const QString text = QStringLiteral("x.example.com then +1 415 555 0199 then 10 Main St");
+        const QList<DataDetector::Result> results = detector.detect(text);
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results[0].type, Type::link);
+        QCOMPARE(results[1].type, Type::phoneNumber);
+        QCOMPARE(results[2].type, Type::address);
+    }
+
+    // Long texts are read in windows; numbers on and around the windows'
+    // edges are each found once, where they are.
+    void longTextsFindEveryNumberOnce() {
+        const DataDetector detector(QStringLiteral("US"));
+        const QString number = QStringLiteral("+1 (415) 555-0132");
+        QString text;
+        QList<qsizetype> starts;
+        const QString filler = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ");
+        for (int i = 0; i < 60; ++i) {
+            // Drift the numbers across the window edges by varying the filler.
+            text += filler.left(7 + (i * 13) % 50) + QStringLiteral(" call ");
+            starts << text.size();
+            text += number + QStringLiteral(" now. ");
+        }
+        QList<qsizetype> found;
+        for (const DataDetector::Result& r : detector.detect(text)) {
+            QCOMPARE(r.type, Type::phoneNumber);
+            QCOMPARE(text.mid(r.start, r.length), number);
+            found << r.start;
+        }
+        QCOMPARE(found, starts);
+        QVERIFY(text.size() > 3000);
+    }
+
+    void sharedDetectorExists() {
+        QVERIFY(DataDetector::shared());
+        QCOMPARE(DataDetector::shared(), DataDetector::shared());
+    }
+};
+
+QTEST_GUILESS_MAIN(DataDetectorTest)
+#include "DataDetectorTest.moc"
