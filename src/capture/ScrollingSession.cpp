@@ -3,9 +3,11 @@
 #include "capture/BorderView.h"
 #include "capture/ScrollPanelView.h"
 #include "editing/Settings.h"
+#include "platform/DisplayServer.h"
 #include "platform/SyntheticInput.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,14 +31,44 @@ const QString kNoSyntheticInput =
 
 QString directionMessage(bool horizontal) { return horizontal ? kScrollRight : kScrollDown; }
 
+// A display's origin is the same in root-window pixels as in points; only
+// distances within it scale.
+QPoint nativePoint(const Screen& display, QPointF local) {
+    return display.nativeRect.topLeft() +
+           QPoint(int(std::lround(local.x() * display.scale)), int(std::lround(local.y() * display.scale)));
+}
+
+QRect nativeRect(const Screen& display, const QRect& local) {
+    return QRect(nativePoint(display, local.topLeft()),
+                 QSize(int(local.width() * display.scale), int(local.height() * display.scale)));
+}
+
 }  // namespace
 
 ScrollingSession::Desktop ScrollingSession::desktop() {
     Desktop d;
-    d.grab = [](QScreen*, const QRect&) -> std::optional<QImage> { return std::nullopt; };
+    d.canCapture = [](const Screen& display) {
+        DisplayServer& server = DisplayServer::shared();
+        if (!server.usable())
+            return false;
+        const QList<Screen> screens = Screens::list(server);
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const Screen& s) { return s.nativeRect == display.nativeRect; });
+    };
+    d.grab = [](const Screen& display, const QRect& area) -> std::optional<QImage> {
+        DisplayServer& server = DisplayServer::shared();
+        // Let the server carry out what we asked of our own windows first.
+        server.sync();
+        const QImage frame = server.grabArea(nativeRect(display, area), false);
+        if (frame.isNull())
+            return std::nullopt;
+        return frame;
+    };
     d.canScroll = [] { return SyntheticInput::available(); };
     d.scroll = [](int points, Qt::Orientation o) { return SyntheticInput::scroll(points, o); };
-    d.warpPointer = [](QScreen* screen, QPointF local) { SyntheticInput::warpPointer(screen, local); };
+    d.warpPointer = [](const Screen& display, QPointF local) {
+        SyntheticInput::warpPointer(nativePoint(display, local));
+    };
     d.after = [](int ms, QObject* context, std::function<void()> work) {
         QTimer::singleShot(ms, context, std::move(work));
     };
@@ -44,8 +76,19 @@ ScrollingSession::Desktop ScrollingSession::desktop() {
     return d;
 }
 
-ScrollingSession::ScrollingSession(QScreen* screen, const QRectF& rect, Done done, Desktop desktop)
-    : screen_(screen),
+ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Done done) {
+    auto* session = new ScrollingSession(display, rect, nullptr);
+    session->done_ = [session, done = std::move(done)](std::optional<QImage> picture) {
+        session->deleteLater();
+        if (done)
+            done(std::move(picture));
+    };
+    session->start();
+    return session;
+}
+
+ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop desktop)
+    : display_(display),
       rect_(rect.toAlignedRect()),
       done_(std::move(done)),
       desktop_(std::move(desktop)),
@@ -62,11 +105,10 @@ ScrollingSession::~ScrollingSession() {
 QWidget* ScrollingSession::borderWindow() const { return border_; }
 QWidget* ScrollingSession::panelWindow() const { return panel_; }
 
-double ScrollingSession::scale() const { return screen_ ? screen_->devicePixelRatio() : 1.0; }
+double ScrollingSession::scale() const { return display_.scale > 0 ? display_.scale : 1.0; }
 
 QRect ScrollingSession::globalArea() const {
-    const QPoint origin = screen_ ? screen_->geometry().topLeft() : QPoint();
-    return rect_.translated(origin);
+    return rect_.translated(display_.frame.topLeft().toPoint());
 }
 
 std::unique_ptr<Stitcher> ScrollingSession::makeStitcher() const {
@@ -86,7 +128,8 @@ void ScrollingSession::start() {
     if (started_ || finished_)
         return;
     started_ = true;
-    if (!screen_ || !desktop_.grab || !desktop_.after) {
+    if (!desktop_.grab || !desktop_.after || display_.frame.isEmpty() ||
+        (desktop_.canCapture && !desktop_.canCapture(display_))) {
         finish(true);
         return;
     }
@@ -105,7 +148,10 @@ void ScrollingSession::start() {
 void ScrollingSession::showPanel() {
     auto* panel = new ScrollPanelView(this);
     panel->adjustSize();
-    const QRect visible = screen_->availableGeometry();
+    // The part of the display that desktop panels leave free.
+    const QRect frame = display_.frame.toAlignedRect();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    const QRect visible = screen ? screen->availableGeometry() & frame : frame;
     panel->setGeometry(placePanel(globalArea(), panel->size(), visible));
     // A panel above the area grows upwards, away from it.
     connect(panel, &ScrollPanelView::heightChanged, this, [this](int delta) {
@@ -152,9 +198,7 @@ void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage
     auto grab = [this, then](bool hidden) {
         if (finished_)
             return;
-        std::optional<QImage> frame;
-        if (screen_)
-            frame = desktop_.grab(screen_, rect_);
+        std::optional<QImage> frame = desktop_.grab(display_, rect_);
         if (hidden && panel_)
             panel_->show();
         then(std::move(frame));
@@ -324,8 +368,8 @@ void ScrollingSession::toggleAuto() {
     scrollIsExact_ = false;
     message_ = kAutoRunning;
     // Synthetic wheel clicks go to what lies under the pointer.
-    if (desktop_.warpPointer && screen_)
-        desktop_.warpPointer(screen_, QRectF(rect_).center());
+    if (desktop_.warpPointer)
+        desktop_.warpPointer(display_, QRectF(rect_).center());
     Q_EMIT changed();
 }
 

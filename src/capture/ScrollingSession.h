@@ -13,12 +13,12 @@
 // Everything runs on the main thread.
 
 #include "capture/Stitcher.h"
+#include "platform/Screens.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QScreen>
 #include <QString>
 
 #include <functional>
@@ -41,16 +41,19 @@ public:
     // What the session needs of the desktop. desktop() is the real one; the
     // tests give their own.
     struct Desktop {
-        // A picture of `area` (points, in `screen`'s own coordinates) at the
-        // screen's pixel scale; nothing when the grab fails.
-        std::function<std::optional<QImage>(QScreen* screen, const QRect& area)> grab;
+        // The display can be captured (the X server answers and still shows
+        // it); asked once, at the start.
+        std::function<bool(const Screen& display)> canCapture;
+        // A picture of `area` (points, in the display's own coordinates) at
+        // the display's pixel scale; nothing when the grab fails.
+        std::function<std::optional<QImage>(const Screen& display, const QRect& area)> grab;
         // Synthetic scrolling is possible.
         std::function<bool()> canScroll;
         // Sends a scroll of `points` (positive: on, negative: back) to what
         // lies under the pointer; gives the signed distance actually sent.
         std::function<int(int points, Qt::Orientation orientation)> scroll;
-        // Moves the pointer to a point in `screen`'s own coordinates.
-        std::function<void(QScreen* screen, QPointF local)> warpPointer;
+        // Moves the pointer to a point in the display's own coordinates.
+        std::function<void(const Screen& display, QPointF local)> warpPointer;
         // Runs `work` on the main thread after `ms` milliseconds, unless
         // `context` has gone by then.
         std::function<void(int ms, QObject* context, std::function<void()> work)> after;
@@ -71,10 +74,15 @@ public:
     // Width of the scrollbar strip in points.
     static constexpr int kScrollbarPoints = 18;
 
-    // `rect`: the area in `screen`'s own coordinates (points, origin at its
-    // top left), enlarged outward to whole points. Nothing is shown yet.
-    ScrollingSession(QScreen* screen, const QRectF& rect, Done done, Desktop desktop = ScrollingSession::desktop());
+    // `rect`: the area in the display's own coordinates (points, origin at
+    // its top left), enlarged outward to whole points. Nothing is shown yet.
+    ScrollingSession(const Screen& display, const QRectF& rect, Done done,
+                     Desktop desktop = ScrollingSession::desktop());
     ~ScrollingSession() override;
+
+    // Starts a scrolling capture on the real desktop that deletes itself
+    // once it has called `done`.
+    static ScrollingSession* begin(const Screen& display, const QRectF& rect, Done done);
 
     // Shows the border and the panel and starts capturing. Call once.
     void start();
@@ -94,7 +102,7 @@ public:
     // Switching the direction starts the picture afresh.
     void setHorizontal(bool horizontal);
 
-    QScreen* screen() const { return screen_; }
+    const Screen& display() const { return display_; }
     QRect rect() const { return rect_; }
     // The area in global coordinates (points).
     QRect globalArea() const;
@@ -131,7 +139,7 @@ private:
     int scrollOnce(bool back);
     void showPanel();
 
-    QPointer<QScreen> screen_;
+    Screen display_;
     QRect rect_;
     Done done_;
     Desktop desktop_;

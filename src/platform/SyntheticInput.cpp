@@ -1,7 +1,6 @@
 #include "platform/SyntheticInput.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -53,20 +52,14 @@ int scroll(int points, Qt::Orientation orientation) {
     return forward ? distance : -distance;
 }
 
-bool warpPointer(QScreen* screen, QPointF local) {
+bool warpPointer(QPoint native) {
     xcb_connection_t* c = connection();
-    if (!c || !screen)
+    if (!c)
         return false;
     const xcb_window_t root = rootWindow(c);
     if (root == XCB_NONE)
         return false;
-    // A screen's origin is the same in device pixels as in points; only
-    // distances within it scale.
-    const double scale = screen->devicePixelRatio();
-    const QPoint origin = screen->geometry().topLeft();
-    const int x = origin.x() + int(std::lround(local.x() * scale));
-    const int y = origin.y() + int(std::lround(local.y() * scale));
-    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, qint16(x), qint16(y));
+    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, qint16(native.x()), qint16(native.y()));
     xcb_flush(c);
     return true;
 }

@@ -5,9 +5,7 @@
 // pointer, as a real wheel's would.
 
 #include <Qt>
-#include <QPointF>
-
-class QScreen;
+#include <QPoint>
 
 namespace pictova::SyntheticInput {
 
@@ -26,9 +24,8 @@ bool available();
 // or 0 when nothing could be sent.
 int scroll(int points, Qt::Orientation orientation);
 
-// Moves the pointer, without a click, to a point in `screen`'s own
-// coordinates (points, origin at the screen's top left). False without an
-// X display.
-bool warpPointer(QScreen* screen, QPointF local);
+// Moves the pointer, without a click, to a point of the root window
+// (pixels). False without an X display.
+bool warpPointer(QPoint native);
 
 }  // namespace pictova::SyntheticInput

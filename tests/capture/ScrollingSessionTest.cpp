@@ -46,7 +46,7 @@ struct FakeDesktop {
 
     ScrollingSession::Desktop desktop() {
         ScrollingSession::Desktop d;
-        d.grab = [this](QScreen*, const QRect&) -> std::optional<QImage> {
+        d.grab = [this](const Screen&, const QRect&) -> std::optional<QImage> {
             ++grabs;
             if (onGrab)
                 onGrab();
@@ -64,7 +64,7 @@ struct FakeDesktop {
                 left = std::clamp(left + by, 0, page.width() - frame.width());
             return points;
         };
-        d.warpPointer = [this](QScreen*, QPointF p) { warps.append(p); };
+        d.warpPointer = [this](const Screen&, QPointF p) { warps.append(p); };
         d.after = [this](int ms, QObject* context, std::function<void()> work) {
             waits.append(ms);
             pending.push_back({context, std::move(work)});
@@ -106,7 +106,16 @@ struct Result {
     }
 };
 
-QScreen* screen() { return QGuiApplication::primaryScreen(); }
+// The display the tests capture from: the offscreen platform's screen.
+Screen display() {
+    const QRect geometry = QGuiApplication::primaryScreen()->geometry();
+    Screen d;
+    d.displayID = 1;
+    d.localizedName = QStringLiteral("Test display");
+    d.frame = QRectF(geometry);
+    d.nativeRect = geometry;
+    return d;
+}
 
 ScrollPanelView* panelOf(const ScrollingSession& s) { return qobject_cast<ScrollPanelView*>(s.panelWindow()); }
 
@@ -119,7 +128,7 @@ private Q_SLOTS:
     void manualCaptureJoinsWhatTheUserScrolled() {
         FakeDesktop fake{texturedPage(300, 1000, 1), QSize(300, 400)};
         Result result;
-        ScrollingSession s(screen(), QRectF(10.4, 20, 299.2, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRectF(10.4, 20, 299.2, 400), result.done(), fake.desktop());
         QCOMPARE(s.rect(), QRect(10, 20, 300, 400));  // enlarged to whole points
         s.start();
         QVERIFY(s.borderWindow()->isVisible());
@@ -159,7 +168,7 @@ private Q_SLOTS:
     void manualLostFrameWarns() {
         FakeDesktop fake{texturedPage(300, 1000, 2), QSize(300, 400)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         fake.glitch = [] { return texturedPage(300, 400, 99); };
@@ -191,7 +200,7 @@ private Q_SLOTS:
         QFETCH(bool, picture);
         FakeDesktop fake{texturedPage(200, 300, 3), QSize(200, 300)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
         s.start();
         for (int i = 0; i < framesFirst; ++i)
             fake.runToGrab();
@@ -201,20 +210,32 @@ private Q_SLOTS:
         QCOMPARE(bool(result.picture), picture);
     }
 
-    void sessionWithoutAScreenEndsCancelled() {
-        FakeDesktop fake;
+    void startWithoutADisplayEndsCancelled_data() {
+        QTest::addColumn<bool>("emptyDisplay");
+        QTest::addColumn<bool>("capturable");
+        QTest::newRow("no display") << true << true;
+        QTest::newRow("the server cannot capture it") << false << false;
+    }
+    void startWithoutADisplayEndsCancelled() {
+        QFETCH(bool, emptyDisplay);
+        QFETCH(bool, capturable);
+        FakeDesktop fake(texturedPage(100, 100), QSize(100, 100));
+        ScrollingSession::Desktop desktop = fake.desktop();
+        desktop.canCapture = [&](const Screen&) { return capturable; };
         Result result;
-        ScrollingSession s(nullptr, QRect(0, 0, 100, 100), result.done(), fake.desktop());
+        ScrollingSession s(emptyDisplay ? Screen{} : display(), QRect(0, 0, 100, 100), result.done(), desktop);
         s.start();
         QCOMPARE(result.calls, 1);
         QVERIFY(!result.picture);
         QVERIFY(!s.borderWindow());
+        QVERIFY(!s.panelWindow());
+        QCOMPARE(fake.grabs, 0);
     }
 
     void autoScrollRunsToTheEndOfThePage() {
         FakeDesktop fake{texturedPage(320, 2000, 4), QSize(320, 400)};
         Result result;
-        ScrollingSession s(screen(), QRect(40, 30, 320, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(40, 30, 320, 400), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         s.toggleAuto();
@@ -236,14 +257,14 @@ private Q_SLOTS:
         FakeDesktop fake{texturedPage(300, 600, 13), QSize(300, 400)};
         fake.hideScrollbar = true;
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         fake.top = 200;
         fake.runToGrab();
         s.finish(false);
         const QImage& picture = *result.picture;
-        const int bar = int(screen()->devicePixelRatio() * ScrollingSession::kScrollbarPoints);
+        const int bar = int(display().scale * ScrollingSession::kScrollbarPoints);
         QCOMPARE(picture.copy(0, 0, 300 - bar, 600), fake.page.copy(0, 0, 300 - bar, 600));
         for (int x = 300 - bar; x < 300; ++x)
             QCOMPARE(picture.copy(x, 0, 1, 600), picture.copy(300 - bar - 1, 0, 1, 600));
@@ -253,7 +274,7 @@ private Q_SLOTS:
         FakeDesktop fake{texturedPage(200, 400, 5), QSize(200, 300)};
         fake.scrollable = false;
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
         s.start();
         s.toggleAuto();
         QVERIFY(!s.autoScroll());
@@ -277,7 +298,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         FakeDesktop fake{texturedPage(area.width() * 3, area.height() * 3, 6), area};
         Result result;
-        ScrollingSession s(screen(), QRect(QPoint(0, 0), area), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(QPoint(0, 0), area), result.done(), fake.desktop());
         s.setHorizontal(horizontal);
         s.start();
         s.toggleAuto();
@@ -290,7 +311,7 @@ private Q_SLOTS:
     void lostCyclesStepBackThenGiveUp() {
         FakeDesktop fake{texturedPage(300, 3000, 7), QSize(300, 600)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 300, 600), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 600), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         quint32 seed = 100;
@@ -314,7 +335,7 @@ private Q_SLOTS:
     void exactScrollsEarnTrust() {
         FakeDesktop fake{texturedPage(300, 6000, 8), QSize(300, 400)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         s.toggleAuto();
@@ -350,7 +371,7 @@ private Q_SLOTS:
     void switchingDirectionStartsAfresh() {
         FakeDesktop fake{texturedPage(900, 900, 9), QSize(300, 200)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 300, 200), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 200), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         fake.top = 100;
@@ -379,7 +400,7 @@ private Q_SLOTS:
     void reachingTheLimitFinishes() {
         FakeDesktop fake{texturedPage(40, 40800, 10), QSize(40, 400)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 40, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 40, 400), result.done(), fake.desktop());
         s.start();
         fake.runToGrab();
         while (!s.finished() && fake.top + 300 <= fake.page.height() - 400) {
@@ -397,7 +418,7 @@ private Q_SLOTS:
     void panelShowsSizeAndWraps() {
         FakeDesktop fake{texturedPage(1200, 5000, 11), QSize(1200, 800)};
         Result result;
-        ScrollingSession s(screen(), QRect(0, 0, 1200, 800), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 1200, 800), result.done(), fake.desktop());
         s.start();
         ScrollPanelView* panel = panelOf(s);
         QVERIFY(panel->sizeLabel()->isHidden());
@@ -461,10 +482,10 @@ private Q_SLOTS:
     }
     void panelIsNeverGrabbed() {
         QFETCH(bool, wholeScreen);
-        const QRect area = wholeScreen ? screen()->geometry() : QRect(100, 50, 300, 200);
+        const QRect area = wholeScreen ? display().nativeRect : QRect(100, 50, 300, 200);
         FakeDesktop fake{texturedPage(area.width(), area.height() * 3, 12), area.size()};
         Result result;
-        ScrollingSession s(screen(), area, result.done(), fake.desktop());
+        ScrollingSession s(display(), area, result.done(), fake.desktop());
         QList<bool> panelInFrame;
         fake.onGrab = [&] {
             QWidget* p = s.panelWindow();
