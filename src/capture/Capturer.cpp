@@ -1,6 +1,7 @@
 #include "capture/Capturer.h"
 
 #include "capture/OwnWindows.h"
+#include "capture/ScrollingSession.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
 #include "editing/Settings.h"
@@ -43,6 +44,10 @@ Capturer::Services makeDefaultServices() {
     };
     s.message = [](const QString& text, const QString& symbol, double seconds) { HUD::show(text, symbol, seconds); };
     s.recognizeText = [](const QImage& picture) { return OCR::recognize(picture, false); };
+    s.startScrolling = [](const Screen& display, const QRectF& rect,
+                          std::function<void(std::optional<QImage>)> done) {
+        ScrollingSession::begin(display, rect, std::move(done));
+    };
     return s;
 }
 

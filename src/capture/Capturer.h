@@ -59,7 +59,7 @@ public:
     };
 
     // The settings, messages, text recognition and sound of the application
-    // on the session's X server; no scrolling capture (set startScrolling).
+    // on the session's X server, with the scrolling capture of ScrollingSession.
     static Services defaultServices();
 
     Capturer();  // with defaultServices()

@@ -1,19 +1,38 @@
 #pragma once
-// Step capture: the record of one recorded click, and how the clicked control
-// is described and turned into a one-sentence caption.
+// Step capture: records a task click by click. While a recording runs, every
+// left click in another application becomes one step: a picture of the
+// clicked window (or of an area around the click) as it looked then, where
+// the click was in it, the application and window names, the clicked
+// control and a one-sentence caption. A small panel at the top of the screen
+// shows the progress and offers pause, undo, cancel and done; Done hands the
+// steps to the guide maker. The steps stay in memory until then; a cancelled
+// recording leaves nothing behind. At most one recording at a time; main
+// thread only.
+
+#include "platform/Screens.h"
 
 #include <QImage>
+#include <QList>
+#include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace pictova {
 
 class AccessibleElement;
 
-class StepRecorder {
+class StepRecorder : public QObject {
+    Q_OBJECT
+
 public:
     // The clicked control: its accessibility role ("AXMenuItem", ...), its
     // subrole (empty when it has none) and a short label (possibly empty).
@@ -52,6 +71,121 @@ public:
                                          const QString& attribute);
     // The caption sentence for a click on the element in the application.
     static QString caption(const std::optional<Element>& element, const QString& app);
+
+    // A picture of part of a display: the display and a rectangle in pixels
+    // of its whole picture; `done` gets the picture, or a null one when the
+    // grab failed. It may answer at once or later.
+    using Grab = std::function<void(const Screen& display, const QRect& pixels,
+                                    std::function<void(const QImage&)> done)>;
+    // Starts watching left clicks anywhere and calls `clicked` on the main
+    // thread for each; watching ends when the token is destroyed. Null when
+    // clicks can't be watched.
+    using Monitor = std::function<std::shared_ptr<void>(std::function<void()> clicked)>;
+
+    // What the recorder takes from the rest of the application. start() fills
+    // every member left empty from the system.
+    struct Services {
+        std::function<bool()> ensurePermission;
+        std::function<void()> askAccessibility;  // connects the control lookup early
+        std::function<QList<Screen>()> screens;
+        std::function<std::optional<QPointF>()> pointer;  // global points
+        std::function<bool()> pointerOnOwnWindow;
+        std::function<QList<WindowInfo>()> windows;  // others' windows, front-most first
+        std::function<QString()> frontApp;
+        std::function<std::optional<Element>(QPointF)> describe;
+        Grab grab;
+        Monitor monitor;
+        std::function<void()> stepSound;  // when the settings want sounds
+        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
+        std::function<void(const QList<Step>& steps)> makeGuide;
+        std::function<qint64()> clock;  // milliseconds, steadily rising
+    };
+
+    // Where a step's picture is cut from its display's picture, and where the
+    // click lies in it.
+    struct Crop {
+        QRect pixels;   // in pixels of the display's whole picture
+        QPointF click;  // in pixels of the cut picture
+    };
+    // For a click at a global point on a display with this frame (global
+    // points) and scale: the clicked window's frame (global points) or else
+    // 1200 x 760 points around the click, cut to the display; nothing when
+    // 20 points or less remain in either direction.
+    static std::optional<Crop> crop(QPointF click, const QRectF& displayFrame, double scale,
+                                    const std::optional<QRectF>& window);
+
+    // The last accepted click: where (global points) and when (milliseconds).
+    struct Click {
+        QPointF at;
+        qint64 ms = 0;
+    };
+    // A click that follows the last accepted one within 0.4 s and 6 points
+    // repeats it (a double click) and gives no step.
+    static bool repeats(const std::optional<Click>& last, QPointF at, qint64 ms);
+
+    // The services with every empty member filled from the system: the X
+    // server's displays, windows and pictures, the accessibility service,
+    // the message panel, the settings' sound and the guide maker.
+    static Services withSystemDefaults(Services services);
+
+    // The recording in progress, or null.
+    static StepRecorder* current();
+    // Begins a recording unless one runs or the screen can't be read.
+    static void start();
+    static void start(Services services);
+
+    // A recorder that shows the given steps (for pictures of its panel);
+    // it records nothing until begin() runs.
+    explicit StepRecorder(Services services, QList<Step> steps = {}, QObject* parent = nullptr);
+    ~StepRecorder() override;
+
+    const QList<Step>& steps() const { return steps_; }
+    bool paused() const { return paused_; }
+    // A click's capture is running.
+    bool busy() const { return busy_; }
+    // Clicks are being watched.
+    bool monitoring() const { return bool(monitor_); }
+    // The floating panel while the recording shows it.
+    QWidget* panel() const;
+
+    void setPaused(bool paused);
+    // Removes the most recent step, if any.
+    void undoLast();
+    // Ends the recording and hands the steps to the guide maker, or says
+    // that there are none.
+    void finish();
+    // Ends the recording without a guide; the steps are dropped.
+    void cancel();
+
+    // Shows the panel, starts watching clicks and says so. Runs once, right
+    // after start(); nothing once the recording has ended.
+    void begin();
+    // One left click somewhere on the desktop.
+    void clicked();
+
+Q_SIGNALS:
+    void stepsChanged();
+    void pausedChanged();
+
+private:
+    void stop();
+    void showPanel();
+    void captured(const QImage& picture, const Crop& crop, const std::optional<WindowInfo>& window,
+                  const QString& app, const QString& caption, const std::optional<Element>& element);
+    void releaseWhenIdle();
+
+    Services s_;
+    QList<Step> steps_;
+    bool paused_ = false;
+    bool busy_ = false;
+    bool begun_ = false;
+    bool ended_ = false;
+    bool selfOwned_ = false;  // made by start(): deletes itself once ended and idle
+    int pending_ = 0;
+    std::shared_ptr<void> monitor_;
+    QPointer<QWidget> panel_;
+    QList<Screen> screens_;
+    std::optional<Click> lastClick_;
 };
 
 }  // namespace pictova

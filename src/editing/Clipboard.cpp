@@ -21,4 +21,11 @@ void copy(const QImage& picture) {
     clipboard->setMimeData(data);
 }
 
+void copyText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
 }  // namespace pictova::Clipboard

@@ -1,7 +1,8 @@
 #pragma once
-// Puts a finished picture on the system clipboard.
+// Puts a finished picture, or text read from one, on the system clipboard.
 
 #include <QImage>
+#include <QString>
 
 namespace pictova::Clipboard {
 
@@ -9,5 +10,9 @@ namespace pictova::Clipboard {
 // ("image/png") and as an image. When PNG encoding fails only the image is
 // offered. Main thread only.
 void copy(const QImage& picture);
+
+// Replaces whatever the clipboard held with the text, as plain text. Main
+// thread only.
+void copyText(const QString& text);
 
 }  // namespace pictova::Clipboard

@@ -127,6 +127,7 @@ void EditorModel::changed() {
         base_ = library_->working(doc_, original_);
         pixelCache_.reset();
         setTextLines(std::nullopt);
+        reviewAfterRebuild();
     }
 
     QSet<QUuid> existing;

@@ -16,9 +16,12 @@
 // The operations are spread over several files: EditorModel.cpp (state,
 // protocol, undo, autosave), EditorModelStyles.cpp (tools, styles, stamps),
 // EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
-// (pixel edits), EditorModelTextLines.cpp (reading the picture's text lines)
-// and EditorModelExport.cpp (export).
+// (pixel edits), EditorModelTextLines.cpp (the picture's text lines),
+// EditorModelAssistant.cpp (requests and descriptions), EditorModelSimplify.cpp
+// (simplify and background removal), EditorModelRedaction.cpp (reviewing
+// private information) and EditorModelExport.cpp (export).
 
+#include "editing/AssistantTypes.h"
 #include "editing/QuickStyle.h"
 #include "editing/Tool.h"
 #include "model/CaptureDoc.h"
@@ -216,12 +219,92 @@ public:
     // reading order. Blocks; run it off the main thread.
     static QList<TextLine> findLines(const QImage& picture);
     // Starts reading the working picture's lines in the background unless they
-    // are known or being read.
+    // are known or being read. Lines of a picture rebuilt meanwhile are dropped.
     void scanTextLines();
+    // Hands the working picture's lines to `done`: at once when they are known,
+    // else once they have been read in the background (and stored). When the
+    // picture is rebuilt during the reading, the new picture is read. `done` is
+    // not called when the model has gone by then.
+    void ensureTextLines(std::function<void(const QList<TextLine>&)> done);
+    // Retypes a line of the picture: a cover in its paper colour and an
+    // editable text mark with its words in its ink colour (one undo step "Edit
+    // Text"). The line leaves textLines; the label is selected and returned.
+    QUuid replaceText(const TextLine& line);
+    // Copies the text of the finished picture (marks included) to the
+    // clipboard and says so, or says that there is none.
+    void grabText();
     const std::optional<QList<TextLine>>& textLines() const { return textLines_; }
     void setTextLines(const std::optional<QList<TextLine>>& lines);
     bool scanningLines() const { return scanningLines_; }
     void setScanningLines(bool on) { scanningLines_ = on; }
+
+    // ---- requests and descriptions ----------------------------------------------
+
+    struct AskResult {
+        int added = 0;        // planned marks placed (an arrow with its label counts once)
+        bool usedAI = false;  // the model planned them
+    };
+    // Turns a request into marks on the picture's text lines, planned by the
+    // model when it answers, else by rule; all of them form one undo step
+    // "Ask: <request>". Several steps of one request count up from nextStep().
+    // When the working picture is rebuilt before the plan arrives, the request
+    // runs again on the new picture. `done` is dropped when the model has gone.
+    void ask(const QString& request, std::function<void(AskResult)> done = {});
+
+    struct Description {
+        QString text;
+        bool usedAI = false;
+    };
+    // Writes a short description of the picture into the document's alt text
+    // (one undo step "Describe"), by the model when it answers, else by rule.
+    // Like ask(), it starts again when the working picture is rebuilt meanwhile.
+    void describe(std::function<void(Description)> done = {});
+
+    struct TranslatableMark {
+        QUuid id;
+        QString text;  // as it stands, untrimmed
+        bool operator==(const TranslatableMark&) const = default;
+    };
+    // Every text mark, in drawing order, with more than spaces and tabs in it.
+    QList<TranslatableMark> translatableMarks() const;
+
+    // The marks that carry out one planned mark on a line (one, or an arrow and
+    // its label), made with the current style; not added to the document.
+    QList<Annotation> annotations(const PlannedMark& mark, const TextLine& line) const;
+
+    // The crop when there is one, else the whole canvas.
+    QRectF canvasRect() const;
+
+    // ---- simplify and background removal ------------------------------------------
+
+    // Redraws the working picture as flat blocks and word bars (marks tagged
+    // "simplify", replacing those of an earlier run) in the background.
+    void simplify();
+    bool hasSimplifyMarks() const;
+    // Removes every mark tagged "simplify" (one undo step, even when none).
+    void removeSimplify();
+    // Fills bgColor from the captured picture's border unless it holds a colour.
+    void detectBackgroundColor();
+    // Makes a background mask of the captured picture in the background with
+    // the current settings, stores it in the library and points the document at it.
+    void removeBackground();
+
+    // ---- reviewing private information ---------------------------------------------
+
+    // Searches the working picture in the background and opens the review with
+    // what is neither covered nor outside the crop. A review whose picture is
+    // rebuilt is scanned again, so its findings always lie on the current picture.
+    void scanForRedaction();
+    void toggleFinding(const QUuid& id);
+    void setFindings(Redactor::Category category, bool include);
+    // Hides every included finding (one undo step "Smart Redact") and ends the review.
+    void applyRedaction();
+    // The rectangles that hide what lies under them: blur marks and filled boxes.
+    static QList<QRectF> coverRects(const CaptureDoc& doc);
+    // The findings, in order, that meet `canvas` and that no cover holds once
+    // shrunk by 2 pixels on every side.
+    static QList<Redactor::Finding> reviewable(const QList<Redactor::Finding>& found, const QRectF& canvas,
+                                               const QList<QRectF>& covers);
 
     // ---- view state and the long-running operations' state -------------------
 
@@ -287,6 +370,13 @@ Q_SIGNALS:
 private:
     class Step;
     friend class Step;
+
+    // The background passes of the long-running operations; each starts again
+    // on the new picture when the working picture is rebuilt before it ends.
+    void runSimplify(bool whole, bool matchText);
+    void runRedactionScan();
+    // After the working picture has been rebuilt: an open review is scanned again.
+    void reviewAfterRebuild();
 
     // Undo support: puts a stored document back without registering anything.
     void restore(const CaptureDoc& doc);

@@ -1,14 +1,21 @@
-// Reading the lines of text of the working picture.
+// The lines of text of the working picture: reading them, retyping one of
+// them, and copying all text of the finished picture.
 
 #include "editing/EditorModel.h"
 
+#include "editing/Background.h"
+#include "editing/Clipboard.h"
+#include "model/Renderer.h"
 #include "model/Simplifier.h"
 #include "platform/OCR.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace pictova {
+
+namespace {
+const QString kEditTextTag = QStringLiteral("edit-text");
+}  // namespace
 
 QList<EditorModel::TextLine> EditorModel::findLines(const QImage& picture) {
     QList<TextLine> lines;
@@ -28,16 +35,91 @@ void EditorModel::scanTextLines() {
 
     const QImage picture = base_;
     const QString key = appliedKey_;
-    // The watcher is the model's: a model that goes away drops the result.
-    auto* watcher = new QFutureWatcher<QList<TextLine>>(this);
-    connect(watcher, &QFutureWatcher<QList<TextLine>>::finished, this, [this, watcher, key] {
-        watcher->deleteLater();
-        scanningLines_ = false;
-        // Lines of a picture that has been rebuilt since would be in the wrong place.
-        if (appliedKey_ == key) setTextLines(watcher->result());
-        notify();
-    });
-    watcher->setFuture(QtConcurrent::run([picture] { return findLines(picture); }));
+    Background::run(this, [picture] { return findLines(picture); },
+                    [this, key](QList<TextLine> lines) {
+                        scanningLines_ = false;
+                        // Lines of a picture that has been rebuilt since would be in
+                        // the wrong place; the next use reads the new picture.
+                        if (appliedKey_ == key) setTextLines(lines);
+                        notify();
+                    });
+}
+
+void EditorModel::ensureTextLines(std::function<void(const QList<TextLine>&)> done) {
+    if (textLines_) {
+        if (done) done(*textLines_);
+        return;
+    }
+    const QImage picture = base_;
+    const QString key = appliedKey_;
+    Background::run(this, [picture] { return findLines(picture); },
+                    [this, key, done = std::move(done)](QList<TextLine> lines) mutable {
+                        if (appliedKey_ != key) {
+                            // Read from a picture that is gone: read the present one.
+                            ensureTextLines(std::move(done));
+                            return;
+                        }
+                        setTextLines(lines);
+                        if (done) done(lines);
+                    });
+}
+
+QUuid EditorModel::replaceText(const TextLine& line) {
+    const QRectF r = line.rect;
+    const double h = r.height();
+
+    Annotation cover;
+    cover.kind = Annotation::Kind::rect;
+    const double g = std::max(2.0, 0.12 * h);
+    const QRectF grown = r.adjusted(-g, -g, g, g);
+    cover.start = grown.topLeft();
+    cover.end = grown.bottomRight();
+    cover.color = line.paper;
+    cover.lineWidth = 0;
+    cover.filled = true;
+    cover.fontSize = 32;
+    cover.number = 1;
+    cover.tag = kEditTextTag;
+
+    Annotation label;
+    label.kind = Annotation::Kind::text;
+    const double fs = std::max(8.0, 0.92 * h);
+    label.fontSize = fs;
+    label.start = QPointF(r.left(), r.top() - 0.18 * fs);
+    label.end = QPointF(0, 0);
+    label.color = line.ink;
+    label.lineWidth = 6;
+    label.filled = false;
+    label.text = line.text;
+    label.number = 1;
+    label.tag = kEditTextTag;
+
+    checkpoint(QStringLiteral("Edit Text"));
+    doc_.annotations.append(cover);
+    doc_.annotations.append(label);
+    changed();
+
+    // The same line can't be retyped twice.
+    if (textLines_) {
+        QList<TextLine> left = *textLines_;
+        left.removeIf([&r](const TextLine& l) { return sameRect(l.rect, r); });
+        setTextLines(left);
+    }
+
+    select(label.id);
+    return label.id;
+}
+
+void EditorModel::grabText() {
+    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
+    if (!flat) return;
+    const QString text = OCR::recognize(*flat, false);
+    if (text.isEmpty()) {
+        tell(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 1.4);
+        return;
+    }
+    Clipboard::copyText(text);
+    tell(QStringLiteral("Text copied"), QStringLiteral("text.viewfinder"), 1.4);
 }
 
 }  // namespace pictova

@@ -1,0 +1,406 @@
+#include "capture/ScrollingSession.h"
+
+#include "capture/BorderView.h"
+#include "capture/ScrollPanelView.h"
+#include "editing/Settings.h"
+#include "platform/DisplayServer.h"
+#include "platform/SyntheticInput.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictova {
+
+namespace {
+
+const QString kScrollDown = QStringLiteral("Scroll down slowly, then click Done.");
+const QString kScrollRight = QStringLiteral("Scroll right slowly, then click Done.");
+const QString kAutoRunning = QStringLiteral("Scrolling for you… it stops at the end.");
+const QString kCapturing = QStringLiteral("Capturing… keep scrolling, or click Done.");
+const QString kLostAuto = QStringLiteral("Lost track for a moment. Going back up a little…");
+const QString kLostManual = QStringLiteral("Lost track. Scroll back up a little, then go slower.");
+const QString kLostGiveUp =
+    QStringLiteral("Lost track. Scroll back up a little, then scroll down slowly yourself.");
+const QString kFull = QStringLiteral("That's as tall as a capture can be.");
+const QString kNoSyntheticInput =
+    QStringLiteral("To auto-scroll, Pictova needs the XTest extension of the X server.");
+
+QString directionMessage(bool horizontal) { return horizontal ? kScrollRight : kScrollDown; }
+
+// A display's origin is the same in root-window pixels as in points; only
+// distances within it scale.
+QPoint nativePoint(const Screen& display, QPointF local) {
+    return display.nativeRect.topLeft() +
+           QPoint(int(std::lround(local.x() * display.scale)), int(std::lround(local.y() * display.scale)));
+}
+
+QRect nativeRect(const Screen& display, const QRect& local) {
+    return QRect(nativePoint(display, local.topLeft()),
+                 QSize(int(local.width() * display.scale), int(local.height() * display.scale)));
+}
+
+}  // namespace
+
+ScrollingSession::Desktop ScrollingSession::desktop() {
+    Desktop d;
+    d.canCapture = [](const Screen& display) {
+        DisplayServer& server = DisplayServer::shared();
+        if (!server.usable())
+            return false;
+        const QList<Screen> screens = Screens::list(server);
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const Screen& s) { return s.nativeRect == display.nativeRect; });
+    };
+    d.grab = [](const Screen& display, const QRect& area) -> std::optional<QImage> {
+        DisplayServer& server = DisplayServer::shared();
+        // Let the server carry out what we asked of our own windows first.
+        server.sync();
+        const QImage frame = server.grabArea(nativeRect(display, area), false);
+        if (frame.isNull())
+            return std::nullopt;
+        return frame;
+    };
+    d.canScroll = [] { return SyntheticInput::available(); };
+    d.scroll = [](int points, Qt::Orientation o) { return SyntheticInput::scroll(points, o); };
+    d.warpPointer = [](const Screen& display, QPointF local) {
+        SyntheticInput::warpPointer(nativePoint(display, local));
+    };
+    d.after = [](int ms, QObject* context, std::function<void()> work) {
+        QTimer::singleShot(ms, context, std::move(work));
+    };
+    d.hideScrollbar = [] { return Settings::shared().hideScrollbar(); };
+    return d;
+}
+
+ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Done done) {
+    auto* session = new ScrollingSession(display, rect, nullptr);
+    session->done_ = [session, done = std::move(done)](std::optional<QImage> picture) {
+        session->deleteLater();
+        if (done)
+            done(std::move(picture));
+    };
+    session->start();
+    return session;
+}
+
+ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop desktop)
+    : display_(display),
+      rect_(rect.toAlignedRect()),
+      done_(std::move(done)),
+      desktop_(std::move(desktop)),
+      message_(kScrollDown) {}
+
+ScrollingSession::~ScrollingSession() {
+    // The panel may be inside one of its own button handlers right now.
+    if (border_)
+        border_->deleteLater();
+    if (panel_)
+        panel_->deleteLater();
+}
+
+QWidget* ScrollingSession::borderWindow() const { return border_; }
+QWidget* ScrollingSession::panelWindow() const { return panel_; }
+
+double ScrollingSession::scale() const { return display_.scale > 0 ? display_.scale : 1.0; }
+
+QRect ScrollingSession::globalArea() const {
+    return rect_.translated(display_.frame.topLeft().toPoint());
+}
+
+std::unique_ptr<Stitcher> ScrollingSession::makeStitcher() const {
+    auto s = std::make_unique<Stitcher>(horizontal_);
+    s->scrollbarWidth = int(scale() * kScrollbarPoints);
+    s->hideScrollbar = desktop_.hideScrollbar ? desktop_.hideScrollbar() : true;
+    return s;
+}
+
+Stitcher& ScrollingSession::stitcher() {
+    if (!stitcher_)
+        stitcher_ = makeStitcher();
+    return *stitcher_;
+}
+
+void ScrollingSession::start() {
+    if (started_ || finished_)
+        return;
+    started_ = true;
+    if (!desktop_.grab || !desktop_.after || display_.frame.isEmpty() ||
+        (desktop_.canCapture && !desktop_.canCapture(display_))) {
+        finish(true);
+        return;
+    }
+
+    auto* border = new BorderView();
+    border->cover(globalArea());
+    border->show();
+    border_ = border;
+    showPanel();
+
+    missCount_ = 0;
+    lostCount_ = 0;
+    next();
+}
+
+void ScrollingSession::showPanel() {
+    auto* panel = new ScrollPanelView(this);
+    panel->adjustSize();
+    // The part of the display that desktop panels leave free.
+    const QRect frame = display_.frame.toAlignedRect();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    const QRect visible = screen ? screen->availableGeometry() & frame : frame;
+    panel->setGeometry(placePanel(globalArea(), panel->size(), visible));
+    // A panel above the area grows upwards, away from it.
+    connect(panel, &ScrollPanelView::heightChanged, this, [this](int delta) {
+        if (panel_ && panel_->geometry().bottom() - delta < globalArea().top())
+            panel_->move(panel_->x(), panel_->y() - delta);
+    });
+    panel->show();
+    panel_ = panel;
+}
+
+QRect ScrollingSession::placePanel(const QRect& area, const QSize& size, const QRect& visible) {
+    const int w = size.width(), h = size.height();
+    constexpr int gap = 14, margin = 8;
+    auto clampX = [&](int x) { return std::min(std::max(x, visible.left() + margin), visible.right() + 1 - w - margin); };
+    auto clampY = [&](int y) { return std::min(std::max(y, visible.top() + margin), visible.bottom() + 1 - h - margin); };
+    const int centredX = clampX(area.center().x() + 1 - w / 2);
+
+    // Below the area, else above it.
+    const QRect below(centredX, area.bottom() + 1 + gap, w, h);
+    if (below.bottom() <= visible.bottom())
+        return below;
+    const QRect above(centredX, area.top() - gap - h, w, h);
+    if (above.top() >= visible.top())
+        return above;
+    // Beside it: on X11 nothing keeps our own windows out of a screen grab,
+    // so any place outside the area is better than one inside it.
+    const int centredY = clampY(area.center().y() + 1 - h / 2);
+    const QRect right(area.right() + 1 + gap, centredY, w, h);
+    if (right.right() <= visible.right() && right.top() >= visible.top())
+        return right;
+    const QRect left(area.left() - gap - w, centredY, w, h);
+    if (left.left() >= visible.left() && left.top() >= visible.top())
+        return left;
+    // Inside the area, near its bottom.
+    return QRect(centredX, area.bottom() + 1 - gap - h, w, h);
+}
+
+bool ScrollingSession::panelCoversArea() const {
+    return panel_ && panel_->isVisible() && panel_->frameGeometry().intersects(globalArea());
+}
+
+void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage>)> then) {
+    // Grabs, brings back a panel that was hidden for it, and goes on.
+    auto grab = [this, then](bool hidden) {
+        if (finished_)
+            return;
+        std::optional<QImage> frame = desktop_.grab(display_, rect_);
+        if (hidden && panel_)
+            panel_->show();
+        then(std::move(frame));
+    };
+    if (!panelCoversArea()) {
+        desktop_.after(ms, this, [grab] { grab(false); });
+        return;
+    }
+    // The panel sits inside the area: take it away just for the grab, long
+    // enough for what lies under it to redraw.
+    const int settle = std::min(ms, kHideSettle);
+    desktop_.after(ms - settle, this, [this, settle, grab] {
+        if (finished_)
+            return;
+        const bool hidden = panelCoversArea();
+        if (hidden)
+            panel_->hide();
+        desktop_.after(settle, this, [grab, hidden] { grab(hidden); });
+    });
+}
+
+// One turn of the capture loop: a frame by hand, or one auto-scroll cycle.
+void ScrollingSession::next() {
+    if (finished_)
+        return;
+    if (auto_)
+        beginCycle();
+    else
+        grabAfter(kManualPause, [this](std::optional<QImage> frame) {
+            if (frame && !handle(stitcher().add(*frame, std::nullopt, scrollIsExact_)))
+                return;
+            next();
+        });
+}
+
+void ScrollingSession::beginCycle() {
+    remaining_ = int(scrollOnce(false) * scale());
+    sameCount_ = 0;
+    progressed_ = false;
+    lastResult_.reset();
+    polls_ = 0;
+    nextPoll();
+}
+
+void ScrollingSession::nextPoll() {
+    while (polls_ < kAutoPolls) {
+        ++polls_;
+        // Skipped at once once cancelled, switched off, or when two frames in
+        // a row showed no movement.
+        if (finished_ || !auto_ || sameCount_ >= 2)
+            continue;
+        grabAfter(kAutoPause, [this](std::optional<QImage> frame) {
+            if (frame)
+                poll(std::move(*frame));
+            else
+                nextPoll();
+        });
+        return;
+    }
+    endCycle();
+}
+
+void ScrollingSession::poll(QImage frame) {
+    const Stitcher::Step step = stitcher().add(frame, std::max(0, remaining_), scrollIsExact_);
+    if (step.kind == Stitcher::Step::Kind::added) {
+        const Stitcher& s = stitcher();
+        if (remaining_ >= 1 && !s.lastShiftTrusted()) {
+            exactSteps_ = std::abs(s.lastShift() - remaining_) <= 1 ? exactSteps_ + 1 : 0;
+            scrollIsExact_ = exactSteps_ >= 3;
+        }
+        remaining_ -= s.lastShift();
+        progressed_ = true;
+        sameCount_ = 0;
+    } else {
+        sameCount_ = step.kind == Stitcher::Step::Kind::same ? sameCount_ + 1 : 0;
+    }
+    lastResult_ = step;
+    if (!handle(step))
+        return;
+    nextPoll();
+}
+
+void ScrollingSession::endCycle() {
+    if (finished_)
+        return;
+    if (auto_) {
+        if (lastResult_ && lastResult_->kind == Stitcher::Step::Kind::lost) {
+            if (++lostCount_ > 3) {
+                // Hand scrolling back to the user.
+                auto_ = false;
+                message_ = kLostGiveUp;
+                Q_EMIT changed();
+            } else {
+                scrollOnce(true);
+                stepScale_ = std::max(0.25, stepScale_ * 0.5);
+                missCount_ = 0;
+            }
+        } else {
+            lostCount_ = 0;
+            if (progressed_) {
+                missCount_ = 0;
+            } else if (++missCount_ >= 2) {
+                // Nothing moved for two cycles: the end of the page.
+                finish(false);
+                return;
+            }
+        }
+    }
+    next();
+}
+
+int ScrollingSession::scrollOnce(bool back) {
+    const double side = horizontal_ ? rect_.width() : rect_.height();
+    int length = int(std::max(40.0, side * 0.45 * stepScale_));
+    if (back)
+        length = -length;
+    const int sent = desktop_.scroll ? desktop_.scroll(length, horizontal_ ? Qt::Horizontal : Qt::Vertical) : 0;
+    return std::abs(sent);
+}
+
+bool ScrollingSession::handle(Stitcher::Step step) {
+    const Stitcher& s = stitcher();
+    width_ = horizontal_ ? s.height() : s.width();
+    height_ = horizontal_ ? s.width() : s.height();
+    switch (step.kind) {
+    case Stitcher::Step::Kind::first:
+        message_ = directionMessage(horizontal_);
+        break;
+    case Stitcher::Step::Kind::same:
+        break;
+    case Stitcher::Step::Kind::lost:
+        warning_ = true;
+        message_ = auto_ ? kLostAuto : kLostManual;
+        break;
+    case Stitcher::Step::Kind::full: {
+        message_ = kFull;
+        Q_EMIT changed();
+        finish(false);
+        return false;
+    }
+    case Stitcher::Step::Kind::added:
+        warning_ = false;
+        message_ = auto_ ? kAutoRunning : kCapturing;
+        break;
+    }
+    Q_EMIT changed();
+    return !finished_;
+}
+
+void ScrollingSession::toggleAuto() {
+    if (finished_)
+        return;
+    if (auto_) {
+        auto_ = false;
+        Q_EMIT changed();
+        return;
+    }
+    if (!desktop_.canScroll || !desktop_.canScroll()) {
+        message_ = kNoSyntheticInput;
+        warning_ = true;
+        Q_EMIT changed();
+        return;
+    }
+    auto_ = true;
+    stepScale_ = 1;
+    exactSteps_ = 0;
+    scrollIsExact_ = false;
+    message_ = kAutoRunning;
+    // Synthetic wheel clicks go to what lies under the pointer.
+    if (desktop_.warpPointer)
+        desktop_.warpPointer(display_, QRectF(rect_).center());
+    Q_EMIT changed();
+}
+
+void ScrollingSession::setHorizontal(bool horizontal) {
+    if (horizontal == horizontal_)
+        return;
+    horizontal_ = horizontal;
+    stitcher_ = makeStitcher();
+    width_ = 0;
+    height_ = 0;
+    message_ = directionMessage(horizontal_);
+    Q_EMIT changed();
+}
+
+void ScrollingSession::finish(bool cancelled) {
+    if (finished_)
+        return;
+    finished_ = true;
+    Done done = std::move(done_);
+    done_ = nullptr;
+    auto_ = false;
+    if (border_)
+        border_->hide();
+    if (panel_)
+        panel_->hide();
+    std::optional<QImage> picture;
+    if (!cancelled && stitcher_)
+        picture = stitcher_->image();
+    Q_EMIT changed();
+    if (done)
+        done(std::move(picture));
+}
+
+}  // namespace pictova

@@ -1,0 +1,70 @@
+// The step recorder's services on this system.
+
+#include "capture/Capturer.h"
+#include "capture/StepGrabber.h"
+#include "capture/StepGuideMaker.h"
+#include "capture/StepRecorder.h"
+#include "editing/Settings.h"
+#include "platform/Accessibility.h"
+#include "platform/ClickMonitor.h"
+#include "platform/DisplayServer.h"
+#include "platform/HUD.h"
+#include "platform/Sound.h"
+
+#include <QElapsedTimer>
+
+namespace pictova {
+
+StepRecorder::Services StepRecorder::withSystemDefaults(Services s) {
+    if (!s.ensurePermission) s.ensurePermission = [] { return Capturer::ensurePermission(); };
+    if (!s.askAccessibility) s.askAccessibility = [] { Accessibility::isTrusted(); };
+    if (!s.screens) s.screens = [] { return Screens::list(DisplayServer::shared()); };
+    if (!s.pointer) {
+        s.pointer = []() -> std::optional<QPointF> {
+            DisplayServer& server = DisplayServer::shared();
+            const std::optional<QPoint> native = server.pointer();
+            if (!native) return std::nullopt;
+            const std::optional<Screen> owner = Screens::nativeOwner(Screens::list(server), *native);
+            if (!owner) return std::nullopt;
+            return owner->globalFromNative(QPointF(*native));
+        };
+    }
+    if (!s.pointerOnOwnWindow) s.pointerOnOwnWindow = [] { return ClickMonitor::pointerOnOwnWindow(); };
+    if (!s.windows) s.windows = [] { return Capturer::onScreenWindows(); };
+    if (!s.frontApp) s.frontApp = [] { return DisplayServer::shared().activeApplication(); };
+    if (!s.describe) s.describe = [](QPointF at) { return describeElement(at); };
+    if (!s.grab) {
+        s.grab = [](const Screen& display, const QRect& pixels, std::function<void(const QImage&)> done) {
+            static StepGrabber grabber(DisplayServer::shared());
+            grabber.grab(display, pixels, std::move(done));
+        };
+    }
+    if (!s.monitor) {
+        s.monitor = [](std::function<void()> clicked) -> std::shared_ptr<void> {
+            auto monitor = std::make_shared<ClickMonitor>();
+            if (!monitor->active()) return nullptr;
+            QObject::connect(monitor.get(), &ClickMonitor::leftPressed, monitor.get(), std::move(clicked));
+            return monitor;
+        };
+    }
+    if (!s.stepSound) {
+        s.stepSound = [] {
+            if (Settings::shared().playSound()) Sound::playCapture();
+        };
+    }
+    if (!s.message) s.message = [](const QString& t, const QString& sym, double sec) { HUD::show(t, sym, sec); };
+    if (!s.makeGuide) s.makeGuide = [](const QList<Step>& steps) { StepGuideMaker::make(steps); };
+    if (!s.clock) {
+        s.clock = [] {
+            static QElapsedTimer since = [] {
+                QElapsedTimer t;
+                t.start();
+                return t;
+            }();
+            return since.elapsed();
+        };
+    }
+    return s;
+}
+
+}  // namespace pictova

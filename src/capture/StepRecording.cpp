@@ -1,0 +1,229 @@
+// The step recorder: starting, watching clicks, capturing each click's step,
+// pausing, undoing and ending.
+
+#include "capture/StepPanelView.h"
+#include "capture/StepRecorder.h"
+
+#include "model/Renderer.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace pictova {
+
+namespace {
+
+constexpr double kRepeatSeconds = 0.4;
+constexpr double kRepeatDistance = 6;
+constexpr double kAreaWidth = 1200, kAreaHeight = 760;
+constexpr double kSmallest = 20;
+constexpr double kPanelTop = 12;
+
+QPointer<StepRecorder>& currentRecorder() {
+    static QPointer<StepRecorder> recorder;
+    return recorder;
+}
+
+}  // namespace
+
+std::optional<StepRecorder::Crop> StepRecorder::crop(QPointF click, const QRectF& frame, double scale,
+                                                     const std::optional<QRectF>& window) {
+    if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+    const QPointF local = click - frame.topLeft();
+    QRectF area = window ? window->translated(-frame.topLeft())
+                         : QRectF(local - QPointF(kAreaWidth / 2, kAreaHeight / 2), QSizeF(kAreaWidth, kAreaHeight));
+    area &= QRectF(QPointF(0, 0), frame.size());
+    if (!(area.width() > kSmallest && area.height() > kSmallest)) return std::nullopt;
+
+    // Grown outward to whole pixels, and kept on the display's picture.
+    const double left = std::floor(area.left() * scale), top = std::floor(area.top() * scale);
+    const double right = std::ceil(area.right() * scale), bottom = std::ceil(area.bottom() * scale);
+    QRect pixels(int(left), int(top), int(right - left), int(bottom - top));
+    pixels &= QRect(0, 0, int(frame.width() * scale), int(frame.height() * scale));
+    if (pixels.isEmpty()) return std::nullopt;
+    return Crop{pixels, (local - area.topLeft()) * scale};
+}
+
+bool StepRecorder::repeats(const std::optional<Click>& last, QPointF at, qint64 ms) {
+    if (!last) return false;
+    const QPointF d = at - last->at;
+    return ms - last->ms < qint64(kRepeatSeconds * 1000) && std::hypot(d.x(), d.y()) < kRepeatDistance;
+}
+
+StepRecorder* StepRecorder::current() { return currentRecorder().data(); }
+
+void StepRecorder::start(Services services) {
+    if (currentRecorder()) return;
+    services = withSystemDefaults(std::move(services));
+    if (!services.ensurePermission()) return;
+    // Without the accessibility service the recording runs all the same; the
+    // steps then have no control description.
+    services.askAccessibility();
+    auto* recorder = new StepRecorder(std::move(services));
+    recorder->selfOwned_ = true;
+    currentRecorder() = recorder;
+    QMetaObject::invokeMethod(recorder, &StepRecorder::begin, Qt::QueuedConnection);
+}
+
+void StepRecorder::start() { start(Services{}); }
+
+StepRecorder::StepRecorder(Services services, QList<Step> steps, QObject* parent)
+    : QObject(parent), s_(std::move(services)), steps_(std::move(steps)) {}
+
+StepRecorder::~StepRecorder() {
+    monitor_.reset();
+    delete panel_.data();
+}
+
+QWidget* StepRecorder::panel() const { return panel_.data(); }
+
+void StepRecorder::begin() {
+    // A recording ended while it was starting stays ended.
+    if (begun_ || ended_) return;
+    begun_ = true;
+    screens_ = s_.screens ? s_.screens() : QList<Screen>{};
+    showPanel();
+    if (s_.monitor) {
+        QPointer<StepRecorder> self(this);
+        monitor_ = s_.monitor([self] {
+            if (self) self->clicked();
+        });
+    }
+    if (s_.message)
+        s_.message(QStringLiteral("Recording steps: click through your task"), QStringLiteral("record.circle"), 1.8);
+}
+
+void StepRecorder::showPanel() {
+    auto* panel = new StepPanelView(this);
+    panel_ = panel;
+    panel->adjustSize();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().first();
+    if (screen) {
+        const QRect frame = screen->availableGeometry();
+        panel->move(frame.x() + frame.width() / 2 - panel->width() / 2, frame.y() + int(kPanelTop));
+    }
+    panel->show();
+}
+
+void StepRecorder::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    Q_EMIT pausedChanged();
+}
+
+void StepRecorder::undoLast() {
+    if (steps_.isEmpty()) return;
+    steps_.removeLast();
+    Q_EMIT stepsChanged();
+}
+
+void StepRecorder::clicked() {
+    if (paused_ || ended_) return;
+    const std::optional<QPointF> at = s_.pointer ? s_.pointer() : std::nullopt;
+    if (!at) return;
+    // Clicks on the recorder's panel and on the program's other windows are
+    // not steps.
+    if (s_.pointerOnOwnWindow && s_.pointerOnOwnWindow()) return;
+    const QPointF p = *at;
+    const qint64 now = s_.clock ? s_.clock() : 0;
+    if (repeats(lastClick_, p, now)) return;
+    lastClick_ = Click{p, now};
+
+    const std::optional<Element> element = s_.describe ? s_.describe(p) : std::nullopt;
+    std::optional<WindowInfo> window;
+    if (s_.windows) {
+        for (const WindowInfo& w : s_.windows()) {
+            if (w.frame.contains(p)) {
+                window = w;
+                break;
+            }
+        }
+    }
+    const QString app = window ? window->app : (s_.frontApp ? s_.frontApp() : QString());
+    const QString text = caption(element, app);
+
+    const Screen* screen = nullptr;
+    for (const Screen& s : screens_) {
+        if (s.frame.contains(p)) {
+            screen = &s;
+            break;
+        }
+    }
+    if (!screen || !s_.grab) return;
+    const std::optional<Crop> cut =
+        crop(p, screen->frame, screen->scale, window ? std::optional<QRectF>(window->frame) : std::nullopt);
+    if (!cut) return;
+
+    busy_ = true;
+    ++pending_;
+    QPointer<StepRecorder> self(this);
+    s_.grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element](const QImage& picture) {
+        if (self) self->captured(picture, cut, window, app, text, element);
+    });
+}
+
+void StepRecorder::captured(const QImage& picture, const Crop& cut, const std::optional<WindowInfo>& window,
+                            const QString& app, const QString& text, const std::optional<Element>& element) {
+    --pending_;
+    busy_ = pending_ > 0;
+    if (!picture.isNull()) {
+        Step step;
+        step.image = picture.format() == QImage::Format_RGBA8888_Premultiplied
+                         ? picture
+                         : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        step.click = cut.click;
+        step.app = app;
+        step.window = window ? window->title : QString();
+        step.caption = text;
+        step.element = element;
+        // Drawn at half its pixel size in the panel.
+        if (std::optional<QImage> small = Renderer::thumbnail(step.image, 120)) {
+            step.thumbnail = *small;
+            step.thumbnail.setDevicePixelRatio(2);
+        }
+        steps_.append(step);
+        Q_EMIT stepsChanged();
+        if (s_.stepSound) s_.stepSound();
+    }
+    releaseWhenIdle();
+}
+
+void StepRecorder::stop() {
+    monitor_.reset();
+    if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+    }
+}
+
+void StepRecorder::finish() {
+    if (ended_) return;
+    stop();
+    ended_ = true;
+    if (currentRecorder() == this) currentRecorder() = nullptr;
+    if (steps_.isEmpty()) {
+        if (s_.message) s_.message(QStringLiteral("No steps recorded"), QStringLiteral("record.circle"), 1.4);
+    } else if (s_.makeGuide) {
+        s_.makeGuide(steps_);
+    }
+    releaseWhenIdle();
+}
+
+void StepRecorder::cancel() {
+    if (ended_) return;
+    stop();
+    ended_ = true;
+    if (currentRecorder() == this) currentRecorder() = nullptr;
+    releaseWhenIdle();
+}
+
+void StepRecorder::releaseWhenIdle() {
+    if (ended_ && selfOwned_ && pending_ == 0) deleteLater();
+}
+
+}  // namespace pictova

@@ -1,0 +1,41 @@
+#pragma once
+// Watches the left mouse button of the whole desktop: every press of it, in
+// any application, is reported while the monitor lives. It reads XInput2 raw
+// button events of the master pointers on the root window, over a
+// connection of its own to the X server, so no grab is taken and the other
+// applications get their clicks as usual. The press is reported, not where
+// it happened: ask for the pointer when handling it. Main thread only.
+
+#include <QObject>
+
+#include <memory>
+
+namespace pictova {
+
+class ClickMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ClickMonitor(QObject* parent = nullptr);
+    ~ClickMonitor() override;
+
+    // False when the X server could not be reached or lacks XInput 2.2;
+    // such a monitor never reports anything.
+    bool active() const;
+
+    // Whether the top-level window under the pointer is one of this
+    // process's own windows (its own clicks are not the user's steps).
+    static bool pointerOnOwnWindow();
+
+Q_SIGNALS:
+    // The left button (after the user's button mapping) went down.
+    void leftPressed();
+
+private:
+    void read();
+
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+};
+
+}  // namespace pictova
