@@ -70,6 +70,7 @@ bool runIfAsked() {
     styles(run);
     simplify(run);
     symbols(run);
+    pixelTools(run);
     templates(run);
     scrolling(run);
     privacy(run);

@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("stamps") << "14-stamps.png" << QSize(1344, 768);
         QTest::newRow("simplify whole") << "15-simplify-whole.png" << QSize(1600, 1000);
         QTest::newRow("simplify text") << "16-simplify-text.png" << QSize(1600, 1000);
+        QTest::newRow("pixel tools") << "17-phase6-tools.png" << QSize(1600, 1000);
         QTest::newRow("side by side") << "3-template-sideBySide.png" << QSize();
         QTest::newRow("stacked") << "4-template-stacked.png" << QSize();
         QTest::newRow("grid") << "5-template-grid.png" << QSize();
@@ -223,7 +224,7 @@ private Q_SLOTS:
 
     void writesNothingElse() {
         QDir folder(out);
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 15);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 16);
         QVERIFY(folder.entryList({QStringLiteral("8-*")}).isEmpty());
     }
 

@@ -1,0 +1,84 @@
+// The pixel tools through the editing model: step marks, retyping a line of
+// the picture, fill, moving pixels, erasing, and a turn and its reverse.
+
+#include "automation/SelfTestKit.h"
+#include "capture/StepGuideMaker.h"
+#include "editing/EditorModel.h"
+#include "model/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictova::SelfTest {
+
+namespace {
+
+// A quarter turn clockwise, then three more: upright again.
+constexpr Orientation quarterRight{1, false};
+constexpr Orientation threeQuarters{3, false};
+
+Annotation pixelMark(Annotation::Kind kind, QPointF start, RGBA color, double lineWidth) {
+    Annotation a;
+    a.kind = kind;
+    a.start = start;
+    a.end = QPointF(0, 0);
+    a.color = color;
+    a.lineWidth = lineWidth;
+    a.filled = false;
+    a.fontSize = 32;
+    a.number = 1;
+    return a;
+}
+
+}  // namespace
+
+void pixelTools(Run& run) {
+    const QImage page = projectPage();
+    CaptureDoc doc;
+    doc.width = 1600;
+    doc.height = 1000;
+    EditorModel model(doc, page, *run.library, *run.settings);
+
+    model.checkpoint(QStringLiteral("marks"));
+    model.editDoc().annotations << StepGuideMaker::marks(QPointF(476, 438), 1, 1600);
+    model.changed();
+    endOfEvent(&model);
+
+    const QList<EditorModel::TextLine> lines = EditorModel::findLines(page);
+    const auto website = std::find_if(lines.begin(), lines.end(), [](const EditorModel::TextLine& line) {
+        return line.text.contains(QStringLiteral("Website"));
+    });
+    if (website != lines.end()) {
+        const QUuid label = model.replaceText(*website);
+        for (Annotation& a : model.editDoc().annotations)
+            if (a.id == label) a.text = QStringLiteral("Spring campaign");
+        model.notify();
+        endOfEvent(&model);
+    }
+
+    Annotation fill = pixelMark(Annotation::Kind::fill, QPointF(1000, 40), RGBA::bytes(108, 75, 244), 8);
+    model.checkpoint(QStringLiteral("fill"));
+    model.editDoc().annotations << fill;
+    model.changed();
+    endOfEvent(&model);
+
+    model.movePixels(QRectF(1002, 410, 172, 60), QPointF(330, 0));
+    endOfEvent(&model);
+
+    Annotation erase = pixelMark(Annotation::Kind::erase, QPointF(0, 0), RGBA(0, 0, 0, 1), 40);
+    for (int j = 0; j < 30; ++j) erase.points << QPointF(1420 + 4 * j, 700 + 40 * std::sin(0.25 * j));
+    model.checkpoint(QStringLiteral("erase"));
+    model.editDoc().annotations << erase;
+    model.changed();
+    endOfEvent(&model);
+
+    model.orient(quarterRight, QStringLiteral("r"));
+    endOfEvent(&model);
+    model.orient(threeQuarters, QStringLiteral("l"));
+    endOfEvent(&model);
+
+    write(Renderer::flatten(model.base(), model.doc(), model.pixelated(), true),
+          run.file(QStringLiteral("17-phase6-tools.png")));
+}
+
+}  // namespace pictova::SelfTest
