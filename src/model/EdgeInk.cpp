@@ -54,7 +54,12 @@ QList<QRect> cutText(const QImage& picture, double lineHeight) {
     const QImage pixels = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (pixels.isNull() || !pixels.constBits()) return bands;
 
-    const int J = std::max(6, std::isfinite(lineHeight) ? int(std::lround(lineHeight)) : 0);
+    // No edge is anywhere near kLongestUnit pixels long, so a larger line
+    // height behaves the same (no range can reach a unit that long), and the
+    // sums below stay far from overflowing.
+    constexpr double kLongestUnit = 1 << 26;
+    const double height = std::isnan(lineHeight) ? 0.0 : std::clamp(lineHeight, 0.0, kLongestUnit);
+    const int J = std::max(6, int(std::lround(height)));
     const int T = J / 3;
     const int K = std::min(J + T, H);
     const int D = std::min(6 * J, W);

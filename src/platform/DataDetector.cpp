@@ -196,14 +196,16 @@ QList<DataDetector::Result> DataDetector::links(const QString& text) const {
         qsizetype end = i;
         // Brackets and sentence punctuation around a link are not part of it.
         while (begin < end && QStringView(u"([{").contains(text.at(begin))) ++begin;
+        // Counted once and kept up to date, so a long run of ")" stays linear.
+        qsizetype opening = QStringView(text).mid(begin, end - begin).count(QLatin1Char('('));
+        qsizetype closing = QStringView(text).mid(begin, end - begin).count(QLatin1Char(')'));
         while (end > begin) {
             const QChar last = text.at(end - 1);
             if (QStringView(u".,;:!?]}").contains(last)) {
                 --end;
-            } else if (last == QLatin1Char(')') &&
-                       QStringView(text).mid(begin, end - begin).count(QLatin1Char('(')) <
-                           QStringView(text).mid(begin, end - begin).count(QLatin1Char(')'))) {
+            } else if (last == QLatin1Char(')') && opening < closing) {
                 --end;
+                --closing;
             } else {
                 break;
             }

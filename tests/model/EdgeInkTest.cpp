@@ -110,6 +110,21 @@ private Q_SLOTS:
         QTest::newRow("20 -> 20") << 20.0 << 20;
         QTest::newRow("not a number -> 6") << qQNaN() << 6;
     }
+    // A line height far beyond the picture makes a unit no group of strokes can
+    // span, however large the number (no wrap-around to a small unit).
+    void hugeLineHeightsGiveNothing_data() {
+        QTest::addColumn<double>("lineHeight");
+        QTest::newRow("1e12") << 1e12;
+        QTest::newRow("just below 2^31") << 2147483000.0;
+        QTest::newRow("infinity") << qInf();
+    }
+    void hugeLineHeightsGiveNothing() {
+        QFETCH(double, lineHeight);
+        QImage picture = canvas(500, 400);
+        strokes(picture, Side::top, 200, 4, 6, 1);
+        QCOMPARE(EdgeInk::cutText(picture, 6).size(), 1);
+        QVERIFY(EdgeInk::cutText(picture, lineHeight).isEmpty());
+    }
     void unitsFollowTheLineHeight() {
         QFETCH(double, lineHeight);
         QFETCH(int, J);

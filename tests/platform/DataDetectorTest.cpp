@@ -24,6 +24,10 @@ private Q_SLOTS:
                                     << "https://example.com/docs?page=2" << "https";
         QTest::newRow("link in brackets") << "(https://example.org/a_(b))," << Type::link
                                           << "https://example.org/a_(b)" << "https";
+        // A long run of closing brackets is trimmed in one pass, not one count per bracket.
+        QTest::newRow("link before many closing brackets")
+            << "see https://example.org/a" + QString(300000, QLatin1Char(')')) << Type::link
+            << "https://example.org/a" << "https";
         QTest::newRow("www link") << "visit www.pictova.app/help now" << Type::link << "www.pictova.app/help"
                                   << "http";
         QTest::newRow("bare host") << "Docs live at docs.example.com, always" << Type::link << "docs.example.com"
