@@ -129,8 +129,13 @@ std::optional<QImage> floodMask(const QImage& picture, QPointF seed, double tole
 
 RGBA surroundColor(const QImage& picture, const QRectF& around) {
     const RGBA white(1, 1, 1, 1);
-    if (picture.isNull() || !around.isValid()) return white;
-    const QRectF grown = around.adjusted(-3, -3, 3, 3) & QRectF(picture.rect());
+    // A reversed rectangle counts by its corners, and an empty one (a point
+    // or a line) still has a frame around it once grown.
+    const QRectF box = around.normalized();
+    if (picture.isNull() || !std::isfinite(box.x()) || !std::isfinite(box.y()) || !std::isfinite(box.width()) ||
+        !std::isfinite(box.height()))
+        return white;
+    const QRectF grown = box.adjusted(-3, -3, 3, 3) & QRectF(picture.rect());
     if (grown.isEmpty()) return white;
     const QRect r = grown.toAlignedRect() & picture.rect();
     const Pixels px(picture.copy(r));

@@ -179,6 +179,11 @@ private Q_SLOTS:
         QCOMPARE(Masker::surroundColor(img, QRectF(5, 5, 10, 10)), RGBA(0, 0, 1));
         QCOMPARE(Masker::surroundColor(img, QRectF(30, 30, 5, 5)), RGBA(1, 1, 1));
         QCOMPARE(Masker::surroundColor(QImage(), QRectF(0, 0, 5, 5)), RGBA(1, 1, 1));
+        // A reversed rectangle is the same rectangle; an empty one at (10, 10)
+        // still samples the frame of (7, 7)-(13, 13), all red.
+        QCOMPARE(Masker::surroundColor(img, QRectF(15, 15, -10, -10)), RGBA(0, 0, 1));
+        QCOMPARE(Masker::surroundColor(img, QRectF(10, 10, 0, 0)), RGBA(1, 0, 0));
+        QCOMPARE(Masker::surroundColor(img, QRectF(qQNaN(), 5, 10, 10)), RGBA(1, 1, 1));
 
         // At the corner the clipped crop is 4 x 4: every pixel counts.
         QImage corner = filled(20, 20, Qt::white);
