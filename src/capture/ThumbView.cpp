@@ -194,7 +194,7 @@ void ThumbView::paintEvent(QPaintEvent*) {
     const QColor paper = palette().color(QPalette::Window);
     if (shadowed_) {
         const double ratio = devicePixelRatioF();
-        Shadow::Spec shadow;
+        Shadow::Params shadow;
         shadow.offset = QPointF(0, 3 * ratio);
         shadow.blur = 8 * ratio;
         shadow.color = QColor(0, 0, 0, 89);

@@ -33,7 +33,7 @@ QImage draw(const TemplateLayout& layout, const QList<QImage>& pictures) {
 
     QPainter p(&canvas);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    Shadow::Spec shadow;
+    Shadow::Params shadow;
     shadow.offset = layout.shadowOffset;
     shadow.blur = layout.shadowBlur;
     shadow.color = QColor::fromRgbF(0, 0, 0, float(layout.shadowOpacity));

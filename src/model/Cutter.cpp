@@ -119,7 +119,7 @@ void drawSeam(double at, bool vertical, Cut::Edge edge, QSize size, QPainter& ct
         for (int i = 0; i <= n; ++i) path.lineTo(pt(i % 2 == 0 ? at - 0.5 * s : at - 1.5 * s, i * t));
         for (int i = n; i >= 0; --i) path.lineTo(pt(i % 2 == 0 ? at + 1.5 * s : at + 0.5 * s, i * t));
         path.closeSubpath();
-        const Shadow::Spec shadow = Painting::upShadow(QColor::fromRgbF(0, 0, 0, 0.35f), QPointF(0, 0), 0.8 * s);
+        const Shadow::Params shadow = Painting::upShadow(QColor::fromRgbF(0, 0, 0, 0.35f), QPointF(0, 0), 0.8 * s);
         Shadow::paint(ctx, shadow, [&](QPainter& p) { p.fillPath(path, Qt::white); },
                       path.boundingRect());
     }

@@ -23,12 +23,12 @@ void prepare(QPainter& p) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-Shadow::Spec upShadow(const QColor& color, QPointF offsetUp, double blur) {
-    Shadow::Spec spec;
-    spec.color = color;
-    spec.offset = QPointF(offsetUp.x(), -offsetUp.y());
-    spec.blur = blur;
-    return spec;
+Shadow::Params upShadow(const QColor& color, QPointF offsetUp, double blur) {
+    Shadow::Params params;
+    params.color = color;
+    params.offset = QPointF(offsetUp.x(), -offsetUp.y());
+    params.blur = blur;
+    return params;
 }
 
 }  // namespace pictova::Painting

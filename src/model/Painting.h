@@ -26,6 +26,6 @@ void prepare(QPainter& p);
 
 // A shadow whose offset has its y axis pointing up, so (0, 2) lies two pixels
 // towards the top of the picture; blur in device pixels.
-Shadow::Spec upShadow(const QColor& color, QPointF offsetUp, double blur);
+Shadow::Params upShadow(const QColor& color, QPointF offsetUp, double blur);
 
 }  // namespace pictova::Painting

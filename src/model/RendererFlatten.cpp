@@ -37,9 +37,9 @@ QPainterPath roundedRect(const QRectF& r, double radius) {
 // worked out on a reduced copy of the shape (a Gaussian that wide has no
 // detail to lose) and laid back at full size. With `onlyOutside`, the part
 // that the opaque shape will cover anyway is not drawn.
-void castFrameShadow(QPainter& p, const QRectF& shape, double radius, const Shadow::Spec& spec,
+void castFrameShadow(QPainter& p, const QRectF& shape, double radius, const Shadow::Params& params,
                      bool onlyOutside) {
-    const double sigma = Shadow::sigmaForBlur(spec.blur);
+    const double sigma = Shadow::sigmaForBlur(params.blur);
     const double k = std::max(1.0, std::floor(sigma / 4));
     const int sw = int(std::ceil(shape.width() / k)) + 2, sh = int(std::ceil(shape.height() / k)) + 2;
     QImage small = Painting::blank(sw, sh);
@@ -51,15 +51,15 @@ void castFrameShadow(QPainter& p, const QRectF& shape, double radius, const Shad
         sp.scale(1 / k, 1 / k);
         sp.fillPath(roundedRect(QRectF(QPointF(0, 0), shape.size()), radius), Qt::black);
     }
-    Shadow::Spec reduced = spec;
+    Shadow::Params reduced = params;
     reduced.offset = QPointF(0, 0);
-    reduced.blur = spec.blur / k;
+    reduced.blur = params.blur / k;
     QPoint origin;
     const QImage cast = Shadow::cast(small, reduced, &origin);
     if (cast.isNull()) return;
 
     // Where the reduced picture's pixels land at full size.
-    const QPointF topLeft = shape.topLeft() + (QPointF(origin) - QPointF(1, 1)) * k + spec.offset;
+    const QPointF topLeft = shape.topLeft() + (QPointF(origin) - QPointF(1, 1)) * k + params.offset;
     const QRectF whole(topLeft, QSizeF(cast.width() * k, cast.height() * k));
     auto draw = [&](const QRectF& part) {
         const QRectF target = part.intersected(whole);
@@ -144,9 +144,9 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
 
     if (fx.shadow) {
         const QColor fill = fx.border ? borderColor : QColor(Qt::white);
-        const Shadow::Spec spec =
+        const Shadow::Params params =
             Painting::upShadow(QColor::fromRgbF(0, 0, 0, 0.45f), QPointF(0, 0.3 * m), 0.8 * m);
-        castFrameShadow(p, outer, outerRadius, spec, fill.alpha() == 255);
+        castFrameShadow(p, outer, outerRadius, params, fill.alpha() == 255);
         p.fillPath(outerShape, fill);
     }
     if (fx.border) p.fillPath(outerShape, borderColor);

@@ -150,9 +150,9 @@ QImage blurred(const QImage& image, double sigma) {
     return out;
 }
 
-QImage cast(const QImage& shape, const Spec& spec, QPoint* origin) {
-    if (shape.isNull() || !spec.isVisible()) return QImage();
-    const double sigma = sigmaForBlur(spec.blur);
+QImage cast(const QImage& shape, const Params& params, QPoint* origin) {
+    if (shape.isNull() || !params.isVisible()) return QImage();
+    const double sigma = sigmaForBlur(params.blur);
     const int e = spread(sigma);
     const int w = shape.width() + 2 * e;
     const int h = shape.height() + 2 * e;
@@ -170,7 +170,7 @@ QImage cast(const QImage& shape, const Spec& spec, QPoint* origin) {
     // Tint: the colour premultiplied by its own alpha and the coverage.
     QImage out(w, h, QImage::Format_RGBA8888_Premultiplied);
     if (out.isNull()) return QImage();
-    const QColor c = spec.color.toRgb();
+    const QColor c = params.color.toRgb();
     const uint32_t ca = uint32_t(c.alpha());
     const uint32_t cr = uint32_t(c.red()), cg = uint32_t(c.green()), cb = uint32_t(c.blue());
     for (int y = 0; y < h; ++y) {
@@ -184,21 +184,21 @@ QImage cast(const QImage& shape, const Spec& spec, QPoint* origin) {
             dst[x * 4 + 3] = uint8_t(k);
         }
     }
-    if (origin) *origin = QPoint(-e, -e) + spec.offset.toPoint();
+    if (origin) *origin = QPoint(-e, -e) + params.offset.toPoint();
     return out;
 }
 
-void paint(QPainter& p, const Spec& spec, const std::function<void(QPainter&)>& draw,
+void paint(QPainter& p, const Params& params, const std::function<void(QPainter&)>& draw,
            const QRectF& bounds) {
     if (!draw) return;
     QPaintDevice* dev = p.device();
-    if (!spec.isVisible() || !dev || !p.isActive()) {
+    if (!params.isVisible() || !dev || !p.isActive()) {
         draw(p);
         return;
     }
-    const double sigma = sigmaForBlur(spec.blur);
+    const double sigma = sigmaForBlur(params.blur);
     const int e = spread(sigma);
-    const QPoint shift = spec.offset.toPoint();
+    const QPoint shift = params.offset.toPoint();
     const QTransform device = p.deviceTransform();
 
     // Only what can cast onto the target matters: the target grown by the
@@ -228,7 +228,7 @@ void paint(QPainter& p, const Spec& spec, const std::function<void(QPainter&)>& 
     }
 
     QPoint origin;
-    QImage shadow = cast(layer, spec, &origin);
+    QImage shadow = cast(layer, params, &origin);
     if (!shadow.isNull()) {
         // With the world transform reset, the painter still scales by the
         // target's pixel ratio.

@@ -9,7 +9,7 @@
 //
 // Offsets and blur amounts are in device pixels of the painter's target with
 // the y axis pointing down, and are not scaled by the painter's transform.
-// (Callers holding y-up offsets negate dy before building a Spec.)
+// (Callers holding y-up offsets negate dy before building a Params.)
 
 #include <QColor>
 #include <QImage>
@@ -22,7 +22,7 @@ class QPainter;
 
 namespace pictova::Shadow {
 
-struct Spec {
+struct Params {
     QPointF offset;   // device pixels, y down
     double blur = 0;  // blur amount; the Gaussian's standard deviation is blur / 2
     QColor color = QColor(0, 0, 0, 0);
@@ -44,16 +44,16 @@ int spread(double sigma);
 // or sigma <= 0 gives the picture unchanged (converted).
 QImage blurred(const QImage& image, double sigma);
 
-// The shadow cast by a picture: its alpha, blurred by the spec's blur and
-// tinted with the spec's colour (the colour's alpha included). The result is
+// The shadow cast by a picture: its alpha, blurred by the params's blur and
+// tinted with the params's colour (the colour's alpha included). The result is
 // larger than the picture by `spread` on each side so nothing is cut off; its
 // top-left corner lies at `spread` pixels up and left of the picture's, plus
-// the spec's offset. `origin` (optional) receives that corner relative to the
+// the params's offset. `origin` (optional) receives that corner relative to the
 // picture's top-left corner.
-QImage cast(const QImage& shape, const Spec& spec, QPoint* origin = nullptr);
+QImage cast(const QImage& shape, const Params& params, QPoint* origin = nullptr);
 
 // Runs `draw` with a shadow: the coverage of what `draw` paints casts the
-// spec's shadow onto the painter's target, then `draw` paints on the painter
+// params's shadow onto the painter's target, then `draw` paints on the painter
 // itself. `draw` is called twice (once on an off-screen layer that shares the
 // painter's transform, render hints, pen, brush and font, once on `p`), so it
 // must draw the same thing both times. The shadow respects the painter's
@@ -61,8 +61,8 @@ QImage cast(const QImage& shape, const Spec& spec, QPoint* origin = nullptr);
 //
 // `bounds` (optional, in the painter's user coordinates) is where `draw`
 // paints; giving it keeps the off-screen layer small. Without it the layer
-// covers the whole target. An invisible spec just calls `draw` once.
-void paint(QPainter& p, const Spec& spec, const std::function<void(QPainter&)>& draw,
+// covers the whole target. An invisible params just calls `draw` once.
+void paint(QPainter& p, const Params& params, const std::function<void(QPainter&)>& draw,
            const QRectF& bounds = QRectF());
 
 }  // namespace pictova::Shadow

@@ -29,7 +29,7 @@ QColor withAlpha(QColor c, double alpha) {
 
 // Shadow offsets below follow the drawing convention of the marks: given
 // with y pointing up, so (0, d) lies d pixels towards the top.
-Shadow::Spec shadowUp(double dx, double dy, double blur, const QColor& color) {
+Shadow::Params shadowUp(double dx, double dy, double blur, const QColor& color) {
     return {QPointF(dx, -dy), blur, color};
 }
 
@@ -93,7 +93,7 @@ void drawSymbolCursor(QPainter& p, const QString& symbol, const QRectF& r, doubl
     if (!Symbols::has(symbol)) return;
     const QRectF target = fittedSquare(r);
     const double w = std::max(0.035 * side, 1.0);
-    const Shadow::Spec shadow = shadowUp(0, 0.03 * side, 0.08 * side, QColor(0, 0, 0, 102));
+    const Shadow::Params shadow = shadowUp(0, 0.03 * side, 0.08 * side, QColor(0, 0, 0, 102));
     for (QPointF d : {QPointF(-w, 0), QPointF(w, 0), QPointF(0, -w), QPointF(0, w)}) {
         const QRectF moved = target.translated(d);
         Shadow::paint(

@@ -84,9 +84,9 @@ private Q_SLOTS:
     void castGrowsTintsAndPlaces() {
         QImage shape = transparent(40, 30);
         shape.fill(Qt::white);
-        const Shadow::Spec spec{QPointF(3, -2), 8, QColor(255, 0, 0, 128)};
+        const Shadow::Params params{QPointF(3, -2), 8, QColor(255, 0, 0, 128)};
         QPoint origin;
-        const QImage s = Shadow::cast(shape, spec, &origin);
+        const QImage s = Shadow::cast(shape, params, &origin);
         const int e = Shadow::spread(Shadow::sigmaForBlur(8));
         QVERIFY(e >= 8);  // at least two standard deviations of reach
         QCOMPARE(s.size(), QSize(40 + 2 * e, 30 + 2 * e));
