@@ -59,6 +59,10 @@ void EditorModel::pickColor(QPointF at) {
 
 void EditorModel::movePixels(const QRectF& from, QPointF by) {
     const QRectF box = from.normalized();
+    // A rectangle that is not made of plain numbers lifts nothing.
+    if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !std::isfinite(box.width()) ||
+        !std::isfinite(box.height()) || !std::isfinite(by.x()) || !std::isfinite(by.y()))
+        return;
     if (!(box.width() >= 3 && box.height() >= 3)) return;
     if (!(std::abs(by.x()) + std::abs(by.y()) >= 2)) return;
 

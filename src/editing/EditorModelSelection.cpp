@@ -2,12 +2,18 @@
 
 #include "editing/EditorModel.h"
 
+#include <cmath>
+
 namespace pictova {
 
 namespace {
 constexpr double kDuplicateOffset = 24;
 
 Style styleOf(const Annotation& mark) { return Style{mark.color, mark.lineWidth, mark.fontSize, mark.filled}; }
+
+// An offset that is not a plain number would put marks nowhere, and a
+// document holding such a mark can no longer be saved.
+bool finite(QPointF by) { return std::isfinite(by.x()) && std::isfinite(by.y()); }
 
 qsizetype indexOf(const QList<Annotation>& marks, const QUuid& id) {
     for (qsizetype i = 0; i < marks.size(); ++i)
@@ -78,6 +84,7 @@ void EditorModel::selectAll() {
 }
 
 void EditorModel::liveMove(const QSet<QUuid>& ids, QPointF by) {
+    if (!finite(by)) return;
     for (Annotation& a : doc_.annotations)
         if (ids.contains(a.id)) a.offset(by);
     Q_EMIT docChanged();
@@ -85,7 +92,7 @@ void EditorModel::liveMove(const QSet<QUuid>& ids, QPointF by) {
 }
 
 void EditorModel::nudge(QPointF by) {
-    if (selectedIDs_.isEmpty()) return;
+    if (selectedIDs_.isEmpty() || !finite(by)) return;
     checkpoint(QStringLiteral("Nudge"));
     for (Annotation& a : doc_.annotations)
         if (selectedIDs_.contains(a.id)) a.offset(by);

@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <cmath>
+#include <limits>
+
 using namespace pictova;
 using namespace pictova::testing;
 
@@ -297,6 +300,25 @@ private Q_SLOTS:
         QCOMPARE(m->undo().undoText(), QStringLiteral("Nudge"));
         QCOMPARE(m->doc().annotations[0].end, QPointF(51, 60));
         QCOMPARE(m->doc().annotations[1].start, QPointF(101, 110));
+    }
+
+    void offsetsThatAreNoNumbersMoveNothing_data() {
+        QTest::addColumn<QPointF>("by");
+        QTest::newRow("nan") << QPointF(std::nan(""), 3);
+        QTest::newRow("infinite") << QPointF(2, -std::numeric_limits<double>::infinity());
+    }
+    void offsetsThatAreNoNumbersMoveNothing() {
+        QFETCH(QPointF, by);
+        auto m = model({mark(Annotation::Kind::rect, QPointF(10, 10), QPointF(50, 50))});
+        const QList<Annotation> before = m->doc().annotations;
+        m->selectAll();
+        m->nudge(by);
+        m->liveMove(m->selectedIDs(), by);
+        QCOMPARE(m->undo().count(), 0);
+        QCOMPARE(m->doc().annotations, before);
+        // The document stays one that can be saved.
+        m->nudge(QPointF(1, 1));
+        QVERIFY(m->saveNow());
     }
 
     void deletingIsOneStepThatUndoesInPlace_data() {

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 #include <QUndoStack>
 
 using namespace pictova;
@@ -338,6 +341,10 @@ private Q_SLOTS:
         QTest::newRow("too narrow") << QRectF(10, 10, 2.5, 40) << QPointF(20, 0) << false;
         QTest::newRow("three by three") << QRectF(10, 10, 3, 3) << QPointF(0, -5) << true;
         QTest::newRow("drawn backwards") << QRectF(60, 50, -50, -40) << QPointF(5, 5) << true;
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("endless rectangle") << QRectF(10, 10, inf, 40) << QPointF(5, 5) << false;
+        QTest::newRow("endless move") << QRectF(10, 10, 50, 40) << QPointF(inf, 0) << false;
+        QTest::newRow("move of no number") << QRectF(10, 10, 50, 40) << QPointF(std::nan(""), 5) << false;
     }
     void movingPixelsMakesASelectedPatch() {
         QFETCH(QRectF, from);

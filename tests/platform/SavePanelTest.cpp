@@ -43,6 +43,10 @@ private Q_SLOTS:
         QTest::newRow("last dot only") << "v1.2 notes.png" << "pdf" << "v1.2 notes.pdf";
         QTest::newRow("appended") << "Shot" << "jpg" << "Shot.jpg";
         QTest::newRow("empty") << "" << "png" << ".png";
+        QTest::newRow("dots of the time, no extension")
+            << "Pictova 2026-11-12 at 09.41.05 Report" << "jpg" << "Pictova 2026-11-12 at 09.41.05 Report.jpg";
+        QTest::newRow("dots of the time, then one")
+            << "Pictova 2026-11-12 at 09.41.05 Report.jpg" << "pdf" << "Pictova 2026-11-12 at 09.41.05 Report.pdf";
     }
     void extensionsAreReplacedOrAppended() {
         QFETCH(QString, name);
