@@ -1,16 +1,14 @@
 #include "automation/SelfTestKit.h"
 
+#include "platform/Files.h"
 #include "platform/Fonts.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -81,23 +79,12 @@ void box(QPainter& p, const QRectF& rect, quint32 rgb, double radius) {
 }
 
 std::optional<QByteArray> png(const std::optional<QImage>& picture) {
-    if (!picture || picture->isNull()) return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(*picture)) return std::nullopt;
-    if (bytes.isEmpty()) return std::nullopt;
-    return bytes;
+    return picture ? Files::encodePng(*picture) : std::nullopt;
 }
 
 void write(const std::optional<QImage>& picture, const QString& file) {
     const std::optional<QByteArray> data = png(picture);
-    bool written = false;
-    if (data) {
-        QSaveFile out(file);
-        written = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-    }
+    const bool written = data && Files::writeAtomically(file, *data);
     if (!written) log(QStringLiteral("SELFTEST failed: ") + QFileInfo(file).fileName());
 }
 

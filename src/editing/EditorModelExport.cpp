@@ -6,42 +6,17 @@
 #include "editing/ExportDialogs.h"
 #include "editing/Library.h"
 #include "model/Renderer.h"
+#include "platform/Files.h"
 #include "platform/HUD.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace pictova {
-
-namespace {
-
-std::optional<QByteArray> png(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) return std::nullopt;
-    return bytes;
-}
-
-// Replaces the file as a whole: a failed write leaves any earlier file intact.
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-}  // namespace
 
 const QList<double>& EditorModel::exportScales() {
     static const QList<double> scales{1, 0.75, 0.5, 0.25};
@@ -88,7 +63,7 @@ std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double 
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return Renderer::jpeg(sized);
     if (extension == QLatin1String("pdf")) return pdf(sized);
-    return png(sized);
+    return Files::encodePng(sized);
 }
 
 void EditorModel::exportPanel(QWidget* window) {
@@ -122,7 +97,7 @@ void EditorModel::exportPanel(QWidget* window) {
                                  : scales.first();
         const QString name = QFileInfo(answer->path).fileName();
         const std::optional<QByteArray> data = exportData(picture, scale, answer->path);
-        if (data && writeFile(answer->path, *data))
+        if (data && Files::writeAtomically(answer->path, *data))
             say(QStringLiteral("Saved ") + name, QStringLiteral("checkmark.circle.fill"));
         else
             say(QStringLiteral("Couldn't save ") + name, QStringLiteral("exclamationmark.triangle.fill"));

@@ -1,23 +1,23 @@
 #include "editing/Library.h"
 
+#include "platform/Files.h"
+
 #include "editing/AppMode.h"
 #include "model/Cutter.h"
 #include "model/DocRecord.h"
 #include "model/Masker.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
+#include "platform/Files.h"
 #include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/qtconcurrentmap.h>
@@ -31,27 +31,6 @@ namespace {
 
 constexpr int kThumbSide = 480;
 int docsMinutes = 0;
-
-std::optional<QByteArray> encodePng(const QImage& picture) {
-    if (picture.isNull()) return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) return std::nullopt;
-    return bytes;
-}
-
-// Replaces the file as a whole: a failed or interrupted write leaves the old one.
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 // The first picture of a file, or nothing.
 std::optional<QImage> readImage(const QString& path, QImage::Format format) {
@@ -135,7 +114,7 @@ void Library::load() {
 
 bool Library::writeRecord(const CaptureDoc& doc) const {
     std::optional<QByteArray> record = DocRecord::write(doc);
-    return record && writeFile(filePath(idText(doc.id) + QStringLiteral(".json")), *record);
+    return record && Files::writeAtomically(filePath(idText(doc.id) + QStringLiteral(".json")), *record);
 }
 
 std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app, const QString& title,
@@ -149,9 +128,9 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
     doc.height = picture.height();
     doc.annotations = annotations;
 
-    std::optional<QByteArray> png = encodePng(picture);
+    std::optional<QByteArray> png = Files::encodePng(picture);
     const QString picturePath = filePath(idText(doc.id) + QStringLiteral(".png"));
-    if (!png || !writeFile(picturePath, *png)) return std::nullopt;
+    if (!png || !Files::writeAtomically(picturePath, *png)) return std::nullopt;
 
     docs_.prepend(doc);
     Q_EMIT docsChanged();
@@ -188,9 +167,9 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     const QImage work = isWorking ? base : working(copy, base);
     std::optional<QImage> flat = Renderer::flatten(work, copy, std::nullopt, true);
     std::optional<QImage> thumb = flat ? Renderer::thumbnail(*flat, kThumbSide) : std::nullopt;
-    std::optional<QByteArray> png = thumb ? encodePng(*thumb) : std::nullopt;
+    std::optional<QByteArray> png = thumb ? Files::encodePng(*thumb) : std::nullopt;
     if (!png) return ok;
-    ok = writeFile(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
+    ok = Files::writeAtomically(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
     thumbs_.insert(copy.id, *thumb);
     ++thumbVersion_;
     Q_EMIT thumbVersionChanged();
@@ -288,14 +267,14 @@ QString Library::exportName(const CaptureDoc& doc) {
 std::optional<QString> Library::exportTemp(const QUuid& id) {
     std::optional<QImage> flat = flattened(id);
     if (!flat) return std::nullopt;
-    std::optional<QByteArray> png = encodePng(*flat);
+    std::optional<QByteArray> png = Files::encodePng(*flat);
     if (!png) return std::nullopt;
     std::optional<CaptureDoc> d = doc(id);
     if (!d) return std::nullopt;
     std::optional<QString> folder = TempFolder::subfolder(QStringLiteral("Pictova-") + idText(id));
     if (!folder) return std::nullopt;
     const QString path = *folder + QLatin1Char('/') + exportName(*d);
-    if (!writeFile(path, *png)) return std::nullopt;
+    if (!Files::writeAtomically(path, *png)) return std::nullopt;
     return path;
 }
 
