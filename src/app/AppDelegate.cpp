@@ -20,4 +20,8 @@ void AppDelegate::finishLaunching() {
     if (runs_.selfTest && runs_.selfTest()) QCoreApplication::exit(0);
 }
 
+void AppDelegate::updateDockIcon() {
+    // The presence rule arrives with the application shell.
+}
+
 }  // namespace pictova

@@ -31,6 +31,11 @@ public:
     // asked for and ends the application when it has run.
     void finishLaunching();
 
+    // Makes the application a tray-only accessory while no editor window is
+    // open and the library window is hidden, and a regular application
+    // otherwise. Editor and library windows call it when they open and close.
+    void updateDockIcon();
+
 private:
     Runs runs_;
     static QPointer<AppDelegate> shared_;
