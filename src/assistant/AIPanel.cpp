@@ -115,7 +115,9 @@ void AIPanel::showSection() {
     }
     column->insertWidget(1, section_);
     section_->show();
-    if (hadFocus || tab_ == Tab::ask) section_->setFocus(Qt::OtherFocusReason);
+    // The panel hands its focus to the section: the Ask section's request field takes it.
+    setFocusProxy(section_);
+    if (hadFocus) section_->setFocus(Qt::OtherFocusReason);
 }
 
 AskSection* AIPanel::askSection() const { return qobject_cast<AskSection*>(section_); }

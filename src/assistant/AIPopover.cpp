@@ -28,7 +28,7 @@ AIPopover* AIPopover::open(QWidget* content, QWidget* anchor) {
     auto* popover = new AIPopover(content, anchor);
     popover->fit();
     popover->show();
-    if (QWidget* focus = content->focusWidget()) focus->setFocus(Qt::PopupFocusReason);
+    content->setFocus(Qt::PopupFocusReason);
     return popover;
 }
 

@@ -22,7 +22,8 @@ QFont segmentFont(bool chosen) { return Fonts::ui(12.5, chosen ? QFont::DemiBold
 
 SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     : QWidget(parent), titles_(titles) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click chooses a segment and leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }

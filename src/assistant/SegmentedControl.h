@@ -1,6 +1,7 @@
 #pragma once
 // A row of equal segments of which one is chosen, like tabs drawn as one
-// rounded control. Click a segment, or use Left and Right when it has the focus.
+// rounded control. Click a segment, or use Left and Right when it has the
+// focus (it takes it from Tab only).
 
 #include <QStringList>
 #include <QWidget>
