@@ -175,6 +175,31 @@ private Q_SLOTS:
         QCOMPARE(ask->request(), QStringLiteral("box Export\n"));
     }
 
+    // The field grows with its text from two lines to four.
+    void requestFieldGrows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("empty") << "" << 2;
+        QTest::newRow("one line") << "box Export" << 2;
+        QTest::newRow("three lines") << "a\nb\nc" << 3;
+        QTest::newRow("many lines") << "a\nb\nc\nd\ne\nf" << 4;
+        QTest::newRow("one long line wraps") << QStringLiteral("blur the emails ").repeated(12) << 4;
+    }
+    void requestFieldGrows() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        PanelFixture f;
+        AIPanel panel(*f.model, AIPanel::Tab::ask, text, noModel());
+        panel.show();
+        RequestField* field = panel.askSection()->requestField();
+        QCOMPARE(field->shownLines(), lines);
+        const int twoLines = AIPanel(*f.model, AIPanel::Tab::ask, QString(), noModel()).askSection()->requestField()->height();
+        if (lines == 2)
+            QCOMPARE(field->height(), twoLines);
+        else
+            QVERIFY(field->height() >= twoLines + (lines - 2) * field->fontMetrics().lineSpacing() - 1);
+    }
+
     void blankRequestDoesNothingOnReturn() {
         PanelFixture f;
         held_.install();
