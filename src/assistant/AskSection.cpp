@@ -121,7 +121,7 @@ void AskSection::sync() {
     resultLabel_->setText(result_.value_or(QString()));
     resultLabel_->setVisible(result_.has_value());
     busy_->setVisible(working_);
-    markIt_->setEnabled(!working_ && !trimmedRequest(request()).isEmpty());
+    PanelLook::setEnabled(markIt_, !working_ && !trimmedRequest(request()).isEmpty(), field_);
 }
 
 }  // namespace pictova

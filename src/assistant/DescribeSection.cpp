@@ -112,7 +112,7 @@ void DescribeSection::sync() {
     copy_->setVisible(has);
     busy_->setVisible(working_);
     describe_->setText(has ? QStringLiteral("Describe Again") : QStringLiteral("Describe"));
-    describe_->setEnabled(!working_);
+    PanelLook::setEnabled(describe_, !working_, this);
     note_->setVisible(has && !working_ && !usedAI_ && !engine_.isOn());
 }
 

@@ -100,6 +100,11 @@ QPushButton* chipButton(const QString& title, QWidget* parent) {
     return button;
 }
 
+void setEnabled(QAbstractButton* button, bool enabled, QWidget* heir) {
+    if (!enabled && button->hasFocus() && heir) heir->setFocus(Qt::OtherFocusReason);
+    button->setEnabled(enabled);
+}
+
 QIcon symbolIcon(const QString& name, int points, const QColor& colour) {
     constexpr double ratio = 2;
     QPixmap pixmap = QPixmap::fromImage(Symbols::image(name, points, QFont::Normal, colour, QColor(), ratio));

@@ -3,6 +3,7 @@
 // colour, the chip and action buttons, and the small busy indicator. Colours
 // come from the palette, so the panel follows a light or a dark desktop.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +27,10 @@ QPushButton* actionButton(const QString& title, QWidget* parent = nullptr);
 QPushButton* plainButton(const QString& title, const QString& symbol = {}, QWidget* parent = nullptr);
 // A small bordered button for an example chip.
 QPushButton* chipButton(const QString& title, QWidget* parent = nullptr);
+
+// Enables or disables a button. A button that loses the focus by being
+// disabled hands it to `heir` rather than to the next control in the window.
+void setEnabled(QAbstractButton* button, bool enabled, QWidget* heir);
 
 // A named symbol as an icon at `points` in the given colour.
 QIcon symbolIcon(const QString& name, int points, const QColor& colour);

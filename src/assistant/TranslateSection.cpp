@@ -151,7 +151,7 @@ void TranslateSection::sync() {
     statusLabel_->setVisible(status_.has_value());
     busy_->setVisible(working_);
     button_->setText(buttonTitle(labels));
-    button_->setEnabled(labels > 0 && !working_ && translator_);
+    PanelLook::setEnabled(button_, labels > 0 && !working_ && translator_, this);
 }
 
 }  // namespace pictova

@@ -14,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "support/PanelFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -147,6 +148,9 @@ private Q_SLOTS:
         QVERIFY(f.model->doc().altText.has_value());
         QCOMPARE(panel->describeSection()->descriptionLabel()->text(), *f.model->doc().altText);
         QTRY_VERIFY(panel->describeSection()->noteLabel()->isVisible());
+        // The focus stays in the section while the button is disabled, so Return describes again.
+        QVERIFY(panel->describeSection()->isAncestorOf(QApplication::focusWidget()) ||
+                panel->describeSection()->hasFocus());
         shoot(editor.button, QStringLiteral("describe"));
 
         // Translate: this system has no translation service.
