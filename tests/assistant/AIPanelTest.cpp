@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace pictova;
@@ -181,6 +182,24 @@ private Q_SLOTS:
         const int askHeight = AIPopover::shownAt(button)->height();
         again->setTab(AIPanel::Tab::translate);
         QTRY_VERIFY(AIPopover::shownAt(button)->height() < askHeight);
+        AIPopover::shownAt(button)->close();
+    }
+
+    // With no room below the button the popover opens above it; it stays on the screen.
+    void popoverStaysOnTheScreen() {
+        PanelFixture f;
+        QWidget window;
+        const QRect room = window.screen()->availableGeometry();
+        window.setGeometry(room);
+        auto* button = new QPushButton(QStringLiteral("Ask Pictova"), &window);
+        button->setGeometry(room.width() - 40, room.height() - 40, 30, 28);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(AIPanel::open(*f.model, button));
+        const QRect popover = AIPopover::shownAt(button)->geometry();
+        const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY(popover.bottom() < buttonOnScreen.top());
+        QVERIFY(room.contains(popover));
         AIPopover::shownAt(button)->close();
     }
 };
