@@ -168,6 +168,7 @@ const Recipe kTable[] = {
     {"square.grid.2x2", Form::glyph, 0xe9b0},                 // grid_view
     {"arrow.left.arrow.right.square", Form::glyph, 0xe915},   // compare_arrows
     {"info.circle", Form::glyph, 0xe88f},                     // info_outline
+    {"magnifyingglass", Form::glyph, 0xe8b6},                 // search
     {"text.quote", Form::glyph, 0xe244},                      // format_quote
 };
 
