@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -50,7 +51,10 @@ QString Thumb::dateText(const QDateTime& created, const QLocale& locale) {
     const bool dayFirst = day >= 0 && month >= 0 && day < month;
     const QString date =
         locale.toString(local.date(), dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
-    return date + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+    // The locale's short time, without seconds where it shows them.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[.:]s{1,2}")));
+    return date + QStringLiteral(", ") + locale.toString(local.time(), time.trimmed());
 }
 
 QString Thumb::detailsText(const CaptureDoc& doc, const QLocale& locale) {

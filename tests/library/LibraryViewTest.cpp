@@ -122,6 +122,27 @@ private Q_SLOTS:
         QCOMPARE(LibraryGridView::columnWidthFor(width, size), columnWidth);
     }
 
+    void dateText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("month first, 12-hour") << "en_US" << "Mar 10, 9:05 PM";
+        QTest::newRow("day first, 24-hour") << "en_GB" << "10 Mar, 21:05";
+        QTest::newRow("C") << "C" << "10 Mar, 21:05";
+    }
+    void dateText() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        const QDateTime t(QDate(2026, 3, 10), QTime(21, 5, 42));
+        QString got = Thumb::dateText(t, QLocale(locale));
+        got.replace(QChar(0x20), QChar(0x202F)).replace(QChar(0x202F), QChar(0x20));
+        text.replace(QChar(0x202F), QChar(0x20));
+        QCOMPARE(got, text);
+        CaptureDoc d;
+        d.created = t;
+        d.tags = {"a", "b"};
+        QCOMPARE(Thumb::detailsText(d, QLocale(locale)), got + QStringLiteral(" \u00B7 a, b"));
+    }
+
     void cellLayout() {
         QCOMPARE(Thumb::pictureHeight(200), 144.0);
         LibraryFixture f;
