@@ -16,11 +16,11 @@ TagPrompt::TagPrompt(const QString& text, std::function<void(const QString&)> ad
     setWindowTitle(QStringLiteral("Add tag"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(300);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
+    column->setSizeConstraint(QLayout::SetFixedSize);
     auto* heading = new QLabel(QStringLiteral("Add tag"), this);
     heading->setFont(Fonts::ui(15, QFont::DemiBold));
     heading->setAlignment(Qt::AlignHCenter);
@@ -30,6 +30,7 @@ TagPrompt::TagPrompt(const QString& text, std::function<void(const QString&)> ad
     field_->setPlaceholderText(QStringLiteral("Tag"));
     field_->setFont(Fonts::ui(13));
     field_->setMinimumHeight(28);
+    field_->setMinimumWidth(260);
     column->addWidget(field_);
 
     auto* row = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "library/LibrarySidebar.h"
 #include "library/LibraryView.h"
 #include "library/LibraryWindowController.h"
+#include "library/TagPrompt.h"
 #include "library/TemplatePicker.h"
 #include "library/ThumbnailLoader.h"
 #include "platform/Fonts.h"
@@ -189,6 +190,16 @@ private Q_SLOTS:
         xdotool({"key", "Escape"});
         QTRY_VERIFY(!view->templateSheet());
 
+        // The tag prompt: Escape cancels and forgets the text.
+        view->setTagPrompt(true);
+        QTRY_VERIFY(view->tagPromptDialog() && view->tagPromptDialog()->isActiveWindow());
+        xdotool({"type", "--delay", "30", "review"});
+        QTRY_COMPARE(view->newTag(), QStringLiteral("review"));
+        shoot(w, "library-tag-prompt");
+        xdotool({"key", "Escape"});
+        QTRY_VERIFY(!view->tagPrompt());
+        QVERIFY(view->newTag().isEmpty());
+
         // The context menu of a capture outside the selection.
         clickAt(cellCentre(8), "3");
         QMenu* menu = nullptr;
@@ -216,6 +227,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(view->searchField()->text(), QStringLiteral("log"));
         EditorOpener::install({});
+    }
+
+    void emptyLibrary() {
+        QTemporaryDir dir;
+        Library empty(dir.filePath("Pictova"));
+        QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+        LibraryWindowController c(empty, store);
+        c.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(c.window()));
+        QCOMPARE(c.view()->grid()->emptyTitle(), QStringLiteral("No captures yet"));
+        shoot(c.window(), "library-empty");
     }
 };
 
