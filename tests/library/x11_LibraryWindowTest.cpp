@@ -18,6 +18,8 @@
 #include "support/LibraryFixture.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -218,6 +220,39 @@ private Q_SLOTS:
         xdotool({"mousemove", "--sync", QString::number(open.x()), QString::number(open.y())});
         xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
         QTRY_COMPARE(opened, QList<QUuid>{ids[2]});
+
+        // Dragging a capture out drops its exported picture elsewhere.
+        struct DropSpot : QWidget {
+            QStringList formats;
+            QList<QUrl> urls;
+            DropSpot() { setAcceptDrops(true); }
+            void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+            void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+            void dropEvent(QDropEvent* e) override {
+                formats = e->mimeData()->formats();
+                urls = e->mimeData()->urls();
+                e->acceptProposedAction();
+            }
+        } spot;
+        spot.setWindowTitle("Drop here");
+        spot.setGeometry(w->frameGeometry().right() + 40, w->y() + 100, 240, 240);
+        spot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&spot));
+        const QPoint from = cellCentre(4);
+        const QPoint to = spot.mapToGlobal(spot.rect().center());
+        QStringList chain{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+        for (int step = 1; step <= 12; ++step) {
+            const QPoint at = from + (to - from) * step / 12;
+            chain << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+        }
+        chain << "sleep" << "0.3" << "mouseup" << "1";
+        QProcess::startDetached("xdotool", chain);
+        QTRY_VERIFY_WITH_TIMEOUT(!spot.urls.isEmpty(), 10000);
+        QVERIFY(spot.formats.contains("text/uri-list"));
+        QVERIFY(spot.formats.contains("image/png"));
+        QVERIFY(spot.urls.first().toLocalFile().endsWith(".png"));
+        QVERIFY(QFile::exists(spot.urls.first().toLocalFile()));
+        spot.hide();
 
         // Closing hides the window; showing it again brings back the same state.
         view->searchField()->setText("log");
