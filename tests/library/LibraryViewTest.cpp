@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -202,6 +203,44 @@ private Q_SLOTS:
 
         QTest::mouseDClick(vp, Qt::LeftButton, {}, centreOf(view.grid(), ids[1]));
         QCOMPARE(opened, QList<QUuid>{ids[1]});
+    }
+
+    // Deleting and adding captures moves rows instead of rebuilding the grid,
+    // so it keeps its scroll position; an unrelated new result rebuilds it.
+    void gridRowsFollowTheLibrary() {
+        LibraryFixture f;
+        QList<QUuid> ids;  // newest first
+        for (int i = 0; i < 6; ++i) ids.prepend(f.store(LibraryFixture::doc(QString::number(i), kStart.addSecs(i))).id);
+        LibraryView view(f.lib());
+        LibraryGridModel* model = view.gridModel();
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        auto rowIds = [&] {
+            QList<QUuid> out;
+            for (const CaptureDoc& d : model->docs()) out.append(d.id);
+            return out;
+        };
+
+        f.lib().deleteDocs({ids[1], ids[2], ids[4]});
+        QCOMPARE(rowIds(), (QList<QUuid>{ids[0], ids[3], ids[5]}));
+        QCOMPARE(removed.count(), 2);  // rows 4, then 1 to 2
+        QCOMPARE(removed.at(0).at(1).toInt(), 4);
+        QCOMPARE(removed.at(1).at(1).toInt(), 1);
+        QCOMPARE(removed.at(1).at(2).toInt(), 2);
+        QCOMPARE(model->rowOf(ids[5]), 2);
+
+        const QUuid added = f.store(LibraryFixture::doc("new", kStart.addSecs(60))).id;
+        QCOMPARE(rowIds(), (QList<QUuid>{added, ids[0], ids[3], ids[5]}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+
+        view.browser().setSearch("new");
+        QCOMPARE(rowIds(), QList<QUuid>{added});
+        QCOMPARE(reset.count(), 0);
+        view.browser().setSearch("0");
+        QCOMPARE(rowIds(), QList<QUuid>{ids[5]});  // the oldest, titled "0"
+        QCOMPARE(reset.count(), 1);
     }
 
     void dragCarriesTheExportedPicture() {
