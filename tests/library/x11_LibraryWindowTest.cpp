@@ -183,6 +183,18 @@ private Q_SLOTS:
         QTRY_VERIFY(view->deleteButton()->isEnabled());
         shoot(w, "library-selection");
 
+        // The grid adapts to the thumbnail size.
+        const int columns = grid->columns();
+        view->sizeSlider()->setValue(120);
+        QTRY_VERIFY(!view->thumbnails()->busy());
+        QVERIFY(grid->columns() > columns);
+        shoot(w, "library-small-thumbnails");
+        view->sizeSlider()->setValue(360);
+        QTRY_VERIFY(!view->thumbnails()->busy());
+        QVERIFY(grid->columns() < columns);
+        shoot(w, "library-large-thumbnails");
+        view->sizeSlider()->setValue(200);
+
         // The template sheet, with the selection oldest first.
         clickAt(view->templateButton()->mapToGlobal(view->templateButton()->rect().center()));
         QTRY_VERIFY(view->templatePicker() && view->templatePicker()->isVisible());
