@@ -180,14 +180,14 @@ private Q_SLOTS:
         rig.canvas->resize(rig.canvas->size());
         QApplication::processEvents();
 
-        const QPointF from = Tool(tool) == Tool::select ? QPointF(100, 85) : QPointF(300, 60);
+        const QPointF from = Tool(tool) == Tool::select ? QPointF(100, 85) : QPointF(60, 40);
         rig.press(from);
         QApplication::processEvents();
         QImage screen = shot(rig.canvas.get());
         PaintSpy spy;
         rig.canvas->installEventFilter(&spy);
-        for (int i = 1; i <= 5; ++i) {
-            rig.move(from + QPointF(25 * i, 30 * i));
+        for (int i = 1; i <= 3; ++i) {
+            rig.move(from + QPointF(70 * i, 40 * i));
             QApplication::processEvents();
         }
         rig.canvas->removeEventFilter(&spy);
@@ -207,7 +207,7 @@ private Q_SLOTS:
             for (int x = 0; x < full.width(); ++x)
                 if (full.pixel(x, y) != screen.pixel(x, y)) diff |= QRect(x, y, 1, 1);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("differs in %1,%2 %3x%4").arg(diff.x()).arg(diff.y()).arg(diff.width()).arg(diff.height())));
-        rig.release(from + QPointF(125, 150));
+        rig.release(from + QPointF(210, 120));
     }
 };
 
