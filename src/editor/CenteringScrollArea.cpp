@@ -66,7 +66,7 @@ bool CenteringScrollArea::zoomEvent(QEvent* event, QWidget* from) {
         if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
         const double steps = wheel->angleDelta().y() / 120.0;
         if (steps == 0) return true;
-        setMagnification(magnification() * std::pow(1.2, steps), viewport()->mapFrom(from, wheel->position()));
+        setMagnification(magnification() * std::pow(1.2, steps), from->mapTo(viewport(), wheel->position()));
         Q_EMIT zoomed();
         return true;
     }
@@ -74,7 +74,7 @@ bool CenteringScrollArea::zoomEvent(QEvent* event, QWidget* from) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             setMagnification(magnification() * (1 + gesture->value()),
-                             viewport()->mapFrom(from, gesture->position()));
+                             from->mapTo(viewport(), gesture->position()));
             return true;
         }
         if (gesture->gestureType() == Qt::EndNativeGesture) {
