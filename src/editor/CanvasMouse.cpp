@@ -300,6 +300,8 @@ void CanvasView::release() {
     if (!drag_) return;
     const Drag d = *drag_;
     drag_.reset();
+    backdropSplit_ = -1;
+    backdrop_ = QImage();
     QList<Annotation>& marks = model_.editDoc().annotations;
     const int i = d.id.isNull() ? -1 : indexOf(d.id);
     switch (d.kind) {
@@ -378,6 +380,8 @@ void CanvasView::cancelDrag() {
     if (!drag_) return;
     const Drag d = *drag_;
     drag_.reset();
+    backdropSplit_ = -1;
+    backdrop_ = QImage();
     switch (d.kind) {
     case Kind::create:
         if (indexOf(d.id) >= 0) dropTinyMark(d.id);

@@ -73,6 +73,7 @@ CanvasView::CanvasView(EditorModel& model, QWidget* parent) : QWidget(parent), m
 CanvasView::~CanvasView() { model_.setOnChange({}); }
 
 void CanvasView::modelChanged() {
+    backdropSplit_ = -1;
     syncSize();
     layoutTextField();
     update();
@@ -92,6 +93,7 @@ QSize CanvasView::sizeHint() const { return size(); }
 void CanvasView::setMagnification(double m) {
     if (!std::isfinite(m) || m <= 0 || m == magnification_) return;
     magnification_ = m;
+    backdropSplit_ = -1;
     syncSize();
     layoutTextField();
     update();
@@ -134,11 +136,20 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (area.isEmpty()) return;
     p.setClipRegion(event->region());
 
-    const bool docs = AppMode::docs();
     const bool erasing = hasEraseMarks(model_.doc());
-    if (docs) p.fillRect(area, palette().color(QPalette::Window));
-    else if (erasing || !pictureOpaque()) p.fillRect(area, checkerBrush());
+    const int split = erasing ? -1 : backdropSplit();
+    if (split >= 0 && ensureBackdrop(split, area)) {
+        const qreal ratio = devicePixelRatioF();
+        const QRect source = area.translated(-backdropRect_.topLeft());
+        p.drawImage(QRectF(area), backdrop_,
+                    QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
+        paintMarks(p, area, split);
+        paintOverlays(p);
+        return;
+    }
+    backdropSplit_ = -1;
 
+    paintBackdrop(p, area);
     if (erasing) {
         // Eraser marks clear what lies under them, so the picture and its
         // marks are made in a layer of their own and then laid on the backdrop.
@@ -157,6 +168,52 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         paintMarks(p, area);
     }
     paintOverlays(p);
+}
+
+// What lies behind the picture: nothing in documentation mode, else the
+// checkerboard wherever the picture can be seen through.
+void CanvasView::paintBackdrop(QPainter& p, const QRect& area) {
+    if (AppMode::docs()) p.fillRect(area, palette().color(QPalette::Window));
+    else if (hasEraseMarks(model_.doc()) || !pictureOpaque()) p.fillRect(area, checkerBrush());
+}
+
+int CanvasView::backdropSplit() const {
+    if (!drag_) return -1;
+    switch (drag_->kind) {
+    case Drag::Kind::create:
+    case Drag::Kind::move:
+    case Drag::Kind::handle:
+    case Drag::Kind::scale: break;
+    default: return -1;
+    }
+    const int i = indexOf(drag_->id);
+    // Lenses show the blurred areas, so a dragged blur changes marks below it.
+    if (i < 0 || model_.doc().annotations[i].kind == Annotation::Kind::blur) return -1;
+    return i;
+}
+
+// Keeps a backdrop of the visible canvas for the dragged mark; false when
+// the area to paint lies outside it.
+bool CanvasView::ensureBackdrop(int split, const QRect& area) {
+    const qreal ratio = devicePixelRatioF();
+    if (split != backdropSplit_ || !backdropRect_.contains(area) || backdrop_.devicePixelRatio() != ratio) {
+        // The part of the canvas its parent (the scroll area's viewport) shows.
+        const QWidget* host = parentWidget();
+        const QRect shown = host ? QRect(mapFromParent(QPoint(0, 0)), host->size()) : rect();
+        const QRect visible = shown.united(area).intersected(rect());
+        if (visible.isEmpty()) return false;
+        backdrop_ = QImage(visible.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        backdrop_.setDevicePixelRatio(ratio);
+        QPainter p(&backdrop_);
+        p.translate(-visible.topLeft());
+        paintBackdrop(p, visible);
+        paintPicture(p, visible);
+        paintMarks(p, visible, 0, split);
+        p.end();
+        backdropRect_ = visible;
+        backdropSplit_ = split;
+    }
+    return true;
 }
 
 bool CanvasView::pictureOpaque() {
@@ -211,9 +268,10 @@ void CanvasView::paintPicture(QPainter& p, const QRect& area) {
     p.restore();
 }
 
-void CanvasView::paintMarks(QPainter& p, const QRect& area) {
+void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
     const CaptureDoc& doc = model_.doc();
-    if (doc.annotations.isEmpty()) return;
+    if (to < 0 || to > doc.annotations.size()) to = int(doc.annotations.size());
+    if (from >= to) return;
     const QPointF origin = canvas().topLeft();
     const QRectF pictureArea(QPointF(area.topLeft()) / magnification_ + origin,
                              QSizeF(area.size()) / magnification_);
@@ -227,7 +285,8 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area) {
     p.save();
     p.scale(magnification_, magnification_);
     p.translate(-origin);
-    for (const Annotation& a : doc.annotations) {
+    for (int i = from; i < to; ++i) {
+        const Annotation& a = doc.annotations[i];
         if (editingId_ && a.id == *editingId_) continue;
         const std::optional<QRectF> reach = G::paintBounds(a);
         if (reach && !reach->intersects(pictureArea)) continue;

@@ -122,7 +122,12 @@ private:
 
     // Painting (CanvasView.cpp).
     void paintPicture(QPainter& p, const QRect& area);
-    void paintMarks(QPainter& p, const QRect& area);
+    void paintMarks(QPainter& p, const QRect& area, int from = 0, int to = -1);
+    void paintBackdrop(QPainter& p, const QRect& area);
+    // The index of the mark a drag moves or draws when the marks below it can
+    // be kept as a still backdrop during the drag, else -1.
+    int backdropSplit() const;
+    bool ensureBackdrop(int split, const QRect& area);
     void paintOverlays(QPainter& p);
     void paintSelection(QPainter& p, const Annotation& mark, bool withHandles);
     const QImage& scaledPicture();
@@ -150,6 +155,12 @@ private:
     qreal scaledRatio_ = 0;
     qint64 opaqueKey_ = 0;
     bool opaque_ = false;
+
+    // While one mark is dragged: the visible picture with every mark below
+    // it, so that a frame draws only the dragged mark and those above it.
+    QImage backdrop_;
+    QRect backdropRect_;
+    int backdropSplit_ = -1;
 };
 
 }  // namespace pictova
