@@ -160,20 +160,25 @@ private Q_SLOTS:
     void partialRepaintsMatchAFullOne_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<double>("m");
-        QTest::newRow("move at 1") << int(Tool::select) << 1.0;
-        QTest::newRow("move at 2") << int(Tool::select) << 2.0;
-        QTest::newRow("move at 0.5") << int(Tool::select) << 0.5;
-        QTest::newRow("draw an arrow at 1") << int(Tool::arrow) << 1.0;
+        QTest::addColumn<bool>("underneath");  // the moved mark lies below the others
+        QTest::newRow("move at 1") << int(Tool::select) << 1.0 << false;
+        QTest::newRow("move at 2") << int(Tool::select) << 2.0 << false;
+        QTest::newRow("move at 0.5") << int(Tool::select) << 0.5 << false;
+        QTest::newRow("move under other marks") << int(Tool::select) << 1.0 << true;
+        QTest::newRow("draw an arrow at 1") << int(Tool::arrow) << 1.0 << false;
     }
 
     void partialRepaintsMatchAFullOne() {
         QFETCH(int, tool);
         QFETCH(double, m);
+        QFETCH(bool, underneath);
         QList<Annotation> marks;
         for (int i = 0; i < 6; ++i) marks.append(filledRect(QRectF(20 + 60 * i, 200, 30, 30), QColor(0, 150, 0)));
+        marks.append(filledRect(QRectF(150, 100, 60, 60), QColor(250, 200, 0)));  // on the path
         Annotation moving = mark(K::arrow, QPointF(50, 50), QPointF(150, 120));
         moving.lineWidth = 8;
-        marks.append(moving);
+        if (underneath) marks.prepend(moving);
+        else marks.append(moving);
         CanvasRig rig(solid(400, 300, kBlue), marks, m);
         rig.model->setTool(Tool(tool));
         rig.model->select(moving.id);
