@@ -314,9 +314,10 @@ void CanvasView::paintOverlays(QPainter& p) {
     const CaptureDoc& doc = model_.doc();
     const QSet<QUuid>& selected = model_.selectedIDs();
 
+    // The mark being typed shows as its text field, without an outline.
     if (!selected.isEmpty())
         for (const Annotation& a : doc.annotations)
-            if (selected.contains(a.id)) paintSelection(p, a, selected.size() < 2);
+            if (selected.contains(a.id) && a.id != editingId_) paintSelection(p, a, selected.size() < 2);
 
     if (drag_ && drag_->kind == Drag::Kind::marquee) {
         const QRectF r = toView(drag_->rect);

@@ -204,6 +204,8 @@ private Q_SLOTS:
         clickOn(QPointF(760, 60));
         QTRY_VERIFY(controller->canvas()->textField());
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("Click Export")}));
+        QTRY_COMPARE(controller->canvas()->textField()->text(), QStringLiteral("Click Export"));
+        screenshot(QStringLiteral("x11-editor-typing.png"));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!controller->canvas()->textField());
         QCOMPARE(marks(), before + 2);
