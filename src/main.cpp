@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "assistant/Assistant.h"
 #include "automation/SelfTest.h"
+#include "automation/UIShots.h"
 #include "capture/EditorOpener.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Fonts.h"
@@ -21,6 +22,6 @@ int main(int argc, char* argv[]) {
     pictova::Assistant::install();
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
-    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked});
+    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked, .uiShots = &pictova::UIShots::runIfAsked});
     return app.exec();
 }
