@@ -157,6 +157,7 @@ std::variant<Recipe, QString> Recipe::decode(const QByteArray& data) {
     recipe.viewport = r.list<qint64>("viewport", [&](const QJsonValue& v, const QString&) {
         return json::whole(v);
     });
+    if (recipe.viewport && recipe.viewport->isEmpty()) r.fail(QStringLiteral("\"viewport\" must hold a width"));
     recipe.scale = r.number("scale");
     recipe.fullPage = r.flag("fullPage");
     recipe.actions = r.list<Action>("actions", [&](const QJsonValue& v, const QString& at) {

@@ -1,5 +1,6 @@
 #include "automation/RecipeRunner.h"
 
+#include "editing/Library.h"
 #include "model/Painting.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
@@ -67,6 +68,9 @@ bool RecipeRunner::runIfAsked() {
     const QString recipes = absolute(*folder);
     QTimer::singleShot(0, runner, [runner, recipes, only] {
         runner->runAll(recipes, only, [](int failures) {
+            // The run's documents lived in a temporary library of this process.
+            Library& library = Library::shared();
+            if (library.documentationMode() && !library.folder().isEmpty()) QDir(library.folder()).removeRecursively();
             std::fflush(stdout);
             // The web engine is not shut down: the process ends here.
             std::_Exit(failures == 0 ? 0 : 1);
