@@ -106,9 +106,8 @@ void RecipeRunner::RenderJob::afterLoad() {
                     if (!res.ok()) return fail(res.error());
                     r->settle([this, keep](Result<Nothing> s) {
                         if (!s.ok()) return fail(s.error());
-                        const QString script = RecipeRunner::pageScript();
-                        if (script.isEmpty()) return fail({QStringLiteral("the page script is missing")});
-                        r->evaluate(script, {}, [this, keep](Result<QJsonValue> p) {
+                        if (r->script.isEmpty()) return fail({QStringLiteral("the page script is missing")});
+                        r->evaluate(r->script, {}, [this, keep](Result<QJsonValue> p) {
                             if (!p.ok()) return fail(p.error());
                             act(0);
                         });

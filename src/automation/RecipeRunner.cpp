@@ -42,7 +42,7 @@ struct Run {
 }  // namespace
 
 RecipeRunner::RecipeRunner(const QString& site_, const QString& out_, bool check_, QObject* parent)
-    : QObject(parent), site(site_), out(out_), check(check_) {}
+    : QObject(parent), site(site_), out(out_), check(check_), script(pageScript()) {}
 
 RecipeRunner::~RecipeRunner() {
     ++generation_;

@@ -143,6 +143,9 @@ public:
     QString site;
     QString out;
     bool check = false;
+    // The page script this runner places in every page (pageScript() unless
+    // replaced, as tests do with the file of the source tree).
+    QString script;
     // The visible region of the picture being made, in picture pixels.
     QRectF bounds;
 
