@@ -122,7 +122,8 @@
           ['Weekly summary', 'Every Monday: what moved, what is late, what is next.', false],
           ['Product news', 'New features and tips from Orbitask.', false],
         ];
-        return `${head}<div class="card" style="padding:4px 24px">${rows.map(([title, text, on]) => `
+        return `${head}<div class="card" style="padding:4px 24px"><div class="card-intro"><h2>Email notifications</h2>
+          <p class="muted">Orbitask writes to maya.reyes@copperleaf.design. Choose what is worth an email; everything else stays in the inbox.</p></div>${rows.map(([title, text, on]) => `
           <div class="setting"><div><b>${title}</b><p class="muted">${text}</p></div><button class="toggle${on ? ' on' : ''}" aria-label="${title}"></button></div>`).join('')}</div>`;
       }
       if (tab === 'billing') {
