@@ -287,6 +287,13 @@ void RecipeRunner::find(const QString& target, bool all, Done<QList<QRectF>> don
              });
 }
 
+double RecipeRunner::zoom() const {
+    if (!web_) return 1;
+    return web_->page()->zoomFactor() * std::max(0.25, web_->devicePixelRatioF());
+}
+
+int RecipeRunner::markerCell() const { return std::max(1, int(std::ceil(2 / zoom()))); }
+
 void RecipeRunner::snapshot(int width, int height, Done<QImage> done) {
     // A grab of the view shows the last frame the engine handed over, which
     // can lag behind the page. A two-colour marker in the top-left corner
@@ -295,11 +302,13 @@ void RecipeRunner::snapshot(int width, int height, Done<QImage> done) {
     evaluate(QStringLiteral(
                  "const m = document.createElement('div');"
                  "m.id = '__pictova_marker';"
-                 "m.style.cssText = 'position:fixed;left:0;top:0;width:2px;height:1px;z-index:2147483647;"
-                 "pointer-events:none;background:linear-gradient(to right, ' + a + ' 50%, ' + b + ' 50%)';"
+                 "m.style.cssText = 'position:fixed;left:0;top:0;width:' + 2 * c + 'px;height:' + c + 'px;"
+                 "z-index:2147483647;pointer-events:none;"
+                 "background:linear-gradient(to right, ' + a + ' 50%, ' + b + ' 50%)';"
                  "document.documentElement.appendChild(m);"
                  "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"),
-             {{QStringLiteral("a"), kMarkA.name()}, {QStringLiteral("b"), kMarkB.name()}},
+             {{QStringLiteral("a"), kMarkA.name()}, {QStringLiteral("b"), kMarkB.name()},
+              {QStringLiteral("c"), markerCell()}},
              [this, width, height, done](Result<QJsonValue> r) {
                  if (!r.ok()) return done(r.error());
                  awaitMarker(true, width, height, 0, done);
@@ -309,8 +318,9 @@ void RecipeRunner::snapshot(int width, int height, Done<QImage> done) {
 void RecipeRunner::awaitMarker(bool shown, int width, int height, int tries, Done<QImage> done) {
     if (!web_) return done(RecipeError{QStringLiteral("no snapshot")});
     QImage grab = web_->grab(QRect(0, 0, web_->width(), web_->height())).toImage();
-    const double zoom = web_->page()->zoomFactor() * std::max(0.25, web_->devicePixelRatioF());
-    const int bx = std::max(1, int(std::floor(2 * zoom)) - 1);
+    // Each colour spans at least two device pixels; the second is probed on
+    // the first pixel wholly inside it.
+    const int bx = int(std::ceil(markerCell() * zoom()));
     const bool visible = !grab.isNull() && grab.width() > bx && near(grab.pixel(0, 0), kMarkA) &&
                          near(grab.pixel(bx, 0), kMarkB);
     if (shown && visible) {

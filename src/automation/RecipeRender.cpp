@@ -163,7 +163,7 @@ void RecipeRunner::RenderJob::lookUpCrop() {
 void RecipeRunner::RenderJob::measured(int height) {
     H = height;
     auto keep = self;
-    const double zoom = r->web_->page()->zoomFactor() * std::max(0.25, r->web_->devicePixelRatioF());
+    const double zoom = r->zoom();
     const int pw = int(std::lround(w * zoom)), ph = int(std::lround(H * zoom));
     r->timed<QImage>(
         QStringLiteral("snapshot"), 20,

@@ -164,6 +164,10 @@ private:
     // page as it is now.
     void snapshot(int width, int height, Done<QImage> done);
     void awaitMarker(bool shown, int width, int height, int tries, Done<QImage> done);
+    // Device pixels per CSS pixel of the view as it renders now.
+    double zoom() const;
+    // The side in CSS pixels of each colour of the snapshot marker.
+    int markerCell() const;
     // Sizes the view for a viewport of w x h CSS pixels at `scale` picture
     // pixels per CSS pixel.
     void resizeView(int w, int h);

@@ -15,6 +15,8 @@
 
 using namespace pictova;
 
+Q_DECLARE_METATYPE(std::optional<double>)
+
 namespace {
 
 const char* kPage =
@@ -27,6 +29,7 @@ const char* kPage =
     "#phone { position: absolute; left: 20px; top: 300px; width: 180px; }\n"
     "</style></head><body>\n"
     "<div id=\"box\"></div>\n"
+    "<div style=\"position:absolute;left:0;top:0;width:1px;height:1200px\"></div>\n"
     "<div style=\"position:absolute;left:20px;top:150px\">\n"
     "  <button id=\"export\">Export</button>\n"
     "  <div class=\"menu\"><div>Export all</div></div>\n"
@@ -184,6 +187,46 @@ private Q_SLOTS:
         QTest::qWait(900);
         QCOMPARE(outcomes, QStringList{"timed out: slow"});
         QCOMPARE(run("return 'after'").value().toString(), QStringLiteral("after"));
+    }
+
+    // Picture sizes: the exact width at any scale, the whole page when asked
+    // for or when a crop reaches below the viewport, and the crop clipped to
+    // the page.
+    void renderSizes_data() {
+        QTest::addColumn<QList<qint64>>("viewport");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("fullPage");
+        QTest::addColumn<std::optional<double>>("pad");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("viewport") << QList<qint64>{400, 300} << 1.0 << false << std::optional<double>() << QSize(400, 300);
+        QTest::newRow("odd scale") << QList<qint64>{401, 300} << 1.5 << false << std::optional<double>() << QSize(602, 450);
+        QTest::newRow("one element") << QList<qint64>{300} << 0.5 << false << std::optional<double>() << QSize(150, 450);
+        QTest::newRow("whole page") << QList<qint64>{400, 300} << 1.0 << true << std::optional<double>() << QSize(400, 1200);
+        // #box spans (100, 80) to (400, 120): padded by 24 it reaches below 130
+        // and past the right edge, so the page is measured and the crop clipped.
+        QTest::newRow("crop below") << QList<qint64>{400, 130} << 1.0 << false << std::optional<double>(24.0) << QSize(324, 88);
+        QTest::newRow("crop fits") << QList<qint64>{400, 130} << 2.0 << false << std::optional<double>(0.0) << QSize(600, 80);
+    }
+    void renderSizes() {
+        QFETCH(QList<qint64>, viewport);
+        QFETCH(double, scale);
+        QFETCH(bool, fullPage);
+        QFETCH(std::optional<double>, pad);
+        QFETCH(QSize, size);
+        Recipe recipe;
+        recipe.route = QStringLiteral("#/");
+        recipe.alt = QStringLiteral("-");
+        recipe.shadow = false;
+        recipe.frame = false;
+        recipe.viewport = viewport;
+        recipe.scale = scale;
+        recipe.fullPage = fullPage;
+        if (pad) recipe.crop = Recipe::Crop{QStringLiteral("css:#box"), *pad};
+        std::optional<Result<RecipeRunner::Rendered>> out;
+        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
+        QVERIFY2(out->ok(), qPrintable(out->ok() ? QString() : out->error().description));
+        QCOMPARE(out->value().picture.size(), size);
     }
 
     void renderCropsToTheElement() {
