@@ -4,9 +4,11 @@
 
 #include "automation/RecipeRunner.h"
 #include "automation/SiteScheme.h"
+#include "editing/Library.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -90,6 +92,12 @@ private Q_SLOTS:
         runner->load(QStringLiteral("index.html"), [&] { loaded = true; });
         QVERIFY(QTest::qWaitFor([&] { return loaded; }, 20000));
         QVERIFY(run(runner->script).ok());
+    }
+
+    void cleanupTestCase() {
+        // The renders' documents lived in the temporary library of documentation mode.
+        if (Library::shared().documentationMode() && !Library::shared().folder().isEmpty())
+            QDir(Library::shared().folder()).removeRecursively();
     }
 
     void targets_data() {
