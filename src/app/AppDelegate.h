@@ -18,6 +18,10 @@ public:
     struct Runs {
         // Runs the self-test when it is asked for; true when it ran.
         std::function<bool()> selfTest;
+        // Start a documentation run when one is asked for; true when one
+        // started (it ends the process itself).
+        std::function<bool()> recipes;
+        std::function<bool()> uiShots;
     };
 
     // Queues finishLaunching() for the first turn of the event loop.
