@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "assistant/Assistant.h"
+#include "automation/RecipeRunner.h"
 #include "automation/SelfTest.h"
+#include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #include "capture/EditorOpener.h"
 #include "editor/EditorWindowController.h"
@@ -14,6 +16,12 @@ int main(int argc, char* argv[]) {
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // The documentation run's web view needs its URL scheme and shared GL
+    // contexts before the application object exists.
+    pictova::SiteScheme::prepareProcess(arguments);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictova"));
     QApplication::setOrganizationName(QStringLiteral("Pictova"));
@@ -22,6 +30,8 @@ int main(int argc, char* argv[]) {
     pictova::Assistant::install();
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
-    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked, .uiShots = &pictova::UIShots::runIfAsked});
+    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
+                                   .recipes = &pictova::RecipeRunner::runIfAsked,
+                                   .uiShots = &pictova::UIShots::runIfAsked});
     return app.exec();
 }

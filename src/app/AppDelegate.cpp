@@ -17,7 +17,7 @@ AppDelegate* AppDelegate::shared() { return shared_.data(); }
 
 void AppDelegate::finishLaunching() {
     shared_ = this;
-    if (runs_.selfTest && runs_.selfTest()) return QCoreApplication::exit(0);
+    if (runs_.selfTest && runs_.selfTest()) QCoreApplication::exit(0);
     if (runs_.recipes && runs_.recipes()) return;
     if (runs_.uiShots && runs_.uiShots()) return;
 }

@@ -18,8 +18,8 @@ public:
     struct Runs {
         // Runs the self-test when it is asked for; true when it ran.
         std::function<bool()> selfTest;
-        // Start a documentation run when the command line asks for one; true
-        // when one started (it ends the process itself).
+        // Start a documentation run when one is asked for; true when one
+        // started (it ends the process itself).
         std::function<bool()> recipes;
         std::function<bool()> uiShots;
     };
