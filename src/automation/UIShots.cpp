@@ -1,5 +1,6 @@
 #include "automation/UIShots.h"
 
+#include "automation/RecipeRunner.h"
 #include "editing/AppMode.h"
 #include "editing/Library.h"
 
@@ -89,23 +90,6 @@ std::optional<QString> timeoutMessage(double seconds) {
         seconds >= double(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return QStringLiteral("timed out after %1 s").arg(qint64(seconds));
-}
-
-std::optional<QString> value(const QStringList& arguments, const QString& flag) {
-    const qsizetype at = arguments.indexOf(flag);
-    if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
-    return arguments.at(at + 1);
-}
-
-bool samePixels(const QByteArray& first, const QByteArray& second) {
-    QImage a, b;
-    if (!a.loadFromData(first) || !b.loadFromData(second)) return false;
-    a = a.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    b = b.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0) return false;
-    return true;
 }
 
 // ---- Run ----------------------------------------------------------------------------
@@ -205,7 +189,7 @@ void Run::result(const Scene& scene, const QImage& picture) {
     const QString path = QDir(options_.out).filePath(name);
     if (options_.check) {
         QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && samePixels(existing.readAll(), png)) {
+        if (existing.open(QIODevice::ReadOnly) && RecipeRunner::samePixels(existing.readAll(), png)) {
             print(QStringLiteral("  same     ") + name);
         } else {
             print(QStringLiteral("  CHANGED  ") + name);
@@ -226,10 +210,8 @@ void Run::result(const Scene& scene, const QImage& picture) {
 
 namespace {
 
-// Where the run's sample pages come from; none until a page driver is built in.
-Run::PageFactory& pageFactory() {
-    static Run::PageFactory factory;
-    return factory;
+Run::PageFactory pageFactory() {
+    return [](const Run::Options& options, QObject* parent) { return recipePages(options.site, options.out, parent); };
 }
 
 void exitNow(int status) {
@@ -245,9 +227,9 @@ bool runIfAsked() {
     if (at < 0 || at + 1 >= args.size()) return false;
     Run::Options options;
     options.out = QFileInfo(args.at(at + 1)).absoluteFilePath();
-    options.site = QFileInfo(value(args, QStringLiteral("--site")).value_or(QStringLiteral("demo/orbitask")))
+    options.site = QFileInfo(RecipeRunner::value(args, QStringLiteral("--site")).value_or(QStringLiteral("demo/orbitask")))
                        .absoluteFilePath();
-    options.only = value(args, QStringLiteral("--only"));
+    options.only = RecipeRunner::value(args, QStringLiteral("--only"));
     options.check = args.contains(QStringLiteral("--check"));
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

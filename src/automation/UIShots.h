@@ -108,11 +108,9 @@ bool runIfAsked();
 // a finite number within the range of a 64-bit integer.
 std::optional<QString> timeoutMessage(double seconds);
 
-// The argument after the first occurrence of `flag`.
-std::optional<QString> value(const QStringList& arguments, const QString& flag);
-
-// Exact comparison of the pixels of two encoded pictures.
-bool samePixels(const QByteArray& first, const QByteArray& second);
+// Sample pages rendered by a documentation runner's off-screen web view at
+// the site folder; the view is made at the first page.
+PageSource* recipePages(const QString& site, const QString& out, QObject* parent);
 
 // The run over the scene list.
 class Run : public QObject {
