@@ -316,7 +316,8 @@ private Q_SLOTS:
     }
     void endedReviewDropsALateScan() {
         QFETCH(bool, turnFirst);
-        const QImage picture = emailPicture(false);
+        // Turned left when it is going to be turned right, so it reads upright.
+        const QImage picture = emailPicture(turnFirst);
         auto m = fx.model(docFor(picture), picture);
         QSignalSpy findings(m.get(), &EditorModel::redactFindingsChanged);
         m->scanForRedaction();
