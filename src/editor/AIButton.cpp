@@ -24,7 +24,7 @@ AIButton::AIButton(EditorModel& model, QWidget* parent)
 void AIButton::fill(Popover& popover) {
     if (!installed()) return;
     QPointer<Popover> guard(&popover);
-    popover.content()->setContentsMargins(0, 0, 0, 0);
+    popover.setInset(0);
     if (QWidget* panel = installed()(model_, [guard] {
             if (guard) guard->close();
         }))

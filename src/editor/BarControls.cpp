@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -137,6 +138,16 @@ void BarButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
+void BarButton::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void BarButton::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
 void BarButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -155,7 +166,7 @@ void BarButton::paintEvent(QPaintEvent*) {
         p.setBrush(back);
         p.drawRoundedRect(tile, kTileRadius, kTileRadius);
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         QPen ring(accentColor(this), 2);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);

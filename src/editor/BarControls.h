@@ -53,8 +53,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    // Focus that came from the keyboard, which the ring shows.
+    bool keyboardFocus() const { return keyboardFocus_; }
 
 private:
+    bool keyboardFocus_ = false;
     QString symbol_;
     bool titleShown_ = false;
     bool chevron_ = false;

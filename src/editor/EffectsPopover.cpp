@@ -41,7 +41,7 @@ EffectsPopover::EffectsPopover(EditorModel& model, QWidget* parent) : QWidget(pa
     form_ = new QFormLayout(this);
     form_->setContentsMargins(0, 0, 0, 0);
     form_->setSpacing(10);
-    form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     border_ = new QCheckBox(QStringLiteral("Border"), this);

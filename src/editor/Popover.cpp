@@ -13,16 +13,41 @@
 namespace pictova {
 
 namespace {
-constexpr int kGap = 4;
+constexpr int kGap = 2;
+constexpr int kArrow = 8;
+constexpr double kRadius = 8;
 }
 
 Popover::Popover(QWidget* anchor) : QFrame(anchor, Qt::Popup), anchor_(anchor), layout_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
-    layout_->setContentsMargins(16, 16, 16, 16);
+    setInset(16);
     layout_->setSpacing(12);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Popover::setInset(int inset) { layout_->setContentsMargins(inset, inset + kArrow, inset, inset); }
+
+QPainterPath Popover::outline() const {
+    QPainterPath path;
+    const QRectF body(0.5, kArrow + 0.5, width() - 1.0, height() - kArrow - 1.0);
+    path.addRoundedRect(body, kRadius, kRadius);
+    if (arrowX_ >= 0) {
+        QPainterPath arrow;
+        arrow.moveTo(arrowX_ - kArrow - 1, kArrow + 1.5);
+        arrow.lineTo(arrowX_, 0.5);
+        arrow.lineTo(arrowX_ + kArrow + 1, kArrow + 1.5);
+        arrow.closeSubpath();
+        path = path.united(arrow);
+    }
+    return path;
+}
+
+void Popover::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    // Shaped by a mask, which needs no compositor.
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
 }
 
 void Popover::open() {
@@ -34,13 +59,18 @@ void Popover::open() {
         at = QPoint(below.x() - width() / 2, below.y());
         if (QScreen* s = anchor_->screen()) screen = s->availableGeometry();
     }
+    arrowX_ = -1;
     if (screen.isValid()) {
         at.setX(std::clamp(at.x(), screen.left() + kGap, std::max(screen.left() + kGap, screen.right() - width() - kGap)));
         // No room below: open above the anchor instead.
         if (anchor_ && at.y() + height() > screen.bottom())
             at.setY(std::max(screen.top(), anchor_->mapToGlobal(QPoint(0, 0)).y() - height() - kGap));
     }
+    if (anchor_ && at.y() > anchor_->mapToGlobal(QPoint(0, 0)).y())
+        arrowX_ = std::clamp(anchor_->mapToGlobal(QPoint(anchor_->width() / 2, 0)).x() - at.x(), int(kRadius) + kArrow + 2,
+                             std::max(int(kRadius) + kArrow + 2, width() - int(kRadius) - kArrow - 2));
     move(at);
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
     show();
     activateWindow();
     setFocus(Qt::PopupFocusReason);
@@ -77,11 +107,13 @@ void Popover::hideEvent(QHideEvent* e) {
 
 void Popover::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setRenderHint(QPainter::Antialiasing);
     QColor edge = palette().color(QPalette::WindowText);
-    edge.setAlphaF(0.22f);
-    p.setPen(edge);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    edge.setAlphaF(0.28f);
+    p.fillRect(rect(), edge);  // what the mask's jagged edge lets through
+    p.setPen(QPen(edge, 1));
+    p.setBrush(palette().color(QPalette::Window));
+    p.drawPath(outline());
 }
 
 // ---- PopoverButton -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 // deleted once closed, so every opening builds its content afresh.
 
 #include <QFrame>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     QAbstractButton* defaultButton() const { return default_; }
     // Where the content goes.
     QVBoxLayout* content() const { return layout_; }
+    // The space between the edge and the content (16 unless set).
+    void setInset(int inset);
 
 Q_SIGNALS:
     // Emitted once, when the popover closes by any road.
@@ -39,8 +42,14 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The panel's outline: a rounded rectangle with an arrow towards the
+    // anchor on its top edge (none when it had to open above the anchor).
+    QPainterPath outline() const;
+
+    int arrowX_ = -1;
     QPointer<QWidget> anchor_;
     QPointer<QAbstractButton> default_;
     QVBoxLayout* layout_;

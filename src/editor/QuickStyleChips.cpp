@@ -95,7 +95,8 @@ void QuickStyleChip::paintEvent(QPaintEvent*) {
     }
     case Tool::stamp:
         // The editor's current stamp, in the chip's colour.
-        Stamps::draw(p, model_.stamp(), QRectF(c.x() - 9 + 2, c.y() - 9 + 2, 14, 14), quick_.style.color);
+        p.drawImage(QRectF(c.x() - 9, c.y() - 9, 18, 18),
+                    Stamps::preview(model_.stamp(), quick_.style.color, 18, devicePixelRatioF()));
         break;
     default: {
         const QFont::Weight weight = quick_.style.lineWidth >= 10 ? QFont::Black : QFont::DemiBold;

@@ -55,7 +55,7 @@ StampCell::StampCell(EditorModel& model, const QString& ref, bool removable, QWi
 bool StampCell::isCurrent() const { return ref_ == model_.stamp(); }
 
 void StampCell::paintEvent(QPaintEvent*) {
-    // Drawn when shown, never kept as a bitmap.
+    // Made when shown, never kept.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath tile;
@@ -67,7 +67,7 @@ void StampCell::paintEvent(QPaintEvent*) {
         p.setPen(QPen(accentColor(this), 2));
         p.drawPath(tile);
     }
-    Stamps::draw(p, ref_, QRectF(5 + 2, 5 + 2, 26, 26), model_.style().color);
+    p.drawImage(QRectF(5, 5, 30, 30), Stamps::preview(ref_, model_.style().color, 30, devicePixelRatioF()));
 }
 
 // ---- StampPicker ------------------------------------------------------------------------
@@ -236,12 +236,13 @@ void StampPickerButton::paintEvent(QPaintEvent* e) {
     BarButton::paintEvent(e);  // the tile and the chevron
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Stamps::draw(p, shownStamp(), QRectF(8 + 2, (height() - 20) / 2.0 + 2, 16, 16), model_.style().color);
+    p.drawImage(QRectF(8, (height() - 20) / 2.0, 20, 20),
+                Stamps::preview(shownStamp(), model_.style().color, 20, devicePixelRatioF()));
 }
 
 void StampPickerButton::fill(Popover& popover) {
     QPointer<Popover> guard(&popover);
-    popover.content()->setContentsMargins(0, 0, 0, 0);
+    popover.setInset(0);
     popover.content()->addWidget(new StampPicker(model_, [guard] {
         if (guard) guard->close();
     }, &popover));

@@ -68,6 +68,26 @@ private Q_SLOTS:
         QCOMPARE(current, 2);
     }
 
+    // Every cell shows its stamp in the style colour.
+    void cellsShowTheirStamps() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        m->setStyle([](Style& s) { s.color = RGBA(1, 0, 0, 1); });
+        StampPicker picker(*m, [] {});
+        for (const QString& title : {QStringLiteral("Status"), QStringLiteral("Emoji")}) {
+            StampCell* cell = picker.cells(title).first();
+            const QImage shot = cell->grab().toImage();
+            const QColor tile = shot.pixelColor(1, 20);
+            int inked = 0;
+            for (int y = 8; y < 32; ++y)
+                for (int x = 8; x < 32; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - tile.red()) + std::abs(c.green() - tile.green()) + std::abs(c.blue() - tile.blue()) > 60)
+                        ++inked;
+                }
+            QVERIFY2(inked > 40, qPrintable(title));
+        }
+    }
+
     void choosing_data() {
         QTest::addColumn<int>("selectedKind");  // -1: nothing
         QTest::addColumn<int>("toolAfter");
