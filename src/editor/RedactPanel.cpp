@@ -207,10 +207,10 @@ void RedactPanel::sync() {
 RedactButton::RedactButton(EditorModel& model, QWidget* parent)
     : PopoverButton(QStringLiteral("eye.slash"), QStringLiteral("Smart Redact"), parent), model_(model) {
     setToolTip(QStringLiteral("Find and hide emails, numbers, keys and passwords"));
-    connect(this, &PopoverButton::shownChanged, this, [this](bool shown) {
+    connect(this, &PopoverButton::shownChanged, this, [this, guard = QPointer<EditorModel>(&model)](bool shown) {
         // However the popover closed, the review is over: the findings and
         // their outlines go, and a scan still running is dropped.
-        if (!shown) model_.endRedactionReview();
+        if (!shown && guard) guard->endRedactionReview();
     });
 }
 
