@@ -1,9 +1,10 @@
 #pragma once
 // The assistant's button in the tool bar. The assistant's panel lives in a
-// layer above the editor; the application installs the opener that makes it.
-// Without an opener the button is there and disabled.
+// layer above the editor, which installs the opener that shows it (as a
+// popover under the button, closing it again when it is open). Without an
+// opener the button is there and disabled.
 
-#include "editor/Popover.h"
+#include "editor/BarControls.h"
 
 #include <functional>
 
@@ -11,20 +12,17 @@ namespace pictova {
 
 class EditorModel;
 
-class AIButton : public PopoverButton {
+class AIButton : public BarButton {
     Q_OBJECT
 
 public:
-    // Makes the assistant's panel for a model; `close` closes its popover.
-    using Opener = std::function<QWidget*(EditorModel& model, std::function<void()> close)>;
+    // Opens (or, when open, closes) the assistant's panel for a model under `anchor`.
+    using Opener = std::function<void(EditorModel& model, QWidget* anchor)>;
     // Installs the opener for every assistant button made afterwards.
     static void setOpener(Opener opener);
     static const Opener& opener();
 
     explicit AIButton(EditorModel& model, QWidget* parent = nullptr);
-
-protected:
-    void fill(Popover& popover) override;
 
 private:
     EditorModel& model_;

@@ -15,7 +15,6 @@
 
 #include <QClipboard>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -105,22 +104,16 @@ private Q_SLOTS:
             QCOMPARE(bar.aiButton()->toolTip(), QStringLiteral("Ask for marks, describe the picture, or translate its labels"));
         }
         EditorModel* given = nullptr;
-        std::function<void()> closeIt;
-        AIButton::setOpener([&](EditorModel& model, std::function<void()> close) {
+        QWidget* anchor = nullptr;
+        AIButton::setOpener([&](EditorModel& model, QWidget* at) {
             given = &model;
-            closeIt = close;
-            return new QLabel(QStringLiteral("assistant"));
+            anchor = at;
         });
         ToolBar bar(*m);
         QVERIFY(bar.aiButton()->isEnabled());
         bar.aiButton()->click();
-        QVERIFY(bar.aiButton()->shown());
         QCOMPARE(given, m.get());
-        QVERIFY(bar.aiButton()->popover()->findChild<QLabel*>());
-        closeIt();
-        QVERIFY(!bar.aiButton()->shown());
-        settle();
-        closeIt();  // the popover has gone: nothing happens
+        QCOMPARE(anchor, static_cast<QWidget*>(bar.aiButton()));
     }
 
     void copyPutsTheFinishedPictureOnTheClipboard() {
