@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "assistant/Assistant.h"
 #include "automation/SelfTest.h"
+#include "capture/EditorOpener.h"
+#include "editor/EditorWindowController.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     pictova::Fonts::registerAll();
     pictova::Assistant::install();
+    pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked});
     return app.exec();
