@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
+#include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
 #include "automation/SelfTest.h"
 #include "capture/EditorOpener.h"
+#include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Fonts.h"
 
@@ -19,6 +21,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     pictova::Fonts::registerAll();
     pictova::Assistant::install();
+    pictova::AIButton::setOpener([](pictova::EditorModel& model, QWidget* anchor) { pictova::AIPanel::open(model, anchor); });
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked});

@@ -8,6 +8,8 @@
 #include "editing/support/TextPicture.h"
 
 #include "editor/BackgroundPopover.h"
+#include "editor/EditorRoot.h"
+#include "editor/EditorWindowController.h"
 #include "editor/EffectsPopover.h"
 #include "editor/RedactPanel.h"
 #include "editor/ShareMenu.h"
@@ -143,6 +145,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.style->effectsButton()->shown());
         QTest::qWait(200);
         QVERIFY(!window.style->effectsButton()->shown());
+    }
+
+    // A real editor window holds the bars above its canvas; each popover
+    // opens from its button there.
+    void editorWindowHoldsTheBars() {
+        const QImage picture = textPicture(1400, 800, {{QPointF(80, 160), QStringLiteral("Contact: jane.doe@example.com")},
+                                                       {QPointF(80, 260), QStringLiteral("Card 4111 1111 1111 1111")},
+                                                       {QPointF(80, 360), QStringLiteral("Export settings")}},
+                                           40);
+        Annotation arrow = mark(Annotation::Kind::arrow, QPointF(900, 500), QPointF(700, 380));
+        arrow.color = RGBA::palette()[0];
+        arrow.lineWidth = 8;
+        auto m = fx.stored(picture, {arrow});
+        QVERIFY(m);
+        EditorModel* model = m.get();
+        EditorWindowController* editor = EditorWindowController::present(std::move(m));
+        QVERIFY(editor);
+        auto* tools = qobject_cast<ToolBar*>(editor->root()->toolBar());
+        auto* style = qobject_cast<StyleBar*>(editor->root()->styleBar());
+        QVERIFY(tools && style);
+        QWidget* window = editor->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(300);
+        // Everything in the tool bar is inside the window.
+        QVERIFY(tools->exportButton()->mapTo(window, QPoint(tools->exportButton()->width(), 0)).x() <= window->width());
+        shoot(QStringLiteral("editor"), window);
+
+        QVERIFY(click(tools->toolButton(Tool::rect)));
+        QTRY_COMPARE(model->tool(), Tool::rect);
+        QVERIFY(!style->widthGroup()->isHidden());
+        QVERIFY(click(style->effectsButton()));
+        QTRY_VERIFY(style->effectsButton()->shown());
+        shoot(QStringLiteral("editor-effects"), window, style->effectsButton()->popover());
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY(!style->effectsButton()->shown());
+
+        QVERIFY(click(tools->redactButton()));
+        QTRY_VERIFY(tools->redactButton()->shown());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->redactScanning(), 30000);
+        QVERIFY(model->redactFindings() && !model->redactFindings()->isEmpty());
+        shoot(QStringLiteral("editor-redact"), window, tools->redactButton()->popover());
+        // Return hides what was found, as one step, and closes the popover.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY(!tools->redactButton()->shown());
+        QCOMPARE(model->undo().undoText(), QStringLiteral("Smart Redact"));
+        QTest::qWait(200);
+        shoot(QStringLiteral("editor-redacted"), window);
+        QVERIFY(EditorWindowController::closeAll());
     }
 
     void shareMenuCopyPutsThePictureOnTheClipboard() {
