@@ -157,7 +157,10 @@ private Q_SLOTS:
         Annotation arrow = mark(Annotation::Kind::arrow, QPointF(900, 500), QPointF(700, 380));
         arrow.color = RGBA::palette()[0];
         arrow.lineWidth = 8;
-        auto m = fx.stored(picture, {arrow});
+        Annotation star = mark(Annotation::Kind::stamp, QPointF(1100, 500), QPointF(1220, 620));
+        star.text = QStringLiteral("sf:star.fill");
+        star.color = RGBA::palette()[4];
+        auto m = fx.stored(picture, {arrow, star});
         QVERIFY(m);
         EditorModel* model = m.get();
         EditorWindowController* editor = EditorWindowController::present(std::move(m));
