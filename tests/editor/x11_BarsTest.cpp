@@ -185,6 +185,20 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!style->effectsButton()->shown());
 
+        // The other popovers, from the stamp tool's style bar.
+        QVERIFY(click(tools->toolButton(Tool::stamp)));
+        QTRY_VERIFY(!style->stampButton()->isHidden());
+        for (PopoverButton* b : QList<PopoverButton*>{tools->simplifyButton(), tools->backgroundButton(),
+                                                      style->stampButton()}) {
+            QVERIFY(click(b));
+            QTRY_VERIFY(b->shown());
+            QTRY_VERIFY_WITH_TIMEOUT(!model->bgDetecting(), 20000);
+            shoot(QStringLiteral("editor-") + b->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')), window,
+                  b->popover());
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+            QTRY_VERIFY(!b->shown());
+        }
+
         QVERIFY(click(tools->redactButton()));
         QTRY_VERIFY(tools->redactButton()->shown());
         QTRY_VERIFY_WITH_TIMEOUT(!model->redactScanning(), 30000);
