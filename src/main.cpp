@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
+#include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
 #include "automation/RecipeRunner.h"
 #include "automation/SelfTest.h"
 #include "automation/SiteScheme.h"
 #include "capture/EditorOpener.h"
+#include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Fonts.h"
 
@@ -27,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     pictova::Fonts::registerAll();
     pictova::Assistant::install();
+    pictova::AIButton::setOpener([](pictova::EditorModel& model, QWidget* anchor) { pictova::AIPanel::open(model, anchor); });
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
