@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -324,7 +325,8 @@ struct Score {
     std::array<Tally, kKinds> byKind;
     Tally sensitive;
     qint64 stray = 0;  // characters read where nothing was drawn
-    double seconds = 0;
+    double seconds = 0;     // wall-clock time
+    double cpuSeconds = 0;  // processor time of every thread
     QStringList misreads;
 };
 
@@ -419,7 +421,7 @@ void report(const char* name, const Score& s) {
         const Tally& t = s.byScale[size_t(scale)];
         std::printf("  scale %d: CER %5.2f %%, exact %5.1f %% of %d", scale, t.cer(), t.exactShare(), t.items);
     }
-    std::printf("  stray chars %lld  time %.1f s\n", (long long)s.stray, s.seconds);
+    std::printf("  stray chars %lld  time %.1f s (processor %.1f s)\n", (long long)s.stray, s.seconds, s.cpuSeconds);
     std::printf("%-18s", "");
     for (int k = 0; k < kKinds; ++k) std::printf("  %s %.2f %%", kKindNames[k], s.byKind[size_t(k)].cer());
     std::printf("  private items: CER %.2f %%, exact %.1f %%\n", s.sensitive.cer(), s.sensitive.exactShare());
@@ -431,9 +433,11 @@ void BM_OurReading(benchmark::State& state) {
         ours = Score{};
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpu = std::clock();
         std::vector<std::vector<ReadWord>> words;
         for (const Screen& s : theSet().screens) words.push_back(wordsOf(OCR::read(s.picture, false)));
         ours.seconds = double(timer.nsecsElapsed()) / 1e9;
+        ours.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], words[i], ours);
     }
 }
@@ -448,9 +452,11 @@ void BM_BareTesseract(benchmark::State& state) {
         bare = Score{};
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpu = std::clock();
         std::vector<std::vector<ReadWord>> words;
         for (const Screen& s : theSet().screens) words.push_back(engine.read(s.picture));
         bare.seconds = double(timer.nsecsElapsed()) / 1e9;
+        bare.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], words[i], bare);
     }
 }
@@ -475,7 +481,10 @@ int main(int argc, char** argv) {
     }
     report("OCR::read", ours);
     report("bare Tesseract", bare);
-    if (ours.seconds > 0 && bare.seconds > 0) std::printf("time ratio %.2f\n", ours.seconds / bare.seconds);
+    if (ours.seconds > 0 && bare.seconds > 0) {
+        std::printf("time ratio %.2f (wall clock), %.2f (processor time)\n", ours.seconds / bare.seconds,
+                    ours.cpuSeconds / std::max(1e-9, bare.cpuSeconds));
+    }
     if (qEnvironmentVariableIsSet("OCR_BENCH_MISREADS")) {
         for (const QString& m : ours.misreads) std::printf("%s\n", qPrintable(m));
     }
