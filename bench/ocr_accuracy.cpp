@@ -8,7 +8,9 @@
 // prints for both the character error rate, the share of items read exactly
 // and the time, by scale and by kind of text.
 //
-// OCR_BENCH_EVERY=n reads only every n-th screen (a quick look while working).
+// OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
+// i-th (a quick look while working); OCR_BENCH_MISREADS=1 lists what was
+// misread, OCR_BENCH_SAVE=folder writes the screens there.
 
 #include "platform/Fonts.h"
 #include "platform/OCR.h"
@@ -52,6 +54,7 @@ struct Item {
 struct Screen {
     QImage picture;
     int scale = 1;
+    int index = 0;  // in the whole set
     std::vector<Item> items;
 };
 
@@ -274,9 +277,12 @@ const Set& theSet() {
             for (int f = 0; f < families.size(); ++f) {
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = 11 + (f + dark * 3) % 6;  // 11 to 16
-                    if (n++ % every != 0) continue;
+                    const int index = n++;
+                    if (index % every != 0) continue;
+                    if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY") && index != qEnvironmentVariableIntValue("OCR_BENCH_ONLY")) continue;
                     s.screens.push_back(drawScreen(families[f], monos[(f + dark) % 2], px, dark, scale,
                                                    unsigned(100 + f * 2 + dark)));
+                    s.screens.back().index = index;
                 }
             }
         }
@@ -361,7 +367,8 @@ void score(const Screen& screen, const std::vector<ReadWord>& words, Score& out)
         out.byKind[item.kind].add(item.text, read);
         if (item.sensitive) out.sensitive.add(item.text, read);
         if (read != item.text && out.misreads.size() < 400) {
-            out.misreads << QStringLiteral("  x%1 %2 [%3] -> [%4]").arg(screen.scale).arg(QLatin1String(kKindNames[item.kind]), item.text, read);
+            out.misreads << QStringLiteral("  x%1 #%2 %3 [%4] -> [%5]").arg(screen.scale).arg(screen.index)
+                                .arg(QLatin1String(kKindNames[item.kind]), item.text, read);
         }
     }
 }

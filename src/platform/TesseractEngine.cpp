@@ -1,5 +1,6 @@
 #include "platform/TesseractEngine.h"
 
+#include "platform/LineCleanup.h"
 #include "platform/TextContrast.h"
 #include "platform/TextPolarity.h"
 
@@ -169,123 +170,6 @@ QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
     return out;
 }
 
-// The side of a field or cell beside its text is read as a letter ("|", "l")
-// much taller than the words of the line: such words go.
-void dropBorders(OCR::Line& line) {
-    QList<double> heights;
-    for (const OCR::Word& w : std::as_const(line.words)) {
-        if (w.length >= 2 && !w.box.isEmpty()) heights.append(w.box.height());
-    }
-    if (heights.isEmpty()) return;
-    std::sort(heights.begin(), heights.end());
-    const double usual = heights.at(heights.size() / 2);
-    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
-        const OCR::Word w = line.words[i];
-        if (w.length != 1 || w.box.height() <= 1.6 * usual) continue;
-        // The word and one space beside it.
-        qsizetype from = w.start, length = w.length;
-        if (from + length < line.text.size() && line.text.at(from + length) == QLatin1Char(' ')) ++length;
-        else if (from > 0 && line.text.at(from - 1) == QLatin1Char(' ')) --from, ++length;
-        line.text.remove(from, length);
-        line.words.removeAt(i);
-        line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start >= w.start && g.start < w.start + w.length; });
-        for (OCR::Word& other : line.words) {
-            if (other.start > from) other.start -= length;
-        }
-        for (OCR::Glyph& g : line.glyphs) {
-            if (g.start > from) g.start -= length;
-        }
-        QRectF box;
-        for (const OCR::Word& other : std::as_const(line.words)) box = box.isEmpty() ? other.box : box.united(other.box);
-        line.box = box;
-    }
-}
-
-// The recogniser sometimes reads a space inside a word where two letters
-// stand a little apart ("aY 6d" in a key). A space needs a gap in the ink of
-// a good part of a letter's width; where the gap is narrower, the words are
-// one.
-void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
-    if (line.words.size() < 2 || line.box.isEmpty()) return;
-    const double needed = std::max(1.5, 0.15 * line.box.height());
-    const int top = std::max(0, int(std::floor(line.box.top())) - offset.y());
-    const int bottom = std::min(stretched.height() - 1, int(std::ceil(line.box.bottom())) - offset.y());
-    auto widestGap = [&](double from, double to) {
-        int widest = 0, run = 0;
-        const int x0 = std::max(0, int(std::floor(from)) - offset.x());
-        const int x1 = std::min(stretched.width() - 1, int(std::ceil(to)) - offset.x());
-        for (int x = x0; x <= x1; ++x) {
-            bool ink = false;
-            for (int y = top; y <= bottom && !ink; ++y) ink = stretched.constScanLine(y)[x] < 128;
-            run = ink ? 0 : run + 1;
-            widest = std::max(widest, run);
-        }
-        return widest;
-    };
-    for (qsizetype i = line.words.size() - 1; i > 0; --i) {
-        OCR::Word& before = line.words[i - 1];
-        const OCR::Word& after = line.words[i];
-        const qsizetype space = before.start + before.length;
-        if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
-        if (widestGap(before.box.right() - 1, after.box.left() + 1) >= needed) continue;
-        line.text.remove(space, 1);
-        before.length += after.length;
-        before.box = before.box.united(after.box);
-        before.confidence = std::min(before.confidence, after.confidence);
-        line.words.removeAt(i);
-        for (qsizetype k = i; k < line.words.size(); ++k) --line.words[k].start;
-        for (OCR::Glyph& g : line.glyphs) {
-            if (g.start > space) --g.start;
-        }
-    }
-}
-
-// Boxes read from an enlarged line can stop a pixel or two short of the ink
-// (a faint edge, rounding). Each word's ends and the line's top and bottom
-// are moved out over ink that touches them, and the glyphs at a word's ends
-// with them, so that a box holds everything drawn there.
-void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
-    const QRect bounds = stretched.rect();
-    auto inkInColumn = [&](int x, int y0, int y1) {
-        if (x < 0 || x >= bounds.width()) return false;
-        for (int y = std::max(0, y0); y <= std::min(bounds.height() - 1, y1); ++y) {
-            if (stretched.constScanLine(y)[x] < 160) return true;
-        }
-        return false;
-    };
-    auto inkInRow = [&](int y, int x0, int x1) {
-        if (y < 0 || y >= bounds.height()) return false;
-        const uchar* row = stretched.constScanLine(y);
-        for (int x = std::max(0, x0); x <= std::min(bounds.width() - 1, x1); ++x) {
-            if (row[x] < 160) return true;
-        }
-        return false;
-    };
-    // Rows, then columns, in the stretched picture's pixels.
-    int top = int(std::floor(line.box.top())) - offset.y(), bottom = int(std::ceil(line.box.bottom())) - 1 - offset.y();
-    const int left = int(std::floor(line.box.left())) - offset.x(), right = int(std::ceil(line.box.right())) - 1 - offset.x();
-    const int reach = std::max(2, int(line.box.height() / 4));
-    for (int k = 0; k < reach && inkInRow(top - 1, left, right); ++k) --top;
-    for (int k = 0; k < reach && inkInRow(bottom + 1, left, right); ++k) ++bottom;
-    line.box.setTop(std::min(line.box.top(), double(top + offset.y())));
-    line.box.setBottom(std::max(line.box.bottom(), double(bottom + 1 + offset.y())));
-    for (OCR::Word& word : line.words) {
-        int x0 = int(std::floor(word.box.left())) - offset.x(), x1 = int(std::ceil(word.box.right())) - 1 - offset.x();
-        for (int k = 0; k < reach && inkInColumn(x0 - 1, top, bottom); ++k) --x0;
-        for (int k = 0; k < reach && inkInColumn(x1 + 1, top, bottom); ++k) ++x1;
-        const double newLeft = std::min(word.box.left(), double(x0 + offset.x()));
-        const double newRight = std::max(word.box.right(), double(x1 + 1 + offset.x()));
-        for (OCR::Glyph& g : line.glyphs) {
-            if (g.box.isEmpty()) continue;
-            if (g.start == word.start) g.box.setLeft(std::min(g.box.left(), newLeft));
-            if (g.start + g.length == word.start + word.length) g.box.setRight(std::max(g.box.right(), newRight));
-        }
-        word.box.setLeft(newLeft);
-        word.box.setRight(newRight);
-        line.box = line.box.united(word.box);
-    }
-}
-
 // The height, in pixels, to which each line is enlarged before it is read.
 int lineHeight() {
     static const int height = [] {
@@ -374,6 +258,7 @@ QList<QRectF> TesseractEngine::analyse(const Region& region) {
     QList<QRectF> rects;
     const QImage& prepared = region.stretched;
     if (prepared.isNull()) return rects;
+
     const QRect whole = prepared.rect();
     // Tesseract takes pictures of at most 32,767 pixels a side: a larger one is
     // analysed in overlapping tiles, and each stretch is kept by the tile whose
@@ -413,6 +298,14 @@ QList<QRectF> TesseractEngine::analyse(const Region& region) {
             } while (it->Next(tesseract::RIL_WORD));
             flush();
         }
+    }
+    // Letters that layout analysis left out altogether (it does, now and
+    // then, in a table column) are found from the ink itself.
+    QList<QRectF> known;
+    for (const QRectF& r : std::as_const(rects)) known.append(r.translated(-QPointF(region.offset)));
+    for (const QRect& line : TextContrast::inkLinesOutside(prepared, known)) {
+        const QRectF stretch = QRectF(line).translated(region.offset);
+        if (region.owns(stretch.center())) rects.append(stretch);
     }
     // Two stretches over the same ink (layout analysis put one text in two
     // blocks, or the widening met) are one: otherwise it would be read twice.
@@ -597,9 +490,10 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
         QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
         engine.api_->Clear();
         for (OCR::Line& l : read) {
-            dropBorders(l);
-            joinSplitWords(l, region.stretched, region.offset);
-            snapToInk(l, region.stretched, region.offset);
+            LineCleanup::dropBorders(l);
+            LineCleanup::joinSplitWords(l, region.stretched, region.offset);
+            LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
+            LineCleanup::snapToInk(l, region.stretched, region.offset);
         }
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;

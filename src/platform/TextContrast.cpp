@@ -77,7 +77,15 @@ QImage stretchedLocally(const QImage& grey) {
 void removeRules(QImage& grey, QImage& stretched) {
     if (grey.size() != stretched.size()) return;
     const int W = grey.width(), H = grey.height();
-    auto dark = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    // Faint too: a one-pixel rule off the pixel grid is two grey columns.
+    auto dark = [&](int x, int y) { return stretched.constScanLine(y)[x] < 200; };
+    // Both directions are found on the picture as it is (where rules cross,
+    // each keeps its full length), then painted over: each pixel of a rule
+    // with the paper beside it.
+    struct Paint {
+        int x, y, fromX, fromY;
+    };
+    std::vector<Paint> paint;
     // Horizontal rules: long runs of ink with paper a few pixels above and below.
     for (int y = 0; y < H; ++y) {
         int x = 0;
@@ -97,10 +105,7 @@ void removeRules(QImage& grey, QImage& stretched) {
                 }
                 if (clear * 10 >= (end - x) * 8) {
                     const int from = y >= kRuleReach ? y - kRuleReach : std::min(H - 1, y + kRuleReach);
-                    for (int i = x; i < end; ++i) {
-                        grey.scanLine(y)[i] = grey.constScanLine(from)[i];
-                        stretched.scanLine(y)[i] = 255;
-                    }
+                    for (int i = x; i < end; ++i) paint.push_back(Paint{i, y, i, from});
                 }
             }
             x = end;
@@ -125,15 +130,14 @@ void removeRules(QImage& grey, QImage& stretched) {
                 }
                 if (clear * 10 >= (end - y) * 8) {
                     const int from = x >= kRuleReach ? x - kRuleReach : std::min(W - 1, x + kRuleReach);
-                    for (int i = y; i < end; ++i) {
-                        grey.scanLine(i)[x] = grey.constScanLine(i)[from];
-                        stretched.scanLine(i)[x] = 255;
-                    }
+                    for (int i = y; i < end; ++i) paint.push_back(Paint{x, i, from, i});
                 }
             }
             y = end;
         }
     }
+    for (const Paint& p : paint) grey.scanLine(p.y)[p.x] = grey.constScanLine(p.fromY)[p.fromX];
+    for (const Paint& p : paint) stretched.scanLine(p.y)[p.x] = 255;
 }
 
 void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas) {
@@ -163,9 +167,79 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas) {
     }
 }
 
+QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known) {
+    QList<QRect> lines;
+    const int W = stretched.width(), H = stretched.height();
+    if (W < 1 || H < 1) return lines;
+    std::vector<bool> seen(size_t(W) * size_t(H), false);
+    std::vector<QPoint> stack;
+    QList<QRect> marks;
+    for (int y0 = 0; y0 < H; ++y0) {
+        const uchar* row = stretched.constScanLine(y0);
+        for (int x0 = 0; x0 < W; ++x0) {
+            if (row[x0] >= 128 || seen[size_t(y0) * size_t(W) + size_t(x0)]) continue;
+            // One connected mark of ink (eight neighbours).
+            int left = x0, right = x0, top = y0, bottom = y0;
+            stack.assign(1, QPoint(x0, y0));
+            seen[size_t(y0) * size_t(W) + size_t(x0)] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int y = p.y() + dy;
+                    if (y < 0 || y >= H) continue;
+                    const uchar* r = stretched.constScanLine(y);
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x() + dx;
+                        if (x < 0 || x >= W || r[x] >= 128) continue;
+                        const size_t i = size_t(y) * size_t(W) + size_t(x);
+                        if (seen[i]) continue;
+                        seen[i] = true;
+                        stack.emplace_back(x, y);
+                    }
+                }
+            }
+            const QRect mark(QPoint(left, top), QPoint(right, bottom));
+            if (mark.height() < 4 || mark.height() > 120 || mark.width() > 3 * std::max(mark.height(), 12)) continue;
+            const QPointF middle = QRectF(mark).center();
+            const bool covered = std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
+                return k.adjusted(-2, -2, 2, 2).contains(middle);
+            });
+            if (!covered) marks.append(mark);
+        }
+    }
+    // Marks into lines, left to right.
+    std::stable_sort(marks.begin(), marks.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    QList<QRect> joined;
+    QList<int> counts;
+    for (const QRect& m : std::as_const(marks)) {
+        bool placed = false;
+        for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
+            const double h = std::max(joined[i].height(), m.height());
+            if (std::abs(QRectF(joined[i]).center().y() - QRectF(m).center().y()) < 0.5 * h &&
+                m.left() - joined[i].right() < 1.2 * h) {
+                joined[i] = joined[i].united(m);
+                ++counts[i];
+                placed = true;
+            }
+        }
+        if (!placed) {
+            joined.append(m);
+            counts.append(1);
+        }
+    }
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        if (counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) lines.append(joined[i]);
+    }
+    return lines;
+}
+
 LineImage lineForReading(const QImage& grey, const QRect& crop, int height) {
     LineImage line;
-    const QRect area = crop.intersected(grey.rect());
+    QRect area = crop.intersected(grey.rect());
+    area.setWidth(std::min(area.width(), 32000 - 2 * height));
     if (area.isEmpty() || grey.format() != QImage::Format_Grayscale8) return line;
     QImage part = grey.copy(area);
 
@@ -211,7 +285,9 @@ LineImage lineForReading(const QImage& grey, const QRect& crop, int height) {
         }
     }
 
-    line.scale = std::clamp(double(height) / std::max(1, area.height()), 1.0, 6.0);
+    // Enlarged within the engine's limit of 32,767 pixels a side.
+    const double widest = 32000.0 / (area.width() + 2.0 * height);
+    line.scale = std::clamp(std::min(double(height) / std::max(1, area.height()), widest), 1.0, 6.0);
     if (line.scale > 1.01) {
         part = part.scaled(qRound(part.width() * line.scale), qRound(part.height() * line.scale),
                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

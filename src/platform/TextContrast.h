@@ -24,6 +24,11 @@ void removeRules(QImage& grey, QImage& stretched);
 // picture that reaches into one of the areas.
 void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas);
 
+// Rows of letter-sized ink that none of the `known` rectangles covers, joined
+// into lines as a reader would: a safety net for lines that layout analysis
+// leaves out. Each is at least two marks, wider than high.
+QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known);
+
 // One line of text, ready to read, and how its pixels map back.
 struct LineImage {
     QImage image;        // 8-bit grey, dark on white, with a white margin
