@@ -170,14 +170,10 @@ QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
     return out;
 }
 
-// The height, in pixels, to which each line is enlarged before it is read.
-int lineHeight() {
-    static const int height = [] {
-        const int fromEnvironment = qEnvironmentVariableIntValue("PICTOVA_OCR_LINE_HEIGHT");
-        return fromEnvironment > 0 ? fromEnvironment : 40;
-    }();
-    return height;
-}
+// The height, in pixels, to which each line is enlarged before it is read
+// (measured on the recognition benchmark: the engine reads small screen text
+// best at about this size).
+constexpr int kLineHeight = 40;
 
 // The layout found while reading the last picture on this thread, so that
 // asking where its text is right after reading it costs no second analysis.
@@ -254,7 +250,7 @@ void TesseractEngine::setImage(const QImage& grey) {
     api_->SetSourceResolution(kScreenResolution);
 }
 
-QList<QRectF> TesseractEngine::analyse(const Region& region) {
+QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* recovered) {
     QList<QRectF> rects;
     const QImage& prepared = region.stretched;
     if (prepared.isNull()) return rects;
@@ -299,14 +295,6 @@ QList<QRectF> TesseractEngine::analyse(const Region& region) {
             flush();
         }
     }
-    // Letters that layout analysis left out altogether (it does, now and
-    // then, in a table column) are found from the ink itself.
-    QList<QRectF> known;
-    for (const QRectF& r : std::as_const(rects)) known.append(r.translated(-QPointF(region.offset)));
-    for (const QRect& line : TextContrast::inkLinesOutside(prepared, known)) {
-        const QRectF stretch = QRectF(line).translated(region.offset);
-        if (region.owns(stretch.center())) rects.append(stretch);
-    }
     // Two stretches over the same ink (layout analysis put one text in two
     // blocks, or the widening met) are one: otherwise it would be read twice.
     auto area = [](const QRectF& r) { return r.width() * r.height(); };
@@ -318,6 +306,17 @@ QList<QRectF> TesseractEngine::analyse(const Region& region) {
             if (std::min(rects[i].height(), rects[j].height()) < taller / 1.5) continue;  // not one line
             rects[i] = rects[i].united(rects[j]);
             rects.removeAt(j);
+        }
+    }
+    // Letters that layout analysis left out altogether (it does, now and
+    // then, in a table column) are found from the ink itself. They are read,
+    // but they are not part of the layout that textRectangles reports.
+    if (recovered) {
+        QList<QRectF> known;
+        for (const QRectF& r : std::as_const(rects)) known.append(r.translated(-QPointF(region.offset)));
+        for (const QRect& line : TextContrast::inkLinesOutside(prepared, known)) {
+            const QRectF stretch = QRectF(line).translated(region.offset);
+            if (region.owns(stretch.center())) recovered->append(stretch);
         }
     }
     return rects;
@@ -462,14 +461,17 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     struct Job {
         size_t region = 0;
         QRectF stretch;  // picture pixels
+        bool inOrder = true;  // in the page's reading order
     };
     QList<Job> jobs;
     QList<QRectF> layout;
     for (size_t i = 0; i < regions.size(); ++i) {
-        for (const QRectF& stretch : analyse(regions[i])) {
-            jobs.append(Job{i, stretch});
+        QList<QRectF> recovered;
+        for (const QRectF& stretch : analyse(regions[i], &recovered)) {
+            jobs.append(Job{i, stretch, i == 0});
             layout.append(stretch);
         }
+        for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
     }
     api_->Clear();
 
@@ -482,7 +484,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
         const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
         const QRect crop =
             job.stretch.translated(-QPointF(region.offset)).toAlignedRect().adjusted(-reach, -2, reach, 2);
-        const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, lineHeight());
+        const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
         if (line.image.isNull()) return {};
         TesseractEngine& engine = forThisThread(dictionaries);
         if (!engine.ready()) return {};
@@ -503,11 +505,12 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     for (qsizetype j = 0; j < jobs.size(); ++j) {
         const QList<OCR::Line> found = jobs.size() > 1 ? read[j] : readJob(jobs[j]);
         for (const OCR::Line& line : found) {
-            if (jobs[j].region == 0) {
+            if (jobs[j].inOrder) {
                 lines.append(line);
                 continue;
             }
-            // Light-text areas come in among the page's lines by their top.
+            // Light-text areas and lines found from the ink alone come in
+            // among the page's lines by their top.
             auto at = std::find_if(lines.begin(), lines.end(),
                                    [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
             lines.insert(at, line);
@@ -523,7 +526,7 @@ QList<QRectF> TesseractEngine::layout(const QImage& picture) {
     if (!api_) return rects;
     const TextPolarity page(picture);
     keepRecognitionOnThisThread();
-    for (const Region& region : regionsOf<Region>(page)) rects += analyse(region);
+    for (const Region& region : regionsOf<Region>(page)) rects += analyse(region, nullptr);
     api_->Clear();
     return rects;
 }

@@ -49,8 +49,9 @@ private:
 
     void setImage(const QImage& grey);
     // The stretches of text lines that layout analysis finds in a region, in
-    // picture pixels, in reading order.
-    QList<QRectF> analyse(const Region& region);
+    // picture pixels, in reading order; with `recovered`, also the lines of
+    // ink that it left out, there.
+    QList<QRectF> analyse(const Region& region, QList<QRectF>* recovered);
     // Reads one line picture whose pixel (x, y) lies at origin + (x, y) / scale
     // in the whole picture.
     QList<OCR::Line> readLine(const QImage& grey, QPointF origin, double scale);
