@@ -255,6 +255,7 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
     const QImage& prepared = region.stretched;
     if (prepared.isNull()) return rects;
 
+
     const QRect whole = prepared.rect();
     // Tesseract takes pictures of at most 32,767 pixels a side: a larger one is
     // analysed in overlapping tiles, and each stretch is kept by the tile whose
@@ -294,6 +295,15 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
             } while (it->Next(tesseract::RIL_WORD));
             flush();
         }
+    }
+    // Now and then a whole block (or the whole page) comes back as one word:
+    // a stretch far taller than the lines around it is no line.
+    if (rects.size() >= 3) {
+        std::vector<double> heights;
+        for (const QRectF& r : std::as_const(rects)) heights.push_back(r.height());
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
+        rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
     }
     // Two stretches over the same ink (layout analysis put one text in two
     // blocks, or the widening met) are one: otherwise it would be read twice.
@@ -485,6 +495,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
         const QRect crop =
             job.stretch.translated(-QPointF(region.offset)).toAlignedRect().adjusted(-reach, -2, reach, 2);
         const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
+
         if (line.image.isNull()) return {};
         TesseractEngine& engine = forThisThread(dictionaries);
         if (!engine.ready()) return {};

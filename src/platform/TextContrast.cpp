@@ -99,11 +99,11 @@ void removeRules(QImage& grey, QImage& stretched) {
             if (end - x >= kRuleLength) {
                 int clear = 0;
                 for (int i = x; i < end; ++i) {
-                    const bool above = y < kRuleReach || !dark(i, y - kRuleReach);
-                    const bool below = y + kRuleReach >= H || !dark(i, y + kRuleReach);
-                    clear += above && below;
+                    auto paper = [&](int yy) { return yy < 0 || yy >= H || !dark(i, yy); };
+                    clear += paper(y - kRuleReach) && paper(y + kRuleReach) && paper(y - kRuleReach + 1) &&
+                             paper(y + kRuleReach - 1);
                 }
-                if (clear * 10 >= (end - x) * 8) {
+                if (clear * 20 >= (end - x) * 19) {
                     const int from = y >= kRuleReach ? y - kRuleReach : std::min(H - 1, y + kRuleReach);
                     for (int i = x; i < end; ++i) paint.push_back(Paint{i, y, i, from});
                 }
@@ -124,11 +124,11 @@ void removeRules(QImage& grey, QImage& stretched) {
             if (end - y >= kColumnRuleLength) {
                 int clear = 0;
                 for (int i = y; i < end; ++i) {
-                    const bool left = x < kRuleReach || !dark(x - kRuleReach, i);
-                    const bool right = x + kRuleReach >= W || !dark(x + kRuleReach, i);
-                    clear += left && right;
+                    auto paper = [&](int xx) { return xx < 0 || xx >= W || !dark(xx, i); };
+                    clear += paper(x - kRuleReach) && paper(x + kRuleReach) && paper(x - kRuleReach + 1) &&
+                             paper(x + kRuleReach - 1);
                 }
-                if (clear * 10 >= (end - y) * 8) {
+                if (clear * 20 >= (end - y) * 19) {
                     const int from = x >= kRuleReach ? x - kRuleReach : std::min(W - 1, x + kRuleReach);
                     for (int i = y; i < end; ++i) paint.push_back(Paint{x, i, from, i});
                 }
