@@ -71,12 +71,19 @@ void dropBorders(OCR::Line& line) {
 void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.words.size() < 2 || line.box.isEmpty()) return;
     const double needed = std::max(1.5, 0.15 * line.box.height());
+    // Beside the marks of addresses and code (the dot of "yuki. fischer@",
+    // the bracket of "connect (") the recogniser sees spaces more readily;
+    // there a space must be about as wide as a real one.
+    const double besideMarks = std::max(needed, 0.3 * line.box.height());
+    auto mark = [](QChar c) { return QStringView(u".@_-/:()").contains(c); };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
-        if (widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1)) >= needed) {
+        const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
+        if (widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1)) >=
+            (marks ? besideMarks : needed)) {
             continue;
         }
         line.text.remove(space, 1);
