@@ -18,6 +18,8 @@ int main(int argc, char* argv[]) {
     pictova::Fonts::registerAll();
     pictova::Assistant::install();
 
-    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked});
+    // The documentation runs and the windows above the shell are wired in as
+    // they arrive.
+    pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked, .recipes = {}, .uiShots = {}});
     return app.exec();
 }
