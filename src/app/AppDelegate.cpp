@@ -197,7 +197,13 @@ void AppDelegate::launchNormally() {
             if (windows_.closeAllEditors) windows_.closeAllEditors();
         });
 
-    if (!s_.screenReadable()) s_.askScreenAccess();
+    if (!s_.screenReadable()) {
+        s_.askScreenAccess();
+        return;
+    }
+    // Once the launch has settled, the first capture is prepared while the
+    // application is idle.
+    QTimer::singleShot(s_.prepareAfterMs, capturer_, &Capturer::prepare);
 }
 
 void AppDelegate::makeStatusItem() {

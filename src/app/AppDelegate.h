@@ -92,6 +92,7 @@ public:
         int debounceMs = 300;
         int menuDelayMs = 150;
         int updateIntervalMs = 4 * 60 * 60 * 1000;
+        int prepareAfterMs = 1000;  // from launch to preparing the first capture
     };
     static Services withDefaults(Services services);
 
