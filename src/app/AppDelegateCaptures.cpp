@@ -9,6 +9,7 @@
 #include "model/Renderer.h"
 #include "platform/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +32,8 @@ void AppDelegate::handleCapture(const QImage& image, const QString& app, const Q
     auto find = s_.findPrivate;
     (void)QtConcurrent::run([self, find, image, app, title, kind, options] {
         std::optional<QList<Annotation>> marks = find ? find(image) : std::nullopt;
-        if (!self) return;
-        QMetaObject::invokeMethod(self.data(), [self, image, app, title, kind, options, marks] {
+        // Back on the main thread, where the delegate is looked at.
+        QMetaObject::invokeMethod(qApp, [self, image, app, title, kind, options, marks] {
             if (!self) return;
             const auto check = marks ? CaptureRoad::PrivacyCheck::done : CaptureRoad::PrivacyCheck::couldNotRun;
             self->store(image, app, title, kind, options, marks.value_or(QList<Annotation>{}), check);

@@ -209,6 +209,7 @@ private Q_SLOTS:
         d.updateDockIcon();
         QCOMPARE(presence.policy(), Presence::Policy::accessory);
         QCOMPARE(activations, 1);
+        presence.activate = &Presence::raiseNewestWindow;
     }
 
     void quittingClosesTheEditorsFirst() {

@@ -3,7 +3,9 @@
 #include "platform/Presence.h"
 #include "platform/SingleInstance.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QWidget>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,20 @@ private Q_SLOTS:
         QVERIFY(presence.apply(Presence::Policy::accessory));
         QCOMPARE(activations, 1);
         QCOMPARE(presence.policy(), Presence::Policy::accessory);
+        presence.activate = &Presence::raiseNewestWindow;
+    }
+
+    void turningRegularBringsTheNewestWindowForward() {
+        Presence::shared();  // watches windows from now on
+        QWidget older, newer, hidden;
+        older.show();
+        newer.show();
+        hidden.show();
+        hidden.hide();  // shown last, but gone again
+        older.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &older);
+        Presence::raiseNewestWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &newer);
     }
 };
 
