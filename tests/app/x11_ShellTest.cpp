@@ -22,6 +22,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include <algorithm>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -45,6 +47,21 @@ int runGrabber() {
     std::puts("grabbed");
     std::fflush(stdout);
     for (;;) pause();
+}
+
+// Another program's window of one colour, to capture.
+int runWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Probe"));
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Probe"));
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0xf0, 0x8c, 0x28));
+    w.setPalette(palette);
+    w.setAutoFillBackground(true);
+    w.setGeometry(300, 250, 500, 400);
+    w.show();
+    return app.exec();
 }
 
 void xdotool(const QStringList& args) {
@@ -74,6 +91,7 @@ class ShellX11Test : public QObject {
 
     QProcess tray_;
     QProcess grabber_;
+    QProcess window_;
     std::unique_ptr<AppDelegate> delegate_;
     int libraryShown_ = 0;
     int stepsStarted_ = 0;
@@ -89,6 +107,13 @@ private Q_SLOTS:
                                                 QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0")});
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        window_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window")});
+        const auto probeShown = [] {
+            const QList<WindowInfo> windows = Capturer::onScreenWindows();
+            return std::any_of(windows.cbegin(), windows.cend(),
+                               [](const WindowInfo& w) { return w.title == QLatin1String("Probe"); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(probeShown(), 10000);
 
         Settings& settings = Settings::shared();
         settings.setOpenEditor(false);
@@ -115,6 +140,8 @@ private Q_SLOTS:
         tray_.waitForFinished(3000);
         grabber_.kill();
         grabber_.waitForFinished(3000);
+        window_.kill();
+        window_.waitForFinished(3000);
     }
 
     void theTrayShowsTheIcon() {
@@ -151,6 +178,8 @@ private Q_SLOTS:
         const QString id = uuidText(doc.id);
         const QImage stored(library.folder() + QLatin1Char('/') + id + QStringLiteral(".png"));
         QCOMPARE(stored.size(), QSize(doc.width, doc.height));
+        // What lay under the drag: the other program's window.
+        QCOMPARE(stored.pixelColor(stored.width() / 2, stored.height() / 2), QColor(0xf0, 0x8c, 0x28));
         QVERIFY(QFile::exists(library.folder() + QLatin1Char('/') + id + QStringLiteral(".json")));
         QVERIFY(library.folder().startsWith(QDir::homePath()));  // the test's own home
 
@@ -215,6 +244,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--grab") == 0) return runGrabber();
+    if (argc > 1 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
     // A home of its own: settings, library and the instance socket never touch the user's.
     char base[] = "/tmp/pictova-shell-XXXXXX";
     if (!mkdtemp(base)) return 2;
