@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -95,8 +96,9 @@ public:
         xcb_flush(conn);
     }
 
-    // The focused window of this program has a shortcut on this key.
-    bool ownShortcutClaims(int keycode, uint16_t mods) const {
+    // Runs the shortcut that the active window of this program has on this
+    // key, if it has one; false when it has none.
+    bool runOwnShortcut(int keycode, uint16_t mods) const {
         QWidget* window = QApplication::activeWindow();
         if (!window) return false;
         const int key = qtKey(xcb_key_symbols_get_keysym(syms, xcb_keycode_t(keycode), 0));
@@ -110,9 +112,21 @@ public:
         QList<QAction*> actions = window->findChildren<QAction*>();
         actions += window->actions();
         for (QAction* a : actions)
-            if (a->isEnabled() && a->shortcuts().contains(seq)) return true;
+            if (a->isEnabled() && a->shortcuts().contains(seq)) {
+                QPointer<QAction> action(a);
+                QMetaObject::invokeMethod(qApp, [action] {
+                    if (action) action->trigger();
+                }, Qt::QueuedConnection);
+                return true;
+            }
         for (QShortcut* s : window->findChildren<QShortcut*>())
-            if (s->isEnabled() && s->keys().contains(seq)) return true;
+            if (s->isEnabled() && s->keys().contains(seq)) {
+                QPointer<QShortcut> shortcut(s);
+                QMetaObject::invokeMethod(qApp, [shortcut] {
+                    if (shortcut) Q_EMIT shortcut->activated();
+                }, Qt::QueuedConnection);
+                return true;
+            }
         return false;
     }
 
@@ -136,9 +150,14 @@ public:
                 continue;
             }
             if (g.mods != mods) continue;
-            // Reported to a window of ours: its own shortcut comes first.
-            if (k->event != root && ownShortcutClaims(k->detail, mods)) return false;
             const qint64 at = qint64(k->time);
+            // While a window of ours is active, its own shortcut comes first.
+            if (!isRepeat(g.down, g.lastPress < 0 ? -1 : at - g.lastPress, at == g.lastRelease) &&
+                runOwnShortcut(k->detail, mods)) {
+                g.down = true;
+                g.lastPress = at;
+                return true;
+            }
             const bool repeat = isRepeat(g.down, g.lastPress < 0 ? -1 : at - g.lastPress, at == g.lastRelease);
             g.down = true;
             g.lastPress = at;

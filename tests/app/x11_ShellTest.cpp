@@ -13,6 +13,7 @@
 #include "editing/Settings.h"
 #include "platform/Fonts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,32 @@ private Q_SLOTS:
         QTRY_COMPARE(stepsFinished_, 1);
     }
 
+    void aShortcutOfOurFocusedWindowWins() {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Ours"));
+        window.setGeometry(900, 200, 300, 200);
+        int saved = 0;
+        auto* saveAs = new QAction(QStringLiteral("Save As"), &window);
+        saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        connect(saveAs, &QAction::triggered, [&] { ++saved; });
+        window.addAction(saveAs);
+        window.show();
+        window.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, 5000);
+
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});  // also the scrolling capture's
+        QTRY_COMPARE(saved, 1);
+        spin(300);
+        QVERIFY(!delegate_->capturer()->busy());
+        // A combination the window has no use for stays global.
+        const int started = stepsStarted_, finished = stepsFinished_;
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
+        QTRY_VERIFY(stepsStarted_ + stepsFinished_ == started + finished + 1);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
+        QTRY_VERIFY(stepsStarted_ + stepsFinished_ == started + finished + 2);
+        QCOMPARE(saved, 1);
+    }
+
     void aCombinationHeldElsewhereIsReportedFailed() {
         grabber_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab")});
         QVERIFY(grabber_.waitForReadyRead(5000));
@@ -209,8 +236,11 @@ private Q_SLOTS:
         Settings::shared().setShortcuts(shortcuts);
         QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("⌃⌥G")});
         // The others still work.
+        const int started = stepsStarted_;
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
-        QTRY_COMPARE(stepsStarted_, 2);
+        QTRY_COMPARE(stepsStarted_, started + 1);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
+        QTRY_COMPARE(stepsFinished_, started + 1);
         grabber_.kill();
         grabber_.waitForFinished(3000);
         Settings::shared().setShortcuts({});
