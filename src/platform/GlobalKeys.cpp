@@ -131,14 +131,14 @@ public:
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || grabs.isEmpty()) return false;
+        if (type != "xcb_generic_event_t") return false;
         auto* e = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = e->response_type & 0x7f;
         if (kind == XCB_MAPPING_NOTIFY) {
             xcb_refresh_keyboard_mapping(syms, reinterpret_cast<xcb_mapping_notify_event_t*>(e));
             return false;
         }
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        if ((kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) || grabs.isEmpty()) return false;
         auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
         const uint16_t mods = k->state & kRelevant;
         for (auto it = grabs.begin(); it != grabs.end(); ++it) {
