@@ -75,6 +75,24 @@ double residentMB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Of the resident memory: the process's own (anonymous) part and the part it
+// shares with the X server (the shared-memory segment of screen grabs), in MB.
+std::string breakdown() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string key;
+    double anon = 0, shmem = 0, file = 0;
+    while (rollup >> key) {
+        double kb = 0;
+        if (key == "Pss_Anon:" && rollup >> kb) anon = kb / 1024;
+        else if (key == "Pss_Shmem:" && rollup >> kb) shmem = kb / 1024;
+        else if (key == "Pss_File:" && rollup >> kb) file = kb / 1024;
+    }
+    char out[160];
+    std::snprintf(out, sizeof out, "(own %.1f MB, shared with the X server %.1f MB, library files %.1f MB, proportional)",
+                  anon, shmem, file);
+    return out;
+}
+
 // Synthetic input through the XTEST extension, as another program sends it.
 class Input {
 public:
@@ -248,7 +266,8 @@ int main(int argc, char** argv) {
         App running;
         app = &running;
         wait(2000);  // the application idles after launch
-        std::printf("resident memory, idle after launch: %.1f MB (aim: at or below 45)\n", residentMB());
+        std::printf("resident memory, idle after launch: %.1f MB (aim: at or below 45) %s\n", residentMB(),
+                    breakdown().c_str());
 
         // The first press after launch, against a bare grab of the same screen.
         const qint64 first = running.pressToFirstPaint();
@@ -285,12 +304,15 @@ int main(int argc, char** argv) {
         }
         wait(1000);
         const double afterTen = residentMB();
+        const std::string afterTenParts = breakdown();
         std::printf("resident memory after one capture: %.1f MB, after ten: %.1f MB, growth per capture: %.2f MB\n",
                     afterOne, afterTen, (afterTen - afterOne) / 9.0);
+        std::printf("  after ten %s\n", afterTenParts.c_str());
         // Kept overlay windows, kept picture memory and idle worker threads
         // are let go after a minute.
         wait(65000);
-        std::printf("resident memory a minute after the tenth capture: %.1f MB\n", residentMB());
+        std::printf("resident memory a minute after the tenth capture: %.1f MB %s\n", residentMB(),
+                    breakdown().c_str());
         benchmark::Shutdown();
         app = nullptr;
     }

@@ -122,11 +122,9 @@ private Q_SLOTS:
         settings.setPlaySound(false);
 
         AppDelegate::Services s;
-        bool recording = false;
         s.stepRecording = [this] { return stepsStarted_ > stepsFinished_; };
         s.startSteps = [this] { ++stepsStarted_; };
         s.finishSteps = [this] { ++stepsFinished_; };
-        Q_UNUSED(recording);
         delegate_ = std::make_unique<AppDelegate>(AppDelegate::Runs{}, s);
         AppDelegate::Windows w;
         w.showLibrary = [this] { ++libraryShown_; };
