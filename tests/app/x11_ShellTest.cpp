@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -35,19 +36,34 @@ using namespace pictova;
 
 namespace {
 
-// Another program that holds control+alt+G.
-int runGrabber() {
+// Another program that holds control+alt+G: with every lock state, or only
+// with Num Lock on ("--grab-numlock"). Given a line "try", it says whether
+// it can now also grab plain control+alt+G ("free") or not ("taken").
+int runGrabber(bool numLockOnly) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return 2;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_keycode_t g = 42;
-    for (int lock : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK)})
-        xcb_grab_key(c, 1, screen->root, uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock), g,
-                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const std::vector<int> locks = numLockOnly ? std::vector<int>{int(XCB_MOD_MASK_2)}
+                                               : std::vector<int>{0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2),
+                                                                  int(XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK)};
+    for (int lock : locks)
+        xcb_grab_key(c, 1, screen->root, uint16_t(mods | lock), g, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     std::puts("grabbed");
     std::fflush(stdout);
-    for (;;) pause();
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        xcb_generic_error_t* e = xcb_request_check(
+            c, xcb_grab_key_checked(c, 1, screen->root, mods, g, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::puts(e ? "taken" : "free");
+        std::fflush(stdout);
+        if (e) free(e);
+        else xcb_ungrab_key(c, g, screen->root, mods);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    return 0;
 }
 
 // Another program's window of one colour, to capture.
@@ -246,6 +262,42 @@ private Q_SLOTS:
         QVERIFY(delegate_->failedShortcuts().isEmpty());
     }
 
+    void aCombinationHeldElsewhereOnlyWithNumLockFailsWhole() {
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab-numlock")});
+        QVERIFY(other.waitForReadyRead(5000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("grabbed"));
+        QMap<QString, KeyCombo> shortcuts;
+        shortcuts.insert(QStringLiteral("library"), KeyCombo{5, KeyCombo::control | KeyCombo::option});
+        Settings::shared().setShortcuts(shortcuts);
+        QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("⌃⌥G")});
+        // What was grabbed of it before the refusal has been let go.
+        other.write("try\n");
+        QVERIFY(other.waitForReadyRead(5000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("free"));
+        other.kill();
+        other.waitForFinished(3000);
+        Settings::shared().setShortcuts({});
+        QTRY_VERIFY(!delegate_->registerDebounce().isActive());
+        QVERIFY(delegate_->failedShortcuts().isEmpty());
+    }
+
+    void hotKeysWorkWithTheLockKeysOn_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("Caps Lock") << "Caps_Lock";
+        QTest::newRow("Num Lock") << "Num_Lock";
+    }
+    void hotKeysWorkWithTheLockKeysOn() {
+        QFETCH(QString, lock);
+        xdotool({QStringLiteral("key"), lock});
+        const int before = stepsStarted_ + stepsFinished_;
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
+        QTRY_COMPARE(stepsStarted_ + stepsFinished_, before + 1);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
+        QTRY_COMPARE(stepsStarted_ + stepsFinished_, before + 2);
+        xdotool({QStringLiteral("key"), lock});  // off again
+    }
+
     void keyNamesFollowTheLayout() {
         if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) QSKIP("setxkbmap is missing");
         QCOMPARE((KeyCombo{0, 0x1200}.label()), QStringLiteral("⌃⇧A"));
@@ -271,7 +323,8 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--grab") == 0) return runGrabber();
+    if (argc > 1 && std::strcmp(argv[1], "--grab") == 0) return runGrabber(false);
+    if (argc > 1 && std::strcmp(argv[1], "--grab-numlock") == 0) return runGrabber(true);
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
     // A home of its own: settings, library and the instance socket never touch the user's.
     char base[] = "/tmp/pictova-shell-XXXXXX";
