@@ -172,6 +172,8 @@ public:
     Capturer* capturer() const { return capturer_; }
     HotKeys* hotKeys() const { return hotKeys_.get(); }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
+    // The tray icon's menu (empty until its items are filled in); null without a tray.
+    QMenu* statusMenu() const { return statusMenu_.get(); }
     const QTimer* updateTimer() const { return updateTimer_; }
     const QTimer& registerDebounce() const { return debounce_; }
     const Services& services() const { return s_; }
