@@ -150,6 +150,9 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
+        // The layout every other display test expects, also after a failure midway.
+        if (!QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+            QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         delegate_.reset();
         tray_.kill();
         tray_.waitForFinished(3000);
