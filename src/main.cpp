@@ -7,6 +7,7 @@
 #include "capture/EditorOpener.h"
 #include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
+#include "library/LibraryWindowController.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -35,5 +36,12 @@ int main(int argc, char* argv[]) {
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
                                    .recipes = &pictova::RecipeRunner::runIfAsked,
                                    .uiShots = {}});
+    delegate.setWindows({
+        .showLibrary = [] { pictova::LibraryWindowController::show(); },
+        .editorsOpen = [] { return !pictova::EditorWindowController::open().isEmpty(); },
+        .libraryVisible = [] { return pictova::LibraryWindowController::windowVisible(); },
+        .closeAllEditors = [] { pictova::EditorWindowController::closeAll(); },
+        .showSettings = {},
+    });
     return app.exec();
 }

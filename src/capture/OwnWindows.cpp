@@ -11,6 +11,9 @@ int OwnWindows::hide() {
         active_ = QApplication::activeWindow();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || w->isModal() || w->windowType() == Qt::Desktop) continue;
+            // The tray icon lives inside the desktop's tray, a part of the
+            // screen like any panel; hiding it would take it out of the tray.
+            if (w->inherits("QSystemTrayIconSys")) continue;
             widgets_.append(w);
         }
         for (const QPointer<QWidget>& w : widgets_) w->hide();

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the program's own windows out of a screen grab: hides every visible
-// top-level window of this process and shows them again afterwards.
+// top-level window of this process (but the tray icon, which belongs to the
+// tray) and shows them again afterwards.
 
 #include <QList>
 #include <QPointer>
