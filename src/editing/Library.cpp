@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
@@ -32,12 +31,8 @@ namespace {
 constexpr int kThumbSide = 480;
 int docsMinutes = 0;
 
-// The first picture of a file, or nothing.
 std::optional<QImage> readImage(const QString& path, QImage::Format format) {
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image.convertToFormat(format);
+    return Files::readPicture(path, format);
 }
 
 QString idText(const QUuid& id) { return uuidText(id); }

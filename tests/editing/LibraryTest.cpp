@@ -1,6 +1,7 @@
 #include "editing/Library.h"
 
 #include "model/DocRecord.h"
+#include "platform/Files.h"
 #include "platform/Fonts.h"
 
 #include <QDir>
@@ -353,6 +354,33 @@ private Q_SLOTS:
         lib.cacheMask(other, grey);
         doc.maskID = other;
         QCOMPARE(lib.mask(doc), std::optional<QImage>(grey));
+    }
+
+    void picturesOfEverySizeWeMakeReadBack_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("reads");
+        // Above the decoder's default limit of 128 MiB, as a long scrolling page is.
+        QTest::newRow("tall page") << QSize(2048, 16800) << true;
+        QTest::newRow("wider than any picture we make") << QSize(70000, 2) << false;
+    }
+
+    void picturesOfEverySizeWeMakeReadBack() {
+        QFETCH(QSize, size);
+        QFETCH(bool, reads);
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC), false);
+        {
+            QImage big = picture(size.width(), size.height(), Qt::white);
+            big.setPixelColor(size.width() - 1, size.height() - 1, QColor(200, 0, 0));
+            QVERIFY(writeAll(file(doc.id, ".png"), *Files::encodePng(big)));
+        }
+        Library lib(folder());
+        const std::optional<QImage> read = lib.baseImage(doc.id);
+        QCOMPARE(bool(read), reads);
+        if (!reads) return;
+        QCOMPARE(read->size(), size);
+        QCOMPARE(read->pixelColor(size.width() - 1, size.height() - 1), QColor(200, 0, 0));
+        QCOMPARE(read->pixelColor(0, size.height() / 2), QColor(Qt::white));
     }
 
     void tagsAndApps() {
