@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -58,20 +59,6 @@ CaptureDoc fullDoc() {
 }
 
 QJsonObject recordOf(const CaptureDoc& d) { return *DocRecord::toJson(d); }
-
-QByteArray bytes(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
-
-QJsonObject withMark(QJsonObject doc, const char* key, const QJsonValue& value) {
-    QJsonArray marks = doc[QStringLiteral("annotations")].toArray();
-    QJsonObject mark = marks[0].toObject();
-    if (value.isUndefined())
-        mark.remove(QLatin1String(key));
-    else
-        mark[QLatin1String(key)] = value;
-    marks[0] = mark;
-    doc[QStringLiteral("annotations")] = marks;
-    return doc;
-}
 
 }  // namespace
 
@@ -219,6 +206,32 @@ private Q_SLOTS:
         QVERIFY(!d->annotations[0].radius && !d->annotations[0].tag);
         QCOMPARE(d->orientation->quarterTurns(), 1);
         QCOMPARE(uuidText(d->id), QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
+    }
+
+    // Whole numbers of any size are read; the step number saturates at what an
+    // int holds and turns keep their quarter turn.
+    void wholeNumbersOfAnySize_data() {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<double>("turns");
+        QTest::addColumn<int>("expectedNumber");
+        QTest::addColumn<int>("expectedQuarter");
+        QTest::newRow("in range") << 12.0 << 3.0 << 12 << 3;
+        QTest::newRow("above int") << 5e9 << 1099511627777.0 << INT_MAX << 1;
+        QTest::newRow("below int") << -5e9 << -1099511627778.0 << INT_MIN << 2;
+        QTest::newRow("largest exact") << 9.0e15 << 9.0e15 << INT_MAX << 0;
+    }
+    void wholeNumbersOfAnySize() {
+        QFETCH(double, number);
+        QFETCH(double, turns);
+        QFETCH(int, expectedNumber);
+        QFETCH(int, expectedQuarter);
+        QJsonObject o = withMark(recordOf(fullDoc()), "number", number);
+        o[QStringLiteral("orientation")] = QJsonObject{{QStringLiteral("flipped"), true}, {QStringLiteral("turns"), turns}};
+        const auto d = DocRecord::read(bytes(o));
+        QVERIFY(d);
+        QCOMPARE(d->annotations[0].number, expectedNumber);
+        QCOMPARE(d->orientation->quarterTurns(), expectedQuarter);
+        QCOMPARE(DocRecord::read(*DocRecord::write(*d)), d);
     }
 
     void derivedValues() {
