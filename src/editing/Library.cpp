@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/qtconcurrentmap.h>
@@ -36,6 +37,16 @@ std::optional<QImage> readImage(const QString& path, QImage::Format format) {
 }
 
 QString idText(const QUuid& id) { return uuidText(id); }
+
+// The temporary file an atomic write of one of our files leaves behind when
+// the process dies before it is renamed into place: the file's name and six
+// letters or digits.
+bool isLeftoverOfAWrite(const QString& name) {
+    static const QRegularExpression form(
+        QStringLiteral("^%1(?:\\.json|\\.png|-thumb\\.png|-mask-%1\\.png)\\.[A-Za-z0-9]{6}$")
+            .arg(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    return form.match(name).hasMatch();
+}
 
 // Dates are kept to whole seconds, as the record stores them, so that a
 // document reads back from its record exactly as it was saved.
@@ -83,7 +94,10 @@ void Library::load() {
         return;
     }
     const QDir dir(folder_);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // Writes happen on this thread only, so none is under way: what an
+    // interrupted one left behind goes.
+    names.removeIf([&](const QString& name) { return isLeftoverOfAWrite(name) && QFile::remove(filePath(name)); });
     const QSet<QString> present(names.begin(), names.end());
     QStringList records;
     for (const QString& name : names)

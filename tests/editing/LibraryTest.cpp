@@ -182,6 +182,29 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder() + QStringLiteral("/broken.json")));
     }
 
+    // What an interrupted atomic write of ours leaves behind goes at load;
+    // everything else stays, whatever it looks like.
+    void loadRemovesLeftoversOfInterruptedWrites() {
+        QVERIFY(QDir().mkpath(folder()));
+        const CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        const QString id = uuidText(doc.id);
+        const QString mask = uuidText(QUuid::createUuid());
+        const QStringList leftovers{id + ".json.Ab12Cd", id + "-thumb.png.xYz789", id + ".png.QQQQQQ",
+                                    id + "-mask-" + mask + ".png.a1B2c3", id.toLower() + ".json.000000"};
+        const QStringList kept{id + ".json", id + ".png", "notes.txt.abcdef", id + ".json.abc",
+                               id + ".json.abcdefg", id + ".json.ab-cde", id + "-other.png.abcdef",
+                               "ID.json.abcdef", id + ".json.abcdef.bak"};
+        for (const QString& name : leftovers + kept)
+            if (!QFile::exists(folder() + "/" + name)) QVERIFY(writeAll(folder() + "/" + name, "x"));
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), QStringList{id});
+        QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = kept;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
     void equalDatesKeepTheListingOrder() {
         QVERIFY(QDir().mkpath(folder()));
         const QDateTime same = QDateTime(QDate(2025, 5, 5), QTime(8, 0), Qt::UTC);
