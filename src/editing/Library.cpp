@@ -111,10 +111,31 @@ void Library::load() {
             if (!file.open(QIODevice::ReadOnly)) return std::optional<CaptureDoc>();
             return DocRecord::read(file.readAll());
         });
+    // One document per id. A copied record ("ID copy.json") holds the same id
+    // as its original: the record named by the id wins, else the first name.
     QList<CaptureDoc> found;
+    QStringList foundNames;
+    QHash<QUuid, qsizetype> slot;
     found.reserve(decoded.size());
-    for (const std::optional<CaptureDoc>& doc : decoded)
-        if (doc && present.contains(idText(doc->id) + QStringLiteral(".png"))) found.append(*doc);
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const std::optional<CaptureDoc>& doc = decoded[i];
+        if (!doc || !present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
+        const QString name = QFileInfo(records[i]).fileName();
+        const auto ownName = [&](const QString& n) {
+            return n.compare(idText(doc->id) + QStringLiteral(".json"), Qt::CaseInsensitive) == 0;
+        };
+        if (auto seen = slot.constFind(doc->id); seen != slot.constEnd()) {
+            const QString& other = foundNames[*seen];
+            if (!ownName(other) && (ownName(name) || name < other)) {
+                found[*seen] = *doc;
+                foundNames[*seen] = name;
+            }
+            continue;
+        }
+        slot.insert(doc->id, found.size());
+        found.append(*doc);
+        foundNames.append(name);
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const CaptureDoc& a, const CaptureDoc& b) { return a.created > b.created; });
     docs_ = std::move(found);

@@ -205,6 +205,35 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
     }
 
+    // A copied record names a document that is already listed: the record
+    // named by the id is the one shown, and the copy is left alone on disk.
+    void oneDocumentPerId_data() {
+        QTest::addColumn<QStringList>("copies");
+        QTest::newRow("one copy") << QStringList{" copy.json"};
+        QTest::newRow("several copies") << QStringList{" copy.json", " (2).json", "-a.json", " zzz.json"};
+    }
+    void oneDocumentPerId() {
+        QFETCH(QStringList, copies);
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        const CaptureDoc other = plant(folder(), QDateTime(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC));
+        for (const QString& suffix : copies) {
+            CaptureDoc copy = doc;
+            copy.title = suffix;
+            QVERIFY(writeAll(folder() + "/" + uuidText(doc.id) + suffix, *DocRecord::write(copy)));
+        }
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(other.id), uuidText(doc.id)}));
+        QCOMPARE(lib.doc(doc.id)->title, QString());
+        QVERIFY(QFile::exists(folder() + "/" + uuidText(doc.id) + copies.first()));
+
+        // Without the record of its own name, one of the copies stands in.
+        QVERIFY(QFile::remove(file(doc.id, ".json")));
+        lib.load();
+        QCOMPARE(lib.docs().size(), 2);
+        QVERIFY(copies.contains(lib.doc(doc.id)->title));
+    }
+
     void equalDatesKeepTheListingOrder() {
         QVERIFY(QDir().mkpath(folder()));
         const QDateTime same = QDateTime(QDate(2025, 5, 5), QTime(8, 0), Qt::UTC);
