@@ -168,6 +168,9 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "file:..";
         QTest::newRow("empty") << "file:";
         QTest::newRow("link out") << "file:link.png";
+        // Links are never followed, even to a stamp of the folder: the folder
+        // could be changed between a check and the open.
+        QTest::newRow("link within") << "file:inner-link.png";
     }
     void unsafeReferences() {
         QFETCH(QString, ref);
@@ -175,6 +178,8 @@ private Q_SLOTS:
         Stamps::folder();
         writePng(outside, {8, 8}, Qt::red);
         QVERIFY(QFile::link(outside, stampDir + "/link.png"));
+        writePng(stampDir + "/inner.png", {8, 8}, Qt::red);
+        QVERIFY(QFile::link(stampDir + "/inner.png", stampDir + "/inner-link.png"));
         QDir(stampDir).mkdir("sub");
 
         QCOMPARE(inked(drawn(ref, kRed)), 0);
