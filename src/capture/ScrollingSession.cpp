@@ -5,6 +5,7 @@
 #include "capture/ScrollPanelView.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
+#include "platform/GrabHiding.h"
 #include "platform/SyntheticInput.h"
 
 #include <QGuiApplication>
@@ -392,10 +393,13 @@ void ScrollingSession::finish(bool cancelled) {
     Done done = std::move(done_);
     done_ = nullptr;
     auto_ = false;
-    if (border_)
-        border_->hide();
-    if (panel_)
-        panel_->hide();
+    // Hidden for good, also when a grab has them off the screen right now.
+    for (QWidget* w : {border_.data(), panel_.data()}) {
+        if (!w)
+            continue;
+        GrabHiding::dismiss(w);
+        w->hide();
+    }
     std::optional<QImage> picture;
     if (!cancelled && stitcher_)
         picture = stitcher_->image();
