@@ -435,6 +435,23 @@ private Q_SLOTS:
         QCOMPARE(read->pixelColor(0, size.height() / 2), QColor(Qt::white));
     }
 
+    // A record that states a size its picture doesn't have: thumbnails and
+    // finished pictures come from the picture itself.
+    void statedSizesAreNotTrusted() {
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc;
+        doc.created = doc.modified = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        doc.width = 60000;
+        doc.height = 60000;
+        QVERIFY(writeAll(file(doc.id, ".json"), *DocRecord::write(doc)));
+        QVERIFY(picture(160, 100, Qt::white).save(file(doc.id, ".png")));
+        Library lib(folder());
+        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(160, 100));
+        QCOMPARE(lib.flattened(doc.id)->size(), QSize(160, 100));
+    }
+
     void tagsAndApps() {
         Library lib(folder());
         QVERIFY(lib.allTags().isEmpty());
