@@ -93,9 +93,9 @@ private Q_SLOTS:
 
         OwnWindows hidden;
         QCOMPARE(hidden.hide(), 2);
-        const QImage during = screen();
-        QCOMPARE(countNear(during, QColor(230, 0, 200)), 0);
-        QCOMPARE(countNear(during, QColor(20, 60, 220)), 0);
+        // The window manager takes the frames away in its own time.
+        QTRY_COMPARE_WITH_TIMEOUT(countNear(screen(), QColor(20, 60, 220)), 0, 5000);
+        QCOMPARE(countNear(screen(), QColor(230, 0, 200)), 0);
         hidden.restore();
 
         QVERIFY(dialog.isVisible());
