@@ -1,11 +1,14 @@
 #include "app/AppDelegate.h"
+#include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
 #include "automation/RecipeRunner.h"
 #include "automation/SelfTest.h"
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #include "capture/EditorOpener.h"
+#include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
+#include "library/LibraryWindowController.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -28,10 +31,18 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     pictova::Fonts::registerAll();
     pictova::Assistant::install();
+    pictova::AIButton::setOpener([](pictova::EditorModel& model, QWidget* anchor) { pictova::AIPanel::open(model, anchor); });
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
                                    .recipes = &pictova::RecipeRunner::runIfAsked,
                                    .uiShots = &pictova::UIShots::runIfAsked});
+    delegate.setWindows({
+        .showLibrary = [] { pictova::LibraryWindowController::show(); },
+        .editorsOpen = [] { return !pictova::EditorWindowController::open().isEmpty(); },
+        .libraryVisible = [] { return pictova::LibraryWindowController::windowVisible(); },
+        .closeAllEditors = [] { pictova::EditorWindowController::closeAll(); },
+        .showSettings = {},
+    });
     return app.exec();
 }

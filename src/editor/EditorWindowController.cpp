@@ -7,6 +7,8 @@
 #include "editor/CanvasView.h"
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorRoot.h"
+#include "editor/StyleBar.h"
+#include "editor/ToolBar.h"
 #include "model/Renderer.h"
 
 #include <QAction>
@@ -141,6 +143,8 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         [self] {
             if (self) self->zoomActual();
         });
+    root_->setToolBar(new ToolBar(*model_));
+    root_->setStyleBar(new StyleBar(*model_));
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root_);

@@ -1,6 +1,7 @@
 #include "platform/Symbols.h"
 
 #include "platform/Fonts.h"
+#include "platform/PaintArea.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -384,7 +385,12 @@ void paintPart(QPainter& p, const QRectF& deviceBox, const QTransform& toDevice,
     // Room for the weight stroke of glyphs that touch the design square's edge.
     const double scale = deviceBox.width() / kGrid;
     const int margin = 2 + int(std::ceil(stroke * scale));
-    const QRect area = deviceBox.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    // Only the part that can show: a large symbol at a high magnification
+    // would otherwise need a layer far larger than the screen.
+    const QRectF grown = deviceBox.adjusted(-margin, -margin, margin, margin);
+    const QRectF shown = grown & QRectF(PaintArea::visible(p));
+    if (shown.isEmpty()) return;
+    const QRect area = shown.toAlignedRect();
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
