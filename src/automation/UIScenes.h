@@ -53,6 +53,7 @@ void fillLibrary(const QList<QImage>& pages);
 
 QList<UIShots::Scene> editorScenes();
 QList<UIShots::Scene> captureScenes();
+QList<UIShots::Scene> settingsScenes();
 
 }  // namespace UIScenes
 }  // namespace pictova

@@ -3,7 +3,7 @@
 namespace pictova::UIShots {
 
 const QList<Scene>& scenes() {
-    static const QList<Scene> list = UIScenes::editorScenes() + UIScenes::captureScenes();
+    static const QList<Scene> list = UIScenes::editorScenes() + UIScenes::captureScenes() + UIScenes::settingsScenes();
     return list;
 }
 

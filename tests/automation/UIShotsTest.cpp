@@ -2,6 +2,7 @@
 // lines, check mode, retry and time limit, late page replies; the picture
 // decorators; and the sample state the scenes stage.
 
+#include "automation/MenuMock.h"
 #include "automation/UIScenes.h"
 #include "automation/UIShots.h"
 #include "editing/AppMode.h"
@@ -328,6 +329,20 @@ private Q_SLOTS:
         model.undo().undo();
         QVERIFY(!model.doc().altText || model.doc().altText->isEmpty());
         QVERIFY(model.doc().annotations.isEmpty());
+    }
+
+    void menuMockHasFifteenRowsWithTheFirstHighlighted() {
+        MenuMock menu;
+        QCOMPARE(menu.rows().size(), 15);
+        QCOMPARE(std::count_if(menu.rows().begin(), menu.rows().end(),
+                               [](const MenuMock::Row& r) { return r.symbol == QLatin1String("-"); }),
+                 2);
+        QCOMPARE(menu.rows().last().shortcut, QStringLiteral("⌘Q"));
+        const QImage picture = std::get<QImage>(shot(&menu));
+        QCOMPARE(picture.width(), 600);
+        // The highlight fills the first row but not the second.
+        QCOMPARE(picture.pixelColor(2 * 200, 2 * 8), QColor(0, 122, 255));
+        QCOMPARE(picture.pixelColor(2 * 200, 2 * 40), QColor(247, 247, 247));
     }
 
     void libraryHoldsTheEightSamples() {
