@@ -234,6 +234,20 @@ QImage underBlurs(const QImage& base, const QList<QRect>& rects) {
     return out;
 }
 
+// Whether the region reaches into a rectangle or borders it: only then can
+// what the rectangle shows change the flood.
+bool meets(const FillMask& region, const QList<QRect>& rects) {
+    for (const QRect& r : rects) {
+        const QRect near = r.adjusted(-1, -1, 1, 1) & region.bounds;
+        for (int y = near.top(); y <= near.bottom(); ++y) {
+            const uchar* line = region.mask.constScanLine(y);
+            for (int x = near.left(); x <= near.right(); ++x)
+                if (line[x]) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance,
@@ -243,9 +257,16 @@ std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double t
     const std::optional<qint64> t = whole(tolerance * 100);
     if (!x || !y || !t || !std::isfinite(tolerance)) return std::nullopt;
 
-    // The flood reads the picture as shown, which depends on the blurred
-    // rectangles as well as on the pixels; they join the key.
+    // A region that keeps clear of every blurred rectangle is the same either
+    // way, so moving a blur elsewhere costs no new flood.
     const QList<QRect> covered = coveredPixels(hidden, base.size());
+    if (!covered.isEmpty()) {
+        std::optional<FillMask> plain = fillMaskEntry(base, seed, tolerance);
+        if (!plain || !meets(*plain, covered)) return plain;
+    }
+
+    // Otherwise the flood reads the picture as shown, which depends on the
+    // blurred rectangles as well as on the pixels; they join the key.
     QString key = QStringLiteral("%1-%2-%3-%4")
                       .arg(identity(base), 16, 16, QLatin1Char('0'))
                       .arg(*x)
