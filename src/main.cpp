@@ -4,6 +4,7 @@
 #include "automation/RecipeRunner.h"
 #include "automation/SelfTest.h"
 #include "automation/SiteScheme.h"
+#include "automation/UIShots.h"
 #include "capture/EditorOpener.h"
 #include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[]) {
 
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
                                    .recipes = &pictova::RecipeRunner::runIfAsked,
-                                   .uiShots = {}});
+                                   .uiShots = &pictova::UIShots::runIfAsked});
     delegate.setWindows({
         .showLibrary = [] { pictova::LibraryWindowController::show(); },
         .editorsOpen = [] { return !pictova::EditorWindowController::open().isEmpty(); },

@@ -84,6 +84,11 @@ ScrollPanelView::ScrollPanelView(ScrollingSession* session) : session_(session) 
     symbol->setPixmap(symbolPixmap(QStringLiteral("arrow.up.and.down.text.horizontal"), 18, kAmber));
     auto* title = new QLabel(QStringLiteral("Scrolling capture"));
     title->setFont(Fonts::ui(14, QFont::DemiBold));
+    // Its own colour: the panel's style sheet keeps the panel's palette from
+    // reaching the labels, which would otherwise draw dark on the dark panel.
+    QPalette primary = title->palette();
+    primary.setColor(QPalette::WindowText, kPrimaryText);
+    title->setPalette(primary);
     size_ = new QLabel;
     QPalette secondary = size_->palette();
     secondary.setColor(QPalette::WindowText, kSecondaryText);

@@ -408,4 +408,12 @@ void ScrollingSession::finish(bool cancelled) {
         done(std::move(picture));
 }
 
+void ScrollingSession::setProgress(int width, int height, const QString& message) {
+    width_ = width;
+    height_ = height;
+    message_ = message;
+    warning_ = false;
+    Q_EMIT changed();
+}
+
 }  // namespace pictova

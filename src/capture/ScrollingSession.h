@@ -99,6 +99,8 @@ public:
     bool warning() const { return warning_; }
     bool autoScroll() const { return auto_; }
     bool horizontal() const { return horizontal_; }
+    // Stages the panel's state without capturing (for pictures of the panel).
+    void setProgress(int width, int height, const QString& message);
     // Switching the direction starts the picture afresh.
     void setHorizontal(bool horizontal);
 

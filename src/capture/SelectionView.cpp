@@ -65,6 +65,20 @@ SelectionView::SelectionView(const Screen& screen, const QImage& image, const QL
     mouse_ = shot_.localPoint(QPointF(QCursor::pos()));
 }
 
+void SelectionView::setDragRect(const std::optional<QRectF>& rect) {
+    const QRegion before = decorations();
+    dragRect_ = rect;
+    if (rect) dragStart_ = rect->topLeft();
+    else dragStart_.reset();
+    repaintAfter(before);
+}
+
+void SelectionView::setMouse(const std::optional<QPointF>& pos) {
+    const QRegion before = decorations();
+    mouse_ = pos;
+    repaintAfter(before);
+}
+
 void SelectionView::setShowMagnifier(bool on) {
     if (on == showMagnifier_) return;
     const QRegion before = decorations();

@@ -48,6 +48,10 @@ public:
 
     // Whether the magnifier loupe follows the pointer.
     void setShowMagnifier(bool on);
+    // Stages a drag in progress (for pictures of the overlay): the dragged
+    // area and where the pointer is, in the display's local points.
+    void setDragRect(const std::optional<QRectF>& rect);
+    void setMouse(const std::optional<QPointF>& pos);
 
     // The area dragged from `start` to `pos`: a square growing from `start`
     // towards `pos` when `square` is set; clipped to `bounds`.

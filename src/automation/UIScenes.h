@@ -1,0 +1,59 @@
+#pragma once
+// The scenes of the interface pictures and the sample state they stage.
+
+#include "automation/UIShots.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pictova {
+
+class EditorModel;
+
+namespace UIScenes {
+
+// The source application of every sample capture.
+const QString& sampleApp();
+const QString& askRequest();
+const QString& describeText();
+
+// One editor scene: the page, the document title, how the model is prepared
+// (calling `next` when it is ready) and the popover hanging below `anchor`.
+struct EditorScene {
+    QString route;
+    std::optional<UIShots::PageCrop> crop;
+    QString title;
+    std::function<void(EditorModel&, UIShots::Stage&, std::function<void()> next)> prepare;
+    std::function<QWidget*(EditorModel&)> popover;
+    QPointF anchor;
+};
+void editorScene(UIShots::Stage& stage, EditorScene spec);
+
+// The staged changes of the editor scenes, through the model as a user's edits.
+void stageEditor(EditorModel& model);
+void stageDescribe(EditorModel& model);
+void stageTranslate(EditorModel& model);
+
+// The sample captures of the library picture.
+struct LibraryRow {
+    QString route;
+    QString title;
+    QStringList tags;
+    bool favorite = false;
+};
+const QList<LibraryRow>& libraryRows();
+// Empties the documentation library and adds one capture per page, in order.
+void fillLibrary(const QList<QImage>& pages);
+
+QList<UIShots::Scene> editorScenes();
+QList<UIShots::Scene> captureScenes();
+QList<UIShots::Scene> settingsScenes();
+
+}  // namespace UIScenes
+}  // namespace pictova

@@ -1,0 +1,216 @@
+// The scenes of the editor window: a sample page as the capture, prepared
+// marks and, for some, one of the editor's popovers hanging below its button;
+// and the "New from template" sheet made for three sample captures.
+
+#include "automation/UIScenes.h"
+
+#include "assistant/AIPanel.h"
+#include "capture/StepGuideMaker.h"
+#include "editing/EditorModel.h"
+#include "editing/Library.h"
+#include "editor/CenteringScrollArea.h"
+#include "editor/EditorWindowController.h"
+#include "library/TemplatePicker.h"
+#include "model/CaptureDoc.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pictova::UIScenes {
+
+namespace {
+
+using UIShots::PageCrop;
+using UIShots::Stage;
+
+const QString kCard = QStringLiteral("css:.page .card");
+
+}  // namespace
+
+const QString& sampleApp() {
+    static const QString name = QStringLiteral("Web Browser");
+    return name;
+}
+
+void editorScene(Stage& stage, EditorScene spec) {
+    stage.page(spec.route, spec.crop, [&stage, spec](QImage page) {
+        CaptureDoc doc;
+        doc.width = page.width();
+        doc.height = page.height();
+        doc.app = sampleApp();
+        doc.title = spec.title;
+        // Held by the stage until the window takes it, so that a dropped
+        // attempt takes the model with it.
+        auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
+        auto show = [&stage, spec, model] {
+            auto* controller = stage.keep(new EditorWindowController(std::move(*model)));
+            EditorModel& m = controller->model();
+            QWidget* window = controller->window();
+            window->setAttribute(Qt::WA_DontShowOnScreen);
+            window->setGeometry(-20000, -20000, 1280, 800);
+            window->show();
+            window->activateWindow();
+            window->raise();
+            controller->scroll()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            controller->scroll()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            stage.pause(0.4, [&stage, spec, controller, window, &m] {
+                controller->zoomToFit(8);
+                stage.pause(0.3, [&stage, spec, controller, window, &m] {
+                    controller->zoomToFit(8);
+                    stage.pause(0.3, [&stage, spec, window, &m] {
+                        stage.then(UIShots::shot(window, window->size()), [&stage, spec, window, &m](QImage picture) {
+                            if (spec.popover) {
+                                QWidget* popover = stage.keep(spec.popover(m));
+                                const UIShots::Outcome shot = UIShots::shot(popover);
+                                popover->hide();
+                                if (const auto* error = std::get_if<QString>(&shot)) return stage.fail(*error);
+                                picture = UIShots::attachPopover(std::get<QImage>(shot), picture, spec.anchor);
+                            }
+                            window->hide();
+                            stage.finish(UIShots::chrome(picture, spec.title, true, 12));
+                        });
+                    });
+                });
+            });
+        };
+        if (spec.prepare) spec.prepare(**model, stage, show);
+        else show();
+    });
+}
+
+namespace {
+
+// The annotation of a scene, with the fields a scene gives.
+Annotation mark(Annotation::Kind kind, QPointF start, QPointF end, RGBA color, bool filled, const QString& text,
+                double fontSize) {
+    Annotation a;
+    a.kind = kind;
+    a.start = start;
+    a.end = end;
+    a.color = color;
+    a.lineWidth = 6;
+    a.filled = filled;
+    a.text = text;
+    a.fontSize = fontSize;
+    a.number = 1;
+    return a;
+}
+
+QWidget* assistant(EditorModel& model, AIPanel::Tab tab, const QString& request = {}) {
+    return new AIPanel(model, tab, request);
+}
+
+}  // namespace
+
+const QString& askRequest() {
+    static const QString text = QStringLiteral("Blur the emails and point to \u201CInvite people\u201D");
+    return text;
+}
+
+const QString& describeText() {
+    static const QString text = QStringLiteral(
+        "The Orbitask dashboard for Copperleaf Design: seven active projects, eighteen open tasks, a weekly "
+        "progress chart and tasks by status, with the New project button pointed out.");
+    return text;
+}
+
+void stageEditor(EditorModel& model) {
+    model.setStyle([](Style& s) {
+        s.lineWidth = 7;
+        s.fontSize = 30;
+    });
+    model.checkpoint(QStringLiteral("demo"));
+    PlannedMark planned;
+    planned.action = PlannedMark::Action::arrow;
+    planned.line = 0;
+    planned.note = QStringLiteral("Start here");
+    EditorModel::TextLine line{QRectF(2008, 428, 192, 76), QString(), RGBA(0, 0, 0), RGBA(1, 1, 1)};
+    CaptureDoc& doc = model.editDoc();
+    doc.annotations += model.annotations(planned, line);
+    doc.annotations += StepGuideMaker::marks(QPointF(330, 542), 1, doc.width);
+    model.changed();
+    model.setTool(Tool::arrow);
+}
+
+void stageDescribe(EditorModel& model) {
+    model.checkpoint(QStringLiteral("alt"));
+    model.editDoc().altText = describeText();
+    model.changed();
+}
+
+void stageTranslate(EditorModel& model) {
+    model.setStyle([](Style& s) { s.fontSize = 30; });
+    model.checkpoint(QStringLiteral("labels"));
+    model.editDoc().annotations += mark(Annotation::Kind::text, QPointF(1990, 1236), QPointF(0, 0),
+                                        RGBA::bytes(30, 42, 68), true,
+                                        QStringLiteral("Turn on the weekly summary"), 30);
+    model.editDoc().annotations +=
+        mark(Annotation::Kind::step, QPointF(2706, 1271), QPointF(0, 0), RGBA::bytes(255, 194, 75), false, {}, 30);
+    model.changed();
+}
+
+void templatesScene(Stage& stage) {
+    Library::shared().docsReset();
+    const QStringList routes = {QStringLiteral("#/settings/profile"), QStringLiteral("#/settings/notifications"),
+                                QStringLiteral("#/settings/billing")};
+    stage.pages(routes, [&stage, routes](QList<QImage> pictures) {
+        QList<QUuid> ids;
+        for (int i = 0; i < pictures.size(); ++i)
+            if (auto doc = Library::shared().add(pictures.at(i), sampleApp(), routes.at(i),
+                                                 QStringLiteral("Window"), {}))
+                ids.append(doc->id);
+        auto* picker = stage.keep(new TemplatePicker(Library::shared(), ids, [] {}));
+        picker->choose(Template::stepGuide);
+        const UIShots::Outcome shot = UIShots::shot(picker);
+        picker->hide();
+        stage.then(shot, [&stage](QImage picture) { stage.finish(UIShots::finish(picture, 24)); });
+    });
+}
+
+QList<UIShots::Scene> editorScenes() {
+    const PageCrop card{kCard, 16};
+    const QString team = QStringLiteral("Team · Orbitask");
+    const QString dashboard = QStringLiteral("Dashboard · Orbitask");
+    QList<UIShots::Scene> list;
+    auto add = [&list](const QString& name, EditorScene spec) {
+        list.append({name, [spec](Stage& stage) { editorScene(stage, spec); }});
+    };
+    add(QStringLiteral("ui-editor"),
+        {QStringLiteral("#/dashboard"), std::nullopt, QStringLiteral("Orbitask"),
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             stageEditor(m);
+             next();
+         },
+         {}, {}});
+    add(QStringLiteral("ui-ask"),
+        {QStringLiteral("#/team"), card, team, {},
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::ask, askRequest()); }, QPointF(846, 66)});
+    add(QStringLiteral("ui-ask-result"),
+        {QStringLiteral("#/team"), card, team,
+         [](EditorModel& m, Stage& stage, std::function<void()> next) {
+             m.setStyle([](Style& s) { s.lineWidth = 7; });
+             QPointer<Stage> guard(&stage);
+             m.ask(askRequest(), [guard, next](EditorModel::AskResult) {
+                 if (guard && !guard->settled()) next();
+             });
+         },
+         {}, {}});
+    add(QStringLiteral("ui-describe"),
+        {QStringLiteral("#/dashboard"), std::nullopt, dashboard,
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             stageDescribe(m);
+             next();
+         },
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::describe); }, QPointF(846, 66)});
+    add(QStringLiteral("ui-translate"),
+        {QStringLiteral("#/settings/notifications"), std::nullopt, QStringLiteral("Notifications · Orbitask"),
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             stageTranslate(m);
+             next();
+         },
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::translate); }, QPointF(846, 66)});
+    list.append({QStringLiteral("ui-templates"), [](Stage& stage) { templatesScene(stage); }});
+    return list;
+}
+
+}  // namespace pictova::UIScenes

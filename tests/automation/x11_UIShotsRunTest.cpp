@@ -1,0 +1,95 @@
+// Runs the built pictova executable with "--ui" over the sample site, in a
+// home folder of its own: every scene is written, a second run with
+// "--check" finds every picture the same, and the user's library stays empty.
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QStringList lines;
+    QByteArray errors;
+};
+
+}  // namespace
+
+class UIShotsRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+
+    Result run(const QStringList& extra) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_PICTURES_DIR"), home_.path() + QStringLiteral("/Pictures"));
+        env.remove(QStringLiteral("PICTOVA_DOCS"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home_.path());
+        QStringList args = {QStringLiteral("--ui"), out(), QStringLiteral("--site"),
+                            QStringLiteral(PICTOVA_SOURCE_DIR "/demo/orbitask")};
+        process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), args + extra);
+        Result result;
+        if (!process.waitForFinished(600000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        result.errors = process.readAllStandardError();
+        return result;
+    }
+    QString out() const { return home_.path() + QStringLiteral("/shots"); }
+
+private Q_SLOTS:
+    void writesEverySceneThenChecksThem() {
+        QVERIFY(home_.isValid());
+        const Result written = run({});
+        QVERIFY2(written.status == 0, qPrintable(written.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(written.lines.last(), QStringLiteral("Done."));
+        const QRegularExpression rendered(QStringLiteral("^  rendered (ui-[a-z-]+)\\.png  (\\d+)×(\\d+)$"));
+        QStringList names;
+        for (const QString& line : written.lines.mid(0, written.lines.size() - 1)) {
+            const auto match = rendered.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            names.append(match.captured(1));
+            const QSize size = QImageReader(out() + QLatin1Char('/') + match.captured(1) + QStringLiteral(".png")).size();
+            QCOMPARE(size, QSize(match.captured(2).toInt(), match.captured(3).toInt()));
+        }
+        QVERIFY(names.contains(QStringLiteral("ui-editor")));
+        QVERIFY(names.contains(QStringLiteral("ui-library")));
+        QVERIFY(names.contains(QStringLiteral("ui-capture-overlay")));
+        // The overlay is the bare 1440 x 900-point screen at two pixels per point.
+        QVERIFY(QImageReader(out() + QStringLiteral("/ui-capture-overlay.png")).size() == QSize(2880, 1800));
+        // Nothing went into the user's own library.
+        QVERIFY(!QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).exists() ||
+                QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).isEmpty());
+
+        const Result checked = run({QStringLiteral("--check")});
+        QVERIFY2(checked.status == 0, qPrintable(checked.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(checked.lines.size(), names.size() + 1);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(checked.lines.at(i), QStringLiteral("  same     ") + names.at(i) + QStringLiteral(".png"));
+
+        // A changed picture is found and counted, and left as it was.
+        QFile::remove(out() + QStringLiteral("/ui-editor.png"));
+        const Result changed = run({QStringLiteral("--check"), QStringLiteral("--only"), QStringLiteral("ui-editor")});
+        QCOMPARE(changed.status, 1);
+        QCOMPARE(changed.lines, (QStringList{QStringLiteral("  CHANGED  ui-editor.png"),
+                                             QStringLiteral("Done with 1 failure(s).")}));
+        QVERIFY(!QFile::exists(out() + QStringLiteral("/ui-editor.png")));
+    }
+};
+
+QTEST_GUILESS_MAIN(UIShotsRunTest)
+#include "x11_UIShotsRunTest.moc"
