@@ -122,7 +122,7 @@ void PresetEditor::build() {
     afterwards_ = new Section(QStringLiteral("Afterwards"), form);
     afterwards_->setObjectName(QStringLiteral("presetAfterwards"));
     auto flag = [this](const QString& text, bool Preset::*field) {
-        auto* s = new Switch(buttonTitle(text));
+        auto* s = new Switch(text);
         connect(s, &Switch::toggled, this, [this, field](bool on) { preset_.*field = on; });
         afterwards_->addRow(s);
         return s;
