@@ -132,6 +132,35 @@ void Capturer::start(CaptureMode mode, int delay, std::optional<CaptureOptions> 
     QMetaObject::invokeMethod(this, &Capturer::capture, Qt::QueuedConnection);
 }
 
+void Capturer::prepare() {
+    if (busy_ || !s_.server->usable()) return;
+    (void)s_.server->clientWindows();
+    for (const Screen& screen : Screens::list(*s_.server)) {
+        if (screen.displayID == 0 || screen.nativeRect.isEmpty()) continue;
+        // The display read once: what the server and this process set up for it stays.
+        (void)s_.server->grabArea(screen.nativeRect, false);
+        const bool ready = std::any_of(spare_.begin(), spare_.end(), [&](SelectionWindow* w) {
+            return w->screen().frame == screen.frame && w->screen().scale == screen.scale;
+        });
+        if (ready) continue;
+        // An overlay drawn once off screen, on a still of the display's size,
+        // and its window made but not shown: kept until the first request.
+        QImage still(screen.nativeRect.size(), QImage::Format_RGBA8888_Premultiplied);
+        still.fill(Qt::gray);
+        auto* view = new SelectionView(screen, still, {}, [](std::optional<Selection>) {});
+        auto* window = new SelectionWindow(screen, view);
+        window->setGeometry(screen.frame.toRect());
+        (void)window->winId();
+        QImage probe(320, 200, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        view->resize(screen.frame.size().toSize());
+        view->render(&probe, QPoint(), QRegion(0, 0, 320, 200));
+        window->releaseView();
+        spare_.append(window);
+    }
+    LargeImage::trim();
+}
+
 void Capturer::capture() {
     if (!request_) return;
     freezeScreens([this] { frozen(); });

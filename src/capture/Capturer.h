@@ -80,6 +80,11 @@ public:
     // none; no options means the defaults of the settings, read now.
     void start(CaptureMode mode, int delay = 0, std::optional<CaptureOptions> options = std::nullopt);
 
+    // Does ahead of time what only the first request of a process has to do
+    // (reading each display once, listing the windows), so that the first
+    // request is as quick as later ones. Nothing while a request runs.
+    void prepare();
+
     // The display that holds the pointer.
     static std::optional<Screen> screenUnderMouse();
     // The capturable windows, front-most first.

@@ -1,9 +1,11 @@
 #include "capture/ScrollingSession.h"
 
 #include "capture/BorderView.h"
+#include "capture/OwnWindows.h"
 #include "capture/ScrollPanelView.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
+#include "platform/GrabHiding.h"
 #include "platform/SyntheticInput.h"
 
 #include <QGuiApplication>
@@ -189,35 +191,35 @@ QRect ScrollingSession::placePanel(const QRect& area, const QSize& size, const Q
     return QRect(centredX, area.bottom() + 1 - gap - h, w, h);
 }
 
-bool ScrollingSession::panelCoversArea() const {
-    return panel_ && panel_->isVisible() && panel_->frameGeometry().intersects(globalArea());
-}
-
 void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage>)> then) {
-    // Grabs, brings back a panel that was hidden for it, and goes on.
-    auto grab = [this, then](bool hidden) {
+    // Grabs, brings back what was taken off the screen for it, and goes on.
+    auto grab = [this, then](std::shared_ptr<OwnWindows> hidden) {
         if (finished_)
             return;
         std::optional<QImage> frame = desktop_.grab(display_, rect_);
-        if (hidden && panel_)
-            panel_->show();
+        if (hidden)
+            hidden->restore();
         then(std::move(frame));
     };
-    if (!panelCoversArea()) {
-        desktop_.after(ms, this, [grab] { grab(false); });
+    if (!ownWindowsOverArea()) {
+        desktop_.after(ms, this, [grab] { grab(nullptr); });
         return;
     }
-    // The panel sits inside the area: take it away just for the grab, long
-    // enough for what lies under it to redraw.
+    // Our windows over the area (the panel, a preview, an editor, a message)
+    // go away just for the grab, long enough for what lies under them to
+    // redraw; the border lies outside the area and stays.
     const int settle = std::min(ms, kHideSettle);
     desktop_.after(ms - settle, this, [this, settle, grab] {
         if (finished_)
             return;
-        const bool hidden = panelCoversArea();
-        if (hidden)
-            panel_->hide();
+        auto hidden = std::make_shared<OwnWindows>();
+        hidden->hide(QRectF(globalArea()), {border_.data()});
         desktop_.after(settle, this, [grab, hidden] { grab(hidden); });
     });
+}
+
+bool ScrollingSession::ownWindowsOverArea() const {
+    return OwnWindows::anyToHide(QRectF(globalArea()), {border_.data()});
 }
 
 // One turn of the capture loop: a frame by hand, or one auto-scroll cycle.
@@ -391,10 +393,13 @@ void ScrollingSession::finish(bool cancelled) {
     Done done = std::move(done_);
     done_ = nullptr;
     auto_ = false;
-    if (border_)
-        border_->hide();
-    if (panel_)
-        panel_->hide();
+    // Hidden for good, also when a grab has them off the screen right now.
+    for (QWidget* w : {border_.data(), panel_.data()}) {
+        if (!w)
+            continue;
+        GrabHiding::dismiss(w);
+        w->hide();
+    }
     std::optional<QImage> picture;
     if (!cancelled && stitcher_)
         picture = stitcher_->image();

@@ -134,7 +134,8 @@ private:
     void endCycle();
     // Waits, then grabs one frame and hands it on (nothing when it failed).
     void grabAfter(int ms, std::function<void(std::optional<QImage>)> then);
-    bool panelCoversArea() const;
+    // Whether any window of ours but the border reaches into the area.
+    bool ownWindowsOverArea() const;
     bool handle(Stitcher::Step step);  // false when the session has finished
     int scrollOnce(bool back);
     void showPanel();

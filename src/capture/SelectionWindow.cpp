@@ -2,13 +2,25 @@
 
 #include "capture/SelectionView.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace pictova {
+
+namespace {
+
+// The overlays on screen, one per display.
+QList<SelectionWindow*>& presented() {
+    static QList<SelectionWindow*> windows;
+    return windows;
+}
+
+}  // namespace
 
 SelectionWindow::SelectionWindow(const Screen& screen, SelectionView* view)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -23,7 +35,11 @@ SelectionWindow::SelectionWindow(const Screen& screen, SelectionView* view)
     layout->addWidget(view_);
     setGeometry(screen.frame.toRect());
     setFocusProxy(view_);
+    // Moves over the other displays arrive here too, without a button.
+    setMouseTracking(true);
 }
+
+SelectionWindow::~SelectionWindow() { presented().removeAll(this); }
 
 void SelectionWindow::releaseView() {
     dismiss();
@@ -44,6 +60,7 @@ void SelectionWindow::setView(const Screen& screen, SelectionView* view) {
 
 void SelectionWindow::present(bool key) {
     key_ = key;
+    if (!presented().contains(this)) presented().append(this);
     setGeometry(screen_.frame.toRect());
     ensurePolished();
     if (view_) view_->ensurePolished();
@@ -84,7 +101,29 @@ void SelectionWindow::dismiss() {
         }
     }
     key_ = false;
+    presented().removeAll(this);
     hide();
+}
+
+void SelectionWindow::mousePressEvent(QMouseEvent* event) { handOn(event); }
+void SelectionWindow::mouseMoveEvent(QMouseEvent* event) { handOn(event); }
+void SelectionWindow::mouseReleaseEvent(QMouseEvent* event) { handOn(event); }
+
+void SelectionWindow::handOn(QMouseEvent* event) {
+    // Only events outside the view reach the window itself: those the
+    // server reported here while the pointer was over another display.
+    const QPointF global = event->globalPosition();
+    SelectionWindow* target = nullptr;
+    for (SelectionWindow* w : std::as_const(presented()))
+        if (w != this && w->isVisible() && w->view_ && QRectF(w->geometry()).contains(global)) target = w;
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    QMouseEvent moved(event->type(), target->view_->mapFromGlobal(global), global, event->button(),
+                      event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(target->view_, &moved);
+    event->setAccepted(moved.isAccepted());
 }
 
 }  // namespace pictova

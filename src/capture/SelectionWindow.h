@@ -1,7 +1,9 @@
 #pragma once
 // The frameless window that puts one SelectionView over a whole display,
 // above every other window, holding the keyboard and the pointer while it is
-// up.
+// up. While the key window holds the pointer, the server reports every
+// pointer event to it, also those over the other displays: it hands those on
+// to the view of the overlay under the pointer.
 
 #include "platform/Screens.h"
 
@@ -33,8 +35,17 @@ public:
     // Gives the keyboard and pointer back and hides the window.
     void dismiss();
 
+    ~SelectionWindow() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     void takeInput(int attemptsLeft);
+    // Hands a pointer event outside this display to the overlay under it.
+    void handOn(QMouseEvent* event);
 
     Screen screen_;
     SelectionView* view_;

@@ -26,13 +26,7 @@ void StepGrabber::next() {
     const double scale = job.display.scale > 0 ? job.display.scale : 1;
     const QRectF global(job.display.frame.topLeft() + QPointF(job.pixels.topLeft()) / scale,
                         QSizeF(job.pixels.size()) / scale);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && QRectF(w->frameGeometry()).intersects(global)) {
-            hidden_.append(w);
-            w->hide();
-        }
-    }
-    if (hidden_.isEmpty()) {
+    if (hidden_.hide(global) == 0) {
         take();
         return;
     }
@@ -45,9 +39,7 @@ void StepGrabber::take() {
     QImage picture = server_.grabArea(job.pixels.translated(job.display.nativeRect.topLeft()), false);
     if (!picture.isNull() && picture.format() != QImage::Format_RGBA8888_Premultiplied)
         picture = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    for (const QPointer<QWidget>& w : std::as_const(hidden_))
-        if (w) w->show();
-    hidden_.clear();
+    hidden_.restore();
     if (job.done) job.done(picture);
     QMetaObject::invokeMethod(this, &StepGrabber::next, Qt::QueuedConnection);
 }

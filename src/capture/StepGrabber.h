@@ -4,6 +4,7 @@
 // area (the recorder's panel among them) are hidden for the moment of the
 // grab, so that the picture shows what lies behind them. Main thread only.
 
+#include "capture/OwnWindows.h"
 #include "capture/StepRecorder.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ private:
     int settleMs_;
     QList<Job> queue_;
     bool running_ = false;
-    QList<QPointer<QWidget>> hidden_;
+    OwnWindows hidden_;
 };
 
 }  // namespace pictova

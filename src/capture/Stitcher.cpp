@@ -1,5 +1,7 @@
 #include "capture/Stitcher.h"
 
+#include "platform/PictureLimits.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -374,7 +376,7 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
     const int end = frameHeight_ - fixedRows;
     if (start < 0 || end <= start)
         return Step::lost();
-    if (qint64(stitched_) + (end - start) + fixedRows > maxHeight)
+    if (qint64(stitched_) + (end - start) + fixedRows > rowLimit())
         return Step::full();
     std::optional<QImage> piece = rows(frame, start, end);
     if (!piece)
@@ -427,6 +429,12 @@ void Stitcher::trimEnd(int count) {
         stitched_ -= h;
         count -= h;
     }
+}
+
+qint64 Stitcher::rowLimit() const {
+    qint64 limit = std::min<qint64>(maxHeight, PictureLimits::kMaxSide);
+    if (width_ > 0) limit = std::min<qint64>(limit, PictureLimits::kMaxPixels / width_);
+    return limit;
 }
 
 std::optional<QImage> Stitcher::image() const {

@@ -99,6 +99,9 @@ private:
         int length() const { return end - start; }
     };
 
+    // maxHeight, lowered where a page that tall would be too large to store
+    // and read back.
+    qint64 rowLimit() const;
     void refresh(const QImage& frame, Signature sig);
     void trimEnd(int rows);
     // Rows start..end of a frame at full width, as a picture of their own.

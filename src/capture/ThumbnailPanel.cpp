@@ -4,6 +4,7 @@
 #include "editing/Clipboard.h"
 #include "editing/Library.h"
 #include "platform/Compositor.h"
+#include "platform/GrabHiding.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -148,12 +149,13 @@ void ThumbnailPanel::scheduleHide() {
 
 void ThumbnailPanel::close(bool animated) {
     hideWork_.stop();
-    if (!panel_ || !panel_->isVisible()) return;
-    if (closing_ && animated) return;  // already sliding out
+    // A preview taken off the screen for a grab still closes, at once.
+    if (!panel_ || !GrabHiding::shown(panel_.get())) return;
+    if (closing_ && animated && !GrabHiding::isHidden(panel_.get())) return;  // already sliding out
     if (currentPanel() == this) currentPanel() = nullptr;
     closing_ = true;
     if (animation_) animation_->stop();
-    if (!animated) {
+    if (!animated || GrabHiding::isHidden(panel_.get())) {
         orderOut();
         return;
     }
@@ -176,7 +178,10 @@ void ThumbnailPanel::close(bool animated) {
 
 void ThumbnailPanel::orderOut() {
     hideWork_.stop();
-    if (panel_) panel_->hide();
+    if (panel_) {
+        GrabHiding::dismiss(panel_.get());
+        panel_->hide();
+    }
     deleteLater();
 }
 

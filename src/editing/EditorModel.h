@@ -283,7 +283,9 @@ public:
     bool hasSimplifyMarks() const;
     // Removes every mark tagged "simplify" (one undo step, even when none).
     void removeSimplify();
-    // Fills bgColor from the captured picture's border unless it holds a colour.
+    // Fills bgColor from the captured picture's border unless it holds a colour
+    // or a detection runs. The result is taken only while no colour has been
+    // chosen meanwhile; bgDetecting ends either way, also when none is found.
     void detectBackgroundColor();
     // Makes a background mask of the captured picture in the background with
     // the current settings, stores it in the library and points the document at it.
@@ -299,6 +301,10 @@ public:
     void setFindings(Redactor::Category category, bool include);
     // Hides every included finding (one undo step "Smart Redact") and ends the review.
     void applyRedaction();
+    // Ends the review without hiding anything: the findings go, a running scan
+    // stops counting (its result is dropped when it arrives), and the next
+    // scanForRedaction() starts afresh. Redraws.
+    void endRedactionReview();
     // The rectangles that hide what lies under them: blur marks and filled boxes.
     static QList<QRectF> coverRects(const CaptureDoc& doc);
     // The findings, in order, that meet `canvas` and that no cover holds once
@@ -336,6 +342,8 @@ public:
     void setBgConnected(bool on);
     const std::optional<RGBA>& bgColor() const { return bgColor_; }
     void setBgColor(const std::optional<RGBA>& color);
+    // A background colour detection runs.
+    bool bgDetecting() const { return bgDetecting_; }
 
     // Shows a transient message and announces it (messageShown).
     void tell(const QString& text, const QString& symbol, double seconds);
@@ -362,6 +370,7 @@ Q_SIGNALS:
     void bgToleranceChanged();
     void bgConnectedChanged();
     void bgColorChanged();
+    void bgDetectingChanged();
     // Every message the model shows the user.
     void messageShown(const QString& text, const QString& symbol);
     // After each save through the library, with its result.
@@ -400,6 +409,9 @@ private:
     std::optional<QList<Redactor::Finding>> redactFindings_;
     bool redactScanning_ = false;
     bool redactSolid_ = false;
+    // Counts reviews; a scan hands back its findings only to the review it was
+    // started for.
+    quint64 redactReview_ = 0;
     QImage original_;
     QImage base_;
     QString appliedKey_;
@@ -417,6 +429,7 @@ private:
     double bgTolerance_ = 0.08;
     bool bgConnected_ = true;
     std::optional<RGBA> bgColor_;
+    bool bgDetecting_ = false;
     std::optional<QList<TextLine>> textLines_;
     bool scanningLines_ = false;
 

@@ -47,6 +47,8 @@ std::optional<QByteArray> EditorModel::pdf(const QImage& picture) {
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         QPainter painter;
         if (!painter.begin(&writer)) return std::nullopt;
+        // Stored losslessly: a screenshot's text and edges must not smear.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
         if (!painter.end()) return std::nullopt;
     }

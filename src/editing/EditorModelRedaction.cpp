@@ -44,8 +44,12 @@ void EditorModel::runRedactionScan() {
     const QString key = appliedKey_;
     const QRectF canvas = canvasRect();
     const QList<QRectF> covers = coverRects(doc_);
+    const quint64 review = redactReview_;
     Background::run(this, [picture, canvas, covers] { return reviewable(Redactor::find(picture), canvas, covers); },
-                    [this, key](QList<Redactor::Finding> kept) {
+                    [this, key, review](QList<Redactor::Finding> kept) {
+                        // The review this scan was for has ended: nobody is
+                        // looking, and nothing may be shown or hidden from it.
+                        if (review != redactReview_) return;
                         if (appliedKey_ != key) {
                             // Found on a picture that has been rebuilt since: these
                             // places no longer show the private data. Scan again.
@@ -63,6 +67,12 @@ void EditorModel::reviewAfterRebuild() {
     if (!redactFindings_) return;
     setRedactFindings(std::nullopt);
     scanForRedaction();
+}
+
+void EditorModel::endRedactionReview() {
+    ++redactReview_;
+    setRedactScanning(false);
+    setRedactFindings(std::nullopt);
 }
 
 void EditorModel::toggleFinding(const QUuid& id) {

@@ -75,10 +75,17 @@ void EditorModel::removeSimplify() {
 }
 
 void EditorModel::detectBackgroundColor() {
-    if (bgColor_) return;
+    if (bgColor_ || bgDetecting_) return;
+    bgDetecting_ = true;
+    Q_EMIT bgDetectingChanged();
     const QImage picture = original_;
     Background::run(this, [picture] { return Masker::edgeColor(picture); },
-                    [this](std::optional<RGBA> color) { setBgColor(color); });
+                    [this](std::optional<RGBA> color) {
+                        // A colour the user chose while this ran stays.
+                        if (!bgColor_) setBgColor(color);
+                        bgDetecting_ = false;
+                        Q_EMIT bgDetectingChanged();
+                    });
 }
 
 void EditorModel::removeBackground() {

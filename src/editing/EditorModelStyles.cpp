@@ -5,6 +5,7 @@
 #include "editing/Settings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pictova {
 
@@ -133,7 +134,8 @@ int EditorModel::nextStep() const {
         highest = any ? std::max(highest, a.number) : a.number;
         any = true;
     }
-    return any ? highest + 1 : 1;
+    if (!any) return 1;
+    return highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
 }
 
 }  // namespace pictova

@@ -4,10 +4,14 @@
 // the platform layer maps them to X key codes.
 
 #include <QJsonObject>
+#include <QMap>
+#include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
+
+class QKeyEvent;
 
 namespace pictova {
 
@@ -21,6 +25,22 @@ struct KeyCombo {
     uint32_t modifiers = 0;
 
     bool isOff() const { return keyCode < 0; }
+
+    // From a key press: the key's stored code (-1 for a key that has none)
+    // and control, option (Alt), shift and command (Super); every other flag,
+    // Caps Lock and the keypad among them, is left out.
+    static KeyCombo fromEvent(const QKeyEvent& event);
+
+    // "None" when turned off; else the glyphs of the set modifiers in the
+    // order control, option, shift, command, then keyName(keyCode).
+    QString label() const;
+
+    // The name of one key: its fixed name for Return, Tab, Space, the
+    // deleting, arrow and page keys and F1 to F15 (specialName), else what the
+    // keyboard layout in force prints on it, upper-cased; "#" and the code
+    // when the layout prints nothing there.
+    static QString keyName(qint64 keyCode);
+    static std::optional<QString> specialName(qint64 keyCode);
 
     QJsonObject toJson() const;
     // Both keys required; modifiers must fit in 32 unsigned bits.
@@ -38,6 +58,11 @@ QString rawValue(ShortcutAction a);
 std::optional<ShortcutAction> fromRawValue(const QString& raw);  // exact match only
 QString title(ShortcutAction a);
 KeyCombo defaultCombo(ShortcutAction a);
+// The combination in force: the stored entry for the action, a turned-off
+// one included, else the default.
+KeyCombo combo(ShortcutAction a, const QMap<QString, KeyCombo>& stored);
+// The same from the shared settings.
+KeyCombo combo(ShortcutAction a);
 }  // namespace ShortcutActions
 
 }  // namespace pictova

@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/qtconcurrentmap.h>
@@ -32,15 +32,21 @@ namespace {
 constexpr int kThumbSide = 480;
 int docsMinutes = 0;
 
-// The first picture of a file, or nothing.
 std::optional<QImage> readImage(const QString& path, QImage::Format format) {
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image.convertToFormat(format);
+    return Files::readPicture(path, format);
 }
 
 QString idText(const QUuid& id) { return uuidText(id); }
+
+// The temporary file an atomic write of one of our files leaves behind when
+// the process dies before it is renamed into place: the file's name and six
+// letters or digits.
+bool isLeftoverOfAWrite(const QString& name) {
+    static const QRegularExpression form(
+        QStringLiteral("^%1(?:\\.json|\\.png|-thumb\\.png|-mask-%1\\.png)\\.[A-Za-z0-9]{6}$")
+            .arg(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    return form.match(name).hasMatch();
+}
 
 // Dates are kept to whole seconds, as the record stores them, so that a
 // document reads back from its record exactly as it was saved.
@@ -88,7 +94,10 @@ void Library::load() {
         return;
     }
     const QDir dir(folder_);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // Writes happen on this thread only, so none is under way: what an
+    // interrupted one left behind goes.
+    names.removeIf([&](const QString& name) { return isLeftoverOfAWrite(name) && QFile::remove(filePath(name)); });
     const QSet<QString> present(names.begin(), names.end());
     QStringList records;
     for (const QString& name : names)
@@ -102,10 +111,31 @@ void Library::load() {
             if (!file.open(QIODevice::ReadOnly)) return std::optional<CaptureDoc>();
             return DocRecord::read(file.readAll());
         });
+    // One document per id. A copied record ("ID copy.json") holds the same id
+    // as its original: the record named by the id wins, else the first name.
     QList<CaptureDoc> found;
+    QStringList foundNames;
+    QHash<QUuid, qsizetype> slot;
     found.reserve(decoded.size());
-    for (const std::optional<CaptureDoc>& doc : decoded)
-        if (doc && present.contains(idText(doc->id) + QStringLiteral(".png"))) found.append(*doc);
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const std::optional<CaptureDoc>& doc = decoded[i];
+        if (!doc || !present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
+        const QString name = QFileInfo(records[i]).fileName();
+        const auto ownName = [&](const QString& n) {
+            return n.compare(idText(doc->id) + QStringLiteral(".json"), Qt::CaseInsensitive) == 0;
+        };
+        if (auto seen = slot.constFind(doc->id); seen != slot.constEnd()) {
+            const QString& other = foundNames[*seen];
+            if (!ownName(other) && (ownName(name) || name < other)) {
+                found[*seen] = *doc;
+                foundNames[*seen] = name;
+            }
+            continue;
+        }
+        slot.insert(doc->id, found.size());
+        found.append(*doc);
+        foundNames.append(name);
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const CaptureDoc& a, const CaptureDoc& b) { return a.created > b.created; });
     docs_ = std::move(found);

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace pictova::DocRecord {
@@ -172,8 +174,9 @@ std::optional<Orientation> orientationFromJson(const QJsonValue& v) {
     qint64 turns = 0;
     if (!need(o, "flipped", json::flag, r.flipped) || !need(o, "turns", json::whole, turns))
         return std::nullopt;
-    if (turns < INT_MIN || turns > INT_MAX) return std::nullopt;
-    r.turns = int(turns);
+    // Any whole number of turns is allowed; beyond the range of int only its
+    // quarter turn matters.
+    r.turns = turns < INT_MIN || turns > INT_MAX ? int(((turns % 4) + 4) % 4) : int(turns);
     return r;
 }
 
@@ -212,9 +215,11 @@ std::optional<Annotation> annotationFromJson(const QJsonValue& v) {
         !maybe(o, "tag", json::text, a.tag))
         return std::nullopt;
     auto k = Annotation::kindFromName(kind);
-    if (!k || number < INT_MIN || number > INT_MAX) return std::nullopt;
+    if (!k) return std::nullopt;
     a.kind = *k;
-    a.number = int(number);
+    // Any whole number is allowed; one beyond the range of int reads as the
+    // nearest number that can be shown.
+    a.number = int(std::clamp<qint64>(number, INT_MIN, INT_MAX));
     return a;
 }
 

@@ -7,6 +7,21 @@
 
 namespace pictova::json {
 
+namespace {
+
+// Records hold four-digit years in UTC. A date whose zone offset carries it
+// past either end is kept at that end, so that every record that reads also
+// writes back in a form that reads.
+QDateTime withinFourDigitYears(const QDateTime& utc) {
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    if (utc < first) return first;
+    if (utc > last) return last;
+    return utc;
+}
+
+}  // namespace
+
 std::optional<double> real(const QJsonValue& v) {
     if (!v.isDouble()) return std::nullopt;
     double d = v.toDouble();
@@ -59,7 +74,7 @@ std::optional<QDateTime> date(const QJsonValue& v) {
     }
     QDateTime local(day, time, QTimeZone(offset));
     if (!local.isValid()) return std::nullopt;
-    return local.toUTC();
+    return withinFourDigitYears(local.toUTC());
 }
 
 std::optional<QPointF> point(const QJsonValue& v) {
@@ -102,7 +117,7 @@ std::optional<QStringList> texts(const QJsonValue& v) {
 QJsonValue fromUuid(const QUuid& id) { return uuidText(id); }
 
 QJsonValue fromDate(const QDateTime& d) {
-    QDateTime utc = d.toUTC();
+    QDateTime utc = withinFourDigitYears(d.toUTC());
     utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }

@@ -271,7 +271,12 @@ std::optional<RGBA> color(const QImage& picture, QPointF at) {
     const Pixels px(picture.copy(int(*x), int(*y), 1, 1));
     if (!px.ok()) return std::nullopt;
     const uint8_t* p = px.px(0);
-    return fromBytes(p[0], p[1], p[2]);
+    // The colour as shown, not as stored: a half-transparent pixel (after
+    // background removal) keeps its colour. A fully transparent one reads black.
+    const int a = p[3];
+    if (a == 0) return fromBytes(0, 0, 0);
+    auto plain = [a](int c) { return std::min(255, (c * 255 + a / 2) / a); };
+    return fromBytes(plain(p[0]), plain(p[1]), plain(p[2]));
 }
 
 }  // namespace pictova::Masker

@@ -48,8 +48,14 @@ QList<OCR::Line> recognize(const QImage& picture) { return OCR::read(picture, fa
 template <typename Map>
 void addItems(const OCR::Line& line, Map toPicture, QList<Finding>& findings) {
     for (const Match& m : matches(line.text)) {
-        const std::optional<QRectF> box = line.boxFor(m.start, m.length);
+        std::optional<QRectF> box = line.boxFor(m.start, m.length);
         if (!box || box->isEmpty()) continue;
+        // The glyphs' boxes hold only their own ink: the item is hidden from
+        // the line's ascenders to its descenders.
+        if (!line.box.isEmpty()) {
+            box->setTop(std::min(box->top(), line.box.top()));
+            box->setBottom(std::max(box->bottom(), line.box.bottom()));
+        }
         const QRectF r = toPicture(*box);
         Finding f;
         f.category = m.category;

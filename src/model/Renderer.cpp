@@ -124,14 +124,13 @@ void drawStep(const Annotation& a, QPainter& p) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.06 * r, 0.06 * r, -0.06 * r, -0.06 * r));
 
-    const QFont font = textFont(1.05 * r, QFont::Bold);
+    const ScaledFont font = scaledTextFont(1.05 * r, QFont::Bold);
     const QString digits = QString::number(a.number);
-    const QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(digits), h = fm.height();
-    p.setFont(font);
+    const QFontMetricsF fm(font.font);
+    const double w = fm.horizontalAdvance(digits) * font.scale, h = fm.height() * font.scale;
     p.setPen(a.color.luminance() > 0.6 ? Qt::black : Qt::white);
-    p.drawText(QRectF(c.x() - w / 2, c.y() - h / 2, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-               digits);
+    drawScaledText(p, font, QRectF(c.x() - w / 2, c.y() - h / 2, w, h),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, digits);
 }
 
 void drawBlur(const Annotation& a, QSizeF size, const std::optional<QImage>& pixelated, QPainter& p) {

@@ -5,6 +5,7 @@
 #include "model/Renderer.h"
 #include "model/RendererInternal.h"
 #include "model/Shadow.h"
+#include "platform/PictureLimits.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -96,15 +97,14 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     const QImage b = Painting::standard(cutsApplied ? base : Cutter::apply(base, doc.cutList()));
     if (b.isNull()) return std::nullopt;
 
-    // The frame: the crop, or the whole working picture.
+    // The frame: the crop, or the whole working picture. Its size is the
+    // picture's own, never the one a record states: a damaged record must not
+    // make a canvas of a size the picture doesn't have.
     QRectF f;
-    if (doc.crop) {
+    if (doc.crop)
         f = doc.crop->normalized();
-    } else {
-        QSizeF size = doc.cutSize();
-        if (doc.orientationOrIdentity().quarterTurns() % 2 == 1) size.transpose();
-        f = QRectF(QPointF(0, 0), size).normalized();
-    }
+    else
+        f = QRectF(QPointF(0, 0), QSizeF(b.size()));
     if (!finiteRect(f)) return std::nullopt;
     f = QRectF(QPointF(std::floor(f.left()), std::floor(f.top())),
                QPointF(std::ceil(f.right()), std::ceil(f.bottom())));
@@ -113,7 +113,9 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     const double bw = fx.border ? fx.borderWidth : 0;
     const double m = fx.shadow ? std::max(24.0, 0.04 * std::min(f.width(), f.height())) : 0;
     const double cw = f.width() + 2 * bw + 2 * m, ch = f.height() + 2 * bw + 2 * m;
-    if (!std::isfinite(cw) || !std::isfinite(ch) || cw >= INT_MAX || ch >= INT_MAX) return std::nullopt;
+    if (!std::isfinite(cw) || !std::isfinite(ch) || cw >= INT_MAX || ch >= INT_MAX ||
+        !PictureLimits::fits(std::max(1, int(cw)), std::max(1, int(ch))))
+        return std::nullopt;
     std::optional<QImage> made = makeContext(std::max(1, int(cw)), std::max(1, int(ch)));
     if (!made) return std::nullopt;
     QImage canvas = std::move(*made);

@@ -4,6 +4,7 @@
 #include "model/CaptureDoc.h"
 
 #include <QFont>
+#include <QPainter>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -14,8 +15,16 @@
 namespace pictova::Renderer {
 
 // The text font at a pixel size (clamped to a drawable range) and weight,
-// used alike for measuring and drawing.
-QFont textFont(double pixelSize, QFont::Weight weight);
+// used alike for measuring and drawing. Qt makes fonts at whole pixel sizes
+// only: a text of any size is laid out in the nearest whole size and drawn
+// under `scale`, so that 13.4 draws larger than 13 and smaller than 13.5.
+struct ScaledFont {
+    QFont font;
+    double scale = 1;
+};
+ScaledFont scaledTextFont(double pixelSize, QFont::Weight weight);
+// Draws `text` laid out in `rect` (in the painter's units) with the scaled font.
+void drawScaledText(QPainter& p, const ScaledFont& font, const QRectF& rect, int flags, const QString& text);
 
 // The pixellated copy computed only in the cells that meet `areas`; the rest of
 // the picture is left unset, so it may be shown only under a clip to those areas.

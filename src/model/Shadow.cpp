@@ -1,5 +1,7 @@
 #include "model/Shadow.h"
 
+#include "platform/PaintArea.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
@@ -122,14 +124,6 @@ QImage toPremultiplied(const QImage& image) {
                : image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
-// The painter target's size in device pixels.
-QSize deviceSize(const QPaintDevice* dev) {
-    const int type = dev->devType();
-    if (type == QInternal::Image || type == QInternal::Pixmap) return QSize(dev->width(), dev->height());
-    const double dpr = dev->devicePixelRatioF();
-    return QSize(int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
-}
-
 }  // namespace
 
 double sigmaForBlur(double blur) { return blur > 0 ? blur / 2 : 0; }
@@ -203,7 +197,7 @@ void paint(QPainter& p, const Params& params, const std::function<void(QPainter&
 
     // Only what can cast onto the target matters: the target grown by the
     // blur's reach and moved back by the offset.
-    QRect layerRect = QRect(QPoint(0, 0), deviceSize(dev)).adjusted(-e, -e, e, e).translated(-shift);
+    QRect layerRect = PaintArea::visible(p).adjusted(-e, -e, e, e).translated(-shift);
     if (bounds.isValid())
         layerRect &= device.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (layerRect.isEmpty()) {

@@ -1,7 +1,10 @@
 #include "model/StampPictures.h"
 
 #include "model/Stamps.h"
+#include "platform/Files.h"
+#include "platform/PictureLimits.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +28,13 @@ QHash<QString, std::shared_ptr<const Picture>> cache;  // guarded by cacheLock
 // PDF pages are drawn once at twice their size in points, within this bound.
 constexpr double kMaxPdfSide = 2048;
 
-std::optional<Picture> readSvg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+// Stamp files are pictures of a few megabytes at most; anything much larger
+// is not read into memory.
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+
+std::optional<Picture> readSvg(const QByteArray& bytes) {
     Picture pic;
-    pic.svg = file.readAll();
+    pic.svg = bytes;
     QSvgRenderer renderer(pic.svg);
     if (!renderer.isValid()) return std::nullopt;
     pic.size = renderer.viewBoxF().size();
@@ -37,9 +42,12 @@ std::optional<Picture> readSvg(const QString& path) {
     return pic;
 }
 
-std::optional<Picture> readPdf(const QString& path) {
+std::optional<Picture> readPdf(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1) return std::nullopt;
+    doc.load(&buffer);
+    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1) return std::nullopt;
     const QSizeF points = doc.pagePointSize(0);
     if (points.isEmpty()) return std::nullopt;
     const double scale = std::min(2.0, kMaxPdfSide / std::max(points.width(), points.height()));
@@ -53,9 +61,13 @@ std::optional<Picture> readPdf(const QString& path) {
     return pic;
 }
 
-std::optional<Picture> readRaster(const QString& path) {
-    QImageReader reader(path);
+std::optional<Picture> readRaster(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && !PictureLimits::fits(size)) return std::nullopt;
     QImage img = reader.read();
     if (img.isNull()) return std::nullopt;
     Picture pic;
@@ -64,11 +76,15 @@ std::optional<Picture> readRaster(const QString& path) {
     return pic;
 }
 
+// The file is opened once, without following a link, and only if what was
+// opened lies in the stamp folder; the decoders read from memory.
 std::optional<Picture> read(const QString& path) {
+    std::optional<QByteArray> bytes = Files::readInside(path, Stamps::folder(), kMaxFileBytes);
+    if (!bytes) return std::nullopt;
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("svg")) return readSvg(path);
-    if (ext == QLatin1String("pdf")) return readPdf(path);
-    return readRaster(path);
+    if (ext == QLatin1String("svg")) return readSvg(*bytes);
+    if (ext == QLatin1String("pdf")) return readPdf(std::move(*bytes));
+    return readRaster(std::move(*bytes));
 }
 
 }  // namespace

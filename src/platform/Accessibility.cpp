@@ -411,19 +411,21 @@ GRef<AtspiAccessible> innermostAt(GRef<AtspiAccessible> obj, QPoint p) {
     return obj;
 }
 
-// Global device-independent pixels to the pixels of the X root window.
-QPoint nativePoint(QPointF global) {
-    double ratio = 1;
-    if (qGuiApp) {
-        if (QScreen* s = QGuiApplication::screenAt(global.toPoint())) ratio = s->devicePixelRatio();
-        else if (QScreen* primary = QGuiApplication::primaryScreen()) ratio = primary->devicePixelRatio();
-    }
-    return QPoint(int(std::floor(global.x() * ratio)), int(std::floor(global.y() * ratio)));
-}
-
 }  // namespace
 
 namespace Accessibility {
+
+QPoint nativePoint(QPointF global) {
+    // Qt keeps each display's top left corner in root pixels and scales only
+    // what lies beyond it, so the scale applies to the display-local offset.
+    QScreen* screen = qGuiApp ? QGuiApplication::screenAt(global.toPoint()) : nullptr;
+    if (!screen && qGuiApp) screen = QGuiApplication::primaryScreen();
+    if (!screen) return QPoint(int(std::floor(global.x())), int(std::floor(global.y())));
+    const double ratio = screen->devicePixelRatio();
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF native = origin + (global - origin) * ratio;
+    return QPoint(int(std::floor(native.x())), int(std::floor(native.y())));
+}
 
 bool isTrusted() { return connect(); }
 

@@ -5,6 +5,7 @@
 // "AXTitle", "AXDescription", "AXPlaceholderValue", "AXHelp" and "AXValue".
 // Main thread only: the calls are synchronous and not thread-safe.
 
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 
@@ -37,6 +38,10 @@ bool isTrusted();
 // when the point lies on one of this process's own windows, or when the
 // service cannot be reached.
 std::shared_ptr<const AccessibleElement> elementAt(QPointF global);
+
+// A point in global device-independent pixels as a pixel of the X root
+// window, through the display that holds it and that display's scale.
+QPoint nativePoint(QPointF global);
 
 // The role and subrole names of an element with this AT-SPI role. Text
 // controls need to know whether they are editable and hold several lines,

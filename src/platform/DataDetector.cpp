@@ -80,6 +80,69 @@ const QSet<QString>& knownTopLevelDomains() {
     return domains;
 }
 
+// Numbers reserved for fiction and demonstrations: in North America the 555
+// area code and the exchange 555 with lines 0100 to 0199; in the United
+// Kingdom the drama ranges; in Australia the ranges set aside for the same.
+bool isFictional(const i18n::phonenumbers::PhoneNumber& number) {
+    const std::string n = std::to_string(number.national_number());
+    auto startsWithAny = [&](std::initializer_list<const char*> prefixes) {
+        return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return n.rfind(p, 0) == 0; });
+    };
+    switch (number.country_code()) {
+    case 1:
+        if (n.size() == 10) return n.compare(0, 3, "555") == 0 || (n.compare(3, 4, "5550") == 0 && n[7] == '1');
+        return n.size() == 7 && n.compare(0, 5, "55501") == 0;
+    case 44:
+        return n.size() == 10 &&
+               startsWithAny({"7700900", "2079460", "1632960", "8081570", "9098790", "3069990", "1134960",
+                              "1144960", "1154960", "1164960", "1174960", "1184960", "1214960", "1314960",
+                              "1414960", "1514960", "1614960", "1914980", "2896496", "2920180"});
+    case 61:
+        return n.size() == 9 && (startsWithAny({"491570", "491571", "491572"}) ||
+                                 (QByteArray("2378").contains(n[0]) &&
+                                  (n.compare(1, 4, "5550") == 0 || n.compare(1, 4, "7010") == 0)));
+    default:
+        return false;
+    }
+}
+
+// Digits that a phone-number reader takes for a number but a person does
+// not: part of a dotted run (an IP address, a version), an amount (a currency
+// sign before it, decimals after it), or a reference named so just before it
+// (an order, invoice or ticket number, a build).
+bool notAPhoneNumber(const QString& text, qsizetype start, qsizetype end) {
+    const QStringView match = QStringView(text).mid(start, end - start);
+    // Dots between all of its groups: a phone number written so has the
+    // groups of one (415.555.0132, 1.800.555.0199, 01.23.45.67.89).
+    bool otherSeparator = false;
+    QList<int> groups{0};
+    for (QChar c : match) {
+        if (c == QLatin1Char('.')) groups.append(0);
+        else if (c.isDigit()) ++groups.last();
+        else otherSeparator = true;
+    }
+    if (groups.size() > 1 && !otherSeparator && groups != QList<int>{3, 3, 4} &&
+        groups != QList<int>{1, 3, 3, 4} && groups != QList<int>{2, 2, 2, 2, 2}) {
+        return true;
+    }
+    auto at = [&](qsizetype i) { return i >= 0 && i < text.size() ? text.at(i) : QChar(); };
+    if ((at(end) == QLatin1Char('.') || at(end) == QLatin1Char(',')) && at(end + 1).isDigit()) return true;
+    if (at(start - 1) == QLatin1Char('.') && at(start - 2).isDigit()) return true;
+
+    qsizetype i = start - 1;
+    while (i >= 0 && text.at(i).isSpace()) --i;
+    if (i >= 0 && QStringView(u"$€£¥₹").contains(text.at(i))) return true;
+    // The words before it, past "#", "no." and the like.
+    static const QRegularExpression reference(
+        QStringLiteral("\\b(?:order|invoice|inv|ref|reference|ticket|tracking|build|version|ver|serial|sku|"
+                       "case|transaction|receipt|po|item|booking|confirmation)"
+                       "(?:[ \\t]*(?:no\\.?|nr\\.?|number|num|id|code))?[ \\t]*[:#]?[ \\t]*#?[ \\t]*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const qsizetype from = std::max<qsizetype>(0, start - 40);
+    if (reference.match(QStringView(text).mid(from, start - from)).hasMatch()) return true;
+    return at(start - 1) == QLatin1Char('#');
+}
+
 bool isLabelChar(QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-'); }
 
 // "example.com", "mail.example.co.uk": labels of letters, digits and inner
@@ -171,14 +234,27 @@ QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) co
     const std::vector<int> offsets = utf8Offsets(text);
     if (offsets.back() != int(utf8.size())) return results;
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    PhoneNumberMatcher matcher(util, utf8, region_.toStdString(), PhoneNumberMatcher::VALID, INT_MAX);
-    PhoneNumberMatch match;
-    while (matcher.HasNext() && matcher.Next(&match)) {
-        const qsizetype start = utf16Offset(offsets, match.start());
-        const qsizetype end = utf16Offset(offsets, match.end());
-        if (start < 0 || end <= start) continue;
-        results.append(Result{Type::phoneNumber, start, end - start, std::nullopt});
-    }
+    // Numbers in service anywhere, and beside them the numbers that are set
+    // aside for films, books and demonstrations (a screenshot of a demo or test
+    // system holds those), which the library does not count as valid.
+    auto add = [&](PhoneNumberMatcher::Leniency leniency, bool fictionalOnly) {
+        PhoneNumberMatcher matcher(util, utf8, region_.toStdString(), leniency, INT_MAX);
+        PhoneNumberMatch match;
+        while (matcher.HasNext() && matcher.Next(&match)) {
+            if (fictionalOnly && !isFictional(match.number())) continue;
+            const qsizetype start = utf16Offset(offsets, match.start());
+            const qsizetype end = utf16Offset(offsets, match.end());
+            if (start < 0 || end <= start) continue;
+            if (notAPhoneNumber(text, start, end)) continue;
+            const bool overlaps = std::any_of(results.begin(), results.end(), [&](const Result& r) {
+                return r.start < end && start < r.start + r.length;
+            });
+            if (!overlaps) results.append(Result{Type::phoneNumber, start, end - start, std::nullopt});
+        }
+    };
+    add(PhoneNumberMatcher::VALID, false);
+    add(PhoneNumberMatcher::POSSIBLE, true);
+    std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.start < b.start; });
     return results;
 }
 

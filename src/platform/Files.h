@@ -12,7 +12,23 @@ namespace pictova::Files {
 // The picture as PNG data; nothing for a null picture or a failed encoding.
 std::optional<QByteArray> encodePng(const QImage& picture);
 
-// Replaces the file as a whole: a failed or interrupted write leaves the old one.
+// The first picture of a file of ours (a capture, thumbnail or mask) in the
+// format; nothing when it can't be read or is larger than PictureLimits
+// allow. Reads pictures of any size the application can make.
+std::optional<QImage> readPicture(const QString& path, QImage::Format format);
+
+// Replaces the file as a whole: a failed or interrupted write leaves the old
+// one. The new content is written to "path.XXXXXX" beside it and renamed into
+// place. A link or anything but a plain file at `path` is refused, never
+// followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+// The content of the plain file at `path`, which must lie inside `folder`
+// (links in the folder's own path are allowed): opened without following a
+// link at `path`, and checked by where the opened file really is, so that a
+// link swapped in between can't lead elsewhere. Nothing for a link, a
+// missing or unreadable file, one outside the folder, or one larger than
+// `maxBytes`.
+std::optional<QByteArray> readInside(const QString& path, const QString& folder, qint64 maxBytes);
 
 }  // namespace pictova::Files

@@ -17,7 +17,9 @@ QString uiFamily();      // "Inter"
 QString emojiFamily();   // "Noto Color Emoji"
 QString symbolFamily();  // "Material Icons"
 
-// Inter at a pixel size and weight, with the symbol and emoji fonts as fallbacks.
+// Inter at a pixel size (rounded to a whole pixel, as Qt makes fonts) and
+// weight, with the emoji font as a fallback. Text drawn into pictures at any
+// size goes through the renderer, which scales for the fraction.
 QFont ui(double pixelSize, QFont::Weight weight = QFont::Normal);
 
 }  // namespace pictova::Fonts

@@ -1,6 +1,7 @@
 #include "platform/HUD.h"
 
 #include "platform/Fonts.h"
+#include "platform/GrabHiding.h"
 #include "platform/Symbols.h"
 
 #include <QFontMetricsF>
@@ -144,6 +145,11 @@ void show(const QString& text, const QString& symbol, double seconds) {
     const double wait = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 86400.0) : 0.0;
     QTimer::singleShot(int(std::lround(wait * 1000)), panel, [panel] {
         if (current() != panel) return;
+        // Taken off the screen for a grab right now: it stays off.
+        if (GrabHiding::isHidden(panel)) {
+            GrabHiding::dismiss(panel);
+            return;
+        }
         if (!compositing()) {  // nothing can fade here
             panel->hide();
             return;
@@ -152,7 +158,10 @@ void show(const QString& text, const QString& symbol, double seconds) {
         fade->setDuration(300);
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
-        QObject::connect(fade, &QPropertyAnimation::finished, panel, [panel] { panel->hide(); });
+        QObject::connect(fade, &QPropertyAnimation::finished, panel, [panel] {
+            GrabHiding::dismiss(panel);
+            panel->hide();
+        });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }

@@ -41,7 +41,10 @@ struct Line {
 };
 
 // Reads the lines of a picture in reading order. Dark text on light paper and
-// light text on dark paper are both read, also side by side in one picture.
+// light text on dark paper are both read, also side by side in one picture,
+// and small, grey and boxed interface text as well as large. Each line is
+// read on its own, on all cores; a picture larger than the engine takes
+// (32,767 pixels a side) is analysed in overlapping bands, each line once.
 // With languageCorrection the engine's word lists correct what it reads;
 // without, characters are taken as they are seen (the right choice for codes,
 // keys and addresses). An unreadable or empty picture, or a missing engine,

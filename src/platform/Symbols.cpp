@@ -1,6 +1,7 @@
 #include "platform/Symbols.h"
 
 #include "platform/Fonts.h"
+#include "platform/PaintArea.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -168,6 +169,7 @@ const Recipe kTable[] = {
     {"square.grid.2x2", Form::glyph, 0xe9b0},                 // grid_view
     {"arrow.left.arrow.right.square", Form::glyph, 0xe915},   // compare_arrows
     {"info.circle", Form::glyph, 0xe88f},                     // info_outline
+    {"magnifyingglass", Form::glyph, 0xe8b6},                 // search
     {"text.quote", Form::glyph, 0xe244},                      // format_quote
 };
 
@@ -383,7 +385,12 @@ void paintPart(QPainter& p, const QRectF& deviceBox, const QTransform& toDevice,
     // Room for the weight stroke of glyphs that touch the design square's edge.
     const double scale = deviceBox.width() / kGrid;
     const int margin = 2 + int(std::ceil(stroke * scale));
-    const QRect area = deviceBox.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    // Only the part that can show: a large symbol at a high magnification
+    // would otherwise need a layer far larger than the screen.
+    const QRectF grown = deviceBox.adjusted(-margin, -margin, margin, margin);
+    const QRectF shown = grown & QRectF(PaintArea::visible(p));
+    if (shown.isEmpty()) return;
+    const QRect area = shown.toAlignedRect();
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
@@ -403,12 +410,18 @@ void paintPart(QPainter& p, const QRectF& deviceBox, const QTransform& toDevice,
             fill(cut);
         }
     }
+    // The layer is in device pixels. Undo the world transform only: the part
+    // of the device transform below it (the offset of a child widget inside its
+    // window, the pixel ratio) stays, so it is undone as well.
+    bool invertible = false;
+    const QTransform below = p.worldTransform().inverted(&invertible) * p.deviceTransform();
+    if (!invertible) return;
+    const QTransform toPixels = below.inverted(&invertible);
+    if (!invertible) return;
     p.save();
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.setWorldTransform(QTransform());
+    p.setWorldTransform(toPixels);
     p.setOpacity(p.opacity() * color.alphaF());
-    layer.setDevicePixelRatio(dpr);
-    p.drawImage(QPointF(area.topLeft()) / dpr, layer);
+    p.drawImage(QPointF(area.topLeft()), layer);
     p.restore();
 }
 

@@ -1,6 +1,12 @@
 #include "platform/TesseractEngine.h"
 
+#include "platform/LineCleanup.h"
+#include "platform/TextContrast.h"
 #include "platform/TextPolarity.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrent>
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +18,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +79,102 @@ QList<QRectF> stretches(const std::vector<QRectF>& words) {
     return out;
 }
 
+// Tesseract's largest side, and how tiles of a larger picture overlap.
+constexpr int kMaxSide = 32767;
+constexpr int kTile = 16384;
+constexpr int kTileOverlap = 512;
+
+// A stretch of one axis that is analysed at once, and the core that owns the
+// stretches whose middle lies in it (the cores part the axis without gaps).
+struct Span {
+    int from = 0, to = 0;
+    double coreFrom = 0, coreTo = 0;
+};
+
+QList<Span> tiles(int length) {
+    if (length <= kMaxSide) return {Span{0, length, -1e18, 1e18}};
+    QList<Span> spans;
+    for (int core = 0; core < length; core += kTile) {
+        const int coreEnd = std::min(length, core + kTile);
+        spans.append(Span{std::max(0, core - kTileOverlap), std::min(length, coreEnd + kTileOverlap),
+                          core == 0 ? -1e18 : double(core), coreEnd == length ? 1e18 : double(coreEnd)});
+    }
+    return spans;
+}
+
+// The side of a field or cell beside a line's text is a thin "word" much
+// taller than the line's words, and where rules cross a speck of them may
+// stay behind; neither is text.
+void dropRuleBlobs(std::vector<QRectF>& words) {
+    std::vector<double> heights;
+    for (const QRectF& w : words) {
+        if (w.width() > 4) heights.push_back(w.height());
+    }
+    if (heights.empty()) return;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double usual = heights[heights.size() / 2];
+    words.erase(std::remove_if(words.begin(), words.end(),
+                               [&](const QRectF& w) {
+                                   const bool rule = w.width() <= std::max(3.0, 0.25 * w.height()) && w.height() > 1.5 * usual;
+                                   const bool speck = w.width() < 0.4 * usual && w.height() < 0.4 * usual;
+                                   return rule || speck;
+                               }),
+                words.end());
+}
+
+// Whether a stretch that layout analysis offers is mostly ink: the edge of a
+// filled shape (a button, a bar) rather than text, whose ink covers far less.
+bool solid(const QImage& stretched, const QRect& rect) {
+    const QRect r = rect.intersected(stretched.rect());
+    if (r.isEmpty()) return true;
+    qint64 ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* row = stretched.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) ink += row[x] < 128;
+    }
+    return ink * 20 > qint64(r.width()) * r.height() * 17;
+}
+
+// A stretch widened over the ink that continues it at either end: layout
+// analysis may leave out a small last or first letter (the "o" of ".io").
+QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
+    const QRect r = stretch.toAlignedRect().intersected(stretched.rect());
+    if (r.isEmpty()) return stretch;
+    const int gap = std::max(2, r.height() / 2);
+    auto inkIn = [&](int x) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (stretched.constScanLine(y)[x] < 128) return true;
+        }
+        return false;
+    };
+    int right = r.right(), left = r.left();
+    for (int x = right + 1, blank = 0; x < stretched.width() && blank <= gap; ++x) {
+        if (inkIn(x)) {
+            right = x;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    for (int x = left - 1, blank = 0; x >= 0 && blank <= gap; --x) {
+        if (inkIn(x)) {
+            left = x;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    QRectF out = stretch;
+    out.setLeft(std::min(stretch.left(), double(left)));
+    out.setRight(std::max(stretch.right(), double(right + 1)));
+    return out;
+}
+
+// The height, in pixels, to which each line is enlarged before it is read
+// (measured on the recognition benchmark: the engine reads small screen text
+// best at about this size).
+constexpr int kLineHeight = 40;
+
 // The layout found while reading the last picture on this thread, so that
 // asking where its text is right after reading it costs no second analysis.
 struct LayoutCache {
@@ -103,6 +207,7 @@ TesseractEngine::TesseractEngine(bool dictionaries) {
     }
     api->SetPageSegMode(tesseract::PSM_AUTO);
     api_ = std::move(api);
+    dictionaries_ = dictionaries;
 }
 
 TesseractEngine::~TesseractEngine() {
@@ -133,39 +238,111 @@ QString TesseractEngine::dataFolder() {
     return {};
 }
 
+struct TesseractEngine::Region {
+    QImage grey;       // without its rules
+    QImage stretched;  // for layout analysis
+    QPoint offset;                        // of its top-left pixel in the picture
+    std::function<bool(QPointF)> owns;    // whether text there is read from this region
+};
+
 void TesseractEngine::setImage(const QImage& grey) {
     api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api_->SetSourceResolution(kScreenResolution);
 }
 
-QList<OCR::Line> TesseractEngine::recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout) {
+QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* recovered) {
+    QList<QRectF> rects;
+    const QImage& prepared = region.stretched;
+    if (prepared.isNull()) return rects;
+
+
+    const QRect whole = prepared.rect();
+    // Tesseract takes pictures of at most 32,767 pixels a side: a larger one is
+    // analysed in overlapping tiles, and each stretch is kept by the tile whose
+    // core holds its middle. The overlap is wider than any line is high, so
+    // that tile holds the whole line.
+    const QList<Span> columns = tiles(whole.width()), rows = tiles(whole.height());
+    for (const Span& row : rows) {
+        for (const Span& column : columns) {
+            const QRect tile(column.from, row.from, column.to - column.from, row.to - row.from);
+            const QImage part = tile == whole ? prepared : prepared.copy(tile);
+            api_->SetPageSegMode(tesseract::PSM_AUTO);
+            setImage(part);
+            std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
+            if (!it || it->Empty(tesseract::RIL_WORD)) continue;
+            std::vector<QRectF> words;
+            auto flush = [&] {
+                dropRuleBlobs(words);
+                for (QRectF stretch : stretches(words)) {
+                    if (solid(prepared, stretch.toAlignedRect())) continue;
+                    stretch = alongTheInk(prepared, stretch);
+                    const QPointF middle = stretch.center();
+                    if (middle.x() < column.coreFrom || middle.x() >= column.coreTo || middle.y() < row.coreFrom ||
+                        middle.y() >= row.coreTo) {
+                        continue;
+                    }
+                    stretch.translate(region.offset);
+                    if (region.owns(stretch.center())) rects.append(stretch);
+                }
+                words.clear();
+            };
+            do {
+                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) flush();
+                int l = 0, t = 0, r = 0, b = 0;
+                if (!PTIsTextType(it->BlockType())) continue;
+                if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) || r <= l || b <= t) continue;
+                words.push_back(QRectF(l + tile.x(), t + tile.y(), r - l, b - t));
+            } while (it->Next(tesseract::RIL_WORD));
+            flush();
+        }
+    }
+    // Now and then a whole block (or the whole page) comes back as one word:
+    // a stretch far taller than the lines around it is no line.
+    if (rects.size() >= 3) {
+        std::vector<double> heights;
+        for (const QRectF& r : std::as_const(rects)) heights.push_back(r.height());
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
+        rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
+    }
+    // Two stretches over the same ink (layout analysis put one text in two
+    // blocks, or the widening met) are one: otherwise it would be read twice.
+    auto area = [](const QRectF& r) { return r.width() * r.height(); };
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        for (qsizetype j = rects.size() - 1; j > i; --j) {
+            const QRectF both = rects[i].intersected(rects[j]);
+            if (both.isEmpty() || area(both) <= 0.5 * std::min(area(rects[i]), area(rects[j]))) continue;
+            const double taller = std::max(rects[i].height(), rects[j].height());
+            if (std::min(rects[i].height(), rects[j].height()) < taller / 1.5) continue;  // not one line
+            rects[i] = rects[i].united(rects[j]);
+            rects.removeAt(j);
+        }
+    }
+    // Letters that layout analysis left out altogether (it does, now and
+    // then, in a table column) are found from the ink itself. They are read,
+    // but they are not part of the layout that textRectangles reports.
+    if (recovered) {
+        QList<QRectF> known;
+        for (const QRectF& r : std::as_const(rects)) known.append(r.translated(-QPointF(region.offset)));
+        for (const QRect& line : TextContrast::inkLinesOutside(prepared, known)) {
+            const QRectF stretch = QRectF(line).translated(region.offset);
+            if (region.owns(stretch.center())) recovered->append(stretch);
+        }
+    }
+    return rects;
+}
+
+QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, double scale) {
     QList<OCR::Line> lines;
+    api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     setImage(grey);
     if (api_->Recognize(nullptr) != 0) return lines;
     std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
-    if (!it) return lines;
+    if (!it || it->Empty(tesseract::RIL_SYMBOL)) return lines;
     int l = 0, t = 0, r = 0, b = 0;
-    auto box = [&] { return QRectF(l + offset.x(), t + offset.y(), qMax(0, r - l), qMax(0, b - t)); };
-
-    // Where the words are, read or not.
-    if (layout && !it->Empty(tesseract::RIL_WORD)) {
-        std::vector<QRectF> words;
-        do {
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                *layout += stretches(words);
-                words.clear();
-            }
-            if (PTIsTextType(it->BlockType()) && it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) && r > l &&
-                b > t) {
-                words.push_back(box());
-            }
-        } while (it->Next(tesseract::RIL_WORD));
-        *layout += stretches(words);
-        it->Begin();
-    }
-
-    // What they say.
-    if (it->Empty(tesseract::RIL_SYMBOL)) return lines;
+    auto box = [&] {
+        return QRectF(origin.x() + l / scale, origin.y() + t / scale, qMax(0, r - l) / scale, qMax(0, b - t) / scale);
+    };
     std::vector<RawWord> words;
     QRectF lineBox;
     double lineConfidence = 0;
@@ -224,13 +401,62 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, c
             ++counted;
         }
         const bool whole = first == 0 && i == words.size();
-        if (whole && !lineBox.isEmpty()) line.box = lineBox;
+        if (whole && !lineBox.isEmpty()) line.box = lineBox.united(line.box);
         line.confidence = whole ? lineConfidence : (counted ? confidence / counted : 0);
         if (!line.text.trimmed().isEmpty()) lines.append(line);
         first = i;
     }
     return lines;
 }
+
+namespace {
+
+// The regions of a picture: the page as it is, except its areas of light
+// text, and each of those areas from an inverted copy of its own.
+template <typename Region>
+std::vector<Region> regionsOf(const TextPolarity& page) {
+    std::vector<Region> regions;
+    if (page.grey().isNull()) return regions;
+    regions.push_back(Region{page.grey(), {}, QPoint(), [&page](QPointF p) { return !page.inLightTextArea(p); }});
+    for (const QRect& area : page.lightTextAreas()) {
+        regions.push_back(Region{page.inverted(area), {}, area.topLeft(), [area](QPointF p) {
+                                     return p.x() >= area.left() && p.y() >= area.top() &&
+                                            p.x() < area.left() + area.width() && p.y() < area.top() + area.height();
+                                 }});
+    }
+    for (Region& region : regions) {
+        region.stretched = TextContrast::stretchedLocally(region.grey);
+        TextContrast::removeRules(region.grey, region.stretched);
+    }
+    // On the page, the filled shapes that carry light text (bars, buttons) are
+    // read in their own regions; what of them reaches past their areas is no text.
+    QList<QRect> edges;
+    for (const QRect& area : page.lightTextAreas()) edges.append(area.adjusted(-2, -2, 2, 2));
+    TextContrast::eraseShapesTouching(regions.front().stretched, edges);
+    // An area of light text is cut on whole blocks: the page around its shape
+    // shows as dark strips along its edges.
+    for (size_t i = 1; i < regions.size(); ++i) {
+        const QRect r = regions[i].stretched.rect();
+        TextContrast::eraseShapesTouching(regions[i].stretched,
+                                          {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+                                           QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())});
+    }
+    return regions;
+}
+
+// Lines are read on every core, each worker with its own engines; a pool of
+// our own so that readings never wait behind other background work.
+QThreadPool& readers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        p->setExpiryTimeout(60000);
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace
 
 QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     QList<OCR::Line> lines;
@@ -239,30 +465,68 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     const TextPolarity page(picture);
     if (page.grey().isNull()) return lines;
     keepRecognitionOnThisThread();
-    QList<QRectF> layout, found;
+    const std::vector<Region> regions = regionsOf<Region>(page);
 
-    // The page as it is, except in the areas of light text...
-    for (const OCR::Line& line : recognizeImage(page.grey(), QPoint(), &found)) {
-        if (!page.inLightTextArea(line.box.center())) lines.append(line);
+    // Where the lines are, region by region...
+    struct Job {
+        size_t region = 0;
+        QRectF stretch;  // picture pixels
+        bool inOrder = true;  // in the page's reading order
+    };
+    QList<Job> jobs;
+    QList<QRectF> layout;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        QList<QRectF> recovered;
+        for (const QRectF& stretch : analyse(regions[i], &recovered)) {
+            jobs.append(Job{i, stretch, i == 0});
+            layout.append(stretch);
+        }
+        for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
     }
-    for (const QRectF& stretch : std::as_const(found)) {
-        if (!page.inLightTextArea(stretch.center())) layout.append(stretch);
-    }
-    // ...and the areas of light text, each from an inverted copy of its own
-    // (Tesseract 5.3 misreads grey pictures restricted with SetRectangle).
-    for (const QRect& area : page.lightTextAreas()) {
-        found.clear();
-        for (const OCR::Line& line : recognizeImage(page.inverted(area), area.topLeft(), &found)) {
-            if (!area.contains(line.box.center().toPoint())) continue;
+    api_->Clear();
+
+    // ...and what each one says, read on its own, cleaned and enlarged.
+    const bool dictionaries = dictionaries_;
+    auto readJob = [&regions, dictionaries](const Job& job) -> QList<OCR::Line> {
+        const Region& region = regions[job.region];
+        // A little paper around the ink; more at the ends, where the layout's
+        // word boxes may stop short of a thin last letter.
+        const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
+        const QRect crop =
+            job.stretch.translated(-QPointF(region.offset)).toAlignedRect().adjusted(-reach, -2, reach, 2);
+        const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
+
+        if (line.image.isNull()) return {};
+        TesseractEngine& engine = forThisThread(dictionaries);
+        if (!engine.ready()) return {};
+        keepRecognitionOnThisThread();
+        QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
+        engine.api_->Clear();
+        for (OCR::Line& l : read) {
+            LineCleanup::dropBorders(l);
+            LineCleanup::joinSplitWords(l, region.stretched, region.offset);
+            LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
+            LineCleanup::snapToInk(l, region.stretched, region.offset);
+        }
+        read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
+        return read;
+    };
+    const QList<QList<OCR::Line>> read =
+        jobs.size() > 1 ? QtConcurrent::blockingMapped(&readers(), jobs, readJob) : QList<QList<OCR::Line>>{};
+    for (qsizetype j = 0; j < jobs.size(); ++j) {
+        const QList<OCR::Line> found = jobs.size() > 1 ? read[j] : readJob(jobs[j]);
+        for (const OCR::Line& line : found) {
+            if (jobs[j].inOrder) {
+                lines.append(line);
+                continue;
+            }
+            // Light-text areas and lines found from the ink alone come in
+            // among the page's lines by their top.
             auto at = std::find_if(lines.begin(), lines.end(),
                                    [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
             lines.insert(at, line);
         }
-        for (const QRectF& stretch : std::as_const(found)) {
-            if (area.contains(stretch.center().toPoint())) layout.append(stretch);
-        }
     }
-    api_->Clear();
     lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }
@@ -272,34 +536,8 @@ QList<QRectF> TesseractEngine::layout(const QImage& picture) {
     QList<QRectF> rects;
     if (!api_) return rects;
     const TextPolarity page(picture);
-    if (page.grey().isNull()) return rects;
     keepRecognitionOnThisThread();
-
-    auto analyse = [&](const QImage& grey, QPoint offset, auto keep) {
-        setImage(grey);
-        std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
-        if (!it || it->Empty(tesseract::RIL_WORD)) return;
-        std::vector<QRectF> words;
-        auto flush = [&] {
-            for (const QRectF& s : stretches(words)) {
-                if (keep(s)) rects.append(s);
-            }
-            words.clear();
-        };
-        do {
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) flush();
-            int l = 0, t = 0, r = 0, b = 0;
-            if (!PTIsTextType(it->BlockType())) continue;
-            if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b) || r <= l || b <= t) continue;
-            words.push_back(QRectF(l + offset.x(), t + offset.y(), r - l, b - t));
-        } while (it->Next(tesseract::RIL_WORD));
-        flush();
-    };
-    analyse(page.grey(), QPoint(), [&](const QRectF& box) { return !page.inLightTextArea(box.center()); });
-    for (const QRect& area : page.lightTextAreas()) {
-        analyse(page.inverted(area), area.topLeft(),
-                [&](const QRectF& box) { return area.contains(box.center().toPoint()); });
-    }
+    for (const Region& region : regionsOf<Region>(page)) rects += analyse(region, nullptr);
     api_->Clear();
     return rects;
 }

@@ -43,14 +43,23 @@ private:
         QList<OCR::Glyph> glyphs;  // offsets within the word
     };
 
+    // A grey picture (dark text on light paper) that is read on its own, and
+    // the part of the whole picture whose text it gives.
+    struct Region;
+
     void setImage(const QImage& grey);
-    // Reads a grey picture whose origin lies at `offset` in the whole picture,
-    // and adds the stretches of its text lines to `layout`.
-    QList<OCR::Line> recognizeImage(const QImage& grey, QPoint offset, QList<QRectF>* layout);
+    // The stretches of text lines that layout analysis finds in a region, in
+    // picture pixels, in reading order; with `recovered`, also the lines of
+    // ink that it left out, there.
+    QList<QRectF> analyse(const Region& region, QList<QRectF>* recovered);
+    // Reads one line picture whose pixel (x, y) lies at origin + (x, y) / scale
+    // in the whole picture.
+    QList<OCR::Line> readLine(const QImage& grey, QPointF origin, double scale);
     static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                       double lineConfidence);
 
     std::unique_ptr<tesseract::TessBaseAPI> api_;
+    bool dictionaries_ = false;
 };
 
 }  // namespace pictova

@@ -176,7 +176,7 @@ private Q_SLOTS:
         QStringList found;
         for (const QString& l : lines)
             if (l.startsWith(QLatin1String("SELFTEST redact "))) found << l.section(QLatin1Char(':'), 0, 0);
-        for (const char* category : {"email", "card", "ssn", "ip", "password", "secret"})
+        for (const char* category : {"email", "phone", "card", "ssn", "ip", "password", "secret"})
             QVERIFY2(found.contains(QStringLiteral("SELFTEST redact %1 [on]").arg(QLatin1String(category))),
                      qPrintable(found.join(QLatin1Char('\n'))));
         QVERIFY(found.contains(QStringLiteral("SELFTEST redact link [off]")));

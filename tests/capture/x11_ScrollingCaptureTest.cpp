@@ -1,7 +1,9 @@
-// Needs an X server with a window manager (Xvfb and openbox): a window shows
-// a tall generated page, and a scrolling capture driven by auto-scroll (real
-// wheel clicks through XTest, real grabs of the screen) must give back the
-// page, pixel for pixel.
+// Needs an X server with a window manager (Xvfb and openbox): a window of
+// another process (this program started again with --page) shows a tall
+// generated page, and a scrolling capture driven by auto-scroll (real wheel
+// clicks through XTest, real grabs of the screen) must give back the page,
+// pixel for pixel. The program's own windows never show in a capture, so the
+// page can't be one of them.
 
 #include "capture/ScrollingSession.h"
 #include "platform/DisplayServer.h"
@@ -9,8 +11,10 @@
 #include "platform/SyntheticInput.h"
 #include "support/Pages.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -35,46 +39,74 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWindowTitle(QStringLiteral("A long page"));
     }
-    // The shown part of the page in global points.
-    QRect shown() const { return QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()); }
 };
+
+// The page shown frameless at a place, by another process.
+class PageHelper {
+public:
+    PageHelper(QSize page, int seed, const QRect& geometry) {
+        process_.setProgram(QCoreApplication::applicationFilePath());
+        QStringList args{QStringLiteral("--page")};
+        for (int v : {page.width(), page.height(), seed, geometry.x(), geometry.y(), geometry.width(),
+                      geometry.height()})
+            args << QString::number(v);
+        process_.setArguments(args);
+        process_.start();
+    }
+    ~PageHelper() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+private:
+    QProcess process_;
+};
+
+int runPage(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 9) return 2;
+    const QImage page = texturedPage(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    PageWindow window(page);
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(atoi(argv[5]), atoi(argv[6]), atoi(argv[7]), atoi(argv[8]));
+    window.show();
+    return app.exec();
+}
 
 QImage grab(const QRect& native) {
     return DisplayServer::shared().grabArea(native, false).convertToFormat(kFormat);
 }
 
-// Shows the page in `window` at `geometry` (global points), waits until the
-// screen shows its top, and runs an auto-scroll capture of what it shows.
+// Shows the page at `geometry` (global points) in another process, waits
+// until the screen shows its top, and runs an auto-scroll capture of it.
 struct Run {
     std::optional<QImage> picture;
     int calls = 0;
     bool panelInsideArea = false;
 };
 
-Run autoScrollCapture(PageWindow& window, const QImage& page, const QRect& geometry) {
+Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidget* ownWindow = nullptr) {
     Run run;
     DisplayServer& server = DisplayServer::shared();
-    window.setGeometry(geometry);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return run;
+    PageHelper helper(page.size(), seed, geometry);
 
     const QList<Screen> screens = Screens::list(server);
-    std::optional<Screen> display;
-    QRect local;
+    std::optional<Screen> display = Screens::underPoint(screens, QPointF(geometry.center()));
+    if (!display || display->scale != 1)
+        return run;
+    const QRect local = display->localRect(QRectF(geometry)).toAlignedRect();
+    const QRect native = local.translated(display->nativeRect.topLeft());
     // Wait until the window manager has placed the window and the screen
     // shows the top of the page.
-    auto ready = [&] {
-        const QRect shown = window.shown();
-        display = Screens::underPoint(screens, QPointF(shown.center()));
-        if (!display || display->scale != 1)
-            return false;
-        local = display->localRect(QRectF(shown)).toAlignedRect();
-        const QRect native = local.translated(display->nativeRect.topLeft());
-        return grab(native) == page.copy(0, 0, shown.width(), shown.height());
-    };
-    if (!QTest::qWaitFor(ready, 10000))
+    if (!QTest::qWaitFor([&] { return grab(native) == page.copy(0, 0, geometry.width(), geometry.height()); },
+                         10000))
         return run;
+    // A window of ours over the area (a preview, an editor) stays out of every frame.
+    if (ownWindow) {
+        ownWindow->show();
+        if (!QTest::qWaitForWindowExposed(ownWindow))
+            return run;
+    }
 
     ScrollingSession::Desktop desktop = ScrollingSession::desktop();
     desktop.hideScrollbar = [] { return false; };
@@ -107,11 +139,19 @@ private Q_SLOTS:
         QVERIFY(SyntheticInput::available());
     }
 
-    // The panel goes below the area; the border lies around it.
+    // The panel goes below the area; the border lies around it. A window of
+    // ours over the area is kept out of the picture.
     void capturesAScrollingWindow() {
         const QImage page = texturedPage(420, 1500, 17);
-        PageWindow window(page);
-        const Run run = autoScrollCapture(window, page, QRect(200, 150, 420, 320));
+        QWidget own;
+        own.setWindowFlag(Qt::FramelessWindowHint);
+        QPalette red;
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        own.setPalette(red);
+        own.setAutoFillBackground(true);
+        own.setGeometry(520, 300, 200, 120);
+        const Run run = autoScrollCapture(page, 17, QRect(200, 150, 420, 320), &own);
+        QVERIFY(own.isVisible());
         QVERIFY(!run.panelInsideArea);
         QCOMPARE(run.calls, 1);
         QVERIFY(run.picture);
@@ -123,9 +163,7 @@ private Q_SLOTS:
     void capturesAWholeScreenWindow() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QImage page = texturedPage(screen.width(), screen.height() * 2 + 300, 18);
-        PageWindow window(page);
-        window.setWindowFlag(Qt::FramelessWindowHint);
-        const Run run = autoScrollCapture(window, page, screen);
+        const Run run = autoScrollCapture(page, 18, screen);
         QVERIFY(run.panelInsideArea);
         QCOMPARE(run.calls, 1);
         QVERIFY(run.picture);
@@ -133,5 +171,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScrollingCaptureTest)
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--page") == 0) return runPage(argc, argv);
+    QApplication app(argc, argv);
+    ScrollingCaptureTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "x11_ScrollingCaptureTest.moc"

@@ -5,6 +5,7 @@
 
 #include "editing/ExportDialogs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -161,6 +162,31 @@ private Q_SLOTS:
                  qPrintable(inside.name()));
 
         QVERIFY(!EditorModel::pdf(QImage()));
+    }
+
+    void aPdfKeepsEveryPixel() {
+        // Hard edges and single-pixel detail, where a lossy encoding shows.
+        QImage picture(96, 64, QImage::Format_RGBA8888_Premultiplied);
+        quint32 seed = 7;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int v = (x + y) % 2 ? 255 : int(seed >> 24);
+                picture.setPixelColor(x, y, QColor(v, 255 - v, (x * 8) % 256));
+            }
+        const std::optional<QByteArray> bytes = EditorModel::pdf(picture);
+        QVERIFY(bytes);
+        QBuffer buffer(const_cast<QByteArray*>(&*bytes));
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        const QImage page = pdf.render(0, picture.size()).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        QCOMPARE(page.size(), picture.size());
+        int different = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) different += page.pixel(x, y) != picture.pixel(x, y);
+        QCOMPARE(different, 0);
     }
 
     void cancelWritesNothingAndAFailedWriteNeverSaysSaved() {

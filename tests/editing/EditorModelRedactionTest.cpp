@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTransform>
 #include <QUndoStack>
 
@@ -303,6 +304,43 @@ private Q_SLOTS:
         const QList<Finding> again = ofCategory(m->redactFindings(), Category::email);
         QCOMPARE(again.size(), 1);
         QCOMPARE(again.first().rect, before.first().rect);
+    }
+
+    // Ending the review while a scan runs: the scan's result, arriving later,
+    // is neither shown nor applicable, also when the picture was turned
+    // meanwhile; a new review scans afresh.
+    void endedReviewDropsALateScan_data() {
+        QTest::addColumn<bool>("turnFirst");
+        QTest::newRow("same picture") << false;
+        QTest::newRow("turned while scanning") << true;
+    }
+    void endedReviewDropsALateScan() {
+        QFETCH(bool, turnFirst);
+        // Turned left when it is going to be turned right, so it reads upright.
+        const QImage picture = emailPicture(turnFirst);
+        auto m = fx.model(docFor(picture), picture);
+        QSignalSpy findings(m.get(), &EditorModel::redactFindingsChanged);
+        m->scanForRedaction();
+        if (turnFirst) m->orient(quarterTurns(1), QStringLiteral("Rotate Right"));
+        m->endRedactionReview();
+        QVERIFY(!m->redactScanning());
+        QVERIFY(!m->redactFindings());
+        findings.clear();
+
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->redactScanning());
+        QCOMPARE(findings.count(), 0);
+        m->applyRedaction();
+        QCOMPARE(m->doc().annotations.size(), 0);
+
+        m->scanForRedaction();
+        QVERIFY(m->redactScanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QCOMPARE(ofCategory(m->redactFindings(), Category::email).size(), 1);
     }
 };
 

@@ -158,6 +158,40 @@ private Q_SLOTS:
         QCOMPARE(m->bgColor(), std::optional(chosen));
     }
 
+    // A colour chosen while the detection runs stays; a detection that finds
+    // no colour ends its detecting state and leaves the colour unset.
+    void detectionEndsAndNeverOverridesAChoice_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("found, nothing chosen") << false << false;
+        QTest::newRow("found, chosen meanwhile") << false << true;
+        QTest::newRow("nothing to find") << true << false;
+    }
+    void detectionEndsAndNeverOverridesAChoice() {
+        QFETCH(bool, empty);
+        QFETCH(bool, choose);
+        const QImage picture = empty ? QImage() : solid(200, 120, QColor(250, 240, 10));
+        CaptureDoc doc;
+        doc.width = 200;
+        doc.height = 120;
+        auto m = fx.model(doc, picture);
+        QSignalSpy detecting(m.get(), &EditorModel::bgDetectingChanged);
+        m->detectBackgroundColor();
+        QVERIFY(m->bgDetecting());
+        m->detectBackgroundColor();  // one at a time
+        QCOMPARE(detecting.count(), 1);
+        const RGBA chosen(0, 0.5, 1, 1);
+        if (choose) m->setBgColor(chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->bgDetecting(), 20000);
+        QCOMPARE(detecting.count(), 2);
+        if (empty)
+            QVERIFY(!m->bgColor());
+        else if (choose)
+            QCOMPARE(m->bgColor(), std::optional(chosen));
+        else
+            QCOMPARE(m->bgColor()->toQColor().rgb(), QColor(250, 240, 10).rgb());
+    }
+
     // With no colour chosen, white goes: the white border becomes transparent,
     // the panel stays. The mask is stored as a file of its own, and undo
     // brings the earlier state back.

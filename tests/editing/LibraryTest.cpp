@@ -1,6 +1,7 @@
 #include "editing/Library.h"
 
 #include "model/DocRecord.h"
+#include "platform/Files.h"
 #include "platform/Fonts.h"
 
 #include <QDir>
@@ -181,6 +182,58 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder() + QStringLiteral("/broken.json")));
     }
 
+    // What an interrupted atomic write of ours leaves behind goes at load;
+    // everything else stays, whatever it looks like.
+    void loadRemovesLeftoversOfInterruptedWrites() {
+        QVERIFY(QDir().mkpath(folder()));
+        const CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        const QString id = uuidText(doc.id);
+        const QString mask = uuidText(QUuid::createUuid());
+        const QStringList leftovers{id + ".json.Ab12Cd", id + "-thumb.png.xYz789", id + ".png.QQQQQQ",
+                                    id + "-mask-" + mask + ".png.a1B2c3", id.toLower() + ".json.000000"};
+        const QStringList kept{id + ".json", id + ".png", "notes.txt.abcdef", id + ".json.abc",
+                               id + ".json.abcdefg", id + ".json.ab-cde", id + "-other.png.abcdef",
+                               "ID.json.abcdef", id + ".json.abcdef.bak"};
+        for (const QString& name : leftovers + kept)
+            if (!QFile::exists(folder() + "/" + name)) QVERIFY(writeAll(folder() + "/" + name, "x"));
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), QStringList{id});
+        QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = kept;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // A copied record names a document that is already listed: the record
+    // named by the id is the one shown, and the copy is left alone on disk.
+    void oneDocumentPerId_data() {
+        QTest::addColumn<QStringList>("copies");
+        QTest::newRow("one copy") << QStringList{" copy.json"};
+        QTest::newRow("several copies") << QStringList{" copy.json", " (2).json", "-a.json", " zzz.json"};
+    }
+    void oneDocumentPerId() {
+        QFETCH(QStringList, copies);
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        const CaptureDoc other = plant(folder(), QDateTime(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC));
+        for (const QString& suffix : copies) {
+            CaptureDoc copy = doc;
+            copy.title = suffix;
+            QVERIFY(writeAll(folder() + "/" + uuidText(doc.id) + suffix, *DocRecord::write(copy)));
+        }
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(other.id), uuidText(doc.id)}));
+        QCOMPARE(lib.doc(doc.id)->title, QString());
+        QVERIFY(QFile::exists(folder() + "/" + uuidText(doc.id) + copies.first()));
+
+        // Without the record of its own name, one of the copies stands in.
+        QVERIFY(QFile::remove(file(doc.id, ".json")));
+        lib.load();
+        QCOMPARE(lib.docs().size(), 2);
+        QVERIFY(copies.contains(lib.doc(doc.id)->title));
+    }
+
     void equalDatesKeepTheListingOrder() {
         QVERIFY(QDir().mkpath(folder()));
         const QDateTime same = QDateTime(QDate(2025, 5, 5), QTime(8, 0), Qt::UTC);
@@ -353,6 +406,50 @@ private Q_SLOTS:
         lib.cacheMask(other, grey);
         doc.maskID = other;
         QCOMPARE(lib.mask(doc), std::optional<QImage>(grey));
+    }
+
+    void picturesOfEverySizeWeMakeReadBack_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("reads");
+        // Above the decoder's default limit of 128 MiB, as a long scrolling page is.
+        QTest::newRow("tall page") << QSize(2048, 16800) << true;
+        QTest::newRow("wider than any picture we make") << QSize(70000, 2) << false;
+    }
+
+    void picturesOfEverySizeWeMakeReadBack() {
+        QFETCH(QSize, size);
+        QFETCH(bool, reads);
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC), false);
+        {
+            QImage big = picture(size.width(), size.height(), Qt::white);
+            big.setPixelColor(size.width() - 1, size.height() - 1, QColor(200, 0, 0));
+            QVERIFY(writeAll(file(doc.id, ".png"), *Files::encodePng(big)));
+        }
+        Library lib(folder());
+        const std::optional<QImage> read = lib.baseImage(doc.id);
+        QCOMPARE(bool(read), reads);
+        if (!reads) return;
+        QCOMPARE(read->size(), size);
+        QCOMPARE(read->pixelColor(size.width() - 1, size.height() - 1), QColor(200, 0, 0));
+        QCOMPARE(read->pixelColor(0, size.height() / 2), QColor(Qt::white));
+    }
+
+    // A record that states a size its picture doesn't have: thumbnails and
+    // finished pictures come from the picture itself.
+    void statedSizesAreNotTrusted() {
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc;
+        doc.created = doc.modified = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        doc.width = 60000;
+        doc.height = 60000;
+        QVERIFY(writeAll(file(doc.id, ".json"), *DocRecord::write(doc)));
+        QVERIFY(picture(160, 100, Qt::white).save(file(doc.id, ".png")));
+        Library lib(folder());
+        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(160, 100));
+        QCOMPARE(lib.flattened(doc.id)->size(), QSize(160, 100));
     }
 
     void tagsAndApps() {

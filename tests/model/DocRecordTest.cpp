@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace pictova;
@@ -58,6 +60,60 @@ CaptureDoc fullDoc() {
 }
 
 QJsonObject recordOf(const CaptureDoc& d) { return *DocRecord::toJson(d); }
+
+// `root` with the value at `path` (member names, or array indices written as
+// numbers) replaced; an undefined value removes the member.
+QJsonValue replaced(const QJsonValue& root, const QStringList& path, const QJsonValue& value) {
+    if (path.isEmpty()) return value;
+    bool isIndex = false;
+    const int index = path.first().toInt(&isIndex);
+    if (isIndex && root.isArray()) {
+        QJsonArray a = root.toArray();
+        if (index >= a.size()) return root;
+        a[index] = replaced(a[index], path.mid(1), value);
+        return a;
+    }
+    if (!root.isObject()) return root;
+    QJsonObject o = root.toObject();
+    if (path.size() == 1 && value.isUndefined())
+        o.remove(path.first());
+    else
+        o[path.first()] = replaced(o.value(path.first()), path.mid(1), value);
+    return o;
+}
+
+// Every place of a full record where a value can go.
+QList<QStringList> recordPlaces(const QJsonObject& record) {
+    QList<QStringList> places;
+    std::function<void(const QJsonValue&, const QStringList&)> walk = [&](const QJsonValue& v, const QStringList& at) {
+        if (!at.isEmpty()) places << at;
+        if (v.isObject()) {
+            const QJsonObject o = v.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) walk(it.value(), at + QStringList{it.key()});
+        } else if (v.isArray()) {
+            const QJsonArray a = v.toArray();
+            for (int i = 0; i < std::min<int>(a.size(), 2); ++i) walk(a[i], at + QStringList{QString::number(i)});
+        }
+    };
+    walk(record, {});
+    return places;
+}
+
+// Values that test the edges of every kind of member.
+QList<QJsonValue> edgeValues() {
+    QList<QJsonValue> values{
+        QJsonValue::Undefined, QJsonValue::Null, true, false, 0, -0.0, 1, -1, 3, 4, 7, 2.5, 1e-300, 5e-324,
+        1e308, -1e308, 2147483647.0, 2147483648.0, -2147483649.0, 4294967296.0, 9007199254740992.0,
+        9.0e15, -9.0e15, 1e16, QString(), QStringLiteral("é😀 \"quoted\"\n"), QStringLiteral("none"),
+        QStringLiteral("zigzag"), QStringLiteral("step"), QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"),
+        QJsonArray{}, QJsonArray{1, 2}, QJsonArray{QJsonArray{1, 2}, QJsonArray{-3, 4}}, QJsonObject{}};
+    for (const char* date : {"9999-12-31T23:30:00-01:00", "9999-12-31T23:59:59Z", "9999-12-31T22:00:00-01:59",
+                             "0001-01-01T00:30:00+01:00", "0001-01-01T00:00:00Z", "0001-01-01T23:00:00+23:59",
+                             "2024-02-29T23:59:59-23:59", "2025-06-30T12:00:00+05:45"})
+        values << QString::fromLatin1(date);
+    return values;
+}
+
 
 QByteArray bytes(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
 
@@ -219,6 +275,67 @@ private Q_SLOTS:
         QVERIFY(!d->annotations[0].radius && !d->annotations[0].tag);
         QCOMPARE(d->orientation->quarterTurns(), 1);
         QCOMPARE(uuidText(d->id), QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
+    }
+
+    // Whole numbers of any size are read; the step number saturates at what an
+    // int holds and turns keep their quarter turn.
+    void wholeNumbersOfAnySize_data() {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<double>("turns");
+        QTest::addColumn<int>("expectedNumber");
+        QTest::addColumn<int>("expectedQuarter");
+        QTest::newRow("in range") << 12.0 << 3.0 << 12 << 3;
+        QTest::newRow("above int") << 5e9 << 1099511627777.0 << INT_MAX << 1;
+        QTest::newRow("below int") << -5e9 << -1099511627778.0 << INT_MIN << 2;
+        QTest::newRow("largest exact") << 9.0e15 << 9.0e15 << INT_MAX << 0;
+    }
+    void wholeNumbersOfAnySize() {
+        QFETCH(double, number);
+        QFETCH(double, turns);
+        QFETCH(int, expectedNumber);
+        QFETCH(int, expectedQuarter);
+        QJsonObject o = withMark(recordOf(fullDoc()), "number", number);
+        o[QStringLiteral("orientation")] = QJsonObject{{QStringLiteral("flipped"), true}, {QStringLiteral("turns"), turns}};
+        const auto d = DocRecord::read(bytes(o));
+        QVERIFY(d);
+        QCOMPARE(d->annotations[0].number, expectedNumber);
+        QCOMPARE(d->orientation->quarterTurns(), expectedQuarter);
+        QCOMPARE(DocRecord::read(*DocRecord::write(*d)), d);
+    }
+
+    // Whatever the reader accepts, the writer writes so that it reads back the
+    // same: every place of a full record takes every edge value, alone and in
+    // random pairs.
+    void everyRecordThatReadsWritesBackReadable() {
+        const QJsonObject good = recordOf(fullDoc());
+        const QList<QStringList> places = recordPlaces(good);
+        const QList<QJsonValue> values = edgeValues();
+        QList<QJsonObject> records;
+        for (const QStringList& place : places)
+            for (const QJsonValue& v : values) records << replaced(good, place, v).toObject();
+        quint32 seed = 1;
+        auto next = [&](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(n));
+        };
+        for (int i = 0; i < 3000; ++i) {
+            QJsonValue r = good;
+            for (int k = 0; k < 2; ++k) r = replaced(r, places[next(places.size())], values[next(values.size())]);
+            records << r.toObject();
+        }
+        int accepted = 0;
+        for (const QJsonObject& record : records) {
+            const std::optional<CaptureDoc> first = DocRecord::read(bytes(record));
+            if (!first) continue;
+            ++accepted;
+            const std::optional<QByteArray> written = DocRecord::write(*first);
+            QVERIFY2(written, bytes(record).constData());
+            const std::optional<CaptureDoc> again = DocRecord::read(*written);
+            QVERIFY2(again, written->constData());
+            QVERIFY2(*again == *first, written->constData());
+            QCOMPARE(DocRecord::write(*again), written);
+        }
+        QVERIFY(accepted > 500);
     }
 
     void derivedValues() {

@@ -99,6 +99,24 @@ private Q_SLOTS:
         QCOMPARE(*out, working);
     }
 
+    // The canvas has the picture's size, whatever size its record states.
+    void sizeComesFromThePicture_data() {
+        QTest::addColumn<QSizeF>("stated");
+        QTest::newRow("huge") << QSizeF(60000, 60000);
+        QTest::newRow("small") << QSizeF(16, 10);
+        QTest::newRow("none") << QSizeF(0, 0);
+    }
+    void sizeComesFromThePicture() {
+        QFETCH(QSizeF, stated);
+        const QImage base = coded(160, 100);
+        CaptureDoc d = docOf(0, 0);
+        d.width = stated.width();
+        d.height = stated.height();
+        const std::optional<QImage> out = Renderer::flatten(base, d, std::nullopt, true);
+        QVERIFY(out);
+        QCOMPARE(*out, base);
+    }
+
     // A plain picture gets the document's cuts, and the marks stay where the
     // cut picture has them.
     void appliesCutsToPlainPicture() {
@@ -238,6 +256,8 @@ private Q_SLOTS:
         QTest::newRow("crop not a number") << QRectF(nan, 0, 10, 10);
         QTest::newRow("infinite crop") << QRectF(0, 0, std::numeric_limits<double>::infinity(), 10);
         QTest::newRow("too large") << QRectF(0, 0, 1e12, 10);
+        QTest::newRow("larger than any picture") << QRectF(0, 0, 60000, 60000);
+        QTest::newRow("too wide") << QRectF(-50000, 0, 100000, 1);
     }
     void badDocumentsGiveNothing() {
         QFETCH(QRectF, crop);

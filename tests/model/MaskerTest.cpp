@@ -225,9 +225,14 @@ private Q_SLOTS:
         QVERIFY(!Masker::color(img, QPointF(4, 0)));
         QVERIFY(!Masker::color(img, QPointF(0, -1)));
         QCOMPARE(*Masker::color(img, QPointF(0, 0)), RGBA(0, 0, 0, 1));  // transparent reads black
+        // A half-transparent pixel gives the colour it shows, not its
+        // premultiplied bytes.
         const RGBA half = *Masker::color(img, QPointF(1, 1));
-        QVERIFY(qAbs(half.r * 255 - 100) <= 1);  // premultiplied
+        QVERIFY2(qAbs(half.r * 255 - 200) <= 1 && qAbs(half.g * 255 - 100) <= 1 && half.b == 0,
+                 qPrintable(QString::number(half.r * 255)));
         QCOMPARE(half.a, 1.0);
+        img.setPixelColor(2, 1, QColor(255, 255, 255, 1));
+        QCOMPARE(*Masker::color(img, QPointF(2, 1)), RGBA(1, 1, 1));
     }
 
     void apply() {

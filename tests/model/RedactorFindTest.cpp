@@ -6,9 +6,13 @@
 #include "platform/OCR.h"
 #include "support/Drawing.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QtTest>
 
 using namespace pictova;
+
+Q_DECLARE_METATYPE(pictova::Redactor::Category)
 using Redactor::Category;
 using Redactor::Finding;
 using testing::canvas;
@@ -40,6 +44,42 @@ QString dump(const QList<Finding>& findings) {
                    .arg(f.include);
     }
     return out.join(QLatin1String("; "));
+}
+
+// One line of small interface text on light paper, and the ink of the part
+// text.mid(from, length) exactly as it was drawn.
+struct ItemOnScreen {
+    QImage picture;
+    QRect ink;
+};
+
+ItemOnScreen drawItem(const QString& family, int px, const QString& text, qsizetype from, qsizetype length) {
+    QFont font(family);
+    font.setPixelSize(px);
+    const QFontMetricsF metrics(font);
+    const QPointF origin(24, 20 + metrics.ascent());
+    ItemOnScreen out;
+    out.picture = canvas(int(metrics.horizontalAdvance(text)) + 48, int(metrics.height()) + 40, QColor(250, 250, 251));
+    auto draw = [&](QImage& on, const QString& t, QColor ink) {
+        QPainter p(&on);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(origin, t);
+    };
+    draw(out.picture, text, QColor(32, 32, 36));
+    // The item alone: the text up to its end, with the part before it drawn
+    // over in paper (the glyphs keep their places).
+    QImage alone = canvas(out.picture.width(), out.picture.height(), Qt::white);
+    draw(alone, text.left(from + length), Qt::black);
+    draw(alone, text.left(from), Qt::white);
+    draw(alone, text.left(from), Qt::white);
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            if (qGray(alone.pixel(x, y)) < 200) out.ink = out.ink.united(QRect(x, y, 1, 1));
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -143,6 +183,39 @@ private Q_SLOTS:
         QVERIFY2(findings.size() == 1, qPrintable(dump(findings)));
         QCOMPARE(findings[0].category, Category::email);
         QCOMPARE(findings[0].text, QStringLiteral("support@example.org"));
+    }
+
+    // Private items in small interface text are read exactly and their boxes
+    // cover every glyph from ascender to descender, with the margin to spare.
+    void smallItemsAreFoundAndFullyCovered_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<Category>("category");
+        QTest::newRow("e-mail, Inter 12") << "Inter" << 12 << "Contact: jordan.ellis@example.com" << "jordan.ellis@example.com" << Category::email;
+        QTest::newRow("IP, Inter 12") << "Inter" << 12 << "Gateway 192.168.40.17 online" << "192.168.40.17" << Category::ip;
+        QTest::newRow("token, Inter 12") << "Inter" << 12 << "Key ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q" << "ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q" << Category::secret;
+        QTest::newRow("e-mail, DejaVu Sans 12") << "DejaVu Sans" << 12 << "Reply to priya.sharma@acme.io" << "priya.sharma@acme.io" << Category::email;
+        QTest::newRow("IP, Liberation Serif 13") << "Liberation Serif" << 13 << "Server 10.84.201.7 is up" << "10.84.201.7" << Category::ip;
+        QTest::newRow("e-mail, Inter 24 (scale 2)") << "Inter" << 24 << "Owner: yuki.tanaka@example.org" << "yuki.tanaka@example.org" << Category::email;
+        QTest::newRow("phone, Noto Sans 14") << "Noto Sans" << 14 << "Phone: (555) 201-4477" << "(555) 201-4477" << Category::phone;
+    }
+    void smallItemsAreFoundAndFullyCovered() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(QString, text);
+        QFETCH(QString, item);
+        QFETCH(Category, category);
+        const ItemOnScreen screen = drawItem(family, px, text, text.indexOf(item), item.size());
+        const QList<Finding> findings = ofCategory(Redactor::find(screen.picture), category);
+        QVERIFY2(findings.size() == 1, qPrintable(dump(Redactor::find(screen.picture))));
+        QCOMPARE(findings[0].text, item);
+        // The ink with at least 3 pixels of margin on every side, less one
+        // pixel for the faint edge of anti-aliasing.
+        QVERIFY2(holds(findings[0].rect, QRectF(screen.ink).adjusted(-2, -2, 2, 2)),
+                 qPrintable(dump(findings) + QStringLiteral(" ink %1,%2 %3x%4").arg(screen.ink.x()).arg(screen.ink.y())
+                                .arg(screen.ink.width()).arg(screen.ink.height())));
     }
 
     void darkModeText() {

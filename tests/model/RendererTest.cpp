@@ -214,6 +214,33 @@ private Q_SLOTS:
         }
     }
 
+    // Text grows with its size in every fraction of a pixel, as a retyped line
+    // whose size comes from a measured height needs: ink and bounds scale alike.
+    void fractionalFontSizes() {
+        const QImage base = filled(700, 80, Qt::white);
+        auto inkRight = [&](double size) {
+            Annotation a = mark(Kind::text, {10, 10}, {}, RGBA::bytes(0, 0, 0));
+            a.text = QStringLiteral("The quick brown fox jumps over the lazy dog");
+            a.fontSize = size;
+            const QImage drawn = render(a, base);
+            int right = -1;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qRed(drawn.pixel(x, y)) < 128) right = std::max(right, x);
+            return std::pair<double, double>(right - 10, Renderer::textBounds(a).width());
+        };
+        const auto [ink13, box13] = inkRight(13.0);
+        double lastInk = ink13, lastBox = box13;
+        for (double size : {13.2, 13.4, 13.5, 14.0}) {
+            const auto [ink, box] = inkRight(size);
+            QVERIFY2(ink > lastInk && box >= lastBox, qPrintable(QString::number(size)));
+            QVERIFY2(std::abs(ink / size - ink13 / 13.0) < 0.01 * ink13 / 13.0, qPrintable(QString::number(size)));
+            QVERIFY2(std::abs(box / size - box13 / 13.0) < 0.015 * box13 / 13.0, qPrintable(QString::number(size)));
+            lastInk = ink;
+            lastBox = box;
+        }
+    }
+
     // Plain text is drawn in the mark's colour inside its box; a callout fills
     // its box with the colour and writes in black or white, whichever shows.
     void textAndCallouts() {

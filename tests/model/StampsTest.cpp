@@ -168,6 +168,9 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "file:..";
         QTest::newRow("empty") << "file:";
         QTest::newRow("link out") << "file:link.png";
+        // Links are never followed, even to a stamp of the folder: the folder
+        // could be changed between a check and the open.
+        QTest::newRow("link within") << "file:inner-link.png";
     }
     void unsafeReferences() {
         QFETCH(QString, ref);
@@ -175,6 +178,8 @@ private Q_SLOTS:
         Stamps::folder();
         writePng(outside, {8, 8}, Qt::red);
         QVERIFY(QFile::link(outside, stampDir + "/link.png"));
+        writePng(stampDir + "/inner.png", {8, 8}, Qt::red);
+        QVERIFY(QFile::link(stampDir + "/inner.png", stampDir + "/inner-link.png"));
         QDir(stampDir).mkdir("sub");
 
         QCOMPARE(inked(drawn(ref, kRed)), 0);
@@ -182,6 +187,37 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(outside));
         QVERIFY(QDir(stampDir).exists());
         QVERIFY(QFileInfo(stampDir + "/link.png").isSymLink());
+    }
+
+    // A symbol far larger than the picture it is drawn into is drawn where it
+    // shows; its off-screen work follows the visible area, so even one too
+    // large for any off-screen picture draws. A clip gives the same pixels
+    // inside it and none outside.
+    void hugeSymbolsDrawWhereTheyShow_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("four times") << 4.0;
+        QTest::newRow("beyond any picture") << 200000.0;
+    }
+    void hugeSymbolsDrawWhereTheyShow() {
+        QFETCH(double, scale);
+        // (750, 180) lies in the disc of a 1500 px stamp, clear of the tick.
+        auto paint = [&](std::optional<QRect> clip) {
+            QImage img = canvas(200, 200);
+            QPainter p(&img);
+            if (clip) p.setClipRect(*clip);
+            p.translate(100, 100);
+            p.scale(scale, scale);
+            p.translate(-750, -180);
+            Stamps::draw(p, "sf:checkmark.circle.fill", QRectF(0, 0, 1500, 1500), kNavy);
+            return img;
+        };
+        const QImage whole = paint(std::nullopt);
+        for (QPoint at : {QPoint(100, 100), QPoint(0, 0), QPoint(199, 199)})
+            QCOMPARE(whole.pixelColor(at).rgba(), QColor(30, 42, 68).rgba());
+        const QRect clip(40, 60, 90, 70);
+        const QImage clipped = paint(clip);
+        QCOMPARE(clipped.copy(clip), whole.copy(clip));
+        QCOMPARE(inked(clipped), clip.width() * clip.height());
     }
 
     void symbolStamps_data() {

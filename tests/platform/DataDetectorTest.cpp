@@ -62,6 +62,60 @@ private Q_SLOTS:
         }
     }
 
+    // The usual ways of writing a phone number, also numbers from the ranges
+    // kept for fiction and demonstrations, are found whole.
+    void findsPhoneNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("555 area code") << "Phone: (555) 201-4477" << "(555) 201-4477";
+        QTest::newRow("555 area code, dashes") << "call 555-201-4477 now" << "555-201-4477";
+        QTest::newRow("555 area code, international") << "Tel +1 (555) 201-4477" << "+1 (555) 201-4477";
+        QTest::newRow("555-01xx local") << "Dial 555-0123 for help" << "555-0123";
+        QTest::newRow("dots") << "Office 415.555.0132" << "415.555.0132";
+        QTest::newRow("spaces") << "Mobile: 415 555 0132" << "415 555 0132";
+        QTest::newRow("toll free with 1") << "Hotline 1-800-555-0199" << "1-800-555-0199";
+        QTest::newRow("international with dashes") << "Tel: +1-415-555-0132." << "+1-415-555-0132";
+        QTest::newRow("UK mobile drama range") << "Ring +44 7700 900123 today" << "+44 7700 900123";
+        QTest::newRow("UK London") << "Call +44 20 7946 0958" << "+44 20 7946 0958";
+        QTest::newRow("Australian mobile") << "SMS +61 491 570 156" << "+61 491 570 156";
+        QTest::newRow("German") << "Zentrale +49 30 901820" << "+49 30 901820";
+        QTest::newRow("French") << "Accueil +33 1 23 45 67 89" << "+33 1 23 45 67 89";
+    }
+    void findsPhoneNumbers() {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        const QList<DataDetector::Result> results = DataDetector(QStringLiteral("US")).detect(text);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].type, Type::phoneNumber);
+        QCOMPARE(text.mid(results[0].start, results[0].length), number);
+    }
+
+    // Numbers that a phone-number reader could take for one but a person
+    // does not.
+    void nearMissesAreNotPhoneNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dotted quad") << "Server 192.168.10.24";
+        QTest::newRow("version") << "Version 1.2.3.4567";
+        QTest::newRow("version with many parts") << "build 10.15.7.2231";
+        QTest::newRow("ISO date") << "Due 2026-11-12";
+        QTest::newRow("slashed date") << "Paid 12/11/2026";
+        QTest::newRow("dotted date") << "Am 12.11.2026";
+        QTest::newRow("price") << "Total $4,155,550,132.00";
+        QTest::newRow("price with decimal comma") << "1 234 567,89 EUR";
+        QTest::newRow("price in dollars, ten digits") << "Budget: $ 4155550132";
+        QTest::newRow("order number") << "Order 4155550132 shipped";
+        QTest::newRow("order number with hash") << "Order #415-555-0132";
+        QTest::newRow("invoice number") << "Invoice no. 2026-004417";
+        QTest::newRow("ticket number") << "Ticket: 312-555-0147";
+        QTest::newRow("hash reference") << "see #4155550132";
+        QTest::newRow("fictional digits in a dotted run") << "10.555.201.4477";
+    }
+    void nearMissesAreNotPhoneNumbers() {
+        QFETCH(QString, text);
+        for (const DataDetector::Result& r : DataDetector(QStringLiteral("US")).detect(text))
+            QVERIFY2(r.type != Type::phoneNumber, qPrintable(text.mid(r.start, r.length)));
+    }
+
     void ordinaryProseHoldsNothing() {
         const DataDetector detector(QStringLiteral("US"));
         const QString prose = QStringLiteral(

@@ -227,6 +227,64 @@ private Q_SLOTS:
         QCOMPARE(OCR::textRectangles(row).size(), 2);
     }
 
+    // Small grey text (a contrast of about 3:1) in a bordered input field,
+    // on either theme, is read exactly and the border is not read as text.
+    void greyTextInAFormField_data() {
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("field");
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<int>("px");
+        QTest::newRow("light, 12 px") << QColor(250, 250, 251) << QColor(Qt::white) << QColor(196, 198, 204)
+                                      << QColor(150, 150, 156) << 12;
+        QTest::newRow("light, 11 px") << QColor(250, 250, 251) << QColor(Qt::white) << QColor(196, 198, 204)
+                                      << QColor(150, 150, 156) << 11;
+        QTest::newRow("dark, 12 px") << QColor(30, 30, 34) << QColor(42, 42, 48) << QColor(78, 80, 88)
+                                     << QColor(112, 112, 118) << 12;
+    }
+    void greyTextInAFormField() {
+        QFETCH(QColor, page);
+        QFETCH(QColor, field);
+        QFETCH(QColor, border);
+        QFETCH(QColor, ink);
+        QFETCH(int, px);
+        const QString value = QStringLiteral("jordan.ellis@example.com");
+        QImage picture(420, 90, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(page);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(QPen(border, 1));
+        p.setBrush(field);
+        p.drawRoundedRect(QRectF(20.5, 30.5, 360, 28), 5, 5);
+        p.setFont(Fonts::ui(px));
+        p.setPen(ink);
+        p.drawText(QPointF(30, 49), value);
+        p.end();
+        QCOMPARE(OCR::recognize(picture, true), value);
+    }
+
+    // Tesseract reads at most 32,767 pixels a side: a taller picture is read
+    // in overlapping bands, and a line on the seam between two bands is read
+    // once, whole.
+    void picturesTallerThanTheEngineTakes() {
+        QImage picture(360, 40000, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(Fonts::ui(24));
+        p.setPen(QColor(30, 30, 34));
+        const QList<std::pair<int, QString>> lines = {
+            {80, "First line on top"}, {16392, "Across the seam"}, {20000, "Somewhere below"}, {39950, "The last line"}};
+        for (const auto& [baseline, text] : lines) p.drawText(QPointF(24, baseline), text);
+        p.end();
+        const QList<OCR::Line> read = OCR::read(picture, false);
+        QStringList texts;
+        for (const OCR::Line& line : read) texts << line.text;
+        QCOMPARE(texts, QStringList({"First line on top", "Across the seam", "Somewhere below", "The last line"}));
+        QVERIFY(read[1].box.top() < 16384 && read[1].box.bottom() > 16384);
+        QCOMPARE(OCR::textRectangles(picture).size(), 4);
+    }
+
     // Each worker thread has engines of its own; concurrent readings agree.
     void threadsReadAtTheSameTime() {
         const QImage picture = draw({"Parallel reading works"}, 28).picture;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QWidget>
 
 using namespace pictova;
 
@@ -109,6 +110,35 @@ private Q_SLOTS:
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) top = std::max(top, qAlpha(img.pixel(x, y)));
         QVERIFY(std::abs(top - 128) <= 1);
+    }
+
+    // A child widget inside its window: the symbol lands on the child, at one
+    // and at two pixels per point.
+    void drawsInChildWidgets_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void drawsInChildWidgets() {
+        QFETCH(double, ratio);
+        struct Child : QWidget {
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                Symbols::draw(p, "square.grid.3x3.fill", QRectF(0, 0, 24, 24), QFont::Normal, Qt::black);
+            }
+        };
+        QWidget window;
+        window.resize(120, 100);
+        auto* child = new Child(&window);
+        child->setGeometry(40, 30, 24, 24);
+        QImage img(QSize(120, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::white);
+        window.render(&img);
+        auto at = [&](int x, int y) { return img.pixelColor(int(x * ratio), int(y * ratio)); };
+        QVERIFY(at(46, 36).lightness() < 60);        // inside the child's grid
+        QCOMPARE(at(86, 66), at(10, 10));  // only background where twice the offset would put it
     }
 
     void fitsCentredSquare() {

@@ -1,0 +1,321 @@
+// The running application on a 2560 x 1440 screen: from the synthetic press
+// of the area hot key to the overlay's first paint, for the first press after
+// launch and for later ones, beside a bare grab of the screen in the same
+// run; and the resident memory of the idle application (tray only, nothing
+// captured) and after ten captures with their thumbnails closed. Runs on its
+// own Xvfb server (through xvfb-run) with openbox and the trayer tray host,
+// in a home folder of its own.
+
+#include "app/AppDelegate.h"
+#include "capture/Capturer.h"
+#include "capture/SelectionView.h"
+#include "capture/SelectionWindow.h"
+#include "capture/ThumbnailPanel.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
+#include "platform/DisplayServer.h"
+#include "platform/Fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace pictova;
+
+namespace {
+
+constexpr char kInside[] = "PICTOVA_BENCH_XVFB";
+
+int runOnXvfb(int argc, char** argv) {
+    setenv(kInside, "1", 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 2560x1440x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    return 1;
+}
+
+void wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+double residentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Of the resident memory: the process's own (anonymous) part and the part it
+// shares with the X server (the shared-memory segment of screen grabs), in MB.
+std::string breakdown() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string key;
+    double anon = 0, shmem = 0, file = 0;
+    while (rollup >> key) {
+        double kb = 0;
+        if (key == "Pss_Anon:" && rollup >> kb) anon = kb / 1024;
+        else if (key == "Pss_Shmem:" && rollup >> kb) shmem = kb / 1024;
+        else if (key == "Pss_File:" && rollup >> kb) file = kb / 1024;
+    }
+    char out[160];
+    std::snprintf(out, sizeof out, "(own %.1f MB, shared with the X server %.1f MB, library files %.1f MB, proportional)",
+                  anon, shmem, file);
+    return out;
+}
+
+// Synthetic input through the XTEST extension, as another program sends it.
+class Input {
+public:
+    Input() : c_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    ~Input() { xcb_disconnect(c_); }
+    void key(uint8_t code, bool down) { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, 0, 0); }
+    void areaHotKey() {  // control+shift+A
+        key(37, true);
+        key(50, true);
+        key(38, true);
+        key(38, false);
+        key(50, false);
+        key(37, false);
+        xcb_flush(c_);
+    }
+    void move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
+    void button(bool down) { fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0); }
+    void flush() { xcb_flush(c_); }
+
+private:
+    void fake(uint8_t type, uint8_t detail, int x, int y) {
+        xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE,
+                            int16_t(x), int16_t(y), 0);
+        xcb_flush(c_);
+    }
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+// Notes when the first paint of an overlay view has ended.
+class FirstPaint : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64 endedAt = -1;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (painting_ && endedAt < 0) endedAt = clock->nsecsElapsed();
+        if (e->type() == QEvent::Paint && qobject_cast<SelectionView*>(watched)) painting_ = true;
+        return false;
+    }
+
+private:
+    bool painting_ = false;
+};
+
+struct App {
+    QProcess wm, tray;
+    std::unique_ptr<AppDelegate> delegate;
+    Input input;
+
+    App() {
+        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+        waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+        Settings::shared().setOpenEditor(false);
+        Settings::shared().setShowThumbnail(true);
+        Settings::shared().setPlaySound(false);
+        Settings::shared().setCopyToClipboard(false);
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Runs{});
+        waitFor([this] { return delegate->mode() == AppDelegate::Mode::normal; }, 10000);
+    }
+    ~App() {
+        delegate.reset();
+        for (QProcess* p : {&tray, &wm}) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+
+    Capturer& capturer() { return *delegate->capturer(); }
+
+    // Hot key to the end of the overlay's first paint, in nanoseconds; the
+    // overlay is left open. -1 when it did not open.
+    qint64 pressToFirstPaint() {
+        QElapsedTimer clock;
+        FirstPaint painted;
+        painted.clock = &clock;
+        qApp->installEventFilter(&painted);
+        clock.start();
+        input.areaHotKey();
+        waitFor([&] { return painted.endedAt >= 0; }, 10000);
+        qApp->removeEventFilter(&painted);
+        return painted.endedAt;
+    }
+
+    void cancel() {
+        if (!capturer().overlays().isEmpty()) {
+            input.key(9, true);  // Escape
+            input.key(9, false);
+        }
+        waitFor([this] { return !capturer().busy(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // One capture through the whole road, its thumbnail closed at the end.
+    bool captureOnce() {
+        const qsizetype before = Library::shared().docs().size();
+        if (pressToFirstPaint() < 0) return false;
+        wait(50);
+        input.move(300, 300);
+        wait(30);
+        input.button(true);
+        input.move(700, 600);
+        wait(30);
+        input.move(900, 700);
+        wait(30);
+        input.button(false);
+        if (!waitFor([&] { return Library::shared().docs().size() > before; }, 10000)) return false;
+        waitFor([] { return ThumbnailPanel::current() != nullptr; }, 5000);
+        if (ThumbnailPanel::current()) ThumbnailPanel::current()->close(false);
+        waitFor([this] { return !capturer().busy(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wait(100);
+        return true;
+    }
+};
+
+App* app = nullptr;
+
+void BM_HotKeyToOverlay(benchmark::State& state) {
+    for (auto _ : state) {
+        const qint64 ns = app->pressToFirstPaint();
+        app->cancel();
+        if (ns < 0) {
+            state.SkipWithError("the overlay did not open");
+            return;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
+BENCHMARK(BM_HotKeyToOverlay)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_BareGrab(benchmark::State& state) {
+    DisplayServer& server = DisplayServer::shared();
+    const QRect screen(0, 0, 2560, 1440);
+    for (auto _ : state) {
+        const QImage picture = server.grabArea(screen, false);
+        benchmark::DoNotOptimize(picture.constBits());
+        if (picture.isNull()) state.SkipWithError("the screen could not be read");
+    }
+}
+BENCHMARK(BM_BareGrab)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
+                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv(kInside)) return runOnXvfb(argc, argv);
+    char base[] = "/tmp/pictova-bench-XXXXXX";
+    if (!mkdtemp(base)) return 2;
+    const QByteArray home(base);
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+
+    int rc = 0;
+    {
+        QApplication qapp(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Pictova"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        Fonts::registerAll();
+        App running;
+        app = &running;
+        wait(2000);  // the application idles after launch
+        std::printf("resident memory, idle after launch: %.1f MB (aim: at or below 45) %s\n", residentMB(),
+                    breakdown().c_str());
+
+        // The first press after launch, against a bare grab of the same screen.
+        const qint64 first = running.pressToFirstPaint();
+        running.cancel();
+        QElapsedTimer grabClock;
+        grabClock.start();
+        const QImage bare = DisplayServer::shared().grabArea(QRect(0, 0, 2560, 1440), false);
+        const qint64 grabNs = grabClock.nsecsElapsed();
+        std::printf("first press after launch: %.1f ms, bare grab %.1f ms, ratio %.2f (aim: at or below 2)\n",
+                    double(first) / 1e6, double(grabNs) / 1e6, grabNs > 0 ? double(first) / double(grabNs) : 0.0);
+        Q_UNUSED(bare);
+
+        benchmark::Initialize(&argc, argv);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto overlay = reporter.perIteration.find("BM_HotKeyToOverlay");
+        const auto grab = reporter.perIteration.find("BM_BareGrab");
+        if (overlay != reporter.perIteration.end() && grab != reporter.perIteration.end() && grab->second > 0)
+            std::printf("later presses: ratio hot key to overlay / bare grab: %.2f (aim: at or below 2)\n",
+                        overlay->second / grab->second);
+
+        double afterOne = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (!running.captureOnce()) {
+                std::fprintf(stderr, "capture %d did not land\n", i + 1);
+                rc = 1;
+                break;
+            }
+            if (i == 0) {
+                wait(500);
+                afterOne = residentMB();
+            }
+            if (getenv("PICTOVA_BENCH_VERBOSE")) std::printf("  after capture %d: %.1f MB\n", i + 1, residentMB());
+        }
+        wait(1000);
+        const double afterTen = residentMB();
+        const std::string afterTenParts = breakdown();
+        std::printf("resident memory after one capture: %.1f MB, after ten: %.1f MB, growth per capture: %.2f MB\n",
+                    afterOne, afterTen, (afterTen - afterOne) / 9.0);
+        std::printf("  after ten %s\n", afterTenParts.c_str());
+        // Kept overlay windows, kept picture memory and idle worker threads
+        // are let go after a minute.
+        wait(65000);
+        std::printf("resident memory a minute after the tenth capture: %.1f MB %s\n", residentMB(),
+                    breakdown().c_str());
+        benchmark::Shutdown();
+        app = nullptr;
+    }
+    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+    return rc;
+}

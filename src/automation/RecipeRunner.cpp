@@ -1,0 +1,220 @@
+#include "automation/RecipeRunner.h"
+
+#include "editing/Library.h"
+#include "model/Painting.h"
+#include "model/Renderer.h"
+#include "platform/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pictova {
+
+namespace {
+
+// One whole line on standard output.
+void say(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString absolute(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+// The state of one run over a folder.
+struct Run {
+    QStringList files;
+    int index = 0;
+    int failures = 0;
+    QStringList changed;
+    QList<RecipeOutput> outputs;
+    std::function<void(int)> done;
+};
+
+}  // namespace
+
+RecipeRunner::RecipeRunner(const QString& site_, const QString& out_, bool check_, QObject* parent)
+    : QObject(parent), site(site_), out(out_), check(check_), script(pageScript()) {}
+
+RecipeRunner::~RecipeRunner() {
+    ++generation_;
+    if (web_) delete web_.data();
+}
+
+std::optional<QString> RecipeRunner::value(const QStringList& arguments, const QString& flag) {
+    const qsizetype at = arguments.indexOf(flag);
+    if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
+    return arguments.at(at + 1);
+}
+
+bool RecipeRunner::runIfAsked() {
+    const QStringList args = QCoreApplication::arguments();
+    const std::optional<QString> folder = value(args, QStringLiteral("--recipes"));
+    if (!folder) return false;
+    const QString site = absolute(value(args, QStringLiteral("--site")).value_or(QStringLiteral("demo/orbitask")));
+    const QString out = absolute(value(args, QStringLiteral("--out")).value_or(QStringLiteral("docs/images")));
+    const std::optional<QString> only = value(args, QStringLiteral("--only"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool check = args.contains(QStringLiteral("--check"));
+    auto* runner = new RecipeRunner(site, out, check, QCoreApplication::instance());
+    const QString recipes = absolute(*folder);
+    QTimer::singleShot(0, runner, [runner, recipes, only] {
+        runner->runAll(recipes, only, [](int failures) {
+            // The run's documents lived in a temporary library of this process.
+            Library& library = Library::shared();
+            if (library.documentationMode() && !library.folder().isEmpty()) QDir(library.folder()).removeRecursively();
+            std::fflush(stdout);
+            // The web engine is not shut down: the process ends here.
+            std::_Exit(failures == 0 ? 0 : 1);
+        });
+    });
+    return true;
+}
+
+QStringList RecipeRunner::recipeFiles(const QString& folder, const std::optional<QString>& only) {
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.endsWith(QLatin1String(".json")) || name.startsWith(QLatin1Char('_'))) continue;
+        if (only && name.chopped(5) != *only) continue;
+        names << name;
+    }
+    std::sort(names.begin(), names.end(), codePointLess);
+    return names;
+}
+
+std::variant<QString, RecipeError> RecipeRunner::outputPath(const QString& outFolder, const QString& name) {
+    const auto refuse = [&] { return RecipeError{QStringLiteral("output must stay inside the output folder: ") + name}; };
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return refuse();
+    const QStringList parts = name.split(QLatin1Char('/'));
+    QString path = outFolder;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return refuse();
+        path += QLatin1Char('/') + part;
+        // A link anywhere on the way could lead the picture out of the folder.
+        if (QFileInfo(path).isSymLink()) return refuse();
+    }
+    return path;
+}
+
+void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& only, std::function<void(int)> done) {
+    auto run = std::make_shared<Run>();
+    run->files = recipeFiles(folder, only);
+    run->done = std::move(done);
+    QDir().mkpath(out);
+    setUpWebView();
+
+    // The pending step of the run holds the chain; nothing else does.
+    auto chain = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weak = chain;
+    *chain = [this, run, folder, weak] {
+        if (run->index == run->files.size()) {
+            if (check && !run->changed.isEmpty()) {
+                say(QStringLiteral("%1 image(s) differ from what the recipes make now. "
+                                   "Run without --check to update them.")
+                        .arg(run->changed.size()));
+                return run->done(run->failures + int(run->changed.size()));
+            }
+            if (!check) {
+                QFile old(out + QStringLiteral("/manifest.json"));
+                QList<RecipeOutput> entries;
+                if (old.open(QIODevice::ReadOnly)) entries = RecipeManifest::read(old.readAll()).value_or(entries);
+                old.close();
+                QSaveFile file(out + QStringLiteral("/manifest.json"));
+                const QByteArray bytes = RecipeManifest::write(RecipeManifest::merged(entries, run->outputs));
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+                    say(QStringLiteral("  FAILED   manifest.json: ") + file.errorString());
+                    ++run->failures;
+                }
+            }
+            if (run->failures == 0)
+                say(QStringLiteral("Done: %1 image(s).").arg(run->outputs.size()));
+            else
+                say(QStringLiteral("Done with %1 failure(s).").arg(run->failures));
+            return run->done(run->failures);
+        }
+
+        const std::shared_ptr<std::function<void()>> next = weak.lock();
+        const QString fileName = run->files.at(run->index++);
+        const QString name = fileName.chopped(5);
+        auto failed = [run, next, name](const QString& error) {
+            ++run->failures;
+            say(QStringLiteral("  FAILED   ") + name + QStringLiteral(": ") + error);
+            QTimer::singleShot(0, [next] { (*next)(); });
+        };
+        QFile file(folder + QLatin1Char('/') + fileName);
+        if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+        const auto decoded = Recipe::decode(file.readAll());
+        if (std::holds_alternative<QString>(decoded)) return failed(std::get<QString>(decoded));
+        const Recipe recipe = std::get<Recipe>(decoded);
+        say(QStringLiteral("  \u2026        ") + name);
+
+        timed<Rendered>(
+            name, 90, [this, recipe](Done<Rendered> d) { render(recipe, std::move(d)); },
+            [this, run, next, name, recipe, failed](Result<Rendered> result) {
+                if (!result.ok()) return failed(result.error().description);
+                const Rendered& made = result.value();
+                const QString output = recipe.output.value_or(name + QStringLiteral(".png"));
+                const auto where = outputPath(out, output);
+                if (std::holds_alternative<RecipeError>(where))
+                    return failed(std::get<RecipeError>(where).description);
+                const QString path = std::get<QString>(where);
+                const std::optional<QByteArray> png = Files::encodePng(made.picture);
+                if (!png) return failed(QStringLiteral("couldn't encode PNG"));
+                if (check) {
+                    QFile existing(path);
+                    if (existing.open(QIODevice::ReadOnly) && samePixels(existing.readAll(), *png)) {
+                        say(QStringLiteral("  same     ") + output);
+                    } else {
+                        run->changed << output;
+                        say(QStringLiteral("  CHANGED  ") + output);
+                    }
+                } else {
+                    QSaveFile target(path);
+                    if (!target.open(QIODevice::WriteOnly) || target.write(*png) != png->size() || !target.commit())
+                        return failed(target.errorString());
+                    say(QStringLiteral("  rendered %1  %2\u00d7%3")
+                            .arg(output)
+                            .arg(made.picture.width())
+                            .arg(made.picture.height()));
+                }
+                run->outputs << RecipeOutput{output, recipe.title.value_or(name), made.alt,
+                                             made.picture.width(), made.picture.height()};
+                // The next recipe starts on a fresh turn of the event loop.
+                QTimer::singleShot(0, this, [next] { (*next)(); });
+            });
+    };
+    (*chain)();
+}
+
+bool RecipeRunner::samePixels(const QByteArray& first, const QByteArray& second) {
+    QImage a, b;
+    if (!a.loadFromData(first) || !b.loadFromData(second)) return false;
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    auto drawn = [](const QImage& picture) -> std::optional<QImage> {
+        std::optional<QImage> canvas = Renderer::makeContext(picture.width(), picture.height());
+        if (!canvas) return std::nullopt;
+        QPainter p(&*canvas);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), picture);
+        p.end();
+        return canvas;
+    };
+    const std::optional<QImage> x = drawn(a), y = drawn(b);
+    if (!x || !y) return false;
+    const qsizetype row = qsizetype(x->width()) * 4;
+    for (int line = 0; line < x->height(); ++line)
+        if (std::memcmp(x->constScanLine(line), y->constScanLine(line), size_t(row)) != 0) return false;
+    return true;
+}
+
+}  // namespace pictova

@@ -1,0 +1,31 @@
+#pragma once
+// The assistant's button in the tool bar. The assistant's panel lives in a
+// layer above the editor, which installs the opener that shows it (as a
+// popover under the button, closing it again when it is open). Without an
+// opener the button is there and disabled.
+
+#include "editor/BarControls.h"
+
+#include <functional>
+
+namespace pictova {
+
+class EditorModel;
+
+class AIButton : public BarButton {
+    Q_OBJECT
+
+public:
+    // Opens (or, when open, closes) the assistant's panel for a model under `anchor`.
+    using Opener = std::function<void(EditorModel& model, QWidget* anchor)>;
+    // Installs the opener for every assistant button made afterwards.
+    static void setOpener(Opener opener);
+    static const Opener& opener();
+
+    explicit AIButton(EditorModel& model, QWidget* parent = nullptr);
+
+private:
+    EditorModel& model_;
+};
+
+}  // namespace pictova

@@ -1,0 +1,448 @@
+// The canvas's mouse gestures. A gesture that changes marks takes its undo
+// step at the press, changes the document in place while dragging (repainting
+// only what the changed mark covers) and calls changed() once at the release.
+
+#include "editor/CanvasGeometry.h"
+#include "editor/CanvasView.h"
+
+#include <QMouseEvent>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace pictova {
+
+namespace {
+
+namespace G = CanvasGeometry;
+using Kind = CanvasView::Drag::Kind;
+
+double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+// Closed rectangles: a zero-width line still meets what it touches.
+bool meets(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+}  // namespace
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    press(event->position(), event->modifiers(), 1);
+}
+
+// The second press of a double click arrives as its own event.
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    press(event->position(), event->modifiers(), 2);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    dragTo(toPicture(event->position()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    release();
+}
+
+void CanvasView::press(QPointF viewPoint, Qt::KeyboardModifiers mods, int clicks) {
+    setFocus(Qt::MouseFocusReason);
+    commitText();
+    // A press while a gesture still runs (its release went elsewhere) ends it first.
+    if (drag_) release();
+    const QPointF p = toPicture(viewPoint);
+    if (pressHandle(p)) return;
+    if (model_.tool() == Tool::select || (mods & Qt::ControlModifier)) {
+        pressSelect(p, mods, clicks);
+        return;
+    }
+    pressTool(p);
+}
+
+bool CanvasView::pressHandle(QPointF p) {
+    const std::optional<Annotation> mark = model_.selected();
+    if (!mark || model_.selectedIDs().size() > 1) return false;
+    const QList<QPointF> points = G::handles(*mark, zoomFactor());
+    const double reach = 9 / zoomFactor();
+    for (int i = 0; i < points.size(); ++i) {
+        if (distance(points[i], p) > reach) continue;
+        model_.checkpoint(QStringLiteral("Resize"));
+        Drag d;
+        d.id = mark->id;
+        if (mark->kind == Annotation::Kind::text || mark->kind == Annotation::Kind::step) {
+            d.kind = Kind::scale;
+            d.start = mark->start;
+            d.startDist = std::max(distance(points[i], mark->start), 1.0);
+            d.startFont = mark->fontSize;
+        } else {
+            d.kind = Kind::handle;
+            d.isStart = i == 0;
+        }
+        drag_ = d;
+        lastMarkArea_ = QRectF();
+        updateMark(d.id);
+        return true;
+    }
+    return false;
+}
+
+bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) {
+    const bool shift = mods & Qt::ShiftModifier;
+    const std::optional<Annotation> h = hit(p);
+    Drag d;
+    if (!h) {
+        if (!shift) model_.select(std::nullopt);
+        d.kind = Kind::marquee;
+        d.start = p;
+        d.rect = QRectF(p, QSizeF(0, 0));
+        d.adding = shift;
+        drag_ = d;
+        return true;
+    }
+    if (shift) {
+        model_.toggleSelect(h->id);
+        return true;
+    }
+    const QSet<QUuid>& selected = model_.selectedIDs();
+    if (selected.contains(h->id) && selected.size() >= 2) {
+        model_.checkpoint(QStringLiteral("Move"));
+        d.kind = Kind::moveMany;
+        d.ids = selected;
+        d.last = p;
+        drag_ = d;
+        return true;
+    }
+    model_.select(h->id);
+    if (clicks == 2 && h->kind == Annotation::Kind::text) {
+        beginEditing(h->id);
+        return true;
+    }
+    model_.checkpoint(QStringLiteral("Move"));
+    d.kind = Kind::move;
+    d.id = h->id;
+    d.last = p;
+    drag_ = d;
+    lastMarkArea_ = QRectF();
+    updateMark(d.id);
+    return true;
+}
+
+void CanvasView::pressTool(QPointF p) {
+    Drag d;
+    switch (model_.tool()) {
+    case Tool::text:
+    case Tool::callout: {
+        const std::optional<Annotation> h = hit(p);
+        if (h && h->kind == Annotation::Kind::text) {
+            model_.select(h->id);
+            beginEditing(h->id);
+        } else {
+            addMark(p);
+        }
+        return;
+    }
+    case Tool::crop:
+        d.kind = Kind::crop;
+        d.start = p;
+        d.rect = QRectF(p, QSizeF(0, 0));
+        drag_ = d;
+        return;
+    case Tool::cutout:
+        model_.select(std::nullopt);
+        d.kind = Kind::cut;
+        d.start = d.last = p;
+        drag_ = d;
+        return;
+    case Tool::eyedropper: model_.pickColor(p); return;
+    case Tool::movePixels:
+        model_.select(std::nullopt);
+        if (pendingLift_ && pendingLift_->contains(p)) {
+            d.kind = Kind::movePixels;
+            d.rect = *pendingLift_;
+            d.from = d.last = p;
+        } else {
+            pendingLift_.reset();
+            d.kind = Kind::liftPixels;
+            d.start = p;
+            d.rect = QRectF(p, QSizeF(0, 0));
+        }
+        drag_ = d;
+        update();
+        return;
+    case Tool::editText: {
+        if (!model_.textLines()) {
+            model_.scanTextLines();
+            model_.tell(QStringLiteral("Reading text…"), QStringLiteral("text.viewfinder"), 1.4);
+            return;
+        }
+        for (const EditorModel::TextLine& line : *model_.textLines()) {
+            if (!line.rect.adjusted(-4, -4, 4, 4).contains(p)) continue;
+            beginEditing(model_.replaceText(line));
+            return;
+        }
+        model_.tell(QStringLiteral("No text there"), QStringLiteral("text.magnifyingglass"), 1.4);
+        return;
+    }
+    default: addMark(p); return;
+    }
+}
+
+void CanvasView::addMark(QPointF p) {
+    const Tool tool = model_.tool();
+    const std::optional<Annotation::Kind> kind = Tools::annotationKind(tool);
+    if (!kind) return;
+    const Style& style = model_.style();
+    Annotation mark;
+    mark.kind = *kind;
+    mark.start = mark.end = p;
+    mark.color = style.color;
+    mark.lineWidth = style.lineWidth;
+    mark.filled = style.filled;
+    mark.fontSize = style.fontSize;
+    mark.number = 1;
+    switch (tool) {
+    case Tool::pen: mark.points = {p}; break;
+    case Tool::eraser:
+        mark.points = {p};
+        mark.lineWidth = std::max(4 * style.lineWidth, 8.0);
+        break;
+    case Tool::callout: mark.filled = true; break;
+    case Tool::step: mark.number = model_.nextStep(); break;
+    case Tool::stamp:
+        mark.text = model_.stamp();
+        model_.rememberStamp(model_.stamp());
+        break;
+    case Tool::fill: mark.lineWidth = 12; break;
+    default: break;
+    }
+
+    model_.checkpoint(QStringLiteral("Add ") + Tools::name(tool));
+    const QUndoStack& history = model_.undo();
+    pressIndex_ = history.index();
+    pressStep_ = pressIndex_ > 0 ? history.command(pressIndex_ - 1) : nullptr;
+    model_.editDoc().annotations.append(mark);
+    model_.changed();
+    model_.select(mark.id);
+
+    if (*kind == Annotation::Kind::text) {
+        beginEditing(mark.id);
+        return;
+    }
+    if (*kind == Annotation::Kind::step || *kind == Annotation::Kind::fill) return;
+    Drag d;
+    d.kind = Kind::create;
+    d.id = mark.id;
+    drag_ = d;
+    lastMarkArea_ = QRectF();
+    updateMark(mark.id);
+}
+
+void CanvasView::dragTo(QPointF p, bool shift) {
+    if (!drag_) return;
+    Drag& d = *drag_;
+    QList<Annotation>& marks = model_.editDoc().annotations;
+    const int i = d.id.isNull() ? -1 : indexOf(d.id);
+    switch (d.kind) {
+    case Kind::create: {
+        if (i < 0) return;
+        Annotation& a = marks[i];
+        const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
+        a.end = q;
+        if (a.kind == Annotation::Kind::pen || a.kind == Annotation::Kind::erase) a.points.append(q);
+        updateMark(d.id);
+        return;
+    }
+    case Kind::move:
+        if (i >= 0) {
+            marks[i].offset(p - d.last);
+            updateMark(d.id);
+        }
+        d.last = p;
+        return;
+    case Kind::moveMany:
+        model_.liveMove(d.ids, p - d.last);
+        d.last = p;
+        return;
+    case Kind::handle:
+        if (i < 0) return;
+        (d.isStart ? marks[i].start : marks[i].end) = p;
+        updateMark(d.id);
+        return;
+    case Kind::scale: {
+        if (i < 0) return;
+        const double size = std::round(d.startFont * distance(p, d.start) / d.startDist);
+        marks[i].fontSize = std::clamp(size, 8.0, 400.0);
+        updateMark(d.id);
+        return;
+    }
+    case Kind::crop:
+        d.rect = G::spanned(d.start, p).intersected(canvas());
+        update();
+        return;
+    case Kind::cut:
+    case Kind::movePixels:
+        d.last = p;
+        update();
+        return;
+    case Kind::marquee:
+    case Kind::liftPixels: {
+        const QRectF before = d.rect;
+        d.rect = G::spanned(d.start, p);
+        updateOverlay(before, d.rect);
+        return;
+    }
+    }
+}
+
+void CanvasView::release() {
+    if (!drag_) return;
+    const Drag d = *drag_;
+    drag_.reset();
+    backdropSplit_ = -1;
+    backdrop_ = QImage();
+    QList<Annotation>& marks = model_.editDoc().annotations;
+    const int i = d.id.isNull() ? -1 : indexOf(d.id);
+    switch (d.kind) {
+    case Kind::create: {
+        if (i < 0) {
+            model_.changed();
+            break;
+        }
+        Annotation& a = marks[i];
+        const double length = distance(a.start, a.end);
+        if (a.kind == Annotation::Kind::stamp && length < 12) {
+            const double s = 2.4 * model_.style().fontSize;
+            const QPointF at = a.start;
+            a.start = at - QPointF(s / 2, s / 2);
+            a.end = at + QPointF(s / 2, s / 2);
+            model_.changed();
+        } else if (a.kind != Annotation::Kind::pen && a.kind != Annotation::Kind::erase && length < 4) {
+            dropTinyMark(d.id);
+        } else {
+            model_.changed();
+        }
+        break;
+    }
+    case Kind::move:
+    case Kind::moveMany:
+    case Kind::handle: model_.changed(); break;
+    case Kind::scale:
+        model_.changed();
+        // Selecting the mark again hands its new font size to the style,
+        // without an undo step and without remembering it for the tool.
+        if (model_.selection() == d.id && indexOf(d.id) >= 0) model_.select(d.id);
+        break;
+    case Kind::crop:
+        if (d.rect.width() >= 8 && d.rect.height() >= 8) {
+            const QRectF r = d.rect;
+            model_.checkpoint(QStringLiteral("Crop"));
+            model_.editDoc().crop = QRectF(QPointF(std::floor(r.left()), std::floor(r.top())),
+                                           QPointF(std::ceil(r.right()), std::ceil(r.bottom())));
+            model_.changed();
+            model_.select(std::nullopt);
+            model_.setTool(Tool::select);
+        }
+        update();
+        break;
+    case Kind::cut:
+        if (model_.cutVertical()) model_.cutOut(d.start.x(), d.last.x());
+        else model_.cutOut(d.start.y(), d.last.y());
+        update();
+        break;
+    case Kind::marquee: {
+        QList<QUuid> ids;
+        if (d.rect.width() > 2)
+            for (const Annotation& a : model_.doc().annotations)
+                if (meets(G::bounds(a), d.rect)) ids.append(a.id);
+        model_.selectMany(ids, d.adding);
+        update();
+        break;
+    }
+    case Kind::liftPixels:
+        if (d.rect.width() >= 3 && d.rect.height() >= 3) pendingLift_ = d.rect;
+        else pendingLift_.reset();
+        update();
+        break;
+    case Kind::movePixels:
+        model_.movePixels(d.rect, d.last - d.from);
+        pendingLift_.reset();
+        update();
+        break;
+    }
+}
+
+// Escape during a gesture: a mark being drawn goes away (as a tiny one would),
+// a move, resize or scale keeps where it got to, and the overlays of the other
+// gestures vanish without changing anything.
+void CanvasView::cancelDrag() {
+    if (!drag_) return;
+    const Drag d = *drag_;
+    drag_.reset();
+    backdropSplit_ = -1;
+    backdrop_ = QImage();
+    switch (d.kind) {
+    case Kind::create:
+        if (indexOf(d.id) >= 0) dropTinyMark(d.id);
+        break;
+    case Kind::move:
+    case Kind::moveMany:
+    case Kind::handle:
+    case Kind::scale: model_.changed(); break;
+    default: break;
+    }
+    update();
+}
+
+// The mark's own undo step is taken back only while it is the newest step
+// (so that Redo brings the mark back); when something else was recorded
+// meanwhile, for example a result of background work, the mark is removed on
+// its own and the history is left alone.
+void CanvasView::dropTinyMark(const QUuid& id) {
+    QUndoStack& history = model_.undo();
+    const bool onTop = pressStep_ && history.index() == pressIndex_ && pressIndex_ > 0 &&
+                       history.command(pressIndex_ - 1) == pressStep_;
+    pressStep_ = nullptr;
+    pressIndex_ = -1;
+    if (onTop && history.canUndo()) {
+        history.undo();
+    } else {
+        QList<Annotation>& marks = model_.editDoc().annotations;
+        marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Annotation& a) { return a.id == id; }),
+                    marks.end());
+        model_.changed();
+    }
+    model_.select(std::nullopt);
+}
+
+void CanvasView::updateMark(const QUuid& id) {
+    const int i = indexOf(id);
+    QRectF area;
+    if (i >= 0) {
+        const Annotation& a = model_.doc().annotations[i];
+        const std::optional<QRectF> reach = G::paintBounds(a);
+        if (!reach) {
+            update();
+            lastMarkArea_ = QRectF(rect());
+            return;
+        }
+        // The mark, its dashed outline and its handles.
+        area = toView(*reach).united(toView(G::bounds(a)).adjusted(-6, -6, 6, 6));
+        for (const QPointF& h : G::handles(a, zoomFactor())) {
+            const QPointF v = toView(h);
+            area = area.united(QRectF(v.x() - 8, v.y() - 8, 16, 16));
+        }
+        area = area.adjusted(-4, -4, 4, 4);
+    }
+    const QRectF dirty = area.united(lastMarkArea_);
+    if (!dirty.isEmpty()) update(dirty.toAlignedRect().intersected(rect()));
+    lastMarkArea_ = area;
+}
+
+void CanvasView::updateOverlay(const QRectF& before, const QRectF& after) {
+    const QRectF dirty = toView(before).united(toView(after)).adjusted(-4, -4, 4, 4);
+    update(dirty.toAlignedRect().intersected(rect()));
+}
+
+}  // namespace pictova

@@ -1,0 +1,278 @@
+#include "editor/EditorWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "editing/EditorUndo.h"
+#include "editing/Library.h"
+#include "editor/CanvasGeometry.h"
+#include "editor/CanvasView.h"
+#include "editor/CenteringScrollArea.h"
+#include "editor/EditorRoot.h"
+#include "editor/StyleBar.h"
+#include "editor/ToolBar.h"
+#include "model/Renderer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pictova {
+
+// The top-level window: hands its closing and activation to the controller.
+class EditorWindow : public QWidget {
+public:
+    explicit EditorWindow(EditorWindowController* controller) : controller_(controller) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (controller_->windowWillClose()) event->accept();
+        else event->ignore();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_->windowActivated();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    EditorWindowController* controller_;
+};
+
+namespace {
+
+QHash<QUuid, EditorWindowController*>& registry() {
+    static QHash<QUuid, EditorWindowController*> controllers;
+    return controllers;
+}
+
+EditorWindowController::PrintService& printService() {
+    static EditorWindowController::PrintService service;
+    return service;
+}
+
+void updateDockIcon() {
+    if (auto* d = AppDelegate::shared()) d->updateDockIcon();
+}
+
+QScreen* mainScreen() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+}  // namespace
+
+// ---- the registry ---------------------------------------------------------------
+
+void EditorWindowController::show(const QUuid& id) {
+    if (EditorWindowController* existing = registry().value(id)) {
+        existing->window_->show();
+        existing->window_->raise();
+        existing->window_->activateWindow();
+        return;
+    }
+    Library& library = Library::shared();
+    const std::optional<CaptureDoc> doc = library.doc(id);
+    const std::optional<QImage> base = library.baseImage(id);
+    if (!doc || !base) return;
+    present(std::make_unique<EditorModel>(*doc, *base));
+}
+
+EditorWindowController* EditorWindowController::present(std::unique_ptr<EditorModel> model) {
+    if (!model) return nullptr;
+    const QUuid id = model->doc().id;
+    if (EditorWindowController* existing = registry().value(id)) {
+        existing->window_->show();
+        existing->window_->raise();
+        existing->window_->activateWindow();
+        return existing;
+    }
+    auto* controller = new EditorWindowController(std::move(model));
+    registry().insert(id, controller);
+    updateDockIcon();
+    QWidget* window = controller->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    controller->windowActivated();
+    // The first fit runs once the window is shown and laid out; it never
+    // enlarges the picture beyond 100 %.
+    QTimer::singleShot(0, controller, [controller] {
+        controller->zoomToFit(1 / controller->pixelRatio());
+        controller->canvas()->setFocus(Qt::OtherFocusReason);
+    });
+    return controller;
+}
+
+const QHash<QUuid, EditorWindowController*>& EditorWindowController::open() { return registry(); }
+
+bool EditorWindowController::closeAll() {
+    const QList<EditorWindowController*> controllers = registry().values();
+    for (EditorWindowController* c : controllers)
+        if (registry().values().contains(c)) c->window()->close();
+    return registry().isEmpty();
+}
+
+void EditorWindowController::setPrintService(PrintService service) { printService() = std::move(service); }
+
+// ---- the window -----------------------------------------------------------------
+
+EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> model, QObject* parent)
+    : QObject(parent), model_(std::move(model)) {
+    QScreen* screen = mainScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    const double scale = screen ? screen->devicePixelRatio() : 1;
+
+    window_ = std::make_unique<EditorWindow>(this);
+    window_->setWindowTitle(model_->doc().displayName());
+    window_->setMinimumSize(1040, 520);
+
+    canvas_ = new CanvasView(*model_);
+    scroll_ = new CenteringScrollArea(canvas_);
+    QPointer<EditorWindowController> self(this);
+    root_ = new EditorRoot(
+        *model_, scroll_,
+        [self] {
+            if (self) self->zoomToFit(CenteringScrollArea::kMaxMagnification);
+        },
+        [self] {
+            if (self) self->zoomActual();
+        });
+    root_->setToolBar(new ToolBar(*model_));
+    root_->setStyleBar(new StyleBar(*model_));
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root_);
+
+    connect(scroll_, &CenteringScrollArea::zoomed, this, &EditorWindowController::syncZoom);
+    connect(model_.get(), &EditorModel::saved, this, [this](bool ok) {
+        if (ok) keptOpenOnce_ = false;
+    });
+    EditorUndo::group().addStack(&model_->undo());
+    installCommands();
+
+    const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale);
+    window_->resize(content.expandedTo(window_->minimumSize()));
+    QRect frame(QPoint(0, 0), window_->size());
+    frame.moveCenter(visible.center());
+    window_->move(frame.topLeft());
+}
+
+EditorWindowController::~EditorWindowController() {
+    // The window and the canvas go before the model they show.
+    window_.reset();
+}
+
+QWidget* EditorWindowController::window() const { return window_.get(); }
+
+double EditorWindowController::pixelRatio() const { return window_ ? window_->devicePixelRatioF() : 1; }
+
+// The window's command keys: the document's Save, Export and Print, Undo and
+// Redo of its history, and the edit commands of its canvas. A text being
+// typed keeps its own editing keys (the field takes them first).
+void EditorWindowController::installCommands() {
+    auto add = [this](const QList<QKeySequence>& keys, std::function<void()> run) {
+        auto* action = new QAction(window_.get());
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [run] { run(); });
+        window_->addAction(action);
+    };
+    add({QKeySequence::Save}, [this] { saveDocument(); });
+    add({QKeySequence::SaveAs}, [this] { exportImage(); });
+    add({QKeySequence::Print}, [this] { printDocument(); });
+    add({QKeySequence::Close}, [this] { window_->close(); });
+    add({QKeySequence::Undo}, [this] {
+        canvas_->commitText();
+        model_->undo().undo();
+    });
+    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] {
+        canvas_->commitText();
+        model_->undo().redo();
+    });
+    add({QKeySequence::Copy}, [this] { canvas_->copy(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_D)}, [this] { canvas_->duplicate(); });
+    add({QKeySequence::SelectAll}, [this] { canvas_->selectAll(); });
+}
+
+void EditorWindowController::windowActivated() { EditorUndo::group().setActiveStack(&model_->undo()); }
+
+bool EditorWindowController::windowWillClose() {
+    if (closed_) return true;
+    canvas_->commitText();
+    if (!model_->saveNow() && !keptOpenOnce_) {
+        // The edits are not on disk: the window stays this once, so that
+        // nothing is dropped without the user knowing.
+        keptOpenOnce_ = true;
+        model_->tell(QStringLiteral("Couldn't save the capture. Close the window again to discard the changes."),
+                     QStringLiteral("exclamationmark.triangle.fill"), 3);
+        return false;
+    }
+    closed_ = true;
+    if (EditorUndo::group().activeStack() == &model_->undo()) EditorUndo::group().setActiveStack(nullptr);
+    registry().remove(model_->doc().id);
+    deleteLater();
+    updateDockIcon();
+    return true;
+}
+
+// ---- zoom -------------------------------------------------------------------------
+
+QSize EditorWindowController::contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale) {
+    if (!(scale > 0)) scale = 1;
+    const double w = picturePixels.width() / scale, h = picturePixels.height() / scale;
+    const double width = std::min(0.95 * visibleFrame.width(), std::max(1100.0, w + 80));
+    const double height = std::min(0.9 * visibleFrame.height(), std::max(560.0, h + 170));
+    return QSize(int(width), int(height));
+}
+
+std::optional<double> EditorWindowController::fitMagnification(QSizeF viewport, QSizeF picture, double maxMag) {
+    if (!(picture.width() > 0) || !(picture.height() > 0)) return std::nullopt;
+    const double m = std::min({(viewport.width() - 40) / picture.width(), (viewport.height() - 40) / picture.height(),
+                               maxMag});
+    return std::max(m, CenteringScrollArea::kMinMagnification);
+}
+
+void EditorWindowController::zoomToFit(double maxMag) {
+    const std::optional<double> m = fitMagnification(QSizeF(scroll_->maximumViewportSize()),
+                                                     CanvasGeometry::canvasRect(model_->doc()).size(), maxMag);
+    if (!m) return;
+    scroll_->setMagnification(*m);
+    syncZoom();
+}
+
+void EditorWindowController::zoomActual() {
+    scroll_->setMagnification(1 / pixelRatio());
+    syncZoom();
+}
+
+void EditorWindowController::syncZoom() {
+    model_->setZoom(scroll_->magnification() * pixelRatio());
+    canvas_->update();
+}
+
+// ---- document commands --------------------------------------------------------------
+
+void EditorWindowController::saveDocument() {
+    canvas_->commitText();
+    if (model_->saveNow())
+        model_->tell(QStringLiteral("Saved to library"), QStringLiteral("checkmark.circle.fill"), 1.4);
+}
+
+void EditorWindowController::exportImage() {
+    canvas_->commitText();
+    model_->exportPanel(window_.get());
+}
+
+void EditorWindowController::printDocument() {
+    const std::optional<QImage> picture = Renderer::flatten(model_->base(), model_->doc(), model_->pixelated(), true);
+    if (!picture || !printService()) return;
+    printService()({*picture}, window_.get());
+}
+
+}  // namespace pictova

@@ -1,0 +1,119 @@
+#pragma once
+// The second row of an editor window: the style of the selected marks, or of
+// the next mark (colour, line width, font size, fill), the commands on the
+// selection (arrange, duplicate, delete), the cut-out tool's settings, rotate
+// and flip, Reset Crop, and the stamp, quick style and effects controls.
+// Controls whose condition does not hold are left out of the row.
+
+#include "editing/Tool.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+
+namespace pictova {
+
+class BarButton;
+class ColorWell;
+class EditorModel;
+class EffectsMenu;
+class FineSlider;
+class QuickStyleChips;
+class Segmented;
+class StampPickerButton;
+
+// One palette colour: a circle with a ring around it while it is the style colour.
+class Swatch : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    Swatch(const RGBA& color, QWidget* parent = nullptr);
+    const RGBA& color() const { return color_; }
+    bool ringed() const { return ringed_; }
+    void setRinged(bool on);
+    QSize sizeHint() const override { return QSize(30, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    RGBA color_;
+    bool ringed_ = false;
+};
+
+class StyleBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StyleBar(EditorModel& model, QWidget* parent = nullptr);
+
+    // The rules that decide which controls the row holds.
+    static std::optional<Annotation::Kind> editedKind(const EditorModel& model);
+    static bool showsWidth(const EditorModel& model);
+    static bool showsFont(const EditorModel& model);
+    static bool showsFill(const EditorModel& model);
+    static bool showsStampPicker(const EditorModel& model);
+    // "2" for 2.9: the whole-number part.
+    static QString wholeText(double value);
+
+    StampPickerButton* stampButton() const { return stamp_; }
+    QuickStyleChips* chips() const { return chips_; }
+    const QList<Swatch*>& swatches() const { return swatches_; }
+    ColorWell* colorWell() const { return well_; }
+    QWidget* widthGroup() const { return widthGroup_; }
+    FineSlider* widthSlider() const { return width_; }
+    QLabel* widthValue() const { return widthValue_; }
+    QWidget* fontGroup() const { return fontGroup_; }
+    FineSlider* fontSlider() const { return font_; }
+    QLabel* fontValue() const { return fontValue_; }
+    QCheckBox* fillBox() const { return fill_; }
+    QWidget* arrangeGroup() const { return arrange_; }
+    BarButton* frontButton() const { return front_; }
+    BarButton* backButton() const { return back_; }
+    BarButton* duplicateButton() const { return duplicate_; }
+    BarButton* deleteButton() const { return delete_; }
+    QWidget* cutGroup() const { return cutGroup_; }
+    Segmented* cutDirection() const { return cutDirection_; }
+    QComboBox* cutEdge() const { return cutEdge_; }
+    BarButton* rotateButton() const { return rotate_; }
+    QMenu* rotateMenu() const { return rotateMenu_; }
+    BarButton* resetCropButton() const { return resetCrop_; }
+    EffectsMenu* effectsButton() const { return effects_; }
+
+    void sync();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    EditorModel& model_;
+    StampPickerButton* stamp_;
+    QuickStyleChips* chips_;
+    QList<Swatch*> swatches_;
+    ColorWell* well_;
+    QWidget* widthGroup_;
+    FineSlider* width_;
+    QLabel* widthValue_;
+    QWidget* fontGroup_;
+    FineSlider* font_;
+    QLabel* fontValue_;
+    QCheckBox* fill_;
+    QWidget* arrange_;
+    BarButton* front_;
+    BarButton* back_;
+    BarButton* duplicate_;
+    BarButton* delete_;
+    QWidget* cutGroup_;
+    Segmented* cutDirection_;
+    QComboBox* cutEdge_;
+    BarButton* rotate_;
+    QMenu* rotateMenu_;
+    BarButton* resetCrop_;
+    EffectsMenu* effects_;
+};
+
+}  // namespace pictova

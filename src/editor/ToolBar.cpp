@@ -1,0 +1,102 @@
+#include "editor/ToolBar.h"
+
+#include "editing/Clipboard.h"
+#include "editing/EditorModel.h"
+#include "editor/AIButton.h"
+#include "editor/BackgroundPopover.h"
+#include "editor/BarControls.h"
+#include "editor/RedactPanel.h"
+#include "editor/ShareMenu.h"
+#include "editor/SimplifyPopover.h"
+#include "model/Renderer.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace pictova {
+
+const QList<QList<Tool>>& ToolBar::standardGroups() {
+    static const QList<QList<Tool>> groups{
+        {Tool::select, Tool::crop, Tool::cutout},
+        {Tool::arrow, Tool::line, Tool::rect, Tool::ellipse, Tool::pen, Tool::highlight},
+        {Tool::text, Tool::callout, Tool::step, Tool::stamp},
+        {Tool::blur, Tool::spotlight, Tool::magnify},
+        {Tool::eyedropper, Tool::fill, Tool::eraser, Tool::movePixels, Tool::editText},
+    };
+    return groups;
+}
+
+ToolBar::ToolBar(EditorModel& model, QWidget* parent) : ToolBar(model, standardGroups(), parent) {}
+
+ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("ToolBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        auto* group = new QHBoxLayout;
+        group->setSpacing(2);
+        for (Tool tool : groups[g]) {
+            auto* b = new BarButton(Tools::symbol(tool), Tools::name(tool), this);
+            b->setToolTip(QStringLiteral("%1 (%2)").arg(Tools::name(tool), Tools::key(tool).toUpper()));
+            connect(b, &QAbstractButton::clicked, this, [this, tool] { model_.setTool(tool); });
+            tools_.insert(tool, b);
+            group->addWidget(b);
+        }
+        row->addLayout(group);
+        if (g + 1 < groups.size()) row->addWidget(new BarDivider(22, this));
+    }
+    row->addStretch(1);
+
+    ai_ = new AIButton(model, this);
+    simplify_ = new SimplifyButton(model, this);
+    background_ = new BackgroundButton(model, this);
+    redact_ = new RedactButton(model, this);
+    for (QWidget* w : {static_cast<QWidget*>(ai_), static_cast<QWidget*>(simplify_),
+                       static_cast<QWidget*>(background_), static_cast<QWidget*>(redact_)})
+        row->addWidget(w);
+
+    grabText_ = new BarButton(QStringLiteral("text.viewfinder"), QStringLiteral("Grab Text"), this);
+    grabText_->setToolTip(QStringLiteral("Copy the text in this picture"));
+    connect(grabText_, &QAbstractButton::clicked, this, [this] { model_.grabText(); });
+
+    copy_ = new BarButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), this);
+    copy_->setToolTip(QStringLiteral("Copy the finished picture (Ctrl+C)"));
+    connect(copy_, &QAbstractButton::clicked, this, [this] { copyFinished(model_); });
+
+    share_ = new ShareButton(model, this);
+
+    export_ = new BarButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Export"), this);
+    export_->setToolTip(QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
+    connect(export_, &QAbstractButton::clicked, this, [this] { model_.exportPanel(QApplication::activeWindow()); });
+
+    for (QWidget* w : {static_cast<QWidget*>(grabText_), static_cast<QWidget*>(copy_), static_cast<QWidget*>(share_),
+                       static_cast<QWidget*>(export_)})
+        row->addWidget(w);
+
+    connect(&model_, &EditorModel::toolChanged, this, &ToolBar::sync);
+    sync();
+}
+
+void ToolBar::sync() {
+    for (auto it = tools_.begin(); it != tools_.end(); ++it) it.value()->setCurrent(it.key() == model_.tool());
+}
+
+void ToolBar::copyFinished(EditorModel& model) {
+    const std::optional<QImage> picture = Renderer::flatten(model.base(), model.doc(), model.pixelated(), true);
+    if (!picture) return;
+    Clipboard::copy(*picture);
+    model.tell(QStringLiteral("Copied to clipboard"), QStringLiteral("checkmark.circle.fill"), 1.4);
+}
+
+void ToolBar::paintEvent(QPaintEvent*) {
+    // The bar material: the window colour, a shade darker than the canvas frame.
+    QPainter p(this);
+    QColor back = palette().color(QPalette::Window);
+    p.fillRect(rect(), back.darker(103));
+}
+
+}  // namespace pictova

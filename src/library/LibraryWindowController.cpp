@@ -1,0 +1,110 @@
+#include "library/LibraryWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
+#include "library/LibraryView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+
+namespace pictova {
+
+namespace {
+
+const QString kFrameKey = QStringLiteral("PictovaLibrary");
+
+LibraryWindowController*& sharedController() {
+    static LibraryWindowController* controller = nullptr;
+    return controller;
+}
+
+void tellDelegate() {
+    if (auto* d = AppDelegate::shared()) d->updateDockIcon();
+}
+
+}  // namespace
+
+LibraryWindowController::LibraryWindowController(Library& library, QSettings& store, QObject* parent)
+    : QObject(parent), store_(store) {
+    window_ = new QMainWindow;
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->setWindowTitle(QStringLiteral("Pictova Library"));
+    window_->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    window_->resize(kWidth, kHeight);
+
+    view_ = new LibraryView(library, window_);
+    window_->setCentralWidget(view_);
+
+    // A stored frame comes back as it was; else the window is centred.
+    const QByteArray frame = store_.value(kFrameKey).toByteArray();
+    const bool restored = !frame.isEmpty() && window_->restoreGeometry(frame);
+    if (!restored || window_->geometry().topLeft() == QPoint(0, 0)) {
+        window_->resize(kWidth, kHeight);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), window_->size());
+            r.moveCenter(screen->availableGeometry().center());
+            window_->move(r.topLeft());
+        }
+    }
+
+    frameSave_.setSingleShot(true);
+    frameSave_.setInterval(500);
+    connect(&frameSave_, &QTimer::timeout, this, &LibraryWindowController::saveFrame);
+    window_->installEventFilter(this);
+}
+
+LibraryWindowController::~LibraryWindowController() {
+    if (frameSave_.isActive()) saveFrame();
+    delete window_;
+}
+
+void LibraryWindowController::show() {
+    LibraryWindowController*& controller = sharedController();
+    if (!controller) controller = new LibraryWindowController(Library::shared(), Settings::shared().store());
+    controller->showWindow();
+}
+
+LibraryWindowController* LibraryWindowController::shared() { return sharedController(); }
+
+bool LibraryWindowController::windowVisible() {
+    const LibraryWindowController* c = sharedController();
+    return c && c->window_ && c->window_->isVisible();
+}
+
+void LibraryWindowController::showWindow() {
+    if (window_->isMinimized()) window_->showNormal();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    tellDelegate();
+}
+
+void LibraryWindowController::saveFrame() {
+    frameSave_.stop();
+    store_.setValue(kFrameKey, window_->saveGeometry());
+}
+
+bool LibraryWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (window_->isVisible()) frameSave_.start();
+            break;
+        case QEvent::Close:
+            saveFrame();
+            // Once the close is done the window no longer counts as visible.
+            QTimer::singleShot(0, this, [] { tellDelegate(); });
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace pictova

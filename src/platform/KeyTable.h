@@ -1,0 +1,18 @@
+#pragma once
+// Stored key codes (the classic virtual key codes: 0 is the key that types A
+// on a US layout) and X key codes (evdev codes plus 8), both ways, for every
+// key a shortcut can be recorded on: letters, digits, punctuation, the
+// keypad, the function keys F1 to F20 and the editing and navigation keys.
+// Modifier and lock keys have no entry.
+
+#include <optional>
+
+namespace pictova::KeyTable {
+
+// The X key code of a stored key code; nothing for a code without a key.
+std::optional<int> xKeycode(long long keyCode);
+
+// The stored key code of an X key code; nothing for a key without a code.
+std::optional<int> keyCode(int xKeycode);
+
+}  // namespace pictova::KeyTable

@@ -1,0 +1,211 @@
+#include "platform/LineCleanup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pictova::LineCleanup {
+
+namespace {
+
+// The widest run of columns without ink between x = from and x = to, over the
+// rows from top to bottom (picture pixels; `offset` is the stretched
+// picture's place in the picture).
+int widestGap(const QImage& stretched, QPoint offset, const QRectF& span) {
+    const int top = std::max(0, int(std::floor(span.top())) - offset.y());
+    const int bottom = std::min(stretched.height() - 1, int(std::ceil(span.bottom())) - offset.y());
+    const int x0 = std::max(0, int(std::floor(span.left())) - offset.x());
+    const int x1 = std::min(stretched.width() - 1, int(std::ceil(span.right())) - offset.x());
+    int widest = 0, run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && !ink; ++y) ink = stretched.constScanLine(y)[x] < 128;
+        run = ink ? 0 : run + 1;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+QRectF between(const QRectF& line, double from, double to) {
+    return QRectF(from, line.top(), std::max(0.0, to - from), line.height());
+}
+
+}  // namespace
+
+// The side of a field or cell beside its text is read as a letter ("|", "l")
+// much taller than the words of the line: such words go.
+void dropBorders(OCR::Line& line) {
+    QList<double> heights;
+    for (const OCR::Word& w : std::as_const(line.words)) {
+        if (w.length >= 2 && !w.box.isEmpty()) heights.append(w.box.height());
+    }
+    if (heights.isEmpty()) return;
+    std::sort(heights.begin(), heights.end());
+    const double usual = heights.at(heights.size() / 2);
+    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
+        const OCR::Word w = line.words[i];
+        if (w.length != 1 || w.box.height() <= 1.6 * usual) continue;
+        // The word and one space beside it.
+        qsizetype from = w.start, length = w.length;
+        if (from + length < line.text.size() && line.text.at(from + length) == QLatin1Char(' ')) ++length;
+        else if (from > 0 && line.text.at(from - 1) == QLatin1Char(' ')) --from, ++length;
+        line.text.remove(from, length);
+        line.words.removeAt(i);
+        line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start >= w.start && g.start < w.start + w.length; });
+        for (OCR::Word& other : line.words) {
+            if (other.start > from) other.start -= length;
+        }
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start > from) g.start -= length;
+        }
+        QRectF box;
+        for (const OCR::Word& other : std::as_const(line.words)) box = box.isEmpty() ? other.box : box.united(other.box);
+        line.box = box;
+    }
+}
+
+// The recogniser sometimes reads a space inside a word where two letters
+// stand a little apart ("aY 6d" in a key). A space needs a gap in the ink of
+// a good part of a letter's width; where the gap is narrower, the words are
+// one.
+void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.words.size() < 2 || line.box.isEmpty()) return;
+    const double needed = std::max(1.5, 0.15 * line.box.height());
+    // Beside the marks of addresses and code (the dot of "yuki. fischer@",
+    // the bracket of "connect (") the recogniser sees spaces more readily;
+    // there a space must be about as wide as a real one.
+    const double besideMarks = std::max(needed, 0.3 * line.box.height());
+    auto mark = [](QChar c) { return QStringView(u".@_-/:()").contains(c); };
+    for (qsizetype i = line.words.size() - 1; i > 0; --i) {
+        OCR::Word& before = line.words[i - 1];
+        const OCR::Word& after = line.words[i];
+        const qsizetype space = before.start + before.length;
+        if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
+        const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
+        if (widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1)) >=
+            (marks ? besideMarks : needed)) {
+            continue;
+        }
+        line.text.remove(space, 1);
+        before.length += after.length;
+        before.box = before.box.united(after.box);
+        before.confidence = std::min(before.confidence, after.confidence);
+        line.words.removeAt(i);
+        for (qsizetype k = i; k < line.words.size(); ++k) --line.words[k].start;
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start > space) --g.start;
+        }
+    }
+}
+
+// And the other way round: it may run two words together where a space
+// stands plainly in the ink ("+1415" for "+1 415"). A gap between two
+// letters of a word that is far wider than the line's usual gap between
+// letters, wide for its height and about as wide as the spaces it did read
+// on the line, is a space.
+void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
+    struct Gap {
+        qsizetype glyph;  // the glyph after the gap
+        int width;
+    };
+    std::vector<Gap> gaps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;  // a space between
+        gaps.push_back(Gap{k, b.box.left() > a.box.right()
+                                  ? widestGap(stretched, offset, between(line.box, a.box.right(), b.box.left()))
+                                  : 0});
+    }
+    if (gaps.size() < 2) return;
+    auto median = [](std::vector<int> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return double(v[v.size() / 2]);
+    };
+    std::vector<int> widths, spaces;
+    for (const Gap& g : gaps) widths.push_back(g.width);
+    // The spaces the recogniser did read on this line are the measure; a line
+    // without any (a key, a date, an address) is left as it is.
+    for (qsizetype i = 1; i < line.words.size(); ++i) {
+        const OCR::Word& a = line.words[i - 1];
+        const OCR::Word& b = line.words[i];
+        if (b.box.left() > a.box.right()) spaces.push_back(widestGap(stretched, offset, between(line.box, a.box.right(), b.box.left())));
+    }
+    if (spaces.empty()) return;
+    const double needed =
+        std::max({3.0, 0.3 * line.box.height(), 2.5 * median(widths) + 1, 0.8 * median(spaces)});
+    for (auto g = gaps.rbegin(); g != gaps.rend(); ++g) {
+        if (g->width < needed) continue;
+        const qsizetype at = line.glyphs[g->glyph].start;
+        const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) {
+            return w.start < at && at < w.start + w.length;
+        });
+        if (word == line.words.end()) continue;
+        line.text.insert(at, QLatin1Char(' '));
+        OCR::Word second = *word;
+        second.start = at + 1;
+        second.length = word->start + word->length - at;
+        word->length = at - word->start;
+        QRectF firstBox, secondBox;
+        for (OCR::Glyph& glyph : line.glyphs) {
+            if (glyph.start >= at) ++glyph.start;
+            if (glyph.start >= word->start && glyph.start < word->start + word->length) firstBox = firstBox.united(glyph.box);
+            if (glyph.start >= second.start && glyph.start < second.start + second.length) secondBox = secondBox.united(glyph.box);
+        }
+        for (OCR::Word& other : line.words) {
+            if (other.start > at) ++other.start;
+        }
+        if (!firstBox.isEmpty()) word->box = QRectF(firstBox.left(), word->box.top(), firstBox.width(), word->box.height());
+        if (!secondBox.isEmpty()) second.box = QRectF(secondBox.left(), second.box.top(), secondBox.width(), second.box.height());
+        line.words.insert(word + 1, second);
+    }
+}
+
+// Boxes read from an enlarged line can stop a pixel or two short of the ink
+// (a faint edge, rounding). Each word's ends and the line's top and bottom
+// are moved out over ink that touches them, and the glyphs at a word's ends
+// with them, so that a box holds everything drawn there.
+void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const QRect bounds = stretched.rect();
+    auto inkInColumn = [&](int x, int y0, int y1) {
+        if (x < 0 || x >= bounds.width()) return false;
+        for (int y = std::max(0, y0); y <= std::min(bounds.height() - 1, y1); ++y) {
+            if (stretched.constScanLine(y)[x] < 160) return true;
+        }
+        return false;
+    };
+    auto inkInRow = [&](int y, int x0, int x1) {
+        if (y < 0 || y >= bounds.height()) return false;
+        const uchar* row = stretched.constScanLine(y);
+        for (int x = std::max(0, x0); x <= std::min(bounds.width() - 1, x1); ++x) {
+            if (row[x] < 160) return true;
+        }
+        return false;
+    };
+    // Rows, then columns, in the stretched picture's pixels.
+    int top = int(std::floor(line.box.top())) - offset.y(), bottom = int(std::ceil(line.box.bottom())) - 1 - offset.y();
+    const int left = int(std::floor(line.box.left())) - offset.x(), right = int(std::ceil(line.box.right())) - 1 - offset.x();
+    const int reach = std::max(2, int(line.box.height() / 4));
+    for (int k = 0; k < reach && inkInRow(top - 1, left, right); ++k) --top;
+    for (int k = 0; k < reach && inkInRow(bottom + 1, left, right); ++k) ++bottom;
+    line.box.setTop(std::min(line.box.top(), double(top + offset.y())));
+    line.box.setBottom(std::max(line.box.bottom(), double(bottom + 1 + offset.y())));
+    for (OCR::Word& word : line.words) {
+        int x0 = int(std::floor(word.box.left())) - offset.x(), x1 = int(std::ceil(word.box.right())) - 1 - offset.x();
+        for (int k = 0; k < reach && inkInColumn(x0 - 1, top, bottom); ++k) --x0;
+        for (int k = 0; k < reach && inkInColumn(x1 + 1, top, bottom); ++k) ++x1;
+        const double newLeft = std::min(word.box.left(), double(x0 + offset.x()));
+        const double newRight = std::max(word.box.right(), double(x1 + 1 + offset.x()));
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.box.isEmpty()) continue;
+            if (g.start == word.start) g.box.setLeft(std::min(g.box.left(), newLeft));
+            if (g.start + g.length == word.start + word.length) g.box.setRight(std::max(g.box.right(), newRight));
+        }
+        word.box.setLeft(newLeft);
+        word.box.setRight(newRight);
+        line.box = line.box.united(word.box);
+    }
+}
+
+}  // namespace pictova::LineCleanup

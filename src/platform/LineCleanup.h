@@ -1,0 +1,29 @@
+#pragma once
+// Mends what the recogniser makes of one line, by the ink of the line as it
+// was drawn: words that are no text, spaces read where there are none and
+// missed where there are, and boxes that stop short of their ink. The ink is
+// a stretched grey picture (dark below 128) whose top-left pixel lies at
+// `offset` in the picture; every box is in picture pixels.
+
+#include "platform/OCR.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace pictova::LineCleanup {
+
+// Takes out single letters much taller than the line's words: the side of a
+// field or cell read as "|" or "l".
+void dropBorders(OCR::Line& line);
+
+// Joins two words whose gap in the ink is too narrow for a space.
+void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Parts a word where the ink shows a gap far wider than between its letters.
+void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Moves the line's top and bottom and each word's ends out over ink that
+// touches them, and the glyphs at a word's ends with them.
+void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+}  // namespace pictova::LineCleanup

@@ -1,0 +1,34 @@
+#include "platform/PaintArea.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+
+namespace pictova::PaintArea {
+
+QRect visible(const QPainter& p) {
+    const QPaintDevice* dev = p.device();
+    if (!dev || !p.isActive()) return QRect();
+    QRect area;
+    const int type = dev->devType();
+    if (type == QInternal::Image || type == QInternal::Pixmap) {
+        area = QRect(0, 0, dev->width(), dev->height());
+    } else {
+        const double dpr = dev->devicePixelRatioF();
+        area = QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
+    }
+    if (const QPaintEngine* engine = p.paintEngine()) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) area &= system.boundingRect();
+    }
+    if (p.hasClipping()) {
+        const QRectF clip = p.clipBoundingRect();
+        area &= p.deviceTransform().mapRect(clip).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return area;
+}
+
+}  // namespace pictova::PaintArea

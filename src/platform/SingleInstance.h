@@ -1,0 +1,47 @@
+#pragma once
+// One running application per user and display. The first one listens on a
+// local socket in the user's private temporary folder; a later start finds
+// it there, asks it to come forward (it shows its library window) and ends.
+// Only the user can reach the socket: the folder is theirs with mode 0700.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+namespace pictova {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // The socket of this user on this display, in the private temporary
+    // folder; empty when that folder can't be had.
+    static QString defaultPath();
+    // The socket name for a display name: "instance-" and the display with
+    // every character other than letters, digits, ".", "-" and "_" as "_".
+    static QString socketName(const QString& display);
+
+    explicit SingleInstance(QString path, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Asks a running instance to come forward; true when one is listening
+    // (it has been asked), false when none runs.
+    bool askRunning(int timeoutMs = 2000);
+
+    // Starts listening, taking over a socket left by an instance that ended
+    // without removing it; `reopen` runs once per request. False when the
+    // socket can't be made or another instance took it meanwhile.
+    bool listen(std::function<void()> reopen);
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    QLocalServer* server_ = nullptr;
+    std::function<void()> reopen_;
+};
+
+}  // namespace pictova

@@ -1,0 +1,310 @@
+#include "platform/TextContrast.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace pictova::TextContrast {
+
+namespace {
+
+constexpr int kBlock = 16;
+constexpr int kBinShift = 3;
+constexpr int kBins = 256 >> kBinShift;
+// Within this distance of its paper a grey is paper; ink this far beyond that
+// is black.
+constexpr int kFlat = 28;
+constexpr int kInkReach = 40;
+// A rule (a border or a grid line) is a run of ink at least this long, with
+// paper this many pixels to either side.
+constexpr int kRuleLength = 48;
+constexpr int kColumnRuleLength = 64;
+constexpr int kRuleReach = 3;
+
+uchar stretch(int v, int ink, int paper) {
+    if (v >= paper) return 255;
+    if (v <= ink) return 0;
+    return uchar((v - ink) * 255 / (paper - ink));
+}
+
+}  // namespace
+
+QImage stretchedLocally(const QImage& grey) {
+    if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return {};
+    const int W = grey.width(), H = grey.height();
+    const int columns = (W + kBlock - 1) / kBlock, rows = (H + kBlock - 1) / kBlock;
+    const size_t blocks = size_t(columns) * size_t(rows);
+    std::vector<std::array<quint16, kBins>> histograms(blocks);
+    for (auto& h : histograms) h.fill(0);
+    for (int y = 0; y < H; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const size_t base = size_t(y / kBlock) * size_t(columns);
+        for (int x = 0; x < W; ++x) ++histograms[base + size_t(x / kBlock)][row[x] >> kBinShift];
+    }
+    // Per block, the paper: the most common grey of the block and its neighbours.
+    std::vector<uchar> paper(blocks);
+    std::array<int, kBins> around{};
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            around.fill(0);
+            for (int ny = std::max(0, by - 1); ny <= std::min(rows - 1, by + 1); ++ny) {
+                for (int nx = std::max(0, bx - 1); nx <= std::min(columns - 1, bx + 1); ++nx) {
+                    const auto& h = histograms[size_t(ny) * size_t(columns) + size_t(nx)];
+                    for (int i = 0; i < kBins; ++i) around[size_t(i)] += h[size_t(i)];
+                }
+            }
+            const int mode = int(std::max_element(around.begin(), around.end()) - around.begin());
+            paper[size_t(by) * size_t(columns) + size_t(bx)] = uchar(std::min(255, (mode << kBinShift) + 4));
+        }
+    }
+    // Ink this much darker than its paper turns black: faint grey text (a
+    // contrast of 2.5:1 on either theme) as well as black text.
+    QImage out(W, H, QImage::Format_Grayscale8);
+    if (out.isNull()) return {};
+    for (int y = 0; y < H; ++y) {
+        const uchar* in = grey.constScanLine(y);
+        uchar* o = out.scanLine(y);
+        const size_t base = size_t(y / kBlock) * size_t(columns);
+        for (int x = 0; x < W; ++x) {
+            const int below = paper[base + size_t(x / kBlock)] - in[x];
+            o[x] = below <= kFlat / 2 ? 255 : uchar(std::max(0, 255 - (below - kFlat / 2) * 255 / kInkReach));
+        }
+    }
+    return out;
+}
+
+void removeRules(QImage& grey, QImage& stretched) {
+    if (grey.size() != stretched.size()) return;
+    const int W = grey.width(), H = grey.height();
+    // Faint too: a one-pixel rule off the pixel grid is two grey columns.
+    auto dark = [&](int x, int y) { return stretched.constScanLine(y)[x] < 200; };
+    // Both directions are found on the picture as it is (where rules cross,
+    // each keeps its full length), then painted over: each pixel of a rule
+    // with the paper beside it.
+    struct Paint {
+        int x, y, fromX, fromY;
+    };
+    std::vector<Paint> paint;
+    // Horizontal rules: long runs of ink with paper a few pixels above and below.
+    for (int y = 0; y < H; ++y) {
+        int x = 0;
+        while (x < W) {
+            if (!dark(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < W && dark(end, y)) ++end;
+            if (end - x >= kRuleLength) {
+                int clear = 0;
+                for (int i = x; i < end; ++i) {
+                    auto paper = [&](int yy) { return yy < 0 || yy >= H || !dark(i, yy); };
+                    clear += paper(y - kRuleReach) && paper(y + kRuleReach) && paper(y - kRuleReach + 1) &&
+                             paper(y + kRuleReach - 1);
+                }
+                if (clear * 20 >= (end - x) * 19) {
+                    const int from = y >= kRuleReach ? y - kRuleReach : std::min(H - 1, y + kRuleReach);
+                    for (int i = x; i < end; ++i) paint.push_back(Paint{i, y, i, from});
+                }
+            }
+            x = end;
+        }
+    }
+    // Vertical rules, likewise; they must be longer than any letter is tall.
+    for (int x = 0; x < W; ++x) {
+        int y = 0;
+        while (y < H) {
+            if (!dark(x, y)) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end < H && dark(x, end)) ++end;
+            if (end - y >= kColumnRuleLength) {
+                int clear = 0;
+                for (int i = y; i < end; ++i) {
+                    auto paper = [&](int xx) { return xx < 0 || xx >= W || !dark(xx, i); };
+                    clear += paper(x - kRuleReach) && paper(x + kRuleReach) && paper(x - kRuleReach + 1) &&
+                             paper(x + kRuleReach - 1);
+                }
+                if (clear * 20 >= (end - y) * 19) {
+                    const int from = x >= kRuleReach ? x - kRuleReach : std::min(W - 1, x + kRuleReach);
+                    for (int i = y; i < end; ++i) paint.push_back(Paint{x, i, from, i});
+                }
+            }
+            y = end;
+        }
+    }
+    for (const Paint& p : paint) grey.scanLine(p.y)[p.x] = grey.constScanLine(p.fromY)[p.fromX];
+    for (const Paint& p : paint) stretched.scanLine(p.y)[p.x] = 255;
+}
+
+void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas) {
+    const int W = stretched.width(), H = stretched.height();
+    std::vector<QPoint> stack;
+    auto visit = [&](int x, int y) {
+        uchar& v = stretched.scanLine(y)[x];
+        if (v >= 128) return;
+        v = 255;
+        stack.emplace_back(x, y);
+    };
+    for (const QRect& area : areas) {
+        const QRect r = area.intersected(stretched.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                visit(x, y);
+                while (!stack.empty()) {
+                    const QPoint p = stack.back();
+                    stack.pop_back();
+                    if (p.x() > 0) visit(p.x() - 1, p.y());
+                    if (p.x() + 1 < W) visit(p.x() + 1, p.y());
+                    if (p.y() > 0) visit(p.x(), p.y() - 1);
+                    if (p.y() + 1 < H) visit(p.x(), p.y() + 1);
+                }
+            }
+        }
+    }
+}
+
+QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known) {
+    QList<QRect> lines;
+    const int W = stretched.width(), H = stretched.height();
+    if (W < 1 || H < 1) return lines;
+    std::vector<bool> seen(size_t(W) * size_t(H), false);
+    std::vector<QPoint> stack;
+    QList<QRect> marks;
+    for (int y0 = 0; y0 < H; ++y0) {
+        const uchar* row = stretched.constScanLine(y0);
+        for (int x0 = 0; x0 < W; ++x0) {
+            if (row[x0] >= 128 || seen[size_t(y0) * size_t(W) + size_t(x0)]) continue;
+            // One connected mark of ink (eight neighbours).
+            int left = x0, right = x0, top = y0, bottom = y0;
+            stack.assign(1, QPoint(x0, y0));
+            seen[size_t(y0) * size_t(W) + size_t(x0)] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int y = p.y() + dy;
+                    if (y < 0 || y >= H) continue;
+                    const uchar* r = stretched.constScanLine(y);
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x() + dx;
+                        if (x < 0 || x >= W || r[x] >= 128) continue;
+                        const size_t i = size_t(y) * size_t(W) + size_t(x);
+                        if (seen[i]) continue;
+                        seen[i] = true;
+                        stack.emplace_back(x, y);
+                    }
+                }
+            }
+            const QRect mark(QPoint(left, top), QPoint(right, bottom));
+            if (mark.height() < 4 || mark.height() > 120 || mark.width() > 3 * std::max(mark.height(), 12)) continue;
+            const QPointF middle = QRectF(mark).center();
+            const bool covered = std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
+                return k.adjusted(-2, -2, 2, 2).contains(middle);
+            });
+            if (!covered) marks.append(mark);
+        }
+    }
+    // Marks into lines, left to right.
+    std::stable_sort(marks.begin(), marks.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    QList<QRect> joined;
+    QList<int> counts;
+    for (const QRect& m : std::as_const(marks)) {
+        bool placed = false;
+        for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
+            const double h = std::max(joined[i].height(), m.height());
+            if (std::abs(QRectF(joined[i]).center().y() - QRectF(m).center().y()) < 0.5 * h &&
+                m.left() - joined[i].right() < 1.2 * h) {
+                joined[i] = joined[i].united(m);
+                ++counts[i];
+                placed = true;
+            }
+        }
+        if (!placed) {
+            joined.append(m);
+            counts.append(1);
+        }
+    }
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        if (counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) lines.append(joined[i]);
+    }
+    return lines;
+}
+
+LineImage lineForReading(const QImage& grey, const QRect& crop, int height) {
+    LineImage line;
+    QRect area = crop.intersected(grey.rect());
+    area.setWidth(std::min(area.width(), 32000 - 2 * height));
+    if (area.isEmpty() || grey.format() != QImage::Format_Grayscale8) return line;
+    QImage part = grey.copy(area);
+
+    // Paper is the most common grey; ink lies mostly on one side of it.
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar* row = part.constScanLine(y);
+        for (int x = 0; x < part.width(); ++x) ++histogram[row[x]];
+    }
+    std::array<int, kBins> coarse{};
+    for (int v = 0; v < 256; ++v) coarse[size_t(v >> kBinShift)] += histogram[size_t(v)];
+    const int paperBin = int(std::max_element(coarse.begin(), coarse.end()) - coarse.begin());
+    int paperLevel = 0, paperCount = -1;
+    for (int v = paperBin << kBinShift; v < (paperBin + 1) << kBinShift; ++v) {
+        if (histogram[size_t(v)] > paperCount) paperCount = histogram[size_t(v)], paperLevel = v;
+    }
+    qint64 darker = 0, lighter = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (v < paperLevel - 24) darker += qint64(histogram[size_t(v)]) * (paperLevel - v);
+        if (v > paperLevel + 24) lighter += qint64(histogram[size_t(v)]) * (v - paperLevel);
+    }
+    const bool invert = lighter > darker;
+    if (invert) {
+        std::reverse(histogram.begin(), histogram.end());
+        paperLevel = 255 - paperLevel;
+    }
+    // The ink: the darkest grey that a few pixels reach (not a lone speck).
+    const int total = part.width() * part.height();
+    int inkLevel = 0, seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[size_t(v)];
+        if (seen * 200 >= total) {
+            inkLevel = v;
+            break;
+        }
+    }
+    inkLevel = std::min(inkLevel, paperLevel - 1);
+    for (int y = 0; y < part.height(); ++y) {
+        uchar* row = part.scanLine(y);
+        for (int x = 0; x < part.width(); ++x) {
+            const int v = invert ? 255 - row[x] : row[x];
+            row[x] = paperLevel - inkLevel < 8 ? uchar(v) : stretch(v, inkLevel, paperLevel);
+        }
+    }
+
+    // Enlarged within the engine's limit of 32,767 pixels a side.
+    const double widest = 32000.0 / (area.width() + 2.0 * height);
+    line.scale = std::clamp(std::min(double(height) / std::max(1, area.height()), widest), 1.0, 6.0);
+    if (line.scale > 1.01) {
+        part = part.scaled(qRound(part.width() * line.scale), qRound(part.height() * line.scale),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_Grayscale8);
+    } else {
+        line.scale = 1;
+    }
+    const int margin = std::max(10, part.height() / 3);
+    QImage padded(part.width() + 2 * margin, part.height() + 2 * margin, QImage::Format_Grayscale8);
+    if (padded.isNull() || part.isNull()) return LineImage{};
+    padded.fill(255);
+    for (int y = 0; y < part.height(); ++y) {
+        std::copy_n(part.constScanLine(y), part.width(), padded.scanLine(y + margin) + margin);
+    }
+    line.image = padded;
+    line.origin = QPointF(area.left() - margin / line.scale, area.top() - margin / line.scale);
+    return line;
+}
+
+}  // namespace pictova::TextContrast

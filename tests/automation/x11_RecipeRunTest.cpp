@@ -1,0 +1,149 @@
+// The documentation run end to end: the application renders the project's
+// own recipes of the sample site off screen, a check run finds the same
+// pixels, and broken recipes fail one by one without stopping the run.
+
+#include "automation/Recipe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pictova;
+
+namespace {
+
+// JSON written with single quotes, for readable fixtures.
+QByteArray j(const char* text) { return QByteArray(text).replace('\'', '"'); }
+
+struct Outcome {
+    int status = -1;
+    QStringList lines;
+};
+
+Outcome runPictova(const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(QStringLiteral(PICTOVA_SOURCE_DIR));
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), arguments);
+    Outcome out;
+    if (!process.waitForFinished(600000)) {
+        process.kill();
+        process.waitForFinished();
+        return out;
+    }
+    out.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    out.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return out;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+class RecipeRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir out;
+
+private Q_SLOTS:
+    void rendersEveryRecipeThenChecksThem() {
+        const QStringList recipes = QDir(PICTOVA_SOURCE_DIR "/docs/recipes").entryList({"*.json"}, QDir::Files);
+        QVERIFY(recipes.size() >= 5);
+        const Outcome made = runPictova({"--recipes", "docs/recipes", "--site", "demo/orbitask", "--out", out.path()});
+        QVERIFY2(made.status == 0, qPrintable(made.lines.join('\n')));
+        QCOMPARE(made.lines.last(), QStringLiteral("Done: %1 image(s).").arg(recipes.size()));
+        QCOMPARE(made.lines.filter(QStringLiteral("  rendered ")).size(), recipes.size());
+
+        QFile manifestFile(out.filePath("manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        const std::optional<QList<RecipeOutput>> manifest = RecipeManifest::read(manifestFile.readAll());
+        QVERIFY(manifest);
+        QCOMPARE(manifest->size(), recipes.size());
+        for (const RecipeOutput& entry : *manifest) {
+            const QImage picture(out.filePath(entry.file));
+            QCOMPARE(picture.size(), QSize(int(entry.width), int(entry.height)));
+            QVERIFY2(!entry.alt.isEmpty(), qPrintable(entry.file));
+        }
+
+        // The dashboard at scale 2 under its browser bar and shadow: the bar's
+        // grey, and the New project button at its fixed place (1004, 214) of
+        // 96 x 38 CSS pixels.
+        const QImage dashboard(out.filePath("dashboard.png"));
+        QVERIFY(dashboard.width() > 2880);
+        const int left = (dashboard.width() - 2880) / 2;
+        int top = -1;
+        for (int y = 0; y < dashboard.height() && top < 0; ++y)
+            if (near(dashboard.pixelColor(left + 300, y), QColor(236, 238, 241), 1)) top = y;
+        QVERIFY(top >= 0);
+        QVERIFY(dashboard.height() >= top + 88 + 1800);
+        QVERIFY(near(dashboard.pixelColor(left + 2 * 1010, top + 88 + 2 * 218), QColor(79, 70, 229)));
+        QVERIFY(near(dashboard.pixelColor(left + 2 * 1094, top + 88 + 2 * 248), QColor(79, 70, 229)));
+        QVERIFY(!near(dashboard.pixelColor(left + 2 * 1000, top + 88 + 2 * 233), QColor(79, 70, 229)));
+        // The sidebar is the dark navy of the light theme.
+        QVERIFY(near(dashboard.pixelColor(left + 2 * 20, top + 88 + 2 * 600), QColor(16, 24, 40)));
+
+        // The dark board keeps its dark page behind the cards.
+        const QImage board(out.filePath("board-dark.png"));
+        const QColor middle = board.pixelColor(board.width() / 2, board.height() - board.height() / 5);
+        QVERIFY2(middle.lightness() < 40, qPrintable(middle.name()));
+
+        const Outcome checked =
+            runPictova({"--recipes", "docs/recipes", "--site", "demo/orbitask", "--out", out.path(), "--check"});
+        QVERIFY2(checked.status == 0, qPrintable(checked.lines.join('\n')));
+        QCOMPARE(checked.lines.filter(QStringLiteral("  same     ")).size(), recipes.size());
+
+        // A missing picture is a change.
+        QVERIFY(QFile::remove(out.filePath("dashboard.png")));
+        const Outcome changed = runPictova({"--recipes", "docs/recipes", "--site", "demo/orbitask", "--out",
+                                            out.path(), "--only", "dashboard", "--check"});
+        QCOMPARE(changed.status, 1);
+        QCOMPARE(changed.lines, (QStringList{QString::fromUtf8("  \u2026        dashboard"), "  CHANGED  dashboard.png",
+                                             "1 image(s) differ from what the recipes make now. Run without --check "
+                                             "to update them."}));
+    }
+
+    void brokenRecipesFailOneByOne() {
+        QTemporaryDir folder;
+        write(folder.filePath("a-bad.json"), "{\"route\": ");
+        write(folder.filePath("b-escape.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'output': '../escaped.png', 'alt': '-'}"));
+        write(folder.filePath("c-nomatch.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'crop': {'target': 'css:.nothing-here'}}"));
+        write(folder.filePath("d-click.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'actions': [{'click': 'No such button'}]}"));
+        write(folder.filePath("e-ok.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'alt': 'Sign in', 'shadow': false, 'frame': false}"));
+        write(folder.filePath("f-viewport.json"), j("{'route': '#/signin', 'viewport': [0, 300]}"));
+        QTemporaryDir target;
+        write(target.filePath("manifest.json"), "not json");
+        const Outcome run = runPictova({"--recipes", folder.path(), "--site", "demo/orbitask", "--out", target.path()});
+        QCOMPARE(run.status, 1);
+        const QStringList failed = run.lines.filter(QStringLiteral("  FAILED   "));
+        QCOMPARE(failed.size(), 5);
+        QVERIFY(failed[0].startsWith("  FAILED   a-bad: not valid JSON"));
+        QCOMPARE(failed[1], QStringLiteral("  FAILED   b-escape: output must stay inside the output folder: ../escaped.png"));
+        QCOMPARE(failed[2], QStringLiteral("  FAILED   c-nomatch: nothing matches crop css:.nothing-here"));
+        QCOMPARE(failed[3], QStringLiteral("  FAILED   d-click: nothing to click: No such button"));
+        QVERIFY(failed[4].startsWith("  FAILED   f-viewport: viewport"));
+        QVERIFY(!run.lines.contains(QString::fromUtf8("  \u2026        a-bad")));
+        QVERIFY(run.lines.contains(QString::fromUtf8("  rendered e-ok.png  400\u00d7300")));
+        QCOMPARE(run.lines.last(), QStringLiteral("Done with 5 failure(s)."));
+        QVERIFY(!QFile::exists(QFileInfo(target.path()).dir().filePath("escaped.png")));
+        // The unreadable manifest is replaced by the run's one entry.
+        QFile manifestFile(target.filePath("manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        QCOMPARE(RecipeManifest::read(manifestFile.readAll()),
+                 std::optional<QList<RecipeOutput>>(QList<RecipeOutput>{{"e-ok.png", "e-ok", "Sign in", 400, 300}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecipeRunTest)
+#include "x11_RecipeRunTest.moc"

@@ -1,0 +1,94 @@
+// Needs an X server with a window manager (Xvfb and openbox). Two displays
+// are defined on the one X screen with xrandr; the selection overlay shows
+// on both, the one under the pointer holds the pointer, and a drag made with
+// real pointer events (xdotool) on the other display still gives the area.
+
+#include "capture/Capturer.h"
+#include "capture/SelectionWindow.h"
+#include "platform/DisplayServer.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+using namespace pictova;
+
+namespace {
+
+bool run(const QString& program, const QStringList& args) { return QProcess::execute(program, args) == 0; }
+
+void defineDisplays() {
+    // The left one takes the screen's output, so that no third display spans both.
+    run("xrandr", {"--setmonitor", "pictova-left", "1280/340x1440/190+0+0", "screen"});
+    run("xrandr", {"--setmonitor", "pictova-right", "1280/340x1440/190+1280+0", "none"});
+}
+
+void removeDisplays() {
+    run("xrandr", {"--delmonitor", "pictova-left"});
+    run("xrandr", {"--delmonitor", "pictova-right"});
+}
+
+}  // namespace
+
+class TwoDisplaysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Fonts::registerAll();
+        QVERIFY2(DisplayServer::shared().usable(), "needs an X display");
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+    }
+
+    void dragOnTheDisplayAwayFromThePointer() {
+        Capturer::Services s;
+        s.server = &DisplayServer::shared();
+        s.ensurePermission = [] { return true; };
+        s.defaultOptions = [] { return CaptureOptions{}; };
+        s.includeCursor = [] { return false; };
+        s.windowShadow = [] { return false; };
+        s.showMagnifier = [] { return true; };
+        Capturer capturer(s);
+        QList<QImage> captured;
+        capturer.onCaptured = [&](const QImage& picture, const QString&, const QString&, const QString&,
+                                  const CaptureOptions&) { captured.append(picture); };
+
+        QVERIFY(run("xdotool", {"mousemove", "300", "300"}));
+        capturer.start(CaptureMode::allInOne);
+        QTRY_COMPARE(capturer.overlays().size(), 2);
+        for (SelectionWindow* w : capturer.overlays()) QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(300);  // the key overlay has taken the pointer
+
+        QVERIFY(run("xdotool", {"mousemove", "1500", "300"}));
+        QTest::qWait(100);
+        QVERIFY(run("xdotool", {"mousedown", "1"}));
+        QTest::qWait(100);
+        for (const char* x : {"1550", "1650", "1700"}) {
+            QVERIFY(run("xdotool", {"mousemove", x, "400"}));
+            QTest::qWait(50);
+        }
+        QVERIFY(run("xdotool", {"mouseup", "1"}));
+
+        QTRY_COMPARE_WITH_TIMEOUT(captured.size(), 1, 5000);
+        QCOMPARE(captured.first().size(), QSize(200, 100));
+        QVERIFY(capturer.overlays().isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    // The displays must be there before the application reads them.
+    defineDisplays();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        TwoDisplaysTest test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    removeDisplays();
+    return rc;
+}
+
+#include "x11_TwoDisplaysTest.moc"

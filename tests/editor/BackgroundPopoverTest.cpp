@@ -1,0 +1,176 @@
+// The background removal popover: colour detection and the well, subject
+// mode, the tolerance's reading, Remove and Restore, and results that arrive
+// after the user moved on.
+
+#include "support/BarsFixture.h"
+
+#include "editor/BackgroundPopover.h"
+#include "editor/ColorWell.h"
+#include "editor/FineSlider.h"
+#include "editor/Segmented.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+namespace {
+// A grey panel on a white page.
+QImage panelPicture() {
+    QImage picture = solid(160, 120, Qt::white);
+    QPainter(&picture).fillRect(QRect(40, 30, 80, 60), QColor(90, 90, 90));
+    return picture;
+}
+void drain() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+}  // namespace
+
+class BackgroundPopoverTest : public QObject {
+    Q_OBJECT
+
+    BarsFixture fx;
+
+private Q_SLOTS:
+    void init() { fx.reset(); }
+
+    void detectionThenRemoveAndRestore() {
+        const QImage picture = panelPicture();
+        auto m = fx.model(docFor(picture), picture);
+        BackgroundButton button(*m);
+        button.click();
+        BackgroundPanel* p = button.panel();
+        QVERIFY(p);
+        QVERIFY(m->bgDetecting());
+        QVERIFY(!p->colorSpinner()->isHidden());
+        QCOMPARE(p->colorWell()->color(), QColor(Qt::white));
+        QVERIFY(!p->removeButton()->isEnabled());
+        QVERIFY(p->restoreButton()->isHidden());
+        QCOMPARE(p->toleranceValue()->text(), QStringLiteral("20%"));
+        QTRY_VERIFY_WITH_TIMEOUT(m->bgColor().has_value(), 20000);
+        QVERIFY(p->colorSpinner()->isHidden());
+        QVERIFY(p->removeButton()->isEnabled());
+
+        QTest::keyClick(button.popover(), Qt::Key_Return);
+        QVERIFY(m->bgBusy());
+        QVERIFY(!p->removeButton()->isEnabled());
+        QVERIFY(!p->busySpinner()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
+        QVERIFY(m->doc().maskID);
+        QVERIFY(!button.shown());  // an applied mask closes the popover
+        endEvent();
+
+        settle();
+        button.click();
+        p = button.panel();
+        QVERIFY(!p->restoreButton()->isHidden());
+        p->restoreButton()->click();
+        QVERIFY(!m->doc().maskID);
+        QVERIFY(!button.shown());
+        QCOMPARE(stepNames(*m), (QStringList{QStringLiteral("Remove Background"), QStringLiteral("Restore Background")}));
+        m->undo().undo();
+        QVERIFY(m->doc().maskID);
+    }
+
+    void subjectModeNeedsNoColour() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        BackgroundPanel p(*m, [] {});
+        QVERIFY(!p.removeButton()->isEnabled());  // colour mode without a colour
+        p.mode()->segment(1)->click();
+        QVERIFY(m->bgSubject());
+        QVERIFY(p.colorRow()->isHidden());
+        QVERIFY(p.toleranceRow()->isHidden());
+        QVERIFY(p.connectedSwitch()->isHidden());
+        QVERIFY(p.removeButton()->isEnabled());
+        QVERIFY(p.description()->text().startsWith(QStringLiteral("Finds the main subject")));
+    }
+
+    void toleranceText_data() {
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("default") << 0.08 << QStringLiteral("20%");
+        QTest::newRow("maximum") << 0.4 << QStringLiteral("100%");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("a fraction drops") << 0.1999 << QStringLiteral("49%");
+    }
+    void toleranceText() {
+        QFETCH(double, tolerance);
+        QFETCH(QString, text);
+        QCOMPARE(BackgroundPanel::toleranceText(tolerance), text);
+    }
+
+    void sliderEndsAndSwitch() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        BackgroundPanel p(*m, [] {});
+        p.tolerance()->setValue(p.tolerance()->maximum());
+        QCOMPARE(m->bgTolerance(), 0.4);
+        QCOMPARE(p.toleranceValue()->text(), QStringLiteral("100%"));
+        p.connectedSwitch()->click();
+        QVERIFY(!m->bgConnected());
+        p.colorWell()->openPanel();
+        p.colorWell()->panel()->setCurrentColor(QColor(0, 200, 0, 40));
+        p.colorWell()->panel()->close();
+        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 200, 0))));  // no opacity here
+        QCOMPARE(m->undo().count(), 0);
+    }
+
+    // A colour chosen while the detection ran stays; a detection that finds
+    // nothing stops the spinner.
+    void lateDetection_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("colour chosen meanwhile") << false;
+        QTest::newRow("nothing found") << true;
+    }
+    void lateDetection() {
+        QFETCH(bool, empty);
+        CaptureDoc doc;
+        doc.width = 80;
+        doc.height = 60;
+        auto m = fx.model(doc, empty ? QImage() : solid(80, 60, Qt::yellow));
+        BackgroundButton button(*m);
+        button.click();
+        BackgroundPanel* p = button.panel();
+        if (!empty) {
+            p->colorWell()->openPanel();
+            p->colorWell()->panel()->setCurrentColor(QColor(0, 0, 255));
+            p->colorWell()->panel()->close();
+        }
+        drain();
+        QVERIFY(!m->bgDetecting());
+        QVERIFY(p->colorSpinner()->isHidden());
+        if (empty) {
+            QVERIFY(!m->bgColor());
+            QVERIFY(!p->removeButton()->isEnabled());
+        } else {
+            QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 0, 255))));
+            QCOMPARE(p->colorWell()->color(), QColor(0, 0, 255));
+        }
+    }
+
+    // Escape closes without changes; a detection ending after the popover
+    // is gone touches nothing that has gone.
+    void escapeAndResultsAfterClosing() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        BackgroundButton button(*m);
+        button.click();
+        QTest::keyClick(button.popover(), Qt::Key_Escape);
+        QVERIFY(!button.shown());
+        settle();
+        drain();
+        QVERIFY(m->bgColor());
+        QCOMPARE(m->undo().count(), 0);
+        button.click();  // reopens with the detected colour, no new detection
+        QVERIFY(!m->bgDetecting());
+        QCOMPARE(button.panel()->colorWell()->color(), m->bgColor()->toQColor());
+    }
+};
+
+QTEST_MAIN(BackgroundPopoverTest)
+#include "BackgroundPopoverTest.moc"

@@ -1,0 +1,220 @@
+// What the canvas shows, probed pixel by pixel at magnification 1 and 2, and
+// the partial repaints of a drag, which must leave the same picture as a full
+// repaint.
+
+#include "support/CanvasRig.h"
+
+#include "platform/Fonts.h"
+
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+
+using namespace pictova;
+using namespace pictova::testing;
+using K = Annotation::Kind;
+
+namespace {
+
+const QColor kBlue(20, 60, 200);
+const QColor kRed(255, 0, 0);
+
+Annotation filledRect(QRectF r, QColor color = kRed) {
+    Annotation a = mark(K::rect, r.topLeft(), r.bottomRight());
+    a.filled = true;
+    a.color = RGBA(color);
+    return a;
+}
+
+QImage shot(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+bool near(QColor a, QColor b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Collects the regions the canvas repaints.
+class PaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+class CanvasPaintTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerAll(); }
+
+    void probes_data() {
+        QTest::addColumn<double>("m");
+        QTest::newRow("magnification 1") << 1.0;
+        QTest::newRow("magnification 2") << 2.0;
+    }
+
+    void probes() {
+        QFETCH(double, m);
+        CanvasRig rig(solid(100, 80, kBlue), {filledRect(QRectF(20, 20, 20, 20))}, m);
+        QCOMPARE(rig.canvas->size(), QSize(int(100 * m), int(80 * m)));
+        const QImage image = shot(rig.canvas.get());
+        QCOMPARE(image.size(), QSize(int(100 * m), int(80 * m)));
+        auto at = [&](double x, double y) { return image.pixelColor(int(x * m), int(y * m)); };
+        QCOMPARE(at(30, 30), kRed);
+        QCOMPARE(at(21, 21), kRed);
+        QCOMPARE(at(10, 10), kBlue);
+        QCOMPARE(at(45, 30), kBlue);
+        QCOMPARE(at(99, 79), kBlue);
+    }
+
+    // A cropped canvas shows the crop's pixels from its top-left corner.
+    void cropOrigin() {
+        QImage picture = solid(100, 80, kBlue);
+        for (int y = 50; y < 60; ++y)
+            for (int x = 60; x < 70; ++x) picture.setPixelColor(x, y, Qt::green);
+        CaptureDoc doc = docFor(picture);
+        doc.crop = QRectF(50, 40, 40, 30);
+        CanvasRig rig;
+        rig.open(doc, picture, 2);
+        QCOMPARE(rig.canvas->size(), QSize(80, 60));
+        const QImage image = shot(rig.canvas.get());
+        QCOMPARE(image.pixelColor(25, 25), QColor(Qt::green));  // picture (62.5, 52.5)
+        QCOMPARE(image.pixelColor(5, 5), kBlue);
+    }
+
+    // The checker squares stay 16 points wide at every magnification.
+    void checkerboard_data() { probes_data(); }
+    void checkerboard() {
+        QFETCH(double, m);
+        CanvasRig rig(solid(100, 80, Qt::transparent), {}, m);
+        const QImage image = shot(rig.canvas.get());
+        const QColor light = QColor::fromRgbF(0.92f, 0.92f, 0.92f), dark = QColor::fromRgbF(0.84f, 0.84f, 0.84f);
+        QVERIFY(near(image.pixelColor(20, 4), light));
+        QVERIFY(near(image.pixelColor(4, 4), dark));
+        QVERIFY(near(image.pixelColor(4, 20), light));
+        QVERIFY(near(image.pixelColor(20, 20), dark));
+    }
+
+    // An eraser stroke clears to the backdrop; marks after it still show.
+    void eraserShowsTheBackdrop() {
+        Annotation erase = mark(K::erase, QPointF(10, 40), QPointF(90, 40));
+        erase.points = {QPointF(10, 40), QPointF(90, 40)};
+        erase.lineWidth = 20;
+        CanvasRig rig(solid(100, 80, kBlue), {erase, filledRect(QRectF(45, 35, 10, 10))});
+        const QImage image = shot(rig.canvas.get());
+        QCOMPARE(image.pixelColor(20, 40).blue(), image.pixelColor(20, 40).red());  // grey, not blue
+        QCOMPARE(image.pixelColor(50, 40), kRed);
+        QCOMPARE(image.pixelColor(20, 10), kBlue);
+    }
+
+    void selectionAndHandles() {
+        Annotation arrow = mark(K::line, QPointF(20, 60), QPointF(80, 60));
+        arrow.lineWidth = 2;
+        arrow.color = RGBA(kRed);
+        CanvasRig rig(solid(100, 80, kBlue), {arrow, filledRect(QRectF(5, 5, 10, 10))}, 2);
+        rig.model->select(arrow.id);
+        QImage image = shot(rig.canvas.get());
+        QVERIFY(near(image.pixelColor(160 - 3, 120 + 3), Qt::white));  // inside the end handle
+        rig.model->selectAll();
+        image = shot(rig.canvas.get());
+        QVERIFY(!near(image.pixelColor(160 - 3, 120 + 3), Qt::white));  // no handles for two
+    }
+
+    void markBeingEditedIsLeftOut() {
+        Annotation text = mark(K::text, QPointF(10, 10));
+        text.text = QStringLiteral("WWWW");
+        text.fontSize = 30;
+        text.color = RGBA(kRed);
+        CanvasRig rig(solid(200, 80, kBlue), {text});
+        auto redPixels = [&] {
+            rig.canvas->textField() ? rig.canvas->textField()->hide() : void();
+            const QImage image = shot(rig.canvas.get());
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (near(image.pixelColor(x, y), kRed, 40)) ++n;
+            return n;
+        };
+        QVERIFY(redPixels() > 50);
+        rig.canvas->beginEditing(text.id);
+        QCOMPARE(redPixels(), 0);
+    }
+
+    void cropShade() {
+        CanvasRig rig(solid(100, 80, QColor(200, 200, 200)));
+        rig.model->setTool(Tool::crop);
+        rig.press(QPointF(20, 20));
+        rig.move(QPointF(60, 60));
+        const QImage image = shot(rig.canvas.get());
+        QVERIFY(near(image.pixelColor(40, 40), QColor(200, 200, 200)));
+        QVERIFY(near(image.pixelColor(5, 5), QColor(100, 100, 100)));
+        QVERIFY(near(image.pixelColor(90, 70), QColor(100, 100, 100)));
+    }
+
+    // While a mark is dragged only what it covered and covers is repainted;
+    // the screen then matches a full repaint, with no trace of the old place.
+    void partialRepaintsMatchAFullOne_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<double>("m");
+        QTest::addColumn<bool>("underneath");  // the moved mark lies below the others
+        QTest::newRow("move at 1") << int(Tool::select) << 1.0 << false;
+        QTest::newRow("move at 2") << int(Tool::select) << 2.0 << false;
+        QTest::newRow("move at 0.5") << int(Tool::select) << 0.5 << false;
+        QTest::newRow("move under other marks") << int(Tool::select) << 1.0 << true;
+        QTest::newRow("draw an arrow at 1") << int(Tool::arrow) << 1.0 << false;
+    }
+
+    void partialRepaintsMatchAFullOne() {
+        QFETCH(int, tool);
+        QFETCH(double, m);
+        QFETCH(bool, underneath);
+        QList<Annotation> marks;
+        for (int i = 0; i < 6; ++i) marks.append(filledRect(QRectF(20 + 60 * i, 200, 30, 30), QColor(0, 150, 0)));
+        marks.append(filledRect(QRectF(150, 100, 60, 60), QColor(250, 200, 0)));  // on the path
+        Annotation moving = mark(K::arrow, QPointF(50, 50), QPointF(150, 120));
+        moving.lineWidth = 8;
+        if (underneath) marks.prepend(moving);
+        else marks.append(moving);
+        CanvasRig rig(solid(400, 300, kBlue), marks, m);
+        rig.model->setTool(Tool(tool));
+        rig.model->select(moving.id);
+        rig.canvas->resize(rig.canvas->size());
+        QApplication::processEvents();
+
+        const QPointF from = Tool(tool) == Tool::select ? QPointF(100, 85) : QPointF(60, 40);
+        rig.press(from);
+        QApplication::processEvents();
+        QImage screen = shot(rig.canvas.get());
+        PaintSpy spy;
+        rig.canvas->installEventFilter(&spy);
+        for (int i = 1; i <= 3; ++i) {
+            rig.move(from + QPointF(70 * i, 40 * i));
+            QApplication::processEvents();
+        }
+        rig.canvas->removeEventFilter(&spy);
+        const QRegion painted = spy.painted;
+        QVERIFY(!painted.isEmpty());
+        QVERIFY(painted.boundingRect() != rig.canvas->rect());
+        {
+            QPainter p(&screen);
+            for (const QRect& r : painted) {
+                const QImage part = rig.canvas->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+                p.drawImage(r.topLeft(), part);
+            }
+        }
+        const QImage full = shot(rig.canvas.get());
+        QRect diff;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != screen.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("differs in %1,%2 %3x%4").arg(diff.x()).arg(diff.y()).arg(diff.width()).arg(diff.height())));
+        rig.release(from + QPointF(210, 120));
+    }
+};
+
+QTEST_MAIN(CanvasPaintTest)
+#include "CanvasPaintTest.moc"

@@ -1,0 +1,291 @@
+// The editor window: its size and zoom rules, the status bar, the registry of
+// open windows, the document commands and the close sequence.
+
+#include "editing/support/ModelFixture.h"
+#include "editing/EditorUndo.h"
+#include "editing/ExportDialogs.h"
+#include "editor/CanvasView.h"
+#include "editor/CenteringScrollArea.h"
+#include "editor/EditorRoot.h"
+#include "editor/EditorWindowController.h"
+#include "editor/StatusBar.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+namespace {
+
+class FakeDialogs : public ExportDialogs {
+public:
+    int asked = 0;
+    QWidget* window = nullptr;
+    void askExportFile(const SavePanel::Request&, QWidget* w, SavePanel::Done done) override {
+        ++asked;
+        window = w;
+        done(std::nullopt);
+    }
+};
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+    ModelFixture fixture;
+
+    EditorWindowController* openWindow(const QImage& picture, const QList<Annotation>& marks = {},
+                                       const QString& app = QString()) {
+        CaptureDoc doc = docFor(picture, marks);
+        doc.app = app;
+        auto* c = EditorWindowController::present(fixture.model(doc, picture));
+        QApplication::processEvents();  // the first fit
+        return c;
+    }
+
+    // Makes every later save of the fixture's library fail: its folder becomes a file.
+    void breakLibrary() {
+        const QString folder = fixture.library->folder();
+        QDir(folder).removeRecursively();
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerAll(); }
+
+    void cleanup() {
+        for (EditorWindowController* c : EditorWindowController::open().values()) c->window()->close();
+        for (EditorWindowController* c : EditorWindowController::open().values()) c->window()->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(EditorWindowController::open().isEmpty());
+        fixture.reset();
+    }
+
+    void contentSize_data() {
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<QRect>("visible");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("expected");
+        const QRect screen(0, 0, 1920, 1050);
+        QTest::newRow("tiny picture") << QSizeF(40, 30) << screen << 1.0 << QSize(1100, 560);
+        QTest::newRow("tiny picture, small screen") << QSizeF(40, 30) << QRect(0, 0, 1000, 600) << 1.0 << QSize(950, 540);
+        QTest::newRow("medium picture") << QSizeF(1200, 600) << screen << 1.0 << QSize(1280, 770);
+        QTest::newRow("larger than the screen") << QSizeF(5000, 4000) << screen << 1.0 << QSize(1824, 945);
+        QTest::newRow("scale 2 halves the picture") << QSizeF(2400, 1200) << screen << 2.0 << QSize(1280, 770);
+    }
+
+    void contentSize() {
+        QFETCH(QSizeF, picture);
+        QFETCH(QRect, visible);
+        QFETCH(double, scale);
+        QFETCH(QSize, expected);
+        QCOMPARE(EditorWindowController::contentSize(picture, visible, scale), expected);
+    }
+
+    void fitMagnification_data() {
+        QTest::addColumn<QSizeF>("viewport");
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<double>("maxMag");
+        QTest::addColumn<double>("expected");  // -1: nothing
+        QTest::newRow("a small picture is not enlarged by the first fit") << QSizeF(1000, 600) << QSizeF(100, 50) << 1.0 << 1.0;
+        QTest::newRow("at scale 2 the first fit is 0.5") << QSizeF(1000, 600) << QSizeF(100, 50) << 0.5 << 0.5;
+        QTest::newRow("Fit may enlarge up to 8") << QSizeF(1000, 600) << QSizeF(100, 50) << 8.0 << 8.0;
+        QTest::newRow("Fit enlarges to the viewport") << QSizeF(1000, 600) << QSizeF(480, 100) << 8.0 << 2.0;
+        QTest::newRow("a large picture leaves 40 points") << QSizeF(1040, 540) << QSizeF(2000, 1000) << 1.0 << 0.5;
+        QTest::newRow("never below 0.05") << QSizeF(100, 100) << QSizeF(100000, 100) << 1.0 << 0.05;
+        QTest::newRow("an empty picture") << QSizeF(100, 100) << QSizeF(0, 100) << 1.0 << -1.0;
+    }
+
+    void fitMagnification() {
+        QFETCH(QSizeF, viewport);
+        QFETCH(QSizeF, picture);
+        QFETCH(double, maxMag);
+        QFETCH(double, expected);
+        QCOMPARE(EditorWindowController::fitMagnification(viewport, picture, maxMag).value_or(-1), expected);
+    }
+
+    void statusTexts() {
+        QCOMPARE(StatusBar::sizeText(QSizeF(300.9, 200)), QStringLiteral("300 × 200 px"));
+        QCOMPARE(StatusBar::zoomText(0.5), QStringLiteral("50%"));
+        QCOMPARE(StatusBar::zoomText(0.125), QStringLiteral("13%"));
+        QCOMPARE(StatusBar::zoomText(1), QStringLiteral("100%"));
+        QCOMPARE(StatusBar::hint(Tool::select, false, false),
+                 QStringLiteral("Click to select · drag to move · ⌫ to delete"));
+        QCOMPARE(StatusBar::hint(Tool::line, false, false), QStringLiteral("Drag · Shift snaps to 45°"));
+        QCOMPARE(StatusBar::hint(Tool::magnify, false, false), QStringLiteral("Drag · Shift for a square"));
+        QCOMPARE(StatusBar::hint(Tool::stamp, false, false), QStringLiteral("Click to drop a stamp · drag to size it"));
+        for (Tool t : Tools::allCases()) QVERIFY(!StatusBar::hint(t, false, false).isEmpty());
+    }
+
+    // The status bar follows the document, the tool, the cut direction, the
+    // text scan and the zoom.
+    void statusBarFollowsTheModel() {
+        CaptureDoc doc = docFor(solid(1280, 720));
+        doc.orientation = Orientation{1, false};
+        auto model = fixture.model(doc, solid(1280, 720));
+        StatusBar bar(*model, {}, {});
+        QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("720 × 1280 px"));
+        QVERIFY(bar.sourceLabel()->isHidden());
+        model->checkpoint(QStringLiteral("Crop"));
+        model->editDoc().crop = QRectF(10, 10, 300, 200);
+        model->changed();
+        QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("300 × 200 px"));
+
+        model->setTool(Tool::cutout);
+        model->setCutVertical(false);
+        QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Drag across the rows to remove"));
+        model->setCutVertical(true);
+        QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Drag across the columns to remove"));
+        model->setTool(Tool::editText);
+        model->setTextLines(std::nullopt);
+        QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Reading the text in the picture…"));
+        model->setTextLines(QList<EditorModel::TextLine>{});
+        QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Click any text in the picture to retype it"));
+        model->setZoom(0.125);
+        QCOMPARE(bar.zoomLabel()->text(), QStringLiteral("13%"));
+    }
+
+    void windowLayoutAndZoom() {
+        EditorWindowController* c = openWindow(solid(120, 80), {}, QStringLiteral("Web Browser"));
+        QVERIFY(c->window()->isVisible());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(c->window()->size(),
+                 EditorWindowController::contentSize(QSizeF(120, 80), screen, 1).expandedTo(QSize(1040, 520)));
+        QCOMPARE(c->window()->windowTitle(), QStringLiteral("Web Browser"));
+        StatusBar* bar = c->root()->statusBar();
+        QCOMPARE(bar->sourceLabel()->text(), QStringLiteral("From Web Browser"));
+        QVERIFY(!bar->sourceLabel()->isHidden());
+        // The first fit shows a small picture at 100 %, centred.
+        QCOMPARE(c->model().zoom(), 1.0);
+        QCOMPARE(bar->zoomLabel()->text(), QStringLiteral("100%"));
+        const QRect placed = c->canvas()->geometry();
+        const QSize viewport = c->scroll()->viewport()->size();
+        QVERIFY(std::abs(placed.center().x() - viewport.width() / 2) <= 1);
+        QVERIFY(std::abs(placed.center().y() - viewport.height() / 2) <= 1);
+
+        c->zoomToFit(8);
+        const double fit = c->model().zoom();
+        QVERIFY(fit > 4);
+        QCOMPARE(c->canvas()->width(), int(std::ceil(120 * fit - 1e-6)));
+        c->zoomActual();
+        QCOMPARE(c->model().zoom(), 1.0);
+
+        // Bars are placed into their slots when they arrive.
+        auto* bar1 = new QWidget;
+        c->root()->setToolBar(bar1);
+        QCOMPARE(c->root()->toolBar(), bar1);
+        QCOMPARE(bar1->parentWidget(), c->root());
+    }
+
+    void largePictureFitsWithMargins() {
+        EditorWindowController* c = openWindow(solid(6000, 4000));
+        const QSize content = c->window()->size();
+        QVERIFY(content.width() <= 1920 && content.height() <= 1080);
+        const QSizeF view = c->scroll()->maximumViewportSize();
+        const double m = c->canvas()->magnification();
+        QCOMPARE(m, std::min((view.width() - 40) / 6000, (view.height() - 40) / 4000));
+    }
+
+    void oneWindowPerDocument() {
+        EditorWindowController* c = openWindow(solid(50, 50));
+        const QUuid id = c->model().doc().id;
+        CaptureDoc again = c->model().doc();
+        EditorWindowController* second = EditorWindowController::present(fixture.model(again, solid(50, 50)));
+        QCOMPARE(second, c);
+        EditorWindowController::show(id);
+        QCOMPARE(EditorWindowController::open().size(), 1);
+        EditorWindowController::show(QUuid::createUuid());  // not in the library: nothing
+        QCOMPARE(EditorWindowController::open().size(), 1);
+
+        QPointer<EditorWindowController> gone(c);
+        c->window()->close();
+        QVERIFY(EditorWindowController::open().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gone);
+    }
+
+    void undoGroupFollowsTheActiveWindow() {
+        EditorWindowController* a = openWindow(solid(50, 50));
+        QCOMPARE(EditorUndo::group().activeStack(), &a->model().undo());
+        EditorWindowController* b = openWindow(solid(60, 50));
+        QCOMPARE(EditorUndo::group().activeStack(), &b->model().undo());
+        a->window()->activateWindow();
+        QTRY_COMPARE(EditorUndo::group().activeStack(), &a->model().undo());
+        QCOMPARE(EditorUndo::group().stacks().size(), 2);
+    }
+
+    void saveSaysSoOnlyWhenItSaved() {
+        EditorWindowController* c = openWindow(solid(50, 50));
+        QStringList told;
+        QObject listening;
+        connect(&c->model(), &EditorModel::messageShown, &listening, [&](const QString& text) { told << text; });
+        c->saveDocument();
+        QCOMPARE(told, QStringList{QStringLiteral("Saved to library")});
+        QVERIFY(fixture.library->doc(c->model().doc().id));
+        breakLibrary();
+        told.clear();
+        c->saveDocument();
+        QCOMPARE(told, QStringList{QStringLiteral("Couldn't save the capture")});
+    }
+
+    // A window whose save fails stays open once and says so; a second close ends it.
+    void closeAfterAFailedSave() {
+        EditorWindowController* c = openWindow(solid(50, 50));
+        QStringList told;
+        QObject listening;
+        connect(&c->model(), &EditorModel::messageShown, &listening, [&](const QString& text) { told << text; });
+        breakLibrary();
+        QVERIFY(!c->window()->close());
+        QCOMPARE(EditorWindowController::open().size(), 1);
+        QCOMPARE(told.size(), 2);
+        QVERIFY(told.last().contains(QStringLiteral("Close the window again")));
+        QVERIFY(c->window()->close());
+        QVERIFY(EditorWindowController::open().isEmpty());
+    }
+
+    // Closing while a text is typed keeps the text and saves it.
+    void closeCommitsTypedText() {
+        Annotation text = mark(Annotation::Kind::text, QPointF(10, 10));
+        text.text = QStringLiteral("old");
+        EditorWindowController* c = openWindow(solid(200, 100), {text});
+        const QUuid id = c->model().doc().id;
+        c->canvas()->beginEditing(text.id);
+        c->canvas()->textField()->setText(QStringLiteral("typed"));
+        QVERIFY(EditorWindowController::closeAll());
+        const std::optional<CaptureDoc> stored = fixture.library->doc(id);
+        QVERIFY(stored);
+        QCOMPARE(stored->annotations.value(0).text, QStringLiteral("typed"));
+    }
+
+    void exportAndPrint() {
+        EditorWindowController* c = openWindow(solid(70, 40));
+        FakeDialogs dialogs;
+        c->model().setExportDialogs(&dialogs);
+        c->exportImage();
+        QCOMPARE(dialogs.asked, 1);
+        QCOMPARE(dialogs.window, c->window());
+
+        QList<QImage> printed;
+        EditorWindowController::setPrintService([&](const QList<QImage>& pictures, QWidget*) { printed = pictures; });
+        c->printDocument();
+        EditorWindowController::setPrintService({});
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().size(), QSize(70, 40));
+    }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "EditorWindowTest.moc"

@@ -1,0 +1,210 @@
+// The smart redact panel: its states, the findings grouped in category
+// order, the toggles, the Redact button's title, hiding with blur or black
+// boxes, and the review ending whenever the popover closes, also before a
+// scan has answered.
+
+#include "support/BarsFixture.h"
+#include "editing/support/TextPicture.h"
+
+#include "editor/RedactPanel.h"
+#include "editor/Segmented.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QToolButton>
+
+using namespace pictova;
+using namespace pictova::testing;
+using Redactor::Category;
+using Redactor::Finding;
+
+namespace {
+
+Finding finding(Category c, const QString& text, bool include = true, QRectF rect = QRectF(10, 10, 60, 14)) {
+    Finding f;
+    f.category = c;
+    f.text = text;
+    f.rect = rect;
+    f.include = include;
+    return f;
+}
+
+QImage emailPicture() {
+    return textPicture(760, 160, {{QPointF(30, 95), QStringLiteral("Mail jane.doe@example.com now")}});
+}
+
+void drain() {
+    for (int i = 0; i < 3; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+class RedactPanelTest : public QObject {
+    Q_OBJECT
+
+    BarsFixture fx;
+
+private Q_SLOTS:
+    void init() { fx.reset(); }
+
+    void states() {
+        auto m = fx.model(docFor(solid(200, 100)), solid(200, 100));
+        RedactPanel p(*m, [] {});
+        QVERIFY(p.scanningRow()->isHidden() && p.nothingFound()->isHidden() && p.list()->isHidden());
+        QVERIFY(!p.redactButton()->isEnabled());
+        m->setRedactScanning(true);
+        QVERIFY(!p.scanningRow()->isHidden());
+        m->setRedactFindings(QList<Finding>{});
+        m->setRedactScanning(false);
+        QVERIFY(p.scanningRow()->isHidden());
+        QVERIFY(!p.nothingFound()->isHidden());
+        QVERIFY(!p.hideWith()->isVisibleTo(&p));
+        QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact"));
+        QVERIFY(!p.redactButton()->isEnabled());
+    }
+
+    // Five findings, two unticked: Redact 3; untick the rest: Redact, disabled.
+    void groupsTogglesAndTitle() {
+        auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
+        const QList<Finding> found{finding(Category::link, QStringLiteral("https://a.example"), false),
+                                   finding(Category::email, QStringLiteral("a@b.example")),
+                                   finding(Category::link, QStringLiteral("https://b.example"), false),
+                                   finding(Category::phone, QStringLiteral("+1 415 555 0100")),
+                                   finding(Category::email, QStringLiteral("c&d@e.example"))};
+        m->setRedactFindings(found);
+        RedactPanel p(*m, [] {});
+        QCOMPARE(p.groups(), (QList<Category>{Category::email, Category::phone, Category::link}));
+        QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact 3"));
+        QVERIFY(p.redactButton()->isEnabled());
+        QCOMPARE(p.header(Category::link)->text(), QStringLiteral("%1 (2)").arg(Redactor::name(Category::link)));
+        QVERIFY(p.header(Category::email)->isChecked());
+        QVERIFY(!p.header(Category::link)->isChecked());
+        QVERIFY(!p.header(Category::card));
+        // Text from the picture shows as it stands.
+        QCOMPARE(p.toggle(found[4].id)->text(), QStringLiteral("c&&d@e.example"));
+
+        // One link ticked: the header stays off until both are.
+        p.toggle(found[0].id)->click();
+        QVERIFY(!p.header(Category::link)->isChecked());
+        QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact 4"));
+        p.header(Category::link)->click();
+        QVERIFY(p.header(Category::link)->isChecked());
+        QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact 5"));
+        for (Category c : {Category::link, Category::email, Category::phone}) p.header(c)->click();
+        QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact"));
+        QVERIFY(!p.redactButton()->isEnabled());
+        QVERIFY(!p.toggle(found[1].id)->isChecked());
+    }
+
+    void longTextIsShortenedInTheMiddle() {
+        auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
+        const QString text = QStringLiteral("sk_live_") + QString(80, QLatin1Char('x')) + QStringLiteral("_END");
+        const Finding f = finding(Category::secret, text);
+        m->setRedactFindings(QList<Finding>{f});
+        RedactPanel p(*m, [] {});
+        const QString shown = p.toggle(f.id)->text();
+        QVERIFY(shown.startsWith(QStringLiteral("sk_live_")));
+        QVERIFY(shown.endsWith(QStringLiteral("_END")));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.size() < text.size());
+    }
+
+    void redactHidesWithTheChosenMarks_data() {
+        QTest::addColumn<bool>("solid");
+        QTest::newRow("blur") << false;
+        QTest::newRow("black box") << true;
+    }
+    void redactHidesWithTheChosenMarks() {
+        QFETCH(bool, solid);
+        auto m = fx.model(docFor(::pictova::testing::solid(300, 200)), ::pictova::testing::solid(300, 200));
+        m->setRedactFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example")),
+                                            finding(Category::ip, QStringLiteral("10.0.0.1"), true, QRectF(10, 40, 50, 14))});
+        RedactButton button(*m);
+        button.openPopover();
+        RedactPanel* p = button.panel();
+        if (solid) p->hideWith()->segment(1)->click();
+        QCOMPARE(m->redactSolid(), solid);
+        QTest::keyClick(button.popover(), Qt::Key_Return);
+        QVERIFY(!button.shown());
+        QCOMPARE(stepNames(*m), QStringList{QStringLiteral("Smart Redact")});
+        QCOMPARE(m->doc().annotations.size(), 2);
+        for (const Annotation& a : m->doc().annotations) {
+            QCOMPARE(a.kind, solid ? Annotation::Kind::rect : Annotation::Kind::blur);
+            if (solid) QVERIFY(a.filled);
+        }
+        QVERIFY(!m->redactFindings());
+    }
+
+    // Escape, Cancel and a click elsewhere each end the review: the findings
+    // go and the document stays as it was.
+    void closingEndsTheReview_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << 0;
+        QTest::newRow("cancel") << 1;
+        QTest::newRow("click outside") << 2;
+    }
+    void closingEndsTheReview() {
+        QFETCH(int, how);
+        auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
+        m->setRedactFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example"))});
+        RedactButton button(*m);
+        button.openPopover();
+        if (how == 0) QTest::keyClick(button.popover(), Qt::Key_Escape);
+        if (how == 1) button.panel()->cancelButton()->click();
+        if (how == 2) clickOutside(button.popover());
+        QVERIFY(!button.shown());
+        QVERIFY(!m->redactFindings());
+        QCOMPARE(m->doc().annotations.size(), 0);
+    }
+
+    // The popover closes before the scan answers: the answer is dropped and
+    // never outlines anything; pressing again scans afresh.
+    void lateScanAfterClosingIsDropped() {
+        const QImage picture = emailPicture();
+        auto m = fx.model(docFor(picture), picture);
+        RedactButton button(*m);
+        QCOMPARE(button.toolTip(), QStringLiteral("Find and hide emails, numbers, keys and passwords"));
+        button.click();
+        QVERIFY(m->redactScanning());
+        QVERIFY(!button.panel()->scanningRow()->isHidden());
+        QTest::keyClick(button.popover(), Qt::Key_Escape);
+        QVERIFY(!m->redactScanning());
+        settle();
+        drain();
+        QVERIFY(!m->redactFindings());
+
+        button.click();
+        QVERIFY(m->redactScanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QVERIFY(m->redactFindings());
+        RedactPanel* p = button.panel();
+        QCOMPARE(p->groups().first(), Category::email);
+        QVERIFY(p->redactButton()->isEnabled());
+    }
+
+    // Pressing the button while a scan runs keeps one popover and one scan.
+    void pressingAgainStartsNoSecondScan() {
+        const QImage picture = emailPicture();
+        auto m = fx.model(docFor(picture), picture);
+        RedactButton button(*m);
+        button.click();
+        Popover* first = button.popover();
+        button.openPopover();
+        m->scanForRedaction();
+        QCOMPARE(button.popover(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QCOMPARE(Redactor::allCases().size(), size_t(10));
+        QVERIFY(m->redactFindings());
+        QCOMPARE(std::count_if(m->redactFindings()->begin(), m->redactFindings()->end(),
+                               [](const Finding& f) { return f.category == Category::email; }),
+                 1);
+    }
+};
+
+QTEST_MAIN(RedactPanelTest)
+#include "RedactPanelTest.moc"

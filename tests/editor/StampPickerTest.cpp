@@ -1,0 +1,201 @@
+// The stamp picker: its sections, choosing with and without a selection,
+// the user's own stamps added and removed in a temporary folder, and the
+// stamp the button shows.
+
+#include "support/BarsFixture.h"
+
+#include "editing/Settings.h"
+#include "editor/StampPicker.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace pictova;
+using namespace pictova::testing;
+using Kind = Annotation::Kind;
+
+namespace {
+
+QStringList refsOf(const QList<StampCell*>& cells) {
+    QStringList refs;
+    for (StampCell* c : cells) refs.append(c->ref());
+    return refs;
+}
+
+QString writePicture(const QString& path, QColor colour) {
+    QImage img(24, 24, QImage::Format_ARGB32);
+    img.fill(colour);
+    img.save(path);
+    return path;
+}
+
+}  // namespace
+
+class StampPickerTest : public QObject {
+    Q_OBJECT
+
+    BarsFixture fx;
+
+private Q_SLOTS:
+    void init() {
+        fx.reset();
+        for (const QString& f : QDir(fx.stamps.path()).entryList(QDir::Files)) QFile::remove(fx.stamps.filePath(f));
+    }
+    void cleanup() { StampPicker::setFilePicker({}); }
+
+    void sectionsAndRecent() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        StampPicker picker(*m, [] {});
+        QStringList titles{QStringLiteral("Status"), QStringLiteral("Cursors & clicks"), QStringLiteral("Arrows & keys"),
+                           QStringLiteral("Emoji"), QStringLiteral("My stamps")};
+        QCOMPARE(picker.sectionTitles(), titles);
+        QVERIFY(picker.cells(QStringLiteral("My stamps")).isEmpty());
+        const QString ref = Stamps::builtIn()[1].refs[2];
+        picker.choose(ref);
+        titles.prepend(QStringLiteral("Recent"));
+        QCOMPARE(picker.sectionTitles(), titles);
+        QCOMPARE(refsOf(picker.cells(QStringLiteral("Recent"))), QStringList{ref});
+        // The current stamp is tinted in both places; built-in cells can't be removed.
+        int current = 0;
+        for (const QString& t : picker.sectionTitles())
+            for (StampCell* c : picker.cells(t)) {
+                current += c->isCurrent();
+                QVERIFY(!c->removeAction());
+            }
+        QCOMPARE(current, 2);
+    }
+
+    // Every cell shows its stamp in the style colour.
+    void cellsShowTheirStamps() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        m->setStyle([](Style& s) { s.color = RGBA(1, 0, 0, 1); });
+        StampPicker picker(*m, [] {});
+        for (const QString& title : {QStringLiteral("Status"), QStringLiteral("Emoji")}) {
+            StampCell* cell = picker.cells(title).first();
+            const QImage shot = cell->grab().toImage();
+            const QColor tile = shot.pixelColor(1, 20);
+            int inked = 0;
+            for (int y = 8; y < 32; ++y)
+                for (int x = 8; x < 32; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - tile.red()) + std::abs(c.green() - tile.green()) + std::abs(c.blue() - tile.blue()) > 60)
+                        ++inked;
+                }
+            QVERIFY2(inked > 40, qPrintable(title));
+        }
+    }
+
+    void choosing_data() {
+        QTest::addColumn<int>("selectedKind");  // -1: nothing
+        QTest::addColumn<int>("toolAfter");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing selected") << -1 << int(Tool::stamp) << QStringList();
+        QTest::newRow("stamp selected") << int(Kind::stamp) << int(Tool::select)
+                                        << QStringList{QStringLiteral("Change Stamp")};
+        QTest::newRow("arrow selected") << int(Kind::arrow) << int(Tool::select) << QStringList();
+    }
+    void choosing() {
+        QFETCH(int, selectedKind);
+        QFETCH(int, toolAfter);
+        QFETCH(QStringList, steps);
+        Annotation a = mark(selectedKind >= 0 ? Kind(selectedKind) : Kind::arrow, QPointF(10, 10), QPointF(40, 40));
+        if (a.kind == Kind::stamp) a.text = QStringLiteral("sf:star.fill");
+        auto m = fx.model(docFor(solid(80, 60), {a}), solid(80, 60));
+        m->setTool(Tool::select);
+        if (selectedKind >= 0) m->select(a.id);
+        int closed = 0;
+        StampPicker picker(*m, [&closed] { ++closed; });
+        const QString ref = Stamps::builtIn()[0].refs[3];
+        picker.cells(QStringLiteral("Status"))[3]->click();
+        QCOMPARE(m->stamp(), ref);
+        QCOMPARE(closed, 1);
+        QCOMPARE(m->tool(), Tool(toolAfter));
+        QCOMPARE(stepNames(*m), steps);
+        QCOMPARE(fx.settings->recentStamps().first(), ref);
+        if (selectedKind == int(Kind::stamp)) QCOMPARE(m->doc().annotations.first().text, ref);
+    }
+
+    // The button shows a selected stamp mark's stamp; the panel tints the current one.
+    void buttonShowsTheSelectedStamp() {
+        Annotation s = mark(Kind::stamp, QPointF(10, 10), QPointF(40, 40));
+        s.text = QStringLiteral("emoji:🎉");
+        auto m = fx.model(docFor(solid(80, 60), {s}), solid(80, 60));
+        m->chooseStamp(QStringLiteral("sf:star.fill"));
+        StampPickerButton button(*m);
+        QCOMPARE(button.shownStamp(), QStringLiteral("sf:star.fill"));
+        m->select(s.id);
+        QCOMPARE(button.shownStamp(), QStringLiteral("emoji:🎉"));
+        QCOMPARE(button.toolTip(), QStringLiteral("Choose a stamp"));
+        button.click();
+        QVERIFY(button.picker());
+        for (StampCell* c : button.picker()->cells(QStringLiteral("Recent")))
+            QCOMPARE(c->isCurrent(), c->ref() == QStringLiteral("sf:star.fill"));
+        // Restamping closes the popover.
+        button.picker()->cells(QStringLiteral("Status")).first()->click();
+        QVERIFY(!button.shown());
+        QCOMPARE(button.shownStamp(), Stamps::builtIn()[0].refs[0]);
+    }
+
+    void ownStampsAreAddedAndRemoved() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        QTemporaryDir source;
+        const QStringList files{writePicture(source.filePath(QStringLiteral("logo & mark.png")), Qt::red),
+                                writePicture(source.filePath(QStringLiteral("badge.png")), Qt::blue)};
+        QString askedFilter;
+        StampPicker::setFilePicker([&](QWidget*, const QString& message, const QString& filter) {
+            askedFilter = filter;
+            return message == QStringLiteral("Choose images to use as stamps") ? files : QStringList();
+        });
+        StampPickerButton button(*m);
+        button.click();
+        StampPicker* picker = button.picker();
+        QVERIFY(picker);
+        picker->addButton()->click();
+        QCOMPARE(askedFilter, StampPicker::fileFilter());
+        const QList<StampCell*> mine = picker->cells(QStringLiteral("My stamps"));
+        QCOMPARE(mine.size(), 2);
+        QCOMPARE(QDir(fx.stamps.path()).entryList(QDir::Files).size(), 2);
+        // The first chosen file is current; the popover stays open.
+        QVERIFY(m->stamp().endsWith(QStringLiteral("logo & mark.png")));
+        QVERIFY(button.shown());
+        StampCell* first = nullptr;
+        for (StampCell* c : mine)
+            if (c->ref() == m->stamp()) first = c;
+        QVERIFY(first);
+        QVERIFY(first->isCurrent());
+        QVERIFY(first->removeAction());
+        QCOMPARE(first->removeAction()->text(), QStringLiteral("Remove Stamp"));
+
+        // Removing the current stamp leaves it current and recent.
+        const QString removed = first->ref();
+        first->removeAction()->trigger();
+        settle();
+        QCOMPARE(refsOf(picker->cells(QStringLiteral("My stamps"))).contains(removed), false);
+        QCOMPARE(picker->cells(QStringLiteral("My stamps")).size(), 1);
+        QCOMPARE(m->stamp(), removed);
+        QVERIFY(fx.settings->recentStamps().contains(removed));
+    }
+
+    void cancelledDialogChangesNothing() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        StampPicker::setFilePicker([](QWidget*, const QString&, const QString&) { return QStringList(); });
+        StampPicker picker(*m, [] {});
+        const QString before = m->stamp();
+        picker.addImages();
+        QCOMPARE(m->stamp(), before);
+        QVERIFY(picker.custom().isEmpty());
+    }
+
+    void heicOnlyWhereReadable() {
+        const bool readable = QImageReader::supportedImageFormats().contains("heic");
+        QCOMPARE(StampPicker::fileFilter().contains(QStringLiteral("*.heic")), readable);
+        for (const char* ext : {"*.png", "*.jpg", "*.jpeg", "*.tiff", "*.pdf", "*.svg"})
+            QVERIFY(StampPicker::fileFilter().contains(QLatin1String(ext)));
+    }
+};
+
+QTEST_MAIN(StampPickerTest)
+#include "StampPickerTest.moc"

@@ -1,0 +1,207 @@
+// The tool bar: one button per tool in its groups, the current tool marked
+// whoever changed it, the command buttons, Copy and Share, and the assistant
+// button that waits for its panel.
+
+#include "support/BarsFixture.h"
+
+#include "editor/AIButton.h"
+#include "editor/BackgroundPopover.h"
+#include "editor/BarControls.h"
+#include "editor/RedactPanel.h"
+#include "editor/ShareMenu.h"
+#include "editor/SimplifyPopover.h"
+#include "editor/ToolBar.h"
+#include "model/Renderer.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSignalSpy>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+class ToolBarTest : public QObject {
+    Q_OBJECT
+
+    BarsFixture fx;
+
+private Q_SLOTS:
+    void init() { fx.reset(); }
+    void cleanup() {
+        AIButton::setOpener({});
+        ShareMenu::setLauncher({});
+    }
+
+    void everyToolOnceInItsGroup() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        ToolBar bar(*m);
+        QSet<Tool> seen;
+        for (const QList<Tool>& group : ToolBar::standardGroups())
+            for (Tool t : group) {
+                QVERIFY(!seen.contains(t));
+                seen.insert(t);
+            }
+        QCOMPARE(seen.size(), 21);
+        // Pen before highlighter, unlike the tools' own order.
+        QCOMPARE(ToolBar::standardGroups()[1],
+                 (QList<Tool>{Tool::arrow, Tool::line, Tool::rect, Tool::ellipse, Tool::pen, Tool::highlight}));
+        // A divider after every group but the last, at the group's end.
+        QList<BarDivider*> dividers = bar.findChildren<BarDivider*>();
+        QCOMPARE(dividers.size(), 4);
+        bar.resize(1600, 44);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        for (int g = 0; g < 4; ++g) {
+            const int lastOfGroup = bar.toolButton(ToolBar::standardGroups()[g].last())->geometry().right();
+            const int firstOfNext = bar.toolButton(ToolBar::standardGroups()[g + 1].first())->geometry().left();
+            QVERIFY(std::any_of(dividers.begin(), dividers.end(), [&](BarDivider* d) {
+                return d->geometry().left() > lastOfGroup && d->geometry().right() < firstOfNext;
+            }));
+        }
+        // The commands stand at the right end, in order.
+        const QList<QWidget*> commands{bar.aiButton(), bar.simplifyButton(), bar.backgroundButton(),
+                                       bar.redactButton(), bar.grabTextButton(), bar.copyButton(),
+                                       bar.shareButton(), bar.exportButton()};
+        for (int i = 1; i < commands.size(); ++i) QVERIFY(commands[i - 1]->x() < commands[i]->x());
+        QVERIFY(commands.first()->x() > bar.toolButton(Tool::editText)->x() + 100);
+    }
+
+    void helpTexts_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("arrow") << int(Tool::arrow) << QStringLiteral("Arrow (A)");
+        QTest::newRow("cut out") << int(Tool::cutout) << QStringLiteral("Cut Out (X)");
+        QTest::newRow("edit text") << int(Tool::editText) << QStringLiteral("Edit Text in Picture (Y)");
+    }
+    void helpTexts() {
+        QFETCH(int, tool);
+        QFETCH(QString, help);
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        ToolBar bar(*m);
+        QCOMPARE(bar.toolButton(Tool(tool))->toolTip(), help);
+        QCOMPARE(bar.copyButton()->toolTip(), QStringLiteral("Copy the finished picture (Ctrl+C)"));
+        QCOMPARE(bar.exportButton()->toolTip(), QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
+        QCOMPARE(bar.grabTextButton()->toolTip(), QStringLiteral("Copy the text in this picture"));
+    }
+
+    // The mark moves at once, whether the bar or someone else changed the tool.
+    void currentToolFollowsTheModel() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        ToolBar bar(*m);
+        QVERIFY(bar.toolButton(m->tool())->isCurrent());
+        bar.toolButton(Tool::ellipse)->click();
+        QCOMPARE(m->tool(), Tool::ellipse);
+        m->setTool(Tool::blur);  // a key on the canvas
+        for (Tool t : Tools::allCases()) QCOMPARE(bar.toolButton(t)->isCurrent(), t == Tool::blur);
+    }
+
+    void assistantButtonWaitsForItsPanel() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        {
+            ToolBar bar(*m);
+            QVERIFY(!bar.aiButton()->isEnabled());
+            QCOMPARE(bar.aiButton()->toolTip(), QStringLiteral("Ask for marks, describe the picture, or translate its labels"));
+        }
+        EditorModel* given = nullptr;
+        QWidget* anchor = nullptr;
+        AIButton::setOpener([&](EditorModel& model, QWidget* at) {
+            given = &model;
+            anchor = at;
+        });
+        ToolBar bar(*m);
+        QVERIFY(bar.aiButton()->isEnabled());
+        bar.aiButton()->click();
+        QCOMPARE(given, m.get());
+        QCOMPARE(anchor, static_cast<QWidget*>(bar.aiButton()));
+    }
+
+    void copyPutsTheFinishedPictureOnTheClipboard() {
+        QImage picture = solid(120, 80, QColor(20, 120, 220));
+        Annotation box = mark(Annotation::Kind::rect, QPointF(10, 10), QPointF(60, 50));
+        box.filled = true;
+        box.color = RGBA(1, 0, 0, 1);
+        auto m = fx.model(docFor(picture, {box}), picture);
+        m->editDoc().effects.border = true;
+        m->editDoc().effects.borderWidth = 6;
+        ToolBar bar(*m);
+        QSignalSpy told(m.get(), &EditorModel::messageShown);
+        QGuiApplication::clipboard()->clear();
+        bar.copyButton()->click();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        const std::optional<QImage> expected = Renderer::flatten(m->base(), m->doc(), m->pixelated(), true);
+        QVERIFY(expected);
+        QCOMPARE(copied.size(), expected->size());
+        QCOMPARE(copied.convertToFormat(QImage::Format_ARGB32), expected->convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(), QStringLiteral("Copied to clipboard"));
+    }
+
+    void copyOfAnEmptyPictureSaysNothing() {
+        CaptureDoc doc;
+        auto m = fx.model(doc, QImage());
+        QSignalSpy told(m.get(), &EditorModel::messageShown);
+        ToolBar::copyFinished(*m);
+        QCOMPARE(told.count(), 0);
+    }
+
+    // Share saves first, so the shared file holds the latest edit.
+    void shareWritesTheLatestPictureAndOffersIt() {
+        auto m = fx.stored(solid(100, 70, QColor(250, 250, 250)));
+        QVERIFY(m);
+        m->checkpoint(QStringLiteral("Box"));
+        Annotation box = mark(Annotation::Kind::rect, QPointF(0, 0), QPointF(50, 70));
+        box.filled = true;
+        box.color = RGBA(0, 0, 0, 1);
+        m->editDoc().annotations.append(box);
+        m->changed();
+        ToolBar bar(*m);
+        bar.show();
+        QSignalSpy saved(m.get(), &EditorModel::saved);
+        bar.shareButton()->click();
+        QCOMPARE(saved.count(), 1);
+        ShareMenu* menu = bar.shareButton()->menu();
+        QVERIFY(menu);
+        const QImage shared(menu->path());
+        QCOMPARE(shared.size(), QSize(100, 70));
+        QCOMPARE(QColor(shared.pixel(10, 35)), QColor(Qt::black));
+        QCOMPARE(QColor(shared.pixel(90, 35)), QColor(250, 250, 250));
+        QCOMPARE(menu->showAction()->text(), QStringLiteral("Show in Files"));
+
+        // Copy: the picture for applications, the file for file managers.
+        QGuiApplication::clipboard()->clear();
+        menu->copyAction()->trigger();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(menu->path())}));
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32),
+                 shared.convertToFormat(QImage::Format_ARGB32));
+
+        // E-mail: the file as one argument, never through a shell.
+        QString program;
+        QStringList arguments;
+        ShareMenu::setLauncher([&](const QString& p, const QStringList& a) {
+            program = p;
+            arguments = a;
+            return true;
+        });
+        menu->emailAction()->trigger();
+        QCOMPARE(program, QStringLiteral("xdg-email"));
+        QCOMPARE(arguments, (QStringList{QStringLiteral("--attach"), menu->path()}));
+    }
+
+    void shareOfADocumentTheLibraryLacksDoesNothing() {
+        auto m = fx.model(docFor(solid(40, 30)), solid(40, 30));
+        fx.library->deleteDocs({m->doc().id});
+        ShareButton button(*m);
+        button.share();
+        QVERIFY(!button.menu());
+    }
+
+    void copyFileOfAMissingFileFails() {
+        QVERIFY(!ShareMenu::copyFile(fx.dir.filePath(QStringLiteral("missing.png"))));
+    }
+};
+
+QTEST_MAIN(ToolBarTest)
+#include "ToolBarTest.moc"
