@@ -80,15 +80,18 @@ MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
         Item i = item(title, key, c);
         auto viaCommands = i.run;
         auto viaCommandsEnabled = i.enabled;
-        i.run = [viaCommands, undo] {
-            if (QUndoGroup* g = undoGroup(); g && g->activeStack())
-                undo ? g->undo() : g->redo();
-            else
+        // The window's own history first (it commits text being typed),
+        // else the active history of the editors' group.
+        i.run = [viaCommands, viaCommandsEnabled, undo] {
+            if (viaCommandsEnabled())
                 viaCommands();
+            else if (QUndoGroup* g = undoGroup(); g && g->activeStack())
+                undo ? g->undo() : g->redo();
         };
         i.enabled = [viaCommandsEnabled, undo] {
+            if (viaCommandsEnabled()) return true;
             if (QUndoGroup* g = undoGroup(); g && g->activeStack()) return undo ? g->canUndo() : g->canRedo();
-            return viaCommandsEnabled();
+            return false;
         };
         return i;
     };
