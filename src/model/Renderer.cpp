@@ -185,8 +185,8 @@ void drawMagnify(const Annotation& a, const QImage& base, QSizeF size,
                   box.adjusted(-reach, -reach, reach, reach));
 }
 
-void drawFill(const Annotation& a, const QImage& base, QSizeF size, QPainter& p) {
-    const std::optional<FillMask> mask = fillMaskEntry(base, a.start, a.lineWidth / 100);
+void drawFill(const Annotation& a, const QImage& base, QSizeF size, const QList<QRectF>& blurs, QPainter& p) {
+    const std::optional<FillMask> mask = fillMaskEntry(base, a.start, a.lineWidth / 100, blurs);
     if (!mask || mask->bounds.isEmpty()) return;
     const QImage tinted = tintedMask(*mask, a.color);
     if (tinted.isNull()) return;
@@ -248,7 +248,7 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
     case Kind::spotlight: drawSpotlight(mark, ctx); break;
     case Kind::magnify: drawMagnify(mark, base, size, pixelated, blurs, ctx); break;
     case Kind::stamp: Stamps::draw(ctx, mark.text, mark.box(), mark.color); break;
-    case Kind::fill: drawFill(mark, base, size, ctx); break;
+    case Kind::fill: drawFill(mark, base, size, blurs, ctx); break;
     case Kind::erase: drawErase(mark, ctx); break;
     case Kind::patch: drawPatch(mark, base, ctx); break;
     }

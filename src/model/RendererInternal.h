@@ -35,7 +35,12 @@ struct FillMask {
     QImage mask;  // Format_Grayscale8, 255 inside the region
     QRect bounds;
 };
-std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance);
+// `hidden` are the boxes of blur marks: there the flood sees the pixellated
+// copy, as the viewer does, so a fill laid over a blurred area follows its
+// cells and never traces the sharp content beneath. Without boxes that meet
+// the picture the flood reads `base` alone.
+std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance,
+                                      const QList<QRectF>& hidden = {});
 
 // The mask's bounding box painted in a colour, its grey level as coverage.
 QImage tintedMask(const FillMask& mask, const RGBA& color);

@@ -199,25 +199,96 @@ QRect nonZeroBounds(const QImage& mask) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The whole pixels of each box that lie on a picture of `size`; a pixel the
+// box only partly covers counts as covered.
+QList<QRect> coveredPixels(const QList<QRectF>& boxes, QSize size) {
+    QList<QRect> rects;
+    const QRect picture(QPoint(0, 0), size);
+    for (const QRectF& box : boxes) {
+        const QRectF r = box.normalized();
+        if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+            continue;
+        const QRectF on = r.intersected(QRectF(picture));
+        if (on.isEmpty()) continue;
+        const QRect px = on.toAlignedRect() & picture;
+        if (!px.isEmpty()) rects.append(px);
+    }
+    return rects;
+}
+
+// The picture as it shows under blur marks: `base` with the pixellated copy
+// in each rectangle. Null when it can't be made.
+QImage underBlurs(const QImage& base, const QList<QRect>& rects) {
+    const QImage src = Painting::standard(base);
+    if (src.isNull()) return QImage();
+    QList<QRectF> areas;
+    for (const QRect& r : rects) areas.append(QRectF(r));
+    const std::optional<QImage> pix = pixelatedWithin(src, areas);
+    if (!pix) return QImage();
+    QImage out = src.copy();
+    if (out.isNull()) return QImage();
+    for (const QRect& r : rects)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(out.scanLine(y) + size_t(r.x()) * 4, pix->constScanLine(y) + size_t(r.x()) * 4,
+                        size_t(r.width()) * 4);
+    return out;
+}
+
+// Whether the region reaches into a rectangle or borders it: only then can
+// what the rectangle shows change the flood.
+bool meets(const FillMask& region, const QList<QRect>& rects) {
+    for (const QRect& r : rects) {
+        const QRect near = r.adjusted(-1, -1, 1, 1) & region.bounds;
+        for (int y = near.top(); y <= near.bottom(); ++y) {
+            const uchar* line = region.mask.constScanLine(y);
+            for (int x = near.left(); x <= near.right(); ++x)
+                if (line[x]) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance) {
+std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance,
+                                      const QList<QRectF>& hidden) {
     if (base.isNull()) return std::nullopt;
     const std::optional<qint64> x = whole(seed.x()), y = whole(seed.y());
     const std::optional<qint64> t = whole(tolerance * 100);
     if (!x || !y || !t || !std::isfinite(tolerance)) return std::nullopt;
 
-    const QString key = QStringLiteral("%1-%2-%3-%4")
-                            .arg(identity(base), 16, 16, QLatin1Char('0'))
-                            .arg(*x)
-                            .arg(*y)
-                            .arg(*t);
+    // A region that keeps clear of every blurred rectangle is the same either
+    // way, so moving a blur elsewhere costs no new flood.
+    const QList<QRect> covered = coveredPixels(hidden, base.size());
+    if (!covered.isEmpty()) {
+        std::optional<FillMask> plain = fillMaskEntry(base, seed, tolerance);
+        if (!plain || !meets(*plain, covered)) return plain;
+    }
+
+    // Otherwise the flood reads the picture as shown, which depends on the
+    // blurred rectangles as well as on the pixels; they join the key.
+    QString key = QStringLiteral("%1-%2-%3-%4")
+                      .arg(identity(base), 16, 16, QLatin1Char('0'))
+                      .arg(*x)
+                      .arg(*y)
+                      .arg(*t);
+    for (const QRect& r : covered)
+        key += QStringLiteral("|%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     MaskCache& cache = maskCache();
     {
         QMutexLocker locked(&cache.lock);
         if (const FillMask* found = cache.masks.object(key)) return *found;
     }
-    std::optional<QImage> mask = Masker::floodMask(base, seed, tolerance);
+    std::optional<QImage> mask;
+    if (covered.isEmpty()) {
+        mask = Masker::floodMask(base, seed, tolerance);
+    } else {
+        // Without the blurred view there is no fill: flooding the sharp
+        // picture would trace what the blur hides.
+        const QImage shown = underBlurs(base, covered);
+        if (shown.isNull()) return std::nullopt;
+        mask = Masker::floodMask(shown, seed, tolerance);
+    }
     if (!mask || mask->isNull()) return std::nullopt;
     FillMask entry;
     entry.mask = mask->format() == QImage::Format_Grayscale8 ? *mask

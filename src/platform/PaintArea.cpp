@@ -20,6 +20,11 @@ QRect visible(const QPainter& p) {
         const double dpr = dev->devicePixelRatioF();
         area = QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
     }
+    // A child widget painted into its window's surface sits at an offset that
+    // the device transform carries below the painter's own transform.
+    bool invertible = false;
+    const QTransform below = p.worldTransform().inverted(&invertible) * p.deviceTransform();
+    if (invertible) area.translate(below.map(QPointF(0, 0)).toPoint());
     if (const QPaintEngine* engine = p.paintEngine()) {
         const QRegion system = engine->systemClip();
         if (!system.isEmpty()) area &= system.boundingRect();

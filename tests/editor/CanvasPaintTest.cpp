@@ -71,6 +71,41 @@ private Q_SLOTS:
         QCOMPARE(at(99, 79), kBlue);
     }
 
+    // The canvas draws a fill over a blurred area as the export does: over
+    // whole pixellated cells (14 pixels here), never around the hidden letters.
+    void fillOverBlurShowsNoText() {
+        QImage picture = solid(280, 140, Qt::white);
+        {
+            QPainter p(&picture);
+            QFont font = p.font();
+            font.setPixelSize(44);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(20, 20, 20));
+            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+        }
+        const QColor fillColor(10, 132, 255);
+        Annotation fill = mark(K::fill, QPointF(20.5, 20.5), QPointF());
+        fill.color = RGBA(fillColor);
+        fill.lineWidth = 10;
+        const QRect box(14, 14, 252, 112);
+        CanvasRig rig(picture, {mark(K::blur, box.topLeft(), QPointF(266, 126)), fill});
+        const QImage image = shot(rig.canvas.get());
+        QCOMPARE(image.size(), picture.size());
+
+        int partial = 0, whole = 0;
+        for (int cy = box.top(); cy < box.bottom(); cy += 14)
+            for (int cx = box.left(); cx < box.right(); cx += 14) {
+                int n = 0;
+                for (int y = cy; y < cy + 14; ++y)
+                    for (int x = cx; x < cx + 14; ++x) n += near(image.pixelColor(x, y), fillColor, 2);
+                partial += n > 0 && n < 14 * 14;
+                whole += n == 14 * 14;
+            }
+        QCOMPARE(partial, 0);
+        QVERIFY(whole > 20 && whole < 18 * 8);
+    }
+
     // A cropped canvas shows the crop's pixels from its top-left corner.
     void cropOrigin() {
         QImage picture = solid(100, 80, kBlue);

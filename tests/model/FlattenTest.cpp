@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace pictova;
 using namespace pictova::test;
@@ -248,6 +249,68 @@ private Q_SLOTS:
         QVERIFY(used);
         QCOMPARE(used->pixel(50, 50), given.pixel(50, 50));
         QCOMPARE(used->pixel(150, 50), base.pixel(150, 50));
+    }
+
+    // A fill laid over a blurred area must not trace what the blur hides: it
+    // floods the picture as shown, so inside the blur box it covers whole
+    // pixellated cells or none of a cell. Without the blur the same fill
+    // leaves holes in the shape of the text, which the probe detects.
+    void fillOverBlurHidesText() {
+        // 280 x 140: pixellated cells of 14, aligned with the box below.
+        QImage base = filled(280, 140, Qt::white);
+        {
+            QPainter p(&base);
+            QFont font;
+            font.setPixelSize(44);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(20, 20, 20));
+            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+        }
+        const QRect box(14, 14, 252, 112);
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) ink += qRed(base.pixel(x, y)) < 100;
+        QVERIFY2(ink > 300, "the fixture has no text");
+
+        const QColor fillColor(10, 132, 255);
+        Annotation fill = mark(Kind::fill, {20.5, 20.5}, {}, RGBA::bytes(10, 132, 255));
+        fill.lineWidth = 10;
+        const Annotation blur = mark(Kind::blur, box.topLeft(), QPointF(box.right() + 1, box.bottom() + 1));
+
+        // Fill-coloured pixels per 14 x 14 cell of the box: whole cells only
+        // when nothing leaks.
+        auto partlyFilledCells = [&](const QImage& out) {
+            int partial = 0, whole = 0;
+            for (int cy = box.top(); cy < box.bottom(); cy += 14)
+                for (int cx = box.left(); cx < box.right(); cx += 14) {
+                    int n = 0;
+                    for (int y = cy; y < cy + 14; ++y)
+                        for (int x = cx; x < cx + 14; ++x) n += near(out.pixel(x, y), fillColor, 2);
+                    partial += n > 0 && n < 14 * 14;
+                    whole += n == 14 * 14;
+                }
+            return std::pair(partial, whole);
+        };
+
+        CaptureDoc d = docOf(280, 140);
+        d.annotations = {fill};
+        const std::optional<QImage> sharp = Renderer::flatten(base, d, std::nullopt, true);
+        QVERIFY(sharp);
+        QVERIFY(partlyFilledCells(*sharp).first > 0);  // no blur: the fill goes round the letters
+
+        for (bool ownCopy : {true, false}) {
+            d.annotations = {blur, fill};
+            const std::optional<QImage> pix = ownCopy ? std::nullopt : Renderer::pixelated(base);
+            const std::optional<QImage> out = Renderer::flatten(base, d, pix, true);
+            QVERIFY(out);
+            const auto [partial, whole] = partlyFilledCells(*out);
+            QCOMPARE(partial, 0);
+            // The light cells are filled, the inked ones keep their blur, and
+            // the region goes on outside the box.
+            QVERIFY(whole > 20 && whole < 18 * 8);
+            QVERIFY(near(out->pixel(5, 5), fillColor, 2));
+        }
     }
 
     void badDocumentsGiveNothing_data() {

@@ -430,6 +430,25 @@ private Q_SLOTS:
         QCOMPARE(qGray(changed->pixel(60, 70)), 255);
     }
 
+    // Blurred boxes change a fill only where its region meets them: a fill
+    // clear of every box draws as without them; under a box the flood reads
+    // the pixellated cells, a different mask for the same seed and tolerance.
+    void fillBesideAndUnderBlurs() {
+        const QImage base = squareOnWhite();
+        const std::optional<QImage> pix = Renderer::pixelated(base);
+        const Annotation a = mark(Kind::fill, {60, 60}, {}, kBlue, 10);
+        const QImage plain = render(a, base);
+        QVERIFY(near(plain.pixel(41, 79), QColor(10, 132, 255), 1));
+        QCOMPARE(render(a, base, pix, {QRectF(120, 120, 60, 60)}), plain);
+
+        // Cells of 14 counted from the bottom: only four lie wholly in the red square.
+        const QImage under = render(a, base, pix, {QRectF(150, 150, 20, 20), QRectF(30, 30, 60, 60)});
+        QVERIFY(near(under.pixel(60, 60), QColor(10, 132, 255), 1));
+        QVERIFY(near(under.pixel(43, 47), QColor(10, 132, 255), 1));
+        QVERIFY(near(under.pixel(41, 79), QColor(255, 0, 0), 0));
+        QVERIFY(near(under.pixel(75, 60), QColor(255, 0, 0), 0));
+    }
+
     void fillMaskRejectsBadNumbers_data() {
         QTest::addColumn<QPointF>("seed");
         QTest::addColumn<double>("tolerance");
