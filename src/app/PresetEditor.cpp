@@ -85,6 +85,8 @@ void PresetEditor::build() {
     setFixedWidth(420);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The sheet's height follows its rows as they show and hide.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setSpacing(0);
     auto* form = new QWidget(this);
     auto* formLayout = new QVBoxLayout(form);
@@ -192,6 +194,7 @@ void PresetEditor::build() {
     connect(key_, &QComboBox::activated, this, [this](int index) { preset_.key = key_->itemData(index).toInt(); });
     keys->addRow(row(QStringLiteral("Shortcut"), key_));
     formLayout->addWidget(keys);
+    formLayout->addStretch(1);
 
     // Cancel and Save.
     auto* bar = new QHBoxLayout();
