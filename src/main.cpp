@@ -1,4 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "app/Printing.h"
+#include "app/Product.h"
+#include "app/SettingsWindow.h"
+#include "app/UpdateChecker.h"
+#include "editing/EditorUndo.h"
+#include "library/PrintingSeam.h"
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
 #include "automation/RecipeRunner.h"
@@ -12,6 +19,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 
 int main(int argc, char* argv[]) {
     // The self-test needs no display: without one it draws off screen.
@@ -34,15 +42,34 @@ int main(int argc, char* argv[]) {
     pictova::AIButton::setOpener([](pictova::EditorModel& model, QWidget* anchor) { pictova::AIPanel::open(model, anchor); });
     pictova::EditorOpener::install([](const QUuid& id) { pictova::EditorWindowController::show(id); });
 
+    pictova::SettingsView::setModelStatus([] { return pictova::AIEngine::shared().status(); });
+    pictova::EditorWindowController::setPrintService(&pictova::Printing::print);
+    pictova::PrintingSeam::install([](const QList<QUuid>& ids) { pictova::Printing::exportPDF(ids); },
+                                   &pictova::Printing::print);
+    pictova::MainMenu::setUndoGroup(&pictova::EditorUndo::group());
+
+    pictova::AppDelegate::Services services;
+    services.checkForUpdates = [](bool userInitiated) { pictova::UpdateChecker::check(userInitiated); };
+    services.openGuides = [] { QDesktopServices::openUrl(pictova::Product::guides()); };
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
                                    .recipes = &pictova::RecipeRunner::runIfAsked,
-                                   .uiShots = &pictova::UIShots::runIfAsked});
+                                   .uiShots = &pictova::UIShots::runIfAsked},
+                                  services);
+    pictova::MainMenu::setApplication({
+        .about = [&delegate] { delegate.showAbout(); },
+        .checkForUpdates = [&delegate] { delegate.menuUpdates(); },
+        .settings = [&delegate] { delegate.menuSettings(); },
+        .quit = [&delegate] { delegate.quit(); },
+        .newCapture = [&delegate] { delegate.menuCapture(); },
+        .openLibrary = [&delegate] { delegate.menuLibrary(); },
+        .guides = [&delegate] { delegate.menuGuides(); },
+    });
     delegate.setWindows({
         .showLibrary = [] { pictova::LibraryWindowController::show(); },
         .editorsOpen = [] { return !pictova::EditorWindowController::open().isEmpty(); },
         .libraryVisible = [] { return pictova::LibraryWindowController::windowVisible(); },
         .closeAllEditors = [] { pictova::EditorWindowController::closeAll(); },
-        .showSettings = {},
+        .showSettings = [] { pictova::SettingsWindowController::show(); },
     });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/StatusMenu.h"
+
 #include "capture/Capturer.h"
 #include "capture/EditorOpener.h"
 #include "capture/StepRecorder.h"
@@ -216,6 +218,7 @@ void AppDelegate::makeStatusItem() {
     statusItem_->setToolTip(QStringLiteral("Pictova"));
     statusMenu_ = std::make_unique<QMenu>();
     statusItem_->setContextMenu(statusMenu_.get());
+    StatusMenu::attach(*statusMenu_, *this, statusItem_);
     statusItem_->show();
 }
 

@@ -1,5 +1,8 @@
 #include "editor/EditorWindowController.h"
 
+#include "app/Commands.h"
+#include "app/MainMenu.h"
+
 #include "app/AppDelegate.h"
 #include "editing/EditorUndo.h"
 #include "editing/Library.h"
@@ -25,9 +28,47 @@
 namespace pictova {
 
 // The top-level window: hands its closing and activation to the controller.
-class EditorWindow : public QWidget {
+// The window takes the menu bar's document commands, and the canvas's edit
+// commands while no text is being typed (a text field takes those first).
+class EditorWindow : public QWidget, public CommandTarget {
 public:
     explicit EditorWindow(EditorWindowController* controller) : controller_(controller) {}
+
+    bool canPerform(Command c) const override {
+        switch (c) {
+        case Command::save:
+        case Command::exportImage:
+        case Command::print:
+        case Command::copy:
+        case Command::duplicate:
+        case Command::remove:
+        case Command::selectAll:
+            return true;
+        case Command::undo: return controller_->model().undo().canUndo();
+        case Command::redo: return controller_->model().undo().canRedo();
+        default: return false;
+        }
+    }
+    void perform(Command c) override {
+        switch (c) {
+        case Command::save: controller_->saveDocument(); break;
+        case Command::exportImage: controller_->exportImage(); break;
+        case Command::print: controller_->printDocument(); break;
+        case Command::copy: controller_->canvas()->copy(); break;
+        case Command::duplicate: controller_->canvas()->duplicate(); break;
+        case Command::remove: controller_->canvas()->deleteSelection(); break;
+        case Command::selectAll: controller_->canvas()->selectAll(); break;
+        case Command::undo:
+            controller_->canvas()->commitText();
+            controller_->model().undo().undo();
+            break;
+        case Command::redo:
+            controller_->canvas()->commitText();
+            controller_->model().undo().redo();
+            break;
+        default: break;
+        }
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -172,32 +213,17 @@ QWidget* EditorWindowController::window() const { return window_.get(); }
 
 double EditorWindowController::pixelRatio() const { return window_ ? window_->devicePixelRatioF() : 1; }
 
-// The window's command keys: the document's Save, Export and Print, Undo and
-// Redo of its history, and the edit commands of its canvas. A text being
-// typed keeps its own editing keys (the field takes them first).
+// The window's commands come from its menu bar; Ctrl+Y redoes as well.
 void EditorWindowController::installCommands() {
-    auto add = [this](const QList<QKeySequence>& keys, std::function<void()> run) {
-        auto* action = new QAction(window_.get());
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [run] { run(); });
-        window_->addAction(action);
-    };
-    add({QKeySequence::Save}, [this] { saveDocument(); });
-    add({QKeySequence::SaveAs}, [this] { exportImage(); });
-    add({QKeySequence::Print}, [this] { printDocument(); });
-    add({QKeySequence::Close}, [this] { window_->close(); });
-    add({QKeySequence::Undo}, [this] {
-        canvas_->commitText();
-        model_->undo().undo();
-    });
-    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] {
+    MainMenu::install(window_.get());
+    auto* redo = new QAction(window_.get());
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcutContext(Qt::WindowShortcut);
+    connect(redo, &QAction::triggered, this, [this] {
         canvas_->commitText();
         model_->undo().redo();
     });
-    add({QKeySequence::Copy}, [this] { canvas_->copy(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_D)}, [this] { canvas_->duplicate(); });
-    add({QKeySequence::SelectAll}, [this] { canvas_->selectAll(); });
+    window_->addAction(redo);
 }
 
 void EditorWindowController::windowActivated() { EditorUndo::group().setActiveStack(&model_->undo()); }

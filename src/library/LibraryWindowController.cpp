@@ -1,5 +1,7 @@
 #include "library/LibraryWindowController.h"
 
+#include "app/MainMenu.h"
+
 #include "app/AppDelegate.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
@@ -38,6 +40,7 @@ LibraryWindowController::LibraryWindowController(Library& library, QSettings& st
 
     view_ = new LibraryView(library, window_);
     window_->setCentralWidget(view_);
+    MainMenu::install(window_);
 
     // A stored frame comes back as it was; else the window is centred.
     const QByteArray frame = store_.value(kFrameKey).toByteArray();

@@ -1,0 +1,122 @@
+#include "app/Commands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace pictova::Commands {
+
+namespace {
+
+// What a text field does with the editing commands; nothing when `w` is no
+// text field or the command is none of its own.
+std::optional<bool> textCan(QWidget* w, Command c) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        const bool editable = !line->isReadOnly();
+        switch (c) {
+        case Command::cut: return editable && line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        case Command::copy: return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        case Command::paste: return editable && QApplication::clipboard()->mimeData() &&
+                                    QApplication::clipboard()->mimeData()->hasText();
+        case Command::remove: return editable && line->hasSelectedText();
+        case Command::selectAll: return !line->text().isEmpty();
+        default: return std::nullopt;
+        }
+    }
+    QTextEdit* rich = qobject_cast<QTextEdit*>(w);
+    QPlainTextEdit* plain = qobject_cast<QPlainTextEdit*>(w);
+    if (!rich && !plain) return std::nullopt;
+    const bool editable = rich ? !rich->isReadOnly() : !plain->isReadOnly();
+    const bool selected = rich ? rich->textCursor().hasSelection() : plain->textCursor().hasSelection();
+    switch (c) {
+    case Command::cut: return editable && selected;
+    case Command::copy: return selected;
+    case Command::paste: return editable && (rich ? rich->canPaste() : plain->canPaste());
+    case Command::remove: return editable && selected;
+    case Command::selectAll: return true;
+    default: return std::nullopt;
+    }
+}
+
+void textDo(QWidget* w, Command c) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        switch (c) {
+        case Command::cut: line->cut(); break;
+        case Command::copy: line->copy(); break;
+        case Command::paste: line->paste(); break;
+        case Command::remove: line->del(); break;
+        case Command::selectAll: line->selectAll(); break;
+        default: break;
+        }
+        return;
+    }
+    auto edit = [c](auto* e) {
+        switch (c) {
+        case Command::cut: e->cut(); break;
+        case Command::copy: e->copy(); break;
+        case Command::paste: e->paste(); break;
+        case Command::remove: e->textCursor().removeSelectedText(); break;
+        case Command::selectAll: e->selectAll(); break;
+        default: break;
+        }
+    };
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) edit(rich);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) edit(plain);
+}
+
+QWidget* windowFor(QWidget* window) {
+    if (window) return window->window();
+    return QApplication::activeWindow();
+}
+
+bool windowCommand(Command c) { return c == Command::close || c == Command::minimize || c == Command::zoom; }
+
+// The responder for `c` in `window`: calls `take` with it and answers true,
+// or answers false when none takes it.
+template <class Take>
+bool route(Command c, QWidget* window, Take take) {
+    window = windowFor(window);
+    if (!window) return false;
+    QWidget* focus = window->focusWidget();
+    if (!focus && QApplication::focusWidget() && QApplication::focusWidget()->window() == window)
+        focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w == window ? nullptr : w->parentWidget()) {
+        if (std::optional<bool> text = textCan(w, c)) {
+            if (!*text) return false;  // a text field being edited keeps its own commands
+            return take([w, c] { textDo(w, c); });
+        }
+        if (auto* target = dynamic_cast<CommandTarget*>(w); target && target->canPerform(c))
+            return take([target, c] { target->perform(c); });
+    }
+    if (focus == nullptr)
+        if (auto* target = dynamic_cast<CommandTarget*>(window); target && target->canPerform(c))
+            return take([target, c] { target->perform(c); });
+    if (!windowCommand(c)) return false;
+    return take([window, c] {
+        switch (c) {
+        case Command::close: window->close(); break;
+        case Command::minimize: window->showMinimized(); break;
+        case Command::zoom: window->isMaximized() ? window->showNormal() : window->showMaximized(); break;
+        default: break;
+        }
+    });
+}
+
+}  // namespace
+
+bool canPerform(Command command, QWidget* window) {
+    return route(command, window, [](auto&&) { return true; });
+}
+
+bool perform(Command command, QWidget* window) {
+    return route(command, window, [](auto&& run) {
+        run();
+        return true;
+    });
+}
+
+}  // namespace pictova::Commands

@@ -1,0 +1,47 @@
+#pragma once
+// Routing of the document, editing and window commands of the menu bar: to
+// the text field being edited, else to the first widget from the focus up to
+// the window that takes the command, else to the window itself. A widget
+// takes commands by also deriving from CommandTarget.
+
+#include <QString>
+
+class QWidget;
+
+namespace pictova {
+
+enum class Command {
+    save,
+    exportImage,
+    print,
+    close,
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    duplicate,
+    remove,
+    selectAll,
+    minimize,
+    zoom,
+};
+
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    // Whether the command applies now; only then is perform() called.
+    virtual bool canPerform(Command command) const = 0;
+    virtual void perform(Command command) = 0;
+};
+
+namespace Commands {
+
+// Whether `command` would do something in `window` (the active window when
+// null), and doing it; perform() answers whether anything took it.
+bool canPerform(Command command, QWidget* window = nullptr);
+bool perform(Command command, QWidget* window = nullptr);
+
+}  // namespace Commands
+
+}  // namespace pictova

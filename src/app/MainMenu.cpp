@@ -1,0 +1,173 @@
+#include "app/MainMenu.h"
+
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QUndoGroup>
+
+namespace pictova {
+
+namespace {
+
+QPointer<QUndoGroup>& undoGroup() {
+    static QPointer<QUndoGroup> group;
+    return group;
+}
+
+MainMenu::Application& installedApplication() {
+    static MainMenu::Application commands;
+    return commands;
+}
+
+}  // namespace
+
+struct MainMenu::Item {
+    QString title;  // empty: a separator
+    QKeySequence key;
+    std::function<void()> run;
+    std::function<bool()> enabled;
+};
+
+MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
+    setObjectName(QStringLiteral("mainMenu"));
+    auto command = [this](Command c) -> std::pair<std::function<void()>, std::function<bool()>> {
+        return {[this, c] { Commands::perform(c, window_); }, [this, c] { return Commands::canPerform(c, window_); }};
+    };
+    auto item = [&](const QString& title, const QKeySequence& key, Command c) {
+        auto [run, enabled] = command(c);
+        return Item{title, key, run, enabled};
+    };
+    // Looked up when chosen, so that commands installed later count.
+    auto app = [](const QString& title, const QKeySequence& key, std::function<void()> Application::*command) {
+        return Item{title, key,
+                    [command] {
+                        if (auto run = installedApplication().*command) run();
+                    },
+                    [command] { return bool(installedApplication().*command); }};
+    };
+    const Item separator;
+
+    addMenuWith(QStringLiteral("Pictova"),
+                {app(QStringLiteral("About Pictova"), {}, &Application::about),
+                 app(QStringLiteral("Check for Updates\u2026"), {}, &Application::checkForUpdates), separator,
+                 app(QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")), &Application::settings),
+                 separator,
+                 // Hiding an application is minimising its windows here.
+                 Item{QStringLiteral("Hide Pictova"), QKeySequence(QStringLiteral("Ctrl+H")),
+                      [] {
+                          for (QWidget* w : QApplication::topLevelWidgets())
+                              if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup)) w->showMinimized();
+                      },
+                      [] { return true; }},
+                 Item{QStringLiteral("Quit Pictova"), QKeySequence(QStringLiteral("Ctrl+Q")),
+                      [] {
+                          if (auto quit = installedApplication().quit)
+                              quit();
+                          else
+                              QApplication::quit();
+                      },
+                      [] { return true; }}});
+    addMenuWith(QStringLiteral("File"),
+                {app(QStringLiteral("New Capture"), QKeySequence(QStringLiteral("Ctrl+N")), &Application::newCapture),
+                 app(QStringLiteral("Open Library"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), &Application::openLibrary),
+                 separator, item(QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")), Command::save),
+                 item(QStringLiteral("Export\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), Command::exportImage),
+                 item(QStringLiteral("Print\u2026"), QKeySequence(QStringLiteral("Ctrl+P")), Command::print), separator,
+                 item(QStringLiteral("Close"), QKeySequence(QStringLiteral("Ctrl+W")), Command::close)});
+    auto undoItem = [&](const QString& title, const QKeySequence& key, Command c, bool undo) {
+        Item i = item(title, key, c);
+        auto viaCommands = i.run;
+        auto viaCommandsEnabled = i.enabled;
+        // The window's own history first (it commits text being typed),
+        // else the active history of the editors' group.
+        i.run = [viaCommands, viaCommandsEnabled, undo] {
+            if (viaCommandsEnabled())
+                viaCommands();
+            else if (QUndoGroup* g = undoGroup(); g && g->activeStack())
+                undo ? g->undo() : g->redo();
+        };
+        i.enabled = [viaCommandsEnabled, undo] {
+            if (viaCommandsEnabled()) return true;
+            if (QUndoGroup* g = undoGroup(); g && g->activeStack()) return undo ? g->canUndo() : g->canRedo();
+            return false;
+        };
+        return i;
+    };
+    addMenuWith(QStringLiteral("Edit"),
+                {undoItem(QStringLiteral("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), Command::undo, true),
+                 undoItem(QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), Command::redo, false),
+                 separator, item(QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), Command::cut),
+                 item(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), Command::copy),
+                 item(QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), Command::paste),
+                 item(QStringLiteral("Duplicate"), QKeySequence(QStringLiteral("Ctrl+D")), Command::duplicate),
+                 item(QStringLiteral("Delete"), QKeySequence(Qt::Key_Backspace), Command::remove),
+                 item(QStringLiteral("Select All"), QKeySequence(QStringLiteral("Ctrl+A")), Command::selectAll)});
+    addMenuWith(QStringLiteral("Window"),
+                {item(QStringLiteral("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), Command::minimize),
+                 item(QStringLiteral("Zoom"), {}, Command::zoom)});
+    addMenuWith(QStringLiteral("Help"), {app(QStringLiteral("Pictova Guides"), QKeySequence(QStringLiteral("Ctrl+?")),
+                                             &Application::guides)});
+    qApp->installEventFilter(this);
+    refresh();
+}
+
+MainMenu::~MainMenu() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+MainMenu* MainMenu::install(QWidget* window) {
+    auto* bar = new MainMenu(window);
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        main->setMenuBar(bar);
+    else if (window->layout())
+        window->layout()->setMenuBar(bar);
+    return bar;
+}
+
+void MainMenu::setUndoGroup(QUndoGroup* group) { undoGroup() = group; }
+
+void MainMenu::setApplication(Application commands) { installedApplication() = std::move(commands); }
+
+const MainMenu::Application& MainMenu::application() { return installedApplication(); }
+
+QMenu* MainMenu::addMenuWith(const QString& title, const QList<Item>& items) {
+    QMenu* menu = addMenu(title);
+    menu->setObjectName(title);
+    for (const Item& i : items) {
+        if (i.title.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(i.title);
+        action->setShortcut(i.key);
+        connect(action, &QAction::triggered, this, [run = i.run] { run(); });
+        validators_.append({action, i.enabled});
+    }
+    connect(menu, &QMenu::aboutToShow, this, &MainMenu::refresh);
+    return menu;
+}
+
+QAction* MainMenu::item(const QString& menu, const QString& title) const {
+    for (QAction* top : actions()) {
+        if (!top->menu() || top->text() != menu) continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == title) return a;
+    }
+    return nullptr;
+}
+
+void MainMenu::refresh() {
+    for (auto& [action, enabled] : validators_) action->setEnabled(enabled());
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
+    // Before a key is matched against the shortcuts of this window.
+    if (event->type() == QEvent::ShortcutOverride && window_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_)
+        refresh();
+    return QMenuBar::eventFilter(watched, event);
+}
+
+}  // namespace pictova

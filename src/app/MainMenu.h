@@ -1,0 +1,56 @@
+#pragma once
+// The menu bar of every editor and library window: Pictova, File, Edit,
+// Window and Help. Application commands go to the application delegate; the
+// document and editing commands go through Commands to the window's focused
+// text field, its canvas or the window; Undo and Redo to the editors' undo
+// group when there is one. An item is enabled exactly when something takes
+// its command now; states are brought up to date when a menu opens and
+// before a key is matched against the shortcuts.
+
+#include "app/Commands.h"
+
+#include <QMenuBar>
+#include <QPointer>
+
+class QUndoGroup;
+
+namespace pictova {
+
+class MainMenu : public QMenuBar {
+    Q_OBJECT
+
+public:
+    explicit MainMenu(QWidget* window);
+    ~MainMenu() override;
+
+    // Gives `window` its menu bar (as a QMainWindow's menu bar, else at the
+    // top of its layout) and answers it.
+    static MainMenu* install(QWidget* window);
+
+    // The undo group of the editors; Undo and Redo use it while it is set.
+    static void setUndoGroup(QUndoGroup* group);
+
+    // The application's own commands. An empty one leaves its item disabled.
+    struct Application {
+        std::function<void()> about, checkForUpdates, settings, quit, newCapture, openLibrary, guides;
+    };
+    static void setApplication(Application commands);
+    static const Application& application();
+
+    // The item with this title in the menu with this title; null when none.
+    QAction* item(const QString& menu, const QString& title) const;
+    // Enables each item by what it would do now.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Item;
+    QMenu* addMenuWith(const QString& title, const QList<Item>& items);
+
+    QPointer<QWidget> window_;
+    QList<std::pair<QAction*, std::function<bool()>>> validators_;
+};
+
+}  // namespace pictova

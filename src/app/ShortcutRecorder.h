@@ -1,0 +1,91 @@
+#pragma once
+// The control that sets, turns off or resets the global shortcut of one
+// action. A click starts recording: the global hot keys are switched off and
+// the next key press pressed in this application becomes the shortcut,
+// cancels (Escape), turns it off (Delete) or is refused with a message. Only
+// one recorder records at a time; hiding it stops it, and stopping
+// registers the hot keys again.
+
+#include "editing/KeyCombo.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace pictova {
+
+class Settings;
+
+// Announces that a recorder started or stopped recording.
+class ShortcutRecorderNotifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
+class ShortcutRecorder : public QWidget {
+    Q_OBJECT
+
+public:
+    // What one key press while recording does.
+    struct Decision {
+        enum class Kind { store, cancel, refuse } kind = Kind::cancel;
+        KeyCombo combo;   // what to store
+        QString message;  // why it was refused
+        bool operator==(const Decision&) const = default;
+    };
+    // The rules, for a press of `pressed` in the recorder of `action`, with
+    // the stored shortcuts `stored`.
+    static Decision decide(ShortcutAction action, const KeyCombo& pressed, const QMap<QString, KeyCombo>& stored);
+
+    // The hot keys the recorder switches off and on; by default those of the
+    // application delegate, when there is one.
+    struct HotKeyControl {
+        std::function<void()> unregisterAll;
+        std::function<void()> registerAll;
+        std::function<QStringList()> failed;
+    };
+    static void setHotKeyControl(std::optional<HotKeyControl> control);
+
+    ShortcutRecorder(ShortcutAction action, Settings& settings, QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
+
+    ShortcutAction action() const { return action_; }
+    bool recording() const { return recording_; }
+    QString message() const;
+    // The recorder that records now, if any.
+    static ShortcutRecorder* active();
+    static ShortcutRecorderNotifier* notifier();
+
+    void start();
+    void stop();
+    void reset();
+
+    QPushButton* button() const { return button_; }
+    QPushButton* resetButton() const { return reset_; }
+    QLabel* warning() const { return warning_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void handle(const KeyCombo& pressed);
+    void store(const KeyCombo& combo);
+    void sync();
+    static HotKeyControl control();
+
+    ShortcutAction action_;
+    Settings& settings_;
+    bool recording_ = false;
+    bool monitoring_ = false;
+    QLabel* message_ = nullptr;
+    QLabel* warning_ = nullptr;
+    QPushButton* button_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    static QPointer<ShortcutRecorder> active_;
+};
+
+}  // namespace pictova

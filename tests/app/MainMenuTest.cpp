@@ -1,0 +1,220 @@
+#include "app/MainMenu.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+using namespace pictova;
+
+namespace {
+
+// A canvas that takes the editing commands while it has a selection, and a
+// window that takes the document commands.
+class FakeCanvas : public QWidget, public CommandTarget {
+public:
+    bool selection = false;
+    QList<Command> done;
+    FakeCanvas() { setFocusPolicy(Qt::StrongFocus); }
+    bool canPerform(Command c) const override {
+        return (c == Command::copy || c == Command::duplicate || c == Command::remove) ? selection
+                                                                                         : c == Command::selectAll;
+    }
+    void perform(Command c) override { done.append(c); }
+};
+
+class FakeEditor : public QWidget, public CommandTarget {
+public:
+    QList<Command> done;
+    bool canPerform(Command c) const override {
+        return c == Command::save || c == Command::exportImage || c == Command::print;
+    }
+    void perform(Command c) override { done.append(c); }
+};
+
+struct Row {
+    const char* menu;
+    const char* title;
+    const char* key;
+};
+
+}  // namespace
+
+class MainMenuTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theMenusAndTheirKeys() {
+        QWidget window;
+        new QVBoxLayout(&window);
+        MainMenu* bar = MainMenu::install(&window);
+        QStringList menus;
+        for (QAction* a : bar->actions()) menus << a->text();
+        QCOMPARE(menus, (QStringList{"Pictova", "File", "Edit", "Window", "Help"}));
+        const Row rows[] = {
+            {"Pictova", "About Pictova", ""},      {"Pictova", "Check for Updates\u2026", ""},
+            {"Pictova", "Settings\u2026", "Ctrl+,"}, {"Pictova", "Hide Pictova", "Ctrl+H"},
+            {"Pictova", "Quit Pictova", "Ctrl+Q"}, {"File", "New Capture", "Ctrl+N"},
+            {"File", "Open Library", "Ctrl+Shift+L"}, {"File", "Save", "Ctrl+S"},
+            {"File", "Export\u2026", "Ctrl+Shift+S"}, {"File", "Print\u2026", "Ctrl+P"},
+            {"File", "Close", "Ctrl+W"},           {"Edit", "Undo", "Ctrl+Z"},
+            {"Edit", "Redo", "Ctrl+Shift+Z"},      {"Edit", "Cut", "Ctrl+X"},
+            {"Edit", "Copy", "Ctrl+C"},            {"Edit", "Paste", "Ctrl+V"},
+            {"Edit", "Duplicate", "Ctrl+D"},       {"Edit", "Delete", "Backspace"},
+            {"Edit", "Select All", "Ctrl+A"},      {"Window", "Minimize", "Ctrl+M"},
+            {"Window", "Zoom", ""},                {"Help", "Pictova Guides", "Ctrl+?"},
+        };
+        for (const Row& r : rows) {
+            QAction* a = bar->item(QString::fromUtf8(r.menu), QString::fromUtf8(r.title));
+            QVERIFY2(a, r.title);
+            QCOMPARE(a->shortcut(), QKeySequence(QString::fromUtf8(r.key)));
+        }
+        QCOMPARE(bar->actions()[0]->menu()->actions().size(), 7);
+        QCOMPARE(bar->actions()[1]->menu()->actions().size(), 8);
+        QCOMPARE(bar->actions()[2]->menu()->actions().size(), 9);
+    }
+
+    void withoutAnEditorTheDocumentItemsAreOff() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* canvas = new FakeCanvas;
+        layout->addWidget(canvas);
+        MainMenu* bar = MainMenu::install(&window);
+        window.show();
+        canvas->setFocus();
+        bar->refresh();
+        for (const char* off : {"Save", "Export\u2026", "Print\u2026"}) QVERIFY(!bar->item("File", off)->isEnabled());
+        for (const char* off : {"Duplicate", "Delete", "Copy", "Cut", "Undo"}) QVERIFY(!bar->item("Edit", off)->isEnabled());
+        QVERIFY(bar->item("Edit", "Select All")->isEnabled());
+        QVERIFY(bar->item("File", "Close")->isEnabled());
+        QVERIFY(bar->item("Window", "Minimize")->isEnabled());
+
+        canvas->selection = true;
+        bar->refresh();
+        QVERIFY(bar->item("Edit", "Duplicate")->isEnabled());
+        bar->item("Edit", "Delete")->trigger();
+        bar->item("Edit", "Copy")->trigger();
+        QCOMPARE(canvas->done, (QList<Command>{Command::remove, Command::copy}));
+    }
+
+    void anEditorTakesTheDocumentItemsThroughItsKeys() {
+        FakeEditor window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* canvas = new FakeCanvas;
+        layout->addWidget(canvas);
+        MainMenu* bar = MainMenu::install(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        canvas->setFocus();
+        bar->refresh();
+        QVERIFY(bar->item("File", "Save")->isEnabled());
+        QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(canvas, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(window.done, (QList<Command>{Command::save, Command::exportImage, Command::print}));
+        // Backspace deletes only with a selection, which the key brings up to date.
+        QTest::keyClick(canvas, Qt::Key_Backspace);
+        QVERIFY(canvas->done.isEmpty());
+        canvas->selection = true;
+        QTest::keyClick(canvas, Qt::Key_Backspace);
+        QCOMPARE(canvas->done, QList<Command>{Command::remove});
+    }
+
+    void aFocusedTextFieldKeepsItsEditingCommands() {
+        FakeEditor window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* canvas = new FakeCanvas;
+        canvas->selection = true;
+        auto* field = new QLineEdit(QStringLiteral("hello world"));
+        layout->addWidget(canvas);
+        layout->addWidget(field);
+        MainMenu* bar = MainMenu::install(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        field->setSelection(0, 5);
+        bar->refresh();
+        QVERIFY(bar->item("Edit", "Cut")->isEnabled());
+        bar->item("Edit", "Cut")->trigger();
+        QCOMPARE(field->text(), QStringLiteral(" world"));
+        bar->item("Edit", "Select All")->trigger();
+        QCOMPARE(field->selectedText(), QStringLiteral(" world"));
+        bar->refresh();
+        bar->item("Edit", "Delete")->trigger();
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(canvas->done.isEmpty());  // the canvas behind saw none of it
+        // Backspace in the field edits the text, never the canvas.
+        field->setText(QStringLiteral("ab"));
+        field->setCursorPosition(2);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("a"));
+        QVERIFY(canvas->done.isEmpty());
+        // Save still reaches the window.
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(window.done, QList<Command>{Command::save});
+    }
+
+    void applicationItemsRunTheInstalledCommands() {
+        QWidget window;
+        new QVBoxLayout(&window);
+        MainMenu* bar = MainMenu::install(&window);
+        bar->refresh();
+        QVERIFY(!bar->item("File", "New Capture")->isEnabled());
+        QVERIFY(bar->item("Pictova", "Quit Pictova")->isEnabled());
+        QStringList ran;
+        MainMenu::setApplication({.about = [&] { ran << "about"; },
+                                  .checkForUpdates = [&] { ran << "updates"; },
+                                  .settings = [&] { ran << "settings"; },
+                                  .quit = [&] { ran << "quit"; },
+                                  .newCapture = [&] { ran << "capture"; },
+                                  .openLibrary = [&] { ran << "library"; },
+                                  .guides = [&] { ran << "guides"; }});
+        bar->refresh();
+        const std::pair<const char*, const char*> items[] = {
+            {"Pictova", "About Pictova"}, {"Pictova", "Check for Updates…"}, {"Pictova", "Settings…"},
+            {"Pictova", "Quit Pictova"},  {"File", "New Capture"},               {"File", "Open Library"},
+            {"Help", "Pictova Guides"}};
+        for (auto [menu, title] : items) {
+            QVERIFY(bar->item(menu, title)->isEnabled());
+            bar->item(menu, title)->trigger();
+        }
+        QCOMPARE(ran, (QStringList{"about", "updates", "settings", "quit", "capture", "library", "guides"}));
+        MainMenu::setApplication({});
+    }
+
+    void undoAndRedoUseTheUndoGroup() {
+        QUndoGroup group;
+        QUndoStack stack(&group);
+        group.setActiveStack(&stack);
+        MainMenu::setUndoGroup(&group);
+        QWidget window;
+        new QVBoxLayout(&window);
+        MainMenu* bar = MainMenu::install(&window);
+        int value = 0;
+        struct Set : QUndoCommand {
+            int& v;
+            int from, to;
+            Set(int& v, int to) : v(v), from(v), to(to) {}
+            void redo() override { v = to; }
+            void undo() override { v = from; }
+        };
+        bar->refresh();
+        QVERIFY(!bar->item("Edit", "Undo")->isEnabled());
+        stack.push(new Set(value, 4));
+        bar->refresh();
+        QVERIFY(bar->item("Edit", "Undo")->isEnabled());
+        QVERIFY(!bar->item("Edit", "Redo")->isEnabled());
+        bar->item("Edit", "Undo")->trigger();
+        QCOMPARE(value, 0);
+        bar->refresh();
+        bar->item("Edit", "Redo")->trigger();
+        QCOMPARE(value, 4);
+        MainMenu::setUndoGroup(nullptr);
+    }
+};
+
+QTEST_MAIN(MainMenuTest)
+#include "MainMenuTest.moc"
