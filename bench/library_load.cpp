@@ -6,6 +6,7 @@
 #include "model/DocRecord.h"
 
 #include "support/BenchSupport.h"
+#include "support/LibraryLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,14 +71,7 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_LibraryLoad(benchmark::State& state) {
-    const QString folder = fixture().dir.path();
-    for (auto _ : state) {
-        Library lib(folder);
-        if (lib.docs().size() != kRecords) state.SkipWithError("records were left out");
-        benchmark::DoNotOptimize(lib.docs().constData());
-    }
-}
+void BM_LibraryLoad(benchmark::State& state) { loadLibrary(state, fixture().dir.path(), kRecords); }
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareJsonParse(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "model/DocRecord.h"
 
 #include "support/BenchSupport.h"
+#include "support/LibraryLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,14 +146,7 @@ void BM_WindowShow(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowShow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_LibraryLoad(benchmark::State& state) {
-    const QString folder = fixture().dir.path();
-    for (auto _ : state) {
-        Library lib(folder);
-        if (lib.docs().size() != kRecords) state.SkipWithError("records were left out");
-        benchmark::DoNotOptimize(lib.docs().constData());
-    }
-}
+void BM_LibraryLoad(benchmark::State& state) { loadLibrary(state, fixture().dir.path(), kRecords); }
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -120,14 +120,7 @@ std::unique_ptr<Capturer>& capturer() {
 }
 
 void BM_RequestToOverlay(benchmark::State& state) {
-    for (auto _ : state) {
-        const qint64 ns = requestToFirstPaint(*capturer());
-        if (ns < 0) {
-            state.SkipWithError("the overlay did not open");
-            return;
-        }
-        state.SetIterationTime(double(ns) / 1e9);
-    }
+    timeOverlayOpening(state, [] { return requestToFirstPaint(*capturer()); });
 }
 BENCHMARK(BM_RequestToOverlay)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -186,15 +186,11 @@ struct App {
 App* app = nullptr;
 
 void BM_HotKeyToOverlay(benchmark::State& state) {
-    for (auto _ : state) {
+    timeOverlayOpening(state, [] {
         const qint64 ns = app->pressToFirstPaint();
         app->cancel();
-        if (ns < 0) {
-            state.SkipWithError("the overlay did not open");
-            return;
-        }
-        state.SetIterationTime(double(ns) / 1e9);
-    }
+        return ns;
+    });
 }
 BENCHMARK(BM_HotKeyToOverlay)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QObject>
 
+#include <functional>
+
 namespace pictova::bench {
 
 // Notes when the first paint of an overlay view has ended: at the first
@@ -31,6 +33,20 @@ public:
 private:
     bool painting_ = false;
 };
+
+// The body of a benchmark timing the overlay's opening by hand: open returns
+// the nanoseconds to its first paint (-1 when it did not open) and leaves no
+// overlay behind.
+inline void timeOverlayOpening(benchmark::State& state, const std::function<qint64()>& open) {
+    for (auto _ : state) {
+        const qint64 ns = open();
+        if (ns < 0) {
+            state.SkipWithError("the overlay did not open");
+            return;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
 
 // The body of a benchmark that grabs the whole 2560 x 1440 screen.
 inline void grabWholeScreen(benchmark::State& state) {
