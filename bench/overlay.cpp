@@ -34,11 +34,7 @@ using namespace pictova::bench;
 
 namespace {
 
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+void wait(int ms) { processEventsFor(ms, 10); }
 
 int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);

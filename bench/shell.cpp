@@ -44,11 +44,7 @@ using namespace pictova::bench;
 
 namespace {
 
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void wait(int ms) { processEventsFor(ms, 5); }
 
 bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;

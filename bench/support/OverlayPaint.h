@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
@@ -16,6 +17,13 @@
 #include <functional>
 
 namespace pictova::bench {
+
+// Lets the event loop run for ms milliseconds, in slices of sliceMs at most.
+inline void processEventsFor(int ms, int sliceMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+}
 
 // Notes when the first paint of an overlay view has ended: at the first
 // event of any kind delivered after the view's paint event began, which is
