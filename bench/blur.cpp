@@ -4,13 +4,14 @@
 #include "model/Masker.h"
 #include "model/Shadow.h"
 
+#include "support/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace pictova;
@@ -56,15 +57,6 @@ void colorMaskConnected(benchmark::State& state) {
         benchmark::DoNotOptimize(Masker::colorMask(picture(), RGBA(0.9, 0.92, 0.95), 0.2, true));
 }
 
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(baselineCopy)->Unit(benchmark::kMillisecond);
@@ -76,13 +68,13 @@ BENCHMARK(colorMaskConnected)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collecting reporter;
+    pictova::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double base = reporter.seconds["baselineCopy"];
+    const double base = reporter.times["baselineCopy"];
     if (base > 0) {
         for (const char* name : {"blurSmall", "blurLarge", "floodFill", "colorMaskConnected"})
-            std::printf("%-20s %.1f x copy\n", name, reporter.seconds[name] / base);
-        std::printf("blur radius 40 / radius 3: %.2f\n", reporter.seconds["blurLarge"] / reporter.seconds["blurSmall"]);
+            std::printf("%-20s %.1f x copy\n", name, reporter.times[name] / base);
+        std::printf("blur radius 40 / radius 3: %.2f\n", reporter.times["blurLarge"] / reporter.times["blurSmall"]);
     }
     benchmark::Shutdown();
     return 0;

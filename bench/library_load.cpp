@@ -5,6 +5,9 @@
 #include "editing/Library.h"
 #include "model/DocRecord.h"
 
+#include "support/BenchSupport.h"
+#include "support/LibraryLoad.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,10 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace pictova;
+using namespace pictova::bench;
 
 namespace {
 
@@ -68,14 +71,7 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_LibraryLoad(benchmark::State& state) {
-    const QString folder = fixture().dir.path();
-    for (auto _ : state) {
-        Library lib(folder);
-        if (lib.docs().size() != kRecords) state.SkipWithError("records were left out");
-        benchmark::DoNotOptimize(lib.docs().constData());
-    }
-}
+void BM_LibraryLoad(benchmark::State& state) { loadLibrary(state, fixture().dir.path(), kRecords); }
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareJsonParse(benchmark::State& state) {
@@ -95,30 +91,18 @@ void BM_BareJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = reporter.perIteration.find("BM_LibraryLoad/iterations:5");
-    const auto parse = reporter.perIteration.find("BM_BareJsonParse/iterations:5");
-    if (load != reporter.perIteration.end() && parse != reporter.perIteration.end() && parse->second > 0)
+    const double load = reporter.find("BM_LibraryLoad"), parse = reporter.find("BM_BareJsonParse");
+    if (load > 0 && parse > 0)
         std::printf("library load: %.1f ms, bare parse: %.1f ms, ratio load / parse: %.2f (aim: at or below 2)\n",
-                    load->second, parse->second, load->second / parse->second);
+                    load, parse, load / parse);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,9 @@
 #include "library/LibraryWindowController.h"
 #include "model/DocRecord.h"
 
+#include "support/BenchSupport.h"
+#include "support/LibraryLoad.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,10 +25,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace pictova;
+using namespace pictova::bench;
 
 namespace {
 
@@ -143,31 +146,8 @@ void BM_WindowShow(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowShow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_LibraryLoad(benchmark::State& state) {
-    const QString folder = fixture().dir.path();
-    for (auto _ : state) {
-        Library lib(folder);
-        if (lib.docs().size() != kRecords) state.SkipWithError("records were left out");
-        benchmark::DoNotOptimize(lib.docs().constData());
-    }
-}
+void BM_LibraryLoad(benchmark::State& state) { loadLibrary(state, fixture().dir.path(), kRecords); }
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    double find(const std::string& prefix) const {
-        for (const auto& [name, t] : perIteration)
-            if (name.rfind(prefix, 0) == 0) return t;
-        return 0;
-    }
-};
 
 }  // namespace
 
@@ -176,7 +156,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double key = reporter.find("BM_SearchKeystroke"), scan = reporter.find("BM_BareScan");
     const double show = reporter.find("BM_WindowShow"), load = reporter.find("BM_LibraryLoad");

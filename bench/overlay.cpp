@@ -9,6 +9,9 @@
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 
+#include "support/BenchSupport.h"
+#include "support/OverlayPaint.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,35 +25,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace pictova;
+using namespace pictova::bench;
 
 namespace {
 
-constexpr char kInside[] = "PICTOVA_BENCH_XVFB";
-
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Starts this program again on a fresh Xvfb server of the benchmark's size.
-int runOnXvfb(int argc, char** argv) {
-    setenv(kInside, "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 2560x1440x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-}
+void wait(int ms) { processEventsFor(ms, 10); }
 
 int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -95,23 +79,6 @@ struct Desktop {
     }
 };
 
-// Notes when the first paint of an overlay view has ended: at the first
-// event of any kind delivered after the view's paint event began, which is
-// after that paint returned.
-class FirstPaint : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 endedAt = -1;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (painting_ && endedAt < 0) endedAt = clock->nsecsElapsed();
-        if (e->type() == QEvent::Paint && qobject_cast<SelectionView*>(watched)) painting_ = true;
-        return false;
-    }
-
-private:
-    bool painting_ = false;
-};
-
 std::unique_ptr<Capturer> makeCapturer() {
     Capturer::Services s;
     s.server = &DisplayServer::shared();
@@ -149,44 +116,18 @@ std::unique_ptr<Capturer>& capturer() {
 }
 
 void BM_RequestToOverlay(benchmark::State& state) {
-    for (auto _ : state) {
-        const qint64 ns = requestToFirstPaint(*capturer());
-        if (ns < 0) {
-            state.SkipWithError("the overlay did not open");
-            return;
-        }
-        state.SetIterationTime(double(ns) / 1e9);
-    }
+    timeOverlayOpening(state, [] { return requestToFirstPaint(*capturer()); });
 }
 BENCHMARK(BM_RequestToOverlay)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-void BM_BareGrab(benchmark::State& state) {
-    DisplayServer& server = DisplayServer::shared();
-    const QRect screen(0, 0, 2560, 1440);
-    for (auto _ : state) {
-        const QImage picture = server.grabArea(screen, false);
-        benchmark::DoNotOptimize(picture.constBits());
-        if (picture.isNull()) state.SkipWithError("the screen could not be read");
-    }
-}
+void BM_BareGrab(benchmark::State& state) { grabWholeScreen(state); }
 BENCHMARK(BM_BareGrab)->Iterations(30)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 2 && qstrcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
-    if (!getenv(kInside)) return runOnXvfb(argc, argv);
+    if (!insideXvfb()) return runOnXvfb(argc, argv);
 
     QApplication app(argc, argv);
     Fonts::registerAll();
@@ -200,12 +141,11 @@ int main(int argc, char** argv) {
     const qint64 first = requestToFirstPaint(*capturer());
     std::printf("first request after start: %.1f ms\n", double(first) / 1e6);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(/*skipFailed=*/true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto overlay = reporter.perIteration.find("BM_RequestToOverlay");
-    const auto grab = reporter.perIteration.find("BM_BareGrab");
-    if (overlay != reporter.perIteration.end() && grab != reporter.perIteration.end() && grab->second > 0)
-        std::printf("ratio request to overlay / bare grab: %.2f (aim: at or below 2)\n", overlay->second / grab->second);
+    const double overlay = reporter.find("BM_RequestToOverlay"), grab = reporter.find("BM_BareGrab");
+    if (overlay > 0 && grab > 0)
+        std::printf("ratio request to overlay / bare grab: %.2f (aim: at or below 2)\n", overlay / grab);
     capturer().reset();
     benchmark::Shutdown();
     return 0;

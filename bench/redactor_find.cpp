@@ -11,13 +11,14 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "support/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -124,15 +125,6 @@ void BM_BareTesseract(benchmark::State& state) {
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_BareTesseract)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,13 +132,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Fonts::registerAll();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    pictova::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double find = 0, bare = 0;
-    for (const auto& [name, time] : reporter.times) {
-        if (name.rfind("BM_Find", 0) == 0) find = time;
-        if (name.rfind("BM_BareTesseract", 0) == 0) bare = time;
-    }
+    const double find = reporter.find("BM_Find"), bare = reporter.find("BM_BareTesseract");
     if (find > 0 && bare > 0) {
         std::printf("find %.0f ms, bare Tesseract pass %.0f ms, ratio %.2f (aim: 1.5 or less)\n", find, bare,
                     find / bare);

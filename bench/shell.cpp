@@ -16,6 +16,9 @@
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 
+#include "support/BenchSupport.h"
+#include "support/OverlayPaint.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,35 +34,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using namespace pictova;
+using namespace pictova::bench;
 
 namespace {
 
-constexpr char kInside[] = "PICTOVA_BENCH_XVFB";
-
-int runOnXvfb(int argc, char** argv) {
-    setenv(kInside, "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 2560x1440x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-}
-
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void wait(int ms) { processEventsFor(ms, 5); }
 
 bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
@@ -120,21 +105,6 @@ private:
     }
     xcb_connection_t* c_;
     xcb_window_t root_;
-};
-
-// Notes when the first paint of an overlay view has ended.
-class FirstPaint : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 endedAt = -1;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (painting_ && endedAt < 0) endedAt = clock->nsecsElapsed();
-        if (e->type() == QEvent::Paint && qobject_cast<SelectionView*>(watched)) painting_ = true;
-        return false;
-    }
-
-private:
-    bool painting_ = false;
 };
 
 struct App {
@@ -212,44 +182,21 @@ struct App {
 App* app = nullptr;
 
 void BM_HotKeyToOverlay(benchmark::State& state) {
-    for (auto _ : state) {
+    timeOverlayOpening(state, [] {
         const qint64 ns = app->pressToFirstPaint();
         app->cancel();
-        if (ns < 0) {
-            state.SkipWithError("the overlay did not open");
-            return;
-        }
-        state.SetIterationTime(double(ns) / 1e9);
-    }
+        return ns;
+    });
 }
 BENCHMARK(BM_HotKeyToOverlay)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_BareGrab(benchmark::State& state) {
-    DisplayServer& server = DisplayServer::shared();
-    const QRect screen(0, 0, 2560, 1440);
-    for (auto _ : state) {
-        const QImage picture = server.grabArea(screen, false);
-        benchmark::DoNotOptimize(picture.constBits());
-        if (picture.isNull()) state.SkipWithError("the screen could not be read");
-    }
-}
+void BM_BareGrab(benchmark::State& state) { grabWholeScreen(state); }
 BENCHMARK(BM_BareGrab)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!getenv(kInside)) return runOnXvfb(argc, argv);
+    if (!insideXvfb()) return runOnXvfb(argc, argv);
     char base[] = "/tmp/pictova-bench-XXXXXX";
     if (!mkdtemp(base)) return 2;
     const QByteArray home(base);
@@ -281,13 +228,12 @@ int main(int argc, char** argv) {
         Q_UNUSED(bare);
 
         benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
+        TimesReporter reporter(/*skipFailed=*/true);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto overlay = reporter.perIteration.find("BM_HotKeyToOverlay");
-        const auto grab = reporter.perIteration.find("BM_BareGrab");
-        if (overlay != reporter.perIteration.end() && grab != reporter.perIteration.end() && grab->second > 0)
+        const double overlay = reporter.find("BM_HotKeyToOverlay"), grab = reporter.find("BM_BareGrab");
+        if (overlay > 0 && grab > 0)
             std::printf("later presses: ratio hot key to overlay / bare grab: %.2f (aim: at or below 2)\n",
-                        overlay->second / grab->second);
+                        overlay / grab);
 
         double afterOne = 0;
         for (int i = 0; i < 10; ++i) {

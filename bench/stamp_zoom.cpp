@@ -4,6 +4,8 @@
 
 #include "model/Stamps.h"
 
+#include "support/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 #include <QPainter>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace pictova;
@@ -36,15 +37,6 @@ void atWholeStamp(benchmark::State& state) { drawAt(state, 800.0 / 1500); }
 void atFourHundred(benchmark::State& state) { drawAt(state, 4); }
 void atFourThousand(benchmark::State& state) { drawAt(state, 40); }
 
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(atWholeStamp)->Unit(benchmark::kMillisecond);
@@ -54,12 +46,12 @@ BENCHMARK(atFourThousand)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collecting reporter;
+    pictova::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double base = reporter.seconds["atWholeStamp"];
+    const double base = reporter.times["atWholeStamp"];
     if (base > 0) {
         for (const char* name : {"atFourHundred", "atFourThousand"})
-            std::printf("%-16s %.2f x the whole stamp in view\n", name, reporter.seconds[name] / base);
+            std::printf("%-16s %.2f x the whole stamp in view\n", name, reporter.times[name] / base);
     }
     benchmark::Shutdown();
     return 0;
