@@ -22,6 +22,7 @@
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/qtconcurrentmap.h>
 #include <QtConcurrent/qtconcurrenttask.h>
+#include <QFutureWatcher>
 
 #include <algorithm>
 
@@ -372,8 +373,17 @@ void Library::startTextPass(const QUuid& id, const QImage& picture) {
     QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true)); })
                                    .withPriority(-1)
                                    .spawn();
-    // Dropped unread when the library is gone by then.
-    reading.then(this, [this, id](const QString& text) { storeText(id, text); });
+    // A watcher owned by the library: when the library is gone by then, the
+    // result is dropped unread (a continuation bound to a destroyed context
+    // would be delivered to freed memory).
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        const QString text = watcher->future().isValid() && watcher->future().resultCount() > 0 ? watcher->result()
+                                                                                                 : QString();
+        watcher->deleteLater();
+        storeText(id, text);
+    });
+    watcher->setFuture(reading);
 }
 
 void Library::storeText(const QUuid& id, const QString& text) {
