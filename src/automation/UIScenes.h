@@ -39,6 +39,7 @@ void editorScene(UIShots::Stage& stage, EditorScene spec);
 void stageEditor(EditorModel& model);
 void stageDescribe(EditorModel& model);
 void stageTranslate(EditorModel& model);
+void stageRedact(EditorModel& model);
 
 // The sample captures of the library picture.
 struct LibraryRow {

@@ -8,10 +8,13 @@
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
+#include "editor/BackgroundPopover.h"
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
+#include "editor/RedactPanel.h"
 #include "library/TemplatePicker.h"
 #include "model/CaptureDoc.h"
+#include "model/Redactor.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -138,6 +141,10 @@ void stageDescribe(EditorModel& model) {
     model.changed();
 }
 
+void stageRedact(EditorModel& model) {
+    model.setRedactFindings(Redactor::find(model.base()));
+}
+
 void stageTranslate(EditorModel& model) {
     model.setStyle([](Style& s) { s.fontSize = 30; });
     model.checkpoint(QStringLiteral("labels"));
@@ -182,6 +189,13 @@ QList<UIShots::Scene> editorScenes() {
              next();
          },
          {}, {}});
+    add(QStringLiteral("ui-smart-redact"),
+        {QStringLiteral("#/team"), card, team,
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             stageRedact(m);
+             next();
+         },
+         [](EditorModel& m) -> QWidget* { return new RedactPanel(m, [] {}); }, QPointF(1003, 66)});
     add(QStringLiteral("ui-ask"),
         {QStringLiteral("#/team"), card, team, {},
          [](EditorModel& m) { return assistant(m, AIPanel::Tab::ask, askRequest()); }, QPointF(846, 66)});
@@ -209,6 +223,13 @@ QList<UIShots::Scene> editorScenes() {
              next();
          },
          [](EditorModel& m) { return assistant(m, AIPanel::Tab::translate); }, QPointF(846, 66)});
+    add(QStringLiteral("ui-remove-background"),
+        {QStringLiteral("#/dashboard"), std::nullopt, dashboard,
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             m.setBgColor(RGBA::bytes(246, 247, 249));
+             next();
+         },
+         [](EditorModel& m) -> QWidget* { return new BackgroundPanel(m, [] {}); }, QPointF(948, 66)});
     list.append({QStringLiteral("ui-templates"), [](Stage& stage) { templatesScene(stage); }});
     return list;
 }
