@@ -33,7 +33,7 @@ struct EditorScene {
     std::function<QWidget*(EditorModel&)> popover;
     QPointF anchor;
 };
-void editorScene(UIShots::Stage& stage, EditorScene spec);
+void editorScene(UIShots::Stage& stage, EditorScene scene);
 
 // The staged changes of the editor scenes, through the model as a user's edits.
 void stageEditor(EditorModel& model);

@@ -35,17 +35,17 @@ const QString& sampleApp() {
     return name;
 }
 
-void editorScene(Stage& stage, EditorScene spec) {
-    stage.page(spec.route, spec.crop, [&stage, spec](QImage page) {
+void editorScene(Stage& stage, EditorScene scene) {
+    stage.page(scene.route, scene.crop, [&stage, scene](QImage page) {
         CaptureDoc doc;
         doc.width = page.width();
         doc.height = page.height();
         doc.app = sampleApp();
-        doc.title = spec.title;
+        doc.title = scene.title;
         // Held by the stage until the window takes it, so that a dropped
         // attempt takes the model with it.
         auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
-        auto show = [&stage, spec, model] {
+        auto show = [&stage, scene, model] {
             auto* controller = stage.keep(new EditorWindowController(std::move(*model)));
             EditorModel& m = controller->model();
             QWidget* window = controller->window();
@@ -56,27 +56,27 @@ void editorScene(Stage& stage, EditorScene spec) {
             window->raise();
             controller->scroll()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             controller->scroll()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            stage.pause(0.4, [&stage, spec, controller, window, &m] {
+            stage.pause(0.4, [&stage, scene, controller, window, &m] {
                 controller->zoomToFit(8);
-                stage.pause(0.3, [&stage, spec, controller, window, &m] {
+                stage.pause(0.3, [&stage, scene, controller, window, &m] {
                     controller->zoomToFit(8);
-                    stage.pause(0.3, [&stage, spec, window, &m] {
-                        stage.then(UIShots::shot(window, window->size()), [&stage, spec, window, &m](QImage picture) {
-                            if (spec.popover) {
-                                QWidget* popover = stage.keep(spec.popover(m));
+                    stage.pause(0.3, [&stage, scene, window, &m] {
+                        stage.then(UIShots::shot(window, window->size()), [&stage, scene, window, &m](QImage picture) {
+                            if (scene.popover) {
+                                QWidget* popover = stage.keep(scene.popover(m));
                                 const UIShots::Outcome shot = UIShots::shot(popover);
                                 popover->hide();
                                 if (const auto* error = std::get_if<QString>(&shot)) return stage.fail(*error);
-                                picture = UIShots::attachPopover(std::get<QImage>(shot), picture, spec.anchor);
+                                picture = UIShots::attachPopover(std::get<QImage>(shot), picture, scene.anchor);
                             }
                             window->hide();
-                            stage.finish(UIShots::chrome(picture, spec.title, true, 12));
+                            stage.finish(UIShots::chrome(picture, scene.title, true, 12));
                         });
                     });
                 });
             });
         };
-        if (spec.prepare) spec.prepare(**model, stage, show);
+        if (scene.prepare) scene.prepare(**model, stage, show);
         else show();
     });
 }
@@ -179,8 +179,8 @@ QList<UIShots::Scene> editorScenes() {
     const QString team = QStringLiteral("Team · Orbitask");
     const QString dashboard = QStringLiteral("Dashboard · Orbitask");
     QList<UIShots::Scene> list;
-    auto add = [&list](const QString& name, EditorScene spec) {
-        list.append({name, [spec](Stage& stage) { editorScene(stage, spec); }});
+    auto add = [&list](const QString& name, EditorScene scene) {
+        list.append({name, [scene](Stage& stage) { editorScene(stage, scene); }});
     };
     add(QStringLiteral("ui-editor"),
         {QStringLiteral("#/dashboard"), std::nullopt, QStringLiteral("Orbitask"),
