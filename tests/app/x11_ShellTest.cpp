@@ -32,6 +32,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "support/X11Drive.h"
+
 using namespace pictova;
 
 namespace {
@@ -81,25 +83,9 @@ int runWindow(int argc, char** argv) {
     return app.exec();
 }
 
-void xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QVERIFY(p.waitForFinished(5000));
-    QCOMPARE(p.exitCode(), 0);
-}
-
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void shot(const QString& name) {
-    const QString folder = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using x11drive::shot;
+using x11drive::spin;
+using x11drive::xdotool;
 
 }  // namespace
 
