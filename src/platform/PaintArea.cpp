@@ -17,7 +17,11 @@ QRect visible(const QPainter& p) {
     if (type == QInternal::Image || type == QInternal::Pixmap) {
         area = QRect(0, 0, dev->width(), dev->height());
     } else {
-        const double dpr = dev->devicePixelRatioF();
+        // A widget drawn into another device (QWidget::render) is scaled by
+        // that device's pixel ratio, not by its screen's.
+        const QPaintEngine* engine = p.paintEngine();
+        const QPaintDevice* target = engine && engine->paintDevice() ? engine->paintDevice() : dev;
+        const double dpr = target->devicePixelRatioF();
         area = QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
     }
     // A child widget painted into its window's surface sits at an offset that
