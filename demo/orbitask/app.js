@@ -68,7 +68,7 @@
     board: () => `
       <div class="page-head"><h1>Q4 launch</h1><div class="actions"><button class="button">Filter</button><button class="button primary">Add task</button></div></div>
       <div class="board">${Object.entries(board).map(([column, tasks]) => `
-        <section class="column"><h2>${column}<span class="muted">${tasks.length}</span></h2>
+        <section class="column${column === 'Done' ? ' done' : ''}"><h2>${column}<span class="muted">${tasks.length}</span></h2>
           ${tasks.map(([id, title, who]) => `<a class="task" href="#/tasks/${id}"><span class="tag">${id}</span><b>${esc(title)}</b><footer>${avatar(who, hueOf(who))}<span>${column === 'Done' ? 'Done' : 'Due Oct 24'}</span></footer></a>`).join('')}
         </section>`).join('')}</div>`,
 

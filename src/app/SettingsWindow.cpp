@@ -71,6 +71,14 @@ int SettingsView::firstFreeKey(const QList<Preset>& presets) {
     return 0;
 }
 
+int SettingsView::fittingHeight(int width) const {
+    content_->ensurePolished();
+    QLayout* column = content_->layout();
+    column->activate();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->sizeHint().height();
+    return std::max(height, content_->minimumHeight());
+}
+
 QString SettingsView::libraryTitle(const QString& folder, const QString& home, bool documentationMode) {
     if (documentationMode) return QStringLiteral("~/Pictures/Pictova");
     return tildePath(folder, home);
@@ -85,6 +93,7 @@ void SettingsView::build() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget();
+    content_ = content;
     content->setObjectName(QStringLiteral("settingsContent"));
     content->setMinimumSize(500, 520);
     auto* column = new QVBoxLayout(content);
@@ -260,7 +269,10 @@ void SettingsView::sync() {
     }
     library_->setText(buttonTitle(libraryTitle(s_.libraryFolder, s_.home, *s_.documentationMode)));
     library_->setToolTip(s_.libraryFolder);
-    model_->setText(s_.modelStatus());
+    const QString status = s_.modelStatus();
+    model_->setText(status);
+    // A wrapping label asks for little width: a short status keeps to one line.
+    model_->setMinimumWidth(std::min(model_->maximumWidth(), model_->fontMetrics().horizontalAdvance(status) + 2));
     allowed_->setVisible(hasPermission_);
     allow_->setVisible(!hasPermission_);
 

@@ -70,6 +70,9 @@ public:
 
     void sync();
 
+    // The height at which the whole form shows without scrolling, at `width`.
+    int fittingHeight(int width) const;
+
 private:
     void build();
     void rebuildPresets();
@@ -77,6 +80,7 @@ private:
     Settings& settings() const;
 
     SettingsServices s_;
+    QWidget* content_ = nullptr;
     bool hasPermission_ = false;
     std::optional<Preset> editing_;
     QPointer<PresetEditor> editor_;

@@ -64,19 +64,22 @@ bool RecipeRunner::runIfAsked() {
     const std::optional<QString> only = value(args, QStringLiteral("--only"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool check = args.contains(QStringLiteral("--check"));
+    // The run's library (and with it the place of its stamps) before anything draws.
+    Library::shared();
     auto* runner = new RecipeRunner(site, out, check, QCoreApplication::instance());
     const QString recipes = absolute(*folder);
     QTimer::singleShot(0, runner, [runner, recipes, only] {
-        runner->runAll(recipes, only, [](int failures) {
-            // The run's documents lived in a temporary library of this process.
-            Library& library = Library::shared();
-            if (library.documentationMode() && !library.folder().isEmpty()) QDir(library.folder()).removeRecursively();
-            std::fflush(stdout);
-            // The web engine is not shut down: the process ends here.
-            std::_Exit(failures == 0 ? 0 : 1);
-        });
+        runner->runAll(recipes, only, [](int failures) { endRun(failures); });
     });
     return true;
+}
+
+void RecipeRunner::endRun(int failures) {
+    // The run's documents lived in a temporary library of this process.
+    Library& library = Library::shared();
+    if (library.documentationMode() && !library.folder().isEmpty()) QDir(library.folder()).removeRecursively();
+    std::fflush(stdout);
+    std::_Exit(failures == 0 ? 0 : 1);
 }
 
 QStringList RecipeRunner::recipeFiles(const QString& folder, const std::optional<QString>& only) {

@@ -78,6 +78,10 @@ public:
     // Starts a run when the command line holds "--recipes" and a folder: the
     // run ends the process itself. False, doing nothing, otherwise.
     static bool runIfAsked();
+    // Ends a documentation run's process: removes the run's temporary library,
+    // flushes the console and exits, with 0 when nothing failed. The web engine
+    // is not shut down.
+    [[noreturn]] static void endRun(int failures);
     // The argument after the first occurrence of `flag`, when there is one.
     static std::optional<QString> value(const QStringList& arguments, const QString& flag);
 

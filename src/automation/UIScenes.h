@@ -40,6 +40,7 @@ void stageEditor(EditorModel& model);
 void stageDescribe(EditorModel& model);
 void stageTranslate(EditorModel& model);
 void stageRedact(EditorModel& model);
+void stageStamps(EditorModel& model);
 
 // The sample captures of the library picture.
 struct LibraryRow {

@@ -12,6 +12,7 @@
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
 #include "editor/RedactPanel.h"
+#include "editor/StampPicker.h"
 #include "library/TemplatePicker.h"
 #include "model/CaptureDoc.h"
 #include "model/Redactor.h"
@@ -145,6 +146,15 @@ void stageRedact(EditorModel& model) {
     model.setRedactFindings(Redactor::find(model.base()));
 }
 
+void stageStamps(EditorModel& model) {
+    model.setTool(Tool::stamp);
+    model.checkpoint(QStringLiteral("stamps"));
+    model.editDoc().annotations += mark(Annotation::Kind::stamp, QPointF(2270, 470), QPointF(2350, 550),
+                                        RGBA::bytes(52, 199, 89), false,
+                                        QStringLiteral("sf:checkmark.circle.fill"), 32);
+    model.changed();
+}
+
 void stageTranslate(EditorModel& model) {
     model.setStyle([](Style& s) { s.fontSize = 30; });
     model.checkpoint(QStringLiteral("labels"));
@@ -230,6 +240,13 @@ QList<UIShots::Scene> editorScenes() {
              next();
          },
          [](EditorModel& m) -> QWidget* { return new BackgroundPanel(m, [] {}); }, QPointF(948, 66)});
+    add(QStringLiteral("ui-stamps"),
+        {QStringLiteral("#/board"), std::nullopt, QStringLiteral("Q4 launch · Orbitask"),
+         [](EditorModel& m, Stage&, std::function<void()> next) {
+             stageStamps(m);
+             next();
+         },
+         [](EditorModel& m) -> QWidget* { return new StampPicker(m, [] {}); }, QPointF(52, 104)});
     list.append({QStringLiteral("ui-templates"), [](Stage& stage) { templatesScene(stage); }});
     return list;
 }

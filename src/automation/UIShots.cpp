@@ -214,11 +214,6 @@ Run::PageFactory pageFactory() {
     return [](const Run::Options& options, QObject* parent) { return recipePages(options.site, options.out, parent); };
 }
 
-void exitNow(int status) {
-    std::fflush(stdout);
-    std::_Exit(status);
-}
-
 }  // namespace
 
 bool runIfAsked() {
@@ -243,9 +238,10 @@ bool runIfAsked() {
         if (!AppMode::docs() || !Library::shared().documentationMode()) {
             run->print(QStringLiteral("  FAILED   not in documentation mode; nothing was rendered"));
             run->print(QStringLiteral("Done with 1 failure(s)."));
-            return exitNow(1);
+            std::fflush(stdout);
+            std::_Exit(1);
         }
-        run->start([](int failures) { exitNow(failures == 0 ? 0 : 1); });
+        run->start([](int failures) { RecipeRunner::endRun(failures); });
     });
     return true;
 }

@@ -42,6 +42,10 @@ void activateLayouts(QWidget* widget) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QList<QWidget*> all = widget->findChildren<QWidget*>();
     all.prepend(widget);
+    // A view never shown keeps size hints from before its last changes:
+    // every layout measures again.
+    for (QWidget* w : all)
+        if (w->layout()) w->layout()->invalidate();
     for (QWidget* w : all)
         if (w->layout()) w->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

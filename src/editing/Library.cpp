@@ -8,6 +8,7 @@
 #include "model/Masker.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
+#include "model/Stamps.h"
 #include "platform/Files.h"
 #include "platform/OCR.h"
 #include "platform/TempFolder.h"
@@ -76,6 +77,9 @@ Library& Library::shared() {
         if (!AppMode::docs()) return new Library(picturesFolder(), false);
         const QString name = QStringLiteral("Pictova-docs-library-%1").arg(QCoreApplication::applicationPid());
         std::optional<QString> folder = TempFolder::subfolder(name);
+        // The run's custom stamps live with its captures, never in the user's
+        // stamp folder.
+        if (folder) Stamps::setFolder(QDir(*folder).filePath(QStringLiteral("Stamps")));
         // Without a private temporary folder there is nowhere safe to keep the
         // run's captures: the library then lives in a folder that can't be made.
         return new Library(folder.value_or(QString()), true);

@@ -1,5 +1,6 @@
 #include "editor/BarControls.h"
 
+#include "platform/PaintArea.h"
 #include "platform/Symbols.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ void BarButton::paintEvent(QPaintEvent*) {
     }
     if (!symbol_.isEmpty()) {
         paintSymbol(p, symbol_, QRectF(x, (height() - symbolSide_) / 2, symbolSide_, symbolSide_), ink,
-                    devicePixelRatioF());
+                    PaintArea::ratio(p));
         x += symbolSide_ + 5;
     }
     if (titleShown_ && !text().isEmpty()) {
@@ -194,7 +195,7 @@ void BarButton::paintEvent(QPaintEvent*) {
     if (chevron_) {
         const double side = 9;
         paintSymbol(p, QStringLiteral("chevron.down"), QRectF(width() - 8 - side / 2 - 2, (height() - side) / 2, side, side),
-                    primaryColor(this, isEnabled() ? 0.6 : 0.25), devicePixelRatioF());
+                    primaryColor(this, isEnabled() ? 0.6 : 0.25), PaintArea::ratio(p));
     }
 }
 

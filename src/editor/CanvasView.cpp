@@ -1,5 +1,7 @@
 #include "editor/CanvasView.h"
 
+#include "platform/PaintArea.h"
+
 #include "editing/AppMode.h"
 #include "editor/CanvasGeometry.h"
 #include "model/Masker.h"
@@ -134,12 +136,13 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect area = event->rect().intersected(rect());
     if (area.isEmpty()) return;
+    paintRatio_ = PaintArea::ratio(p);
     p.setClipRegion(event->region());
 
     const bool erasing = hasEraseMarks(model_.doc());
     const int split = erasing ? -1 : backdropSplit();
     if (split >= 0 && ensureBackdrop(split, area)) {
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = paintRatio_;
         const QRect source = area.translated(-backdropRect_.topLeft());
         p.drawImage(QRectF(area), backdrop_,
                     QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
@@ -153,7 +156,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (erasing) {
         // Eraser marks clear what lies under them, so the picture and its
         // marks are made in a layer of their own and then laid on the backdrop.
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = paintRatio_;
         QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
@@ -195,7 +198,7 @@ int CanvasView::backdropSplit() const {
 // Keeps a backdrop of the visible canvas for the dragged mark; false when
 // the area to paint lies outside it.
 bool CanvasView::ensureBackdrop(int split, const QRect& area) {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = paintRatio_;
     if (split != backdropSplit_ || !backdropRect_.contains(area) || backdrop_.devicePixelRatio() != ratio) {
         // The part of the canvas its parent (the scroll area's viewport) shows.
         const QWidget* host = parentWidget();
@@ -234,7 +237,7 @@ bool CanvasView::pictureOpaque() {
 
 const QImage& CanvasView::scaledPicture() {
     const QImage& base = model_.base();
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = paintRatio_;
     if (base.cacheKey() != scaledKey_ || magnification_ != scaledMag_ || ratio != scaledRatio_) {
         scaledKey_ = base.cacheKey();
         scaledMag_ = magnification_;
@@ -251,7 +254,7 @@ void CanvasView::paintPicture(QPainter& p, const QRect& area) {
     const QImage& base = model_.base();
     if (base.isNull()) return;
     const QPointF origin = canvas().topLeft();
-    if (magnification_ * devicePixelRatioF() < 0.999) {
+    if (magnification_ * paintRatio_ < 0.999) {
         const QImage& small = scaledPicture();
         p.drawImage(QRectF(-origin * magnification_, QSizeF(base.size()) * magnification_), small);
         return;

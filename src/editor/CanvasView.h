@@ -131,6 +131,9 @@ private:
     void paintOverlays(QPainter& p);
     void paintSelection(QPainter& p, const Annotation& mark, bool withHandles);
     const QImage& scaledPicture();
+    // Pixels per point of what the current paint lands in (a picture of the
+    // window may have more than the screen).
+    qreal paintRatio_ = 1;
     bool pictureOpaque();
 
     EditorModel& model_;

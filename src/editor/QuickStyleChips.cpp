@@ -3,6 +3,7 @@
 #include "editing/EditorModel.h"
 #include "editor/BarControls.h"
 #include "model/Stamps.h"
+#include "platform/PaintArea.h"
 #include "platform/Symbols.h"
 
 #include <QAction>
@@ -96,12 +97,12 @@ void QuickStyleChip::paintEvent(QPaintEvent*) {
     case Tool::stamp:
         // The editor's current stamp, in the chip's colour.
         p.drawImage(QRectF(c.x() - 9, c.y() - 9, 18, 18),
-                    Stamps::preview(model_.stamp(), quick_.style.color, 18, devicePixelRatioF()));
+                    Stamps::preview(model_.stamp(), quick_.style.color, 18, PaintArea::ratio(p)));
         break;
     default: {
         const QFont::Weight weight = quick_.style.lineWidth >= 10 ? QFont::Black : QFont::DemiBold;
         const QImage glyph = Symbols::image(QStringLiteral("arrow.up.right"), 15, weight, colour, QColor(),
-                                            devicePixelRatioF());
+                                            PaintArea::ratio(p));
         p.drawImage(QRectF(c.x() - 7.5, c.y() - 7.5, 15, 15), glyph);
         break;
     }

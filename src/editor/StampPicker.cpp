@@ -3,6 +3,7 @@
 #include "editing/EditorModel.h"
 #include "editing/Settings.h"
 #include "model/Stamps.h"
+#include "platform/PaintArea.h"
 #include "platform/Symbols.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ void StampCell::paintEvent(QPaintEvent*) {
         p.setPen(QPen(accentColor(this), 2));
         p.drawPath(tile);
     }
-    p.drawImage(QRectF(5, 5, 30, 30), Stamps::preview(ref_, model_.style().color, 30, devicePixelRatioF()));
+    p.drawImage(QRectF(5, 5, 30, 30), Stamps::preview(ref_, model_.style().color, 30, PaintArea::ratio(p)));
 }
 
 // ---- StampPicker ------------------------------------------------------------------------
@@ -237,7 +238,7 @@ void StampPickerButton::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.drawImage(QRectF(8, (height() - 20) / 2.0, 20, 20),
-                Stamps::preview(shownStamp(), model_.style().color, 20, devicePixelRatioF()));
+                Stamps::preview(shownStamp(), model_.style().color, 20, PaintArea::ratio(p)));
 }
 
 void StampPickerButton::fill(Popover& popover) {

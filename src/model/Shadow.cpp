@@ -223,15 +223,12 @@ void paint(QPainter& p, const Params& params, const std::function<void(QPainter&
 
     QPoint origin;
     QImage shadow = cast(layer, params, &origin);
-    if (!shadow.isNull()) {
-        // With the world transform reset, the painter still scales by the
-        // target's pixel ratio.
-        const double dpr = dev->devicePixelRatioF();
-        shadow.setDevicePixelRatio(dpr);
-        const QPointF at = QPointF(layerRect.topLeft() + origin) / dpr;
+    // The shadow is in device pixels.
+    const std::optional<QTransform> toPixels = PaintArea::toPixels(p);
+    if (!shadow.isNull() && toPixels) {
         p.save();
-        p.setWorldTransform(QTransform());
-        p.drawImage(at, shadow);
+        p.setWorldTransform(*toPixels);
+        p.drawImage(QPointF(layerRect.topLeft() + origin), shadow);
         p.restore();
     }
     draw(p);

@@ -9,6 +9,24 @@
 
 namespace pictova::PaintArea {
 
+double ratio(const QPainter& p) {
+    const QPaintDevice* dev = p.device();
+    if (!dev) return 1;
+    // A widget drawn into another device is scaled by that device's ratio.
+    const QPaintEngine* engine = p.paintEngine();
+    const QPaintDevice* target = engine && engine->paintDevice() ? engine->paintDevice() : dev;
+    return target->devicePixelRatioF();
+}
+
+std::optional<QTransform> toPixels(const QPainter& p) {
+    bool invertible = false;
+    const QTransform below = p.worldTransform().inverted(&invertible) * p.deviceTransform();
+    if (!invertible) return std::nullopt;
+    const QTransform undone = below.inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    return undone;
+}
+
 QRect visible(const QPainter& p) {
     const QPaintDevice* dev = p.device();
     if (!dev || !p.isActive()) return QRect();
@@ -17,7 +35,7 @@ QRect visible(const QPainter& p) {
     if (type == QInternal::Image || type == QInternal::Pixmap) {
         area = QRect(0, 0, dev->width(), dev->height());
     } else {
-        const double dpr = dev->devicePixelRatioF();
+        const double dpr = ratio(p);
         area = QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
     }
     // A child widget painted into its window's surface sits at an offset that

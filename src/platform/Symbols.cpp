@@ -410,16 +410,11 @@ void paintPart(QPainter& p, const QRectF& deviceBox, const QTransform& toDevice,
             fill(cut);
         }
     }
-    // The layer is in device pixels. Undo the world transform only: the part
-    // of the device transform below it (the offset of a child widget inside its
-    // window, the pixel ratio) stays, so it is undone as well.
-    bool invertible = false;
-    const QTransform below = p.worldTransform().inverted(&invertible) * p.deviceTransform();
-    if (!invertible) return;
-    const QTransform toPixels = below.inverted(&invertible);
-    if (!invertible) return;
+    // The layer is in device pixels.
+    const std::optional<QTransform> toPixels = PaintArea::toPixels(p);
+    if (!toPixels) return;
     p.save();
-    p.setWorldTransform(toPixels);
+    p.setWorldTransform(*toPixels);
     p.setOpacity(p.opacity() * color.alphaF());
     p.drawImage(QPointF(area.topLeft()), layer);
     p.restore();

@@ -2,12 +2,14 @@
 // lines, check mode, retry and time limit, late page replies; the picture
 // decorators; and the sample state the scenes stage.
 
+#include "app/PresetEditor.h"
 #include "automation/MenuMock.h"
 #include "automation/UIScenes.h"
 #include "automation/UIShots.h"
 #include "editing/AppMode.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
+#include "editing/Preset.h"
 
 #include <QDir>
 #include <QPainter>
@@ -343,6 +345,28 @@ private Q_SLOTS:
         // The highlight fills the first row but not the second.
         QCOMPARE(picture.pixelColor(2 * 200, 2 * 8), QColor(0, 122, 255));
         QCOMPARE(picture.pixelColor(2 * 200, 2 * 40), QColor(247, 247, 247));
+    }
+
+    // The settings, preset editor and menu scenes need no page; the preset
+    // editor is photographed at its width of 520 points and at the height it
+    // has on screen, with no room left from rows it hides.
+    void scenesWithoutPagesRenderNone() {
+        Harness h;
+        QCOMPARE(h.run(UIScenes::settingsScenes()), 0);
+        QCOMPARE(h.pages.rendered, QList<int>{0});
+        const QStringList names = {QStringLiteral("ui-settings"), QStringLiteral("ui-preset-editor"),
+                                   QStringLiteral("ui-menu")};
+        QCOMPARE(h.lines.size(), names.size() + 1);
+        for (const QString& name : names) QVERIFY(QFile::exists(h.out(name + QStringLiteral(".png"))));
+
+        Preset preset = Preset::defaults().at(1);
+        preset.redact = true;
+        PresetEditor shown(preset, {1, 3}, [](std::optional<Preset>) {});
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QCoreApplication::processEvents();
+        const QImage editor(h.out(QStringLiteral("ui-preset-editor.png")));
+        QCOMPARE(editor.size(), finish(filled(1040, 2 * shown.height(), Qt::white), 24).size());
     }
 
     void libraryHoldsTheEightSamples() {

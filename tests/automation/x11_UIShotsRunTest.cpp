@@ -1,8 +1,10 @@
 // Runs the built pictova executable with "--ui" over the sample site, in a
 // home folder of its own: every scene is written, a second run with
-// "--check" finds every picture the same, and the user's library stays empty.
+// "--check" finds every picture the same, the user's library stays empty and
+// the run's temporary library goes with the run.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -32,6 +34,8 @@ class UIShotsRunTest : public QObject {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_PICTURES_DIR"), home_.path() + QStringLiteral("/Pictures"));
+        env.insert(QStringLiteral("TMPDIR"), tmp());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.remove(QStringLiteral("PICTOVA_DOCS"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home_.path());
@@ -50,10 +54,19 @@ class UIShotsRunTest : public QObject {
         return result;
     }
     QString out() const { return home_.path() + QStringLiteral("/shots"); }
+    QString tmp() const { return home_.path() + QStringLiteral("/tmp"); }
+    // The temporary libraries that runs left behind.
+    QStringList leftLibraries() const {
+        QStringList left;
+        QDirIterator it(tmp(), {QStringLiteral("Pictova-docs-library-*")}, QDir::Dirs, QDirIterator::Subdirectories);
+        while (it.hasNext()) left << it.next();
+        return left;
+    }
 
 private Q_SLOTS:
     void writesEverySceneThenChecksThem() {
         QVERIFY(home_.isValid());
+        QVERIFY(QDir().mkpath(tmp()));
         const Result written = run({});
         QVERIFY2(written.status == 0, qPrintable(written.lines.join(QLatin1Char('\n'))));
         QCOMPARE(written.lines.last(), QStringLiteral("Done."));
@@ -74,6 +87,7 @@ private Q_SLOTS:
         // Nothing went into the user's own library.
         QVERIFY(!QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).exists() ||
                 QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).isEmpty());
+        QCOMPARE(leftLibraries(), QStringList());
 
         const Result checked = run({QStringLiteral("--check")});
         QVERIFY2(checked.status == 0, qPrintable(checked.lines.join(QLatin1Char('\n'))));

@@ -106,6 +106,60 @@ private Q_SLOTS:
         QVERIFY(whole > 20 && whole < 18 * 8);
     }
 
+    // A canvas inside a window, drawn into a picture at one and at two pixels
+    // per point (as the documentation pictures do): a step badge's shadow lies
+    // just below the badge, not moved by the canvas's place in the window.
+    void shadowsStayUnderTheirMarks_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void shadowsStayUnderTheirMarks() {
+        QFETCH(double, ratio);
+        Annotation badge = mark(K::step, QPointF(60, 60), QPointF());
+        badge.fontSize = 20;  // a disc of radius 15
+        badge.color = RGBA(kRed);
+        QWidget window;  // outlives the canvas, which the rig deletes
+        window.resize(320, 260);
+        CanvasRig rig(solid(200, 160, Qt::white), {badge});
+        rig.canvas->setParent(&window);
+        rig.canvas->move(70, 50);
+        QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        window.render(&image);
+        // In canvas points, from the window's corner.
+        auto at = [&](double x, double y) { return image.pixelColor(int((70 + x) * ratio), int((50 + y) * ratio)); };
+        // The shade in a box: the sum of how far its pixels are from white.
+        auto shade = [&](QRectF box) {
+            int sum = 0;
+            for (double y = box.top(); y < box.bottom(); y += 1 / ratio)
+                for (double x = box.left(); x < box.right(); x += 1 / ratio) sum += 255 - at(x, y).lightness();
+            return sum;
+        };
+        QVERIFY(near(at(60, 60), kRed, 8));
+        const QRectF below(48, 76, 24, 10);
+        QVERIFY2(shade(below) > 30, qPrintable(QString::number(shade(below))));
+        // Where the canvas's offset in the window would move it once more.
+        QCOMPARE(shade(below.translated(70, 50)), 0);
+    }
+
+    // Shown at half size but drawn into a picture of two pixels per point, the
+    // canvas keeps one picture pixel per picture-of-the-window pixel: stripes
+    // one pixel wide stay sharp instead of blurring to grey.
+    void drawsAtTheRatioOfItsTarget() {
+        QImage stripes = solid(120, 80, Qt::white);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); x += 2) stripes.setPixelColor(x, y, Qt::black);
+        CanvasRig rig(stripes, {}, 0.5);
+        QImage image(rig.canvas->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::red);
+        rig.canvas->render(&image);
+        QCOMPARE(image.size(), stripes.size());
+        for (int x = 40; x < 50; ++x) QCOMPARE(image.pixelColor(x, 40), x % 2 ? QColor(Qt::white) : QColor(Qt::black));
+    }
+
     // A cropped canvas shows the crop's pixels from its top-left corner.
     void cropOrigin() {
         QImage picture = solid(100, 80, kBlue);

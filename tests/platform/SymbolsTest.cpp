@@ -138,6 +138,7 @@ private Q_SLOTS:
         window.render(&img);
         auto at = [&](int x, int y) { return img.pixelColor(int(x * ratio), int(y * ratio)); };
         QVERIFY(at(46, 36).lightness() < 60);        // inside the child's grid
+        QVERIFY(at(58, 48).lightness() < 60);        // its far corner too, at either ratio
         QCOMPARE(at(86, 66), at(10, 10));  // only background where twice the offset would put it
     }
 
