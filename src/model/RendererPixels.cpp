@@ -239,8 +239,8 @@ QImage underBlurs(const QImage& base, const QList<QRect>& rects) {
 // in its colour (a pixel its edge only grazes shows that edge, which is
 // enough to trace what lies beneath).
 struct SolidArea {
+    QPainterPath shape;
     QRect pixels;  // bounding box of the touched pixels
-    QImage touched;  // Format_Alpha8 over `pixels`, non-zero where touched
     uint32_t color = 0;  // the standard format's pixel
     QString key;
 };
@@ -250,19 +250,10 @@ QList<SolidArea> solidAreas(const QList<Annotation>& solids, QSize size) {
     const QRect picture(QPoint(0, 0), size);
     for (const Annotation& mark : solids) {
         if (!isSolid(mark)) continue;
-        const QPainterPath shape = shapeOf(mark);
         SolidArea area;
-        area.pixels = shape.boundingRect().toAlignedRect() & picture;
+        area.shape = shapeOf(mark);
+        area.pixels = area.shape.boundingRect().toAlignedRect() & picture;
         if (area.pixels.isEmpty()) continue;
-        area.touched = QImage(area.pixels.size(), QImage::Format_Alpha8);
-        if (area.touched.isNull()) continue;
-        area.touched.fill(0);
-        {
-            QPainter p(&area.touched);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-area.pixels.topLeft());
-            p.fillPath(shape, Qt::black);
-        }
         const QColor c = mark.color.toQColor();
         const uchar bytes[4] = {uchar(c.red()), uchar(c.green()), uchar(c.blue()), 255};
         std::memcpy(&area.color, bytes, 4);
@@ -280,15 +271,27 @@ QList<SolidArea> solidAreas(const QList<Annotation>& solids, QSize size) {
     return areas;
 }
 
-// Paints each solid area in its colour over `shown` (the standard format).
-void paintSolids(QImage& shown, const QList<SolidArea>& areas) {
-    for (const SolidArea& a : areas)
+// Paints each solid area in its colour over `shown` (the standard format);
+// false when a coverage picture can't be made.
+bool paintSolids(QImage& shown, const QList<SolidArea>& areas) {
+    for (const SolidArea& a : areas) {
+        QImage touched(a.pixels.size(), QImage::Format_Alpha8);
+        if (touched.isNull()) return false;
+        touched.fill(0);
+        {
+            QPainter p(&touched);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-a.pixels.topLeft());
+            p.fillPath(a.shape, Qt::black);
+        }
         for (int y = 0; y < a.pixels.height(); ++y) {
-            const uchar* touched = a.touched.constScanLine(y);
+            const uchar* cover = touched.constScanLine(y);
             auto* line = reinterpret_cast<uint32_t*>(shown.scanLine(a.pixels.y() + y)) + a.pixels.x();
             for (int x = 0; x < a.pixels.width(); ++x)
-                if (touched[x]) line[x] = a.color;
+                if (cover[x]) line[x] = a.color;
         }
+    }
+    return true;
 }
 
 // Whether the region reaches into a rectangle or borders it: only then can
@@ -351,7 +354,7 @@ std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double t
         if (shown.isNull()) return std::nullopt;
         // Solids go on top: however the marks are stacked, nothing of what
         // lies beneath one can shape the region.
-        paintSolids(shown, opaque);
+        if (!paintSolids(shown, opaque)) return std::nullopt;
         mask = Masker::floodMask(shown, seed, tolerance);
     }
     if (!mask || mask->isNull()) return std::nullopt;
