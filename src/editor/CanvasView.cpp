@@ -190,8 +190,11 @@ int CanvasView::backdropSplit() const {
     default: return -1;
     }
     const int i = indexOf(drag_->id);
-    // Lenses show the blurred areas, so a dragged blur changes marks below it.
-    if (i < 0 || model_.doc().annotations[i].kind == Annotation::Kind::blur) return -1;
+    // Lenses and fills show blurred areas and solid marks as they look, so a
+    // dragged blur or solid mark changes marks below it.
+    if (i < 0) return -1;
+    const Annotation& dragged = model_.doc().annotations[i];
+    if (dragged.kind == Annotation::Kind::blur || Renderer::isSolid(dragged)) return -1;
     return i;
 }
 
@@ -280,8 +283,11 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
                              QSizeF(area.size()) / magnification_);
 
     QList<QRectF> blurs;
-    for (const Annotation& a : doc.annotations)
+    QList<Annotation> solids;
+    for (const Annotation& a : doc.annotations) {
         if (a.kind == Annotation::Kind::blur) blurs.append(G::spanned(a.start, a.end));
+        if (Renderer::isSolid(a)) solids.append(a);
+    }
     // The pixellated copy is made once per working picture, and only when a mark shows it.
     const std::optional<QImage> pixelated = blurs.isEmpty() ? std::nullopt : model_.pixelated();
 
@@ -293,7 +299,7 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
         if (editingId_ && a.id == *editingId_) continue;
         const std::optional<QRectF> reach = G::paintBounds(a);
         if (reach && !reach->intersects(pictureArea)) continue;
-        Renderer::draw(a, model_.base(), pixelated, blurs, p);
+        Renderer::draw(a, model_.base(), pixelated, blurs, p, solids);
     }
     p.restore();
 }

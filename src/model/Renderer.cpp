@@ -70,23 +70,9 @@ void fillOrStroke(const Annotation& a, const QPainterPath& path, QPainter& p) {
         p.strokePath(path, p.pen());
 }
 
-void drawRect(const Annotation& a, QPainter& p) {
-    const QRectF box = a.box();
-    QPainterPath path;
-    if (a.radius && *a.radius > 0) {
-        const double c = std::min(*a.radius, std::min(box.width(), box.height()) / 2);
-        path.addRoundedRect(box, c, c);
-    } else {
-        path.addRect(box);
-    }
-    fillOrStroke(a, path, p);
-}
+void drawRect(const Annotation& a, QPainter& p) { fillOrStroke(a, shapeOf(a), p); }
 
-void drawEllipse(const Annotation& a, QPainter& p) {
-    QPainterPath path;
-    path.addEllipse(a.box());
-    fillOrStroke(a, path, p);
-}
+void drawEllipse(const Annotation& a, QPainter& p) { fillOrStroke(a, shapeOf(a), p); }
 
 void drawHighlight(const Annotation& a, QPainter& p) {
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -148,8 +134,8 @@ void drawSpotlight(const Annotation& a, QPainter& p) {
     p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.55f));
 }
 
-void drawMagnify(const Annotation& a, const QImage& base, QSizeF size,
-                 const std::optional<QImage>& pixelated, const QList<QRectF>& blurs, QPainter& p) {
+void drawMagnify(const Annotation& a, const QImage& base, QSizeF size, const std::optional<QImage>& pixelated,
+                 const QList<QRectF>& blurs, const QList<Annotation>& solids, QPainter& p) {
     const QRectF box = a.box();
     if (box.width() <= 4 || box.height() <= 4) return;
     const QPointF c = box.center();
@@ -166,11 +152,16 @@ void drawMagnify(const Annotation& a, const QImage& base, QSizeF size,
                         box.width() / 2 + 4, box.height() / 2 + 4);
     drawOver(p, base, size, source);
     if (pixelated && !pixelated->isNull() && !blurs.isEmpty()) {
+        p.save();
         QPainterPath hidden;
         for (const QRectF& r : blurs) hidden.addRect(r.normalized());
         p.setClipPath(hidden, Qt::IntersectClip);
         drawOver(p, *pixelated, size, source);
+        p.restore();
     }
+    // What a solid mark covers shows as the mark, wherever it lies in the stack.
+    for (const Annotation& s : solids)
+        if (isSolid(s)) p.fillPath(shapeOf(s), s.color.toQColor());
     p.restore();
 
     QPen ring(a.color.toQColor(), std::max(finiteOr(a.lineWidth, 0), 3.0), Qt::SolidLine, Qt::RoundCap,
@@ -185,8 +176,9 @@ void drawMagnify(const Annotation& a, const QImage& base, QSizeF size,
                   box.adjusted(-reach, -reach, reach, reach));
 }
 
-void drawFill(const Annotation& a, const QImage& base, QSizeF size, const QList<QRectF>& blurs, QPainter& p) {
-    const std::optional<FillMask> mask = fillMaskEntry(base, a.start, a.lineWidth / 100, blurs);
+void drawFill(const Annotation& a, const QImage& base, QSizeF size, const QList<QRectF>& blurs,
+              const QList<Annotation>& solids, QPainter& p) {
+    const std::optional<FillMask> mask = fillMaskEntry(base, a.start, a.lineWidth / 100, blurs, solids);
     if (!mask || mask->bounds.isEmpty()) return;
     const QImage tinted = tintedMask(*mask, a.color);
     if (tinted.isNull()) return;
@@ -224,8 +216,30 @@ void drawPatch(const Annotation& a, const QImage& base, QPainter& p) {
 
 }  // namespace
 
+QPainterPath shapeOf(const Annotation& a) {
+    const QRectF box = a.box();
+    QPainterPath path;
+    if (a.kind == Kind::ellipse) {
+        path.addEllipse(box);
+    } else if (a.radius && *a.radius > 0) {
+        const double c = std::min(*a.radius, std::min(box.width(), box.height()) / 2);
+        path.addRoundedRect(box, c, c);
+    } else {
+        path.addRect(box);
+    }
+    return path;
+}
+
+bool isSolid(const Annotation& mark) {
+    if (mark.kind != Kind::rect && mark.kind != Kind::ellipse) return false;
+    if (!mark.filled || mark.color.toQColor().alpha() != 255) return false;
+    const QRectF box = mark.box();
+    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
+           std::isfinite(box.height()) && !box.isEmpty();
+}
+
 void draw(const Annotation& mark, const QImage& base, const std::optional<QImage>& pixelated,
-          const QList<QRectF>& blurs, QPainter& ctx) {
+          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids) {
     ctx.save();
     Painting::prepare(ctx);
     ctx.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -246,9 +260,9 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
     case Kind::step: drawStep(mark, ctx); break;
     case Kind::blur: drawBlur(mark, size, pixelated, ctx); break;
     case Kind::spotlight: drawSpotlight(mark, ctx); break;
-    case Kind::magnify: drawMagnify(mark, base, size, pixelated, blurs, ctx); break;
+    case Kind::magnify: drawMagnify(mark, base, size, pixelated, blurs, solids, ctx); break;
     case Kind::stamp: Stamps::draw(ctx, mark.text, mark.box(), mark.color); break;
-    case Kind::fill: drawFill(mark, base, size, blurs, ctx); break;
+    case Kind::fill: drawFill(mark, base, size, blurs, solids, ctx); break;
     case Kind::erase: drawErase(mark, ctx); break;
     case Kind::patch: drawPatch(mark, base, ctx); break;
     }

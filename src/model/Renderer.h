@@ -23,10 +23,16 @@ namespace pictova::Renderer {
 // Draws one mark into `ctx`, whose coordinates are the pixels of `base`, the
 // working picture the mark lies on (fill, patch and magnify marks read it).
 // `pixelated` is the pixellated copy of `base` (blur marks show it, lenses use
-// it over blurred areas); `blurs` are the boxes of the document's blur marks.
+// it over blurred areas); `blurs` are the boxes of the document's blur marks;
+// `solids` are the document's solid marks (see isSolid): fills and lenses see
+// the area each covers as it shows, never the picture beneath.
 // The painter's state is the same after the call as before.
 void draw(const Annotation& mark, const QImage& base, const std::optional<QImage>& pixelated,
-          const QList<QRectF>& blurs, QPainter& ctx);
+          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids = {});
+
+// Whether a mark hides what lies beneath it under one solid colour: a filled
+// rectangle (square or rounded corners) or ellipse whose colour is fully opaque.
+bool isSolid(const Annotation& mark);
 
 // The box a text mark occupies: its top-left corner at `start`, sized by the
 // text (a single space when empty) plus the bubble's padding for a callout.

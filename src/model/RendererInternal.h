@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -37,10 +38,14 @@ struct FillMask {
 };
 // `hidden` are the boxes of blur marks: there the flood sees the pixellated
 // copy, as the viewer does, so a fill laid over a blurred area follows its
-// cells and never traces the sharp content beneath. Without boxes that meet
-// the picture the flood reads `base` alone.
+// cells and never traces the sharp content beneath. `solids` are solid marks
+// (see isSolid): every pixel one touches is seen in its colour. Without boxes
+// or solids that meet the picture the flood reads `base` alone.
 std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance,
-                                      const QList<QRectF>& hidden = {});
+                                      const QList<QRectF>& hidden = {}, const QList<Annotation>& solids = {});
+
+// The outline a filled rectangle or ellipse mark paints.
+QPainterPath shapeOf(const Annotation& mark);
 
 // The mask's bounding box painted in a colour, its grey level as coverage.
 QImage tintedMask(const FillMask& mask, const RGBA& color);

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <climits>
@@ -234,6 +235,65 @@ QImage underBlurs(const QImage& base, const QList<QRect>& rects) {
     return out;
 }
 
+// A solid mark as the flood sees it: the whole pixels its shape touches, all
+// in its colour (a pixel its edge only grazes shows that edge, which is
+// enough to trace what lies beneath).
+struct SolidArea {
+    QPainterPath shape;
+    QRect pixels;  // bounding box of the touched pixels
+    uint32_t color = 0;  // the standard format's pixel
+    QString key;
+};
+
+QList<SolidArea> solidAreas(const QList<Annotation>& solids, QSize size) {
+    QList<SolidArea> areas;
+    const QRect picture(QPoint(0, 0), size);
+    for (const Annotation& mark : solids) {
+        if (!isSolid(mark)) continue;
+        SolidArea area;
+        area.shape = shapeOf(mark);
+        area.pixels = area.shape.boundingRect().toAlignedRect() & picture;
+        if (area.pixels.isEmpty()) continue;
+        const QColor c = mark.color.toQColor();
+        const uchar bytes[4] = {uchar(c.red()), uchar(c.green()), uchar(c.blue()), 255};
+        std::memcpy(&area.color, bytes, 4);
+        const QRectF box = mark.box();
+        area.key = QStringLiteral("|s%1,%2,%3,%4,%5,%6,%7")
+                       .arg(int(mark.kind))
+                       .arg(box.x(), 0, 'g', 17)
+                       .arg(box.y(), 0, 'g', 17)
+                       .arg(box.width(), 0, 'g', 17)
+                       .arg(box.height(), 0, 'g', 17)
+                       .arg(mark.kind == Annotation::Kind::rect ? mark.radius.value_or(0) : 0, 0, 'g', 17)
+                       .arg(area.color, 8, 16, QLatin1Char('0'));
+        areas.append(area);
+    }
+    return areas;
+}
+
+// Paints each solid area in its colour over `shown` (the standard format);
+// false when a coverage picture can't be made.
+bool paintSolids(QImage& shown, const QList<SolidArea>& areas) {
+    for (const SolidArea& a : areas) {
+        QImage touched(a.pixels.size(), QImage::Format_Alpha8);
+        if (touched.isNull()) return false;
+        touched.fill(0);
+        {
+            QPainter p(&touched);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-a.pixels.topLeft());
+            p.fillPath(a.shape, Qt::black);
+        }
+        for (int y = 0; y < a.pixels.height(); ++y) {
+            const uchar* cover = touched.constScanLine(y);
+            auto* line = reinterpret_cast<uint32_t*>(shown.scanLine(a.pixels.y() + y)) + a.pixels.x();
+            for (int x = 0; x < a.pixels.width(); ++x)
+                if (cover[x]) line[x] = a.color;
+        }
+    }
+    return true;
+}
+
 // Whether the region reaches into a rectangle or borders it: only then can
 // what the rectangle shows change the flood.
 bool meets(const FillMask& region, const QList<QRect>& rects) {
@@ -251,22 +311,26 @@ bool meets(const FillMask& region, const QList<QRect>& rects) {
 }  // namespace
 
 std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double tolerance,
-                                      const QList<QRectF>& hidden) {
+                                      const QList<QRectF>& hidden, const QList<Annotation>& solids) {
     if (base.isNull()) return std::nullopt;
     const std::optional<qint64> x = whole(seed.x()), y = whole(seed.y());
     const std::optional<qint64> t = whole(tolerance * 100);
     if (!x || !y || !t || !std::isfinite(tolerance)) return std::nullopt;
 
-    // A region that keeps clear of every blurred rectangle is the same either
-    // way, so moving a blur elsewhere costs no new flood.
+    // A region that keeps clear of every blurred rectangle and solid mark is
+    // the same either way, so moving one elsewhere costs no new flood.
     const QList<QRect> covered = coveredPixels(hidden, base.size());
-    if (!covered.isEmpty()) {
+    const QList<SolidArea> opaque = solidAreas(solids, base.size());
+    if (!covered.isEmpty() || !opaque.isEmpty()) {
         std::optional<FillMask> plain = fillMaskEntry(base, seed, tolerance);
-        if (!plain || !meets(*plain, covered)) return plain;
+        QList<QRect> near = covered;
+        for (const SolidArea& a : opaque) near.append(a.pixels);
+        if (!plain || !meets(*plain, near)) return plain;
     }
 
     // Otherwise the flood reads the picture as shown, which depends on the
-    // blurred rectangles as well as on the pixels; they join the key.
+    // blurred rectangles and solid marks as well as on the pixels; they join
+    // the key.
     QString key = QStringLiteral("%1-%2-%3-%4")
                       .arg(identity(base), 16, 16, QLatin1Char('0'))
                       .arg(*x)
@@ -274,19 +338,23 @@ std::optional<FillMask> fillMaskEntry(const QImage& base, QPointF seed, double t
                       .arg(*t);
     for (const QRect& r : covered)
         key += QStringLiteral("|%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    for (const SolidArea& a : opaque) key += a.key;
     MaskCache& cache = maskCache();
     {
         QMutexLocker locked(&cache.lock);
         if (const FillMask* found = cache.masks.object(key)) return *found;
     }
     std::optional<QImage> mask;
-    if (covered.isEmpty()) {
+    if (covered.isEmpty() && opaque.isEmpty()) {
         mask = Masker::floodMask(base, seed, tolerance);
     } else {
-        // Without the blurred view there is no fill: flooding the sharp
-        // picture would trace what the blur hides.
-        const QImage shown = underBlurs(base, covered);
+        // Without the view as shown there is no fill: flooding the sharp
+        // picture would trace what the blurs and solid marks hide.
+        QImage shown = covered.isEmpty() ? Painting::standard(base).copy() : underBlurs(base, covered);
         if (shown.isNull()) return std::nullopt;
+        // Solids go on top: however the marks are stacked, nothing of what
+        // lies beneath one can shape the region.
+        if (!paintSolids(shown, opaque)) return std::nullopt;
         mask = Masker::floodMask(shown, seed, tolerance);
     }
     if (!mask || mask->isNull()) return std::nullopt;

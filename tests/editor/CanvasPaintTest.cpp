@@ -4,6 +4,7 @@
 
 #include "support/CanvasRig.h"
 
+#include "model/Renderer.h"
 #include "platform/Fonts.h"
 
 #include <QLineEdit>
@@ -158,6 +159,64 @@ private Q_SLOTS:
         rig.canvas->render(&image);
         QCOMPARE(image.size(), stripes.size());
         for (int x = 40; x < 50; ++x) QCOMPARE(image.pixelColor(x, 40), x % 2 ? QColor(Qt::white) : QColor(Qt::black));
+    }
+
+    // A lens over a solid box (the black boxes of a redaction) magnifies the
+    // box, not the text beneath it, on the canvas and in the export alike.
+    void lensOverSolidBoxShowsNoText() {
+        QImage picture = solid(280, 140, Qt::white);
+        {
+            QPainter p(&picture);
+            QFont font = p.font();
+            font.setPixelSize(44);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(20, 20, 20));
+            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+        }
+        QRect ink;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y).red() < 100) ink |= QRect(x, y, 1, 1);
+        QVERIFY2(ink.width() > 150 && ink.height() > 20, "the fixture has no text");
+        const QRectF box = QRectF(ink).adjusted(-4, -4, 4, 4);
+        const Annotation redaction = filledRect(box, Qt::black);
+        // The lens shows the half-size area around its centre, twice as large:
+        // the middle of the box and the paper above and below it.
+        const QPointF c = box.center();
+        const QRectF lensBox(c.x() - 90, c.y() - box.height() - 16, 180, 2 * box.height() + 32);
+        Annotation lens = mark(K::magnify, lensBox.topLeft(), lensBox.bottomRight());
+        lens.lineWidth = 3;
+        const QList<Annotation> marks = {redaction, lens};
+
+        CanvasRig rig(picture, marks);
+        const QImage onCanvas = shot(rig.canvas.get());
+        QCOMPARE(onCanvas.size(), picture.size());
+        CaptureDoc doc = docFor(picture, marks);
+        const std::optional<QImage> flat = Renderer::flatten(picture, doc, std::nullopt, true);
+        QVERIFY(flat);
+        for (const QImage& out : {onCanvas, flat->convertToFormat(QImage::Format_RGB32)}) {
+            int boxed = 0, paper = 0, wrong = 0;
+            for (int y = int(lensBox.top()); y <= int(lensBox.bottom()); ++y)
+                for (int x = int(lensBox.left()); x <= int(lensBox.right()); ++x) {
+                    // Well inside the ring, and where the lens shows a point
+                    // clear of the box's edge.
+                    const QPointF q(x + 0.5, y + 0.5);
+                    const double dx = (q.x() - c.x()) / (lensBox.width() / 2);
+                    const double dy = (q.y() - c.y()) / (lensBox.height() / 2);
+                    if (dx * dx + dy * dy > 0.8) continue;
+                    const QPointF seen = c + (q - c) / 2;
+                    if (box.adjusted(1, 1, -1, -1).contains(seen)) {
+                        ++boxed;
+                        wrong += !near(out.pixelColor(x, y), Qt::black, 2);
+                    } else if (!box.adjusted(-1, -1, 1, 1).contains(seen)) {
+                        ++paper;
+                        wrong += !near(out.pixelColor(x, y), Qt::white, 24);  // the ring's soft shadow
+                    }
+                }
+            QVERIFY(boxed > 2000 && paper > 200);
+            QCOMPARE(wrong, 0);
+        }
     }
 
     // A cropped canvas shows the crop's pixels from its top-left corner.

@@ -3,8 +3,10 @@
 #include "support/Pictures.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,6 +16,7 @@ using namespace pictova::test;
 using Kind = Annotation::Kind;
 
 Q_DECLARE_METATYPE(std::optional<QRectF>)
+Q_DECLARE_METATYPE(pictova::Annotation::Kind)
 
 namespace {
 
@@ -311,6 +314,79 @@ private Q_SLOTS:
             QVERIFY(whole > 20 && whole < 18 * 8);
             QVERIFY(near(out->pixel(5, 5), fillColor, 2));
         }
+    }
+
+    // A fill laid over a solid mark (the black boxes of a redaction) sees the
+    // mark, not the text beneath it: inside the shape the output is one
+    // colour, the mark's when the fill comes from outside, the fill's when it
+    // is seeded inside.
+    void fillOverSolidMarkHidesText_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<bool>("seedInside");
+        for (bool inside : {false, true}) {
+            const char* from = inside ? ", seeded inside" : ", seeded outside";
+            QTest::newRow(QByteArray("box").append(from).constData()) << Kind::rect << 0.0 << inside;
+            QTest::newRow(QByteArray("rounded box").append(from).constData()) << Kind::rect << 18.0 << inside;
+            QTest::newRow(QByteArray("ellipse").append(from).constData()) << Kind::ellipse << 0.0 << inside;
+        }
+    }
+    void fillOverSolidMarkHidesText() {
+        QFETCH(Kind, kind);
+        QFETCH(double, radius);
+        QFETCH(bool, seedInside);
+        QImage base = filled(280, 140, Qt::white);
+        {
+            QPainter p(&base);
+            QFont font;
+            font.setPixelSize(44);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(20, 20, 20));
+            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+        }
+        const QRectF box(16.5, 44.5, 248, 64);
+        Annotation solid = mark(kind, box.topLeft(), box.bottomRight(), RGBA(0, 0, 0, 1));
+        solid.filled = true;
+        if (radius > 0) solid.radius = radius;
+
+        // The pixels lying wholly inside the shape.
+        QPainterPath shape;
+        if (kind == Kind::ellipse)
+            shape.addEllipse(box);
+        else
+            shape.addRoundedRect(box, radius, radius);
+        QList<QPoint> inside;
+        for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+            for (int x = int(box.left()); x <= int(box.right()); ++x)
+                if (shape.contains(QRectF(x, y, 1, 1))) inside.append(QPoint(x, y));
+        int ink = 0, paper = 0;
+        for (const QPoint& at : inside) (qRed(base.pixel(at)) < 100 ? ink : paper)++;
+        QVERIFY2(ink > 300 && paper > 300, "the fixture has no text under the mark");
+
+        // Outside: the white paper. Inside: a paper pixel between the letters.
+        QPointF seed(5.5, 5.5);
+        if (seedInside) {
+            const auto gap = std::find_if(inside.begin(), inside.end(), [&](QPoint at) {
+                return at.y() == int(box.center().y()) && at.x() > 60 && qRed(base.pixel(at)) > 240;
+            });
+            QVERIFY(gap != inside.end());
+            seed = QPointF(*gap) + QPointF(0.5, 0.5);
+        }
+        const QColor fillColor(10, 132, 255);
+        Annotation fill = mark(Kind::fill, seed, {}, RGBA::bytes(10, 132, 255));
+        fill.lineWidth = 10;
+
+        CaptureDoc d = docOf(280, 140);
+        d.annotations = {solid, fill};
+        const std::optional<QImage> out = Renderer::flatten(base, d, std::nullopt, true);
+        QVERIFY(out);
+        const QColor expected = seedInside ? fillColor : QColor(Qt::black);
+        int other = 0;
+        for (const QPoint& at : inside) other += !near(out->pixel(at), expected, 2);
+        QCOMPARE(other, 0);
+        // The fill still covers the paper around the mark, or stays inside it.
+        QCOMPARE(near(out->pixel(5, 5), fillColor, 2), !seedInside);
     }
 
     void badDocumentsGiveNothing_data() {

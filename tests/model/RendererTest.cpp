@@ -449,6 +449,51 @@ private Q_SLOTS:
         QVERIFY(near(under.pixel(75, 60), QColor(255, 0, 0), 0));
     }
 
+    // Only a filled, fully opaque rectangle or ellipse counts as solid; a fill
+    // sees what such a mark covers in its colour and keeps clear of it, and a
+    // fill whose region keeps clear of every solid mark is drawn as before.
+    void fillAndSolidMarks_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<double>("alpha");
+        QTest::addColumn<bool>("solid");
+        const QRectF over(50, 50, 20, 20), away(120, 120, 60, 60);
+        QTest::newRow("box over the region") << Kind::rect << over << true << 1.0 << true;
+        QTest::newRow("ellipse over the region") << Kind::ellipse << over << true << 1.0 << true;
+        QTest::newRow("box clear of the region") << Kind::rect << away << true << 1.0 << false;
+        QTest::newRow("box touching the region") << Kind::rect << QRectF(80, 40, 20, 40) << true << 1.0 << false;
+        QTest::newRow("outline") << Kind::rect << over << false << 1.0 << false;
+        QTest::newRow("translucent") << Kind::rect << over << true << 0.9 << false;
+        QTest::newRow("not a shape") << Kind::highlight << over << true << 1.0 << false;
+    }
+    void fillAndSolidMarks() {
+        QFETCH(Kind, kind);
+        QFETCH(QRectF, box);
+        QFETCH(bool, filled);
+        QFETCH(double, alpha);
+        QFETCH(bool, solid);
+        const QImage base = squareOnWhite();
+        const Annotation a = mark(Kind::fill, {42, 42}, {}, kBlue, 10);
+        Annotation cover = mark(kind, box.topLeft(), box.bottomRight(), RGBA(0, 0, 0, alpha));
+        cover.filled = filled;
+        const QImage plain = render(a, base);
+        QImage out = base.copy();
+        {
+            QPainter p(&out);
+            Renderer::draw(a, base, std::nullopt, {}, p, {cover});
+        }
+        QVERIFY(near(out.pixel(42, 42), QColor(10, 132, 255), 1));
+        if (!solid) {
+            QCOMPARE(out, plain);
+            return;
+        }
+        // The fill goes round the mark's colour: the middle of the square
+        // keeps its red, which the mark covers when drawn.
+        QVERIFY(near(out.pixel(60, 60), QColor(255, 0, 0), 0));
+        QVERIFY(near(out.pixel(78, 78), QColor(10, 132, 255), 1));
+    }
+
     void fillMaskRejectsBadNumbers_data() {
         QTest::addColumn<QPointF>("seed");
         QTest::addColumn<double>("tolerance");
