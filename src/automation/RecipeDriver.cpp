@@ -332,16 +332,26 @@ void RecipeRunner::awaitMarker(bool shown, int width, int height, int tries, Don
                  });
         return;
     }
-    if (!shown && !visible && !grab.isNull()) {
-        QImage picture = Painting::standard(grab.copy(0, 0, std::min(width, grab.width()),
-                                                      std::min(height, grab.height())));
-        picture.setDevicePixelRatio(1);
-        if (picture.isNull()) return done(RecipeError{QStringLiteral("no snapshot")});
-        return done(picture);
-    }
+    if (!shown && !visible && !grab.isNull()) return awaitSteady(grab, width, height, 0, done);
     after(tries < 20 ? 15 : 60, [this, shown, width, height, tries, done] {
         awaitMarker(shown, width, height, tries + 1, done);
     });
+}
+
+void RecipeRunner::awaitSteady(QImage last, int width, int height, int tries, Done<QImage> done) {
+    evaluate(QStringLiteral("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"), {},
+             [this, last, width, height, tries, done](Result<QJsonValue> r) {
+                 if (!r.ok()) return done(r.error());
+                 if (!web_) return done(RecipeError{QStringLiteral("no snapshot")});
+                 const QImage grab = web_->grab(QRect(0, 0, web_->width(), web_->height())).toImage();
+                 if (grab.isNull()) return done(RecipeError{QStringLiteral("no snapshot")});
+                 if (grab != last && tries < 40) return awaitSteady(grab, width, height, tries + 1, done);
+                 QImage picture = Painting::standard(
+                     grab.copy(0, 0, std::min(width, grab.width()), std::min(height, grab.height())));
+                 picture.setDevicePixelRatio(1);
+                 if (picture.isNull()) return done(RecipeError{QStringLiteral("no snapshot")});
+                 done(picture);
+             });
 }
 
 }  // namespace pictova

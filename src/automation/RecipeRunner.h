@@ -168,6 +168,9 @@ private:
     // page as it is now.
     void snapshot(int width, int height, Done<QImage> done);
     void awaitMarker(bool shown, int width, int height, int tries, Done<QImage> done);
+    // Grabs until two grabs a frame apart agree: a busy machine can hand
+    // over a frame whose tiles are not all drawn yet.
+    void awaitSteady(QImage last, int width, int height, int tries, Done<QImage> done);
     // Device pixels per CSS pixel of the view as it renders now.
     double zoom() const;
     // The side in CSS pixels of each colour of the snapshot marker.
