@@ -4,7 +4,6 @@
 #include "app/Product.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateChecker.h"
-#include "editing/EditorUndo.h"
 #include "library/PrintingSeam.h"
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
@@ -46,7 +45,6 @@ int main(int argc, char* argv[]) {
     pictova::EditorWindowController::setPrintService(&pictova::Printing::print);
     pictova::PrintingSeam::install([](const QList<QUuid>& ids) { pictova::Printing::exportPDF(ids); },
                                    &pictova::Printing::print);
-    pictova::MainMenu::setUndoGroup(&pictova::EditorUndo::group());
 
     pictova::AppDelegate::Services services;
     services.checkForUpdates = [](bool userInitiated) { pictova::UpdateChecker::check(userInitiated); };

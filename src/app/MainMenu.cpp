@@ -5,16 +5,10 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
-#include <QUndoGroup>
 
 namespace pictova {
 
 namespace {
-
-QPointer<QUndoGroup>& undoGroup() {
-    static QPointer<QUndoGroup> group;
-    return group;
-}
 
 MainMenu::Application& installedApplication() {
     static MainMenu::Application commands;
@@ -76,28 +70,11 @@ MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
                  item(QStringLiteral("Export\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), Command::exportImage),
                  item(QStringLiteral("Print\u2026"), QKeySequence(QStringLiteral("Ctrl+P")), Command::print), separator,
                  item(QStringLiteral("Close"), QKeySequence(QStringLiteral("Ctrl+W")), Command::close)});
-    auto undoItem = [&](const QString& title, const QKeySequence& key, Command c, bool undo) {
-        Item i = item(title, key, c);
-        auto viaCommands = i.run;
-        auto viaCommandsEnabled = i.enabled;
-        // The window's own history first (it commits text being typed),
-        // else the active history of the editors' group.
-        i.run = [viaCommands, viaCommandsEnabled, undo] {
-            if (viaCommandsEnabled())
-                viaCommands();
-            else if (QUndoGroup* g = undoGroup(); g && g->activeStack())
-                undo ? g->undo() : g->redo();
-        };
-        i.enabled = [viaCommandsEnabled, undo] {
-            if (viaCommandsEnabled()) return true;
-            if (QUndoGroup* g = undoGroup(); g && g->activeStack()) return undo ? g->canUndo() : g->canRedo();
-            return false;
-        };
-        return i;
-    };
     addMenuWith(QStringLiteral("Edit"),
-                {undoItem(QStringLiteral("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), Command::undo, true),
-                 undoItem(QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), Command::redo, false),
+                // The window's own history only: a window without one (the
+                // library) leaves them off rather than undo in an editor behind it.
+                {item(QStringLiteral("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), Command::undo),
+                 item(QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), Command::redo),
                  separator, item(QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), Command::cut),
                  item(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), Command::copy),
                  item(QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), Command::paste),
@@ -126,7 +103,6 @@ MainMenu* MainMenu::install(QWidget* window) {
     return bar;
 }
 
-void MainMenu::setUndoGroup(QUndoGroup* group) { undoGroup() = group; }
 
 void MainMenu::setApplication(Application commands) { installedApplication() = std::move(commands); }
 

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QPointer>
 
-class QUndoGroup;
 
 namespace pictova {
 
@@ -26,9 +25,6 @@ public:
     // Gives `window` its menu bar (as a QMainWindow's menu bar, else at the
     // top of its layout) and answers it.
     static MainMenu* install(QWidget* window);
-
-    // The undo group of the editors; Undo and Redo use it while it is set.
-    static void setUndoGroup(QUndoGroup* group);
 
     // The application's own commands. An empty one leaves its item disabled.
     struct Application {

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QUndoGroup>
+#include <QUndoStack>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -185,15 +185,16 @@ private Q_SLOTS:
         MainMenu::setApplication({});
     }
 
-    void undoAndRedoUseTheUndoGroup() {
-        QUndoGroup group;
-        QUndoStack stack(&group);
-        group.setActiveStack(&stack);
-        MainMenu::setUndoGroup(&group);
-        QWidget window;
-        new QVBoxLayout(&window);
-        MainMenu* bar = MainMenu::install(&window);
-        int value = 0;
+    // Undo and Redo act on the window's own history: a window with one
+    // undoes there, one without (the library) leaves them off.
+    void undoAndRedoUseTheWindowsOwnHistory() {
+        struct History : QWidget, CommandTarget {
+            QUndoStack stack;
+            bool canPerform(Command c) const override {
+                return c == Command::undo ? stack.canUndo() : c == Command::redo && stack.canRedo();
+            }
+            void perform(Command c) override { c == Command::undo ? stack.undo() : stack.redo(); }
+        };
         struct Set : QUndoCommand {
             int& v;
             int from, to;
@@ -201,18 +202,28 @@ private Q_SLOTS:
             void redo() override { v = to; }
             void undo() override { v = from; }
         };
+        History editor;
+        new QVBoxLayout(&editor);
+        MainMenu* bar = MainMenu::install(&editor);
+        QWidget library;
+        new QVBoxLayout(&library);
+        MainMenu* libraryBar = MainMenu::install(&library);
+        int value = 0;
         bar->refresh();
         QVERIFY(!bar->item("Edit", "Undo")->isEnabled());
-        stack.push(new Set(value, 4));
+        editor.stack.push(new Set(value, 4));
         bar->refresh();
+        libraryBar->refresh();
         QVERIFY(bar->item("Edit", "Undo")->isEnabled());
         QVERIFY(!bar->item("Edit", "Redo")->isEnabled());
+        QVERIFY(!libraryBar->item("Edit", "Undo")->isEnabled());
+        libraryBar->item("Edit", "Undo")->trigger();
+        QCOMPARE(value, 4);
         bar->item("Edit", "Undo")->trigger();
         QCOMPARE(value, 0);
         bar->refresh();
         bar->item("Edit", "Redo")->trigger();
         QCOMPARE(value, 4);
-        MainMenu::setUndoGroup(nullptr);
     }
 };
 
