@@ -345,7 +345,10 @@ void RecipeRunner::awaitSteady(QImage last, int width, int height, int tries, Do
                  if (!web_) return done(RecipeError{QStringLiteral("no snapshot")});
                  const QImage grab = web_->grab(QRect(0, 0, web_->width(), web_->height())).toImage();
                  if (grab.isNull()) return done(RecipeError{QStringLiteral("no snapshot")});
-                 if (grab != last && tries < 40) return awaitSteady(grab, width, height, tries + 1, done);
+                 if (grab != last) {
+                     if (tries < 40) return awaitSteady(grab, width, height, tries + 1, done);
+                     return done(RecipeError{QStringLiteral("the page kept changing")});
+                 }
                  QImage picture = Painting::standard(
                      grab.copy(0, 0, std::min(width, grab.width()), std::min(height, grab.height())));
                  picture.setDevicePixelRatio(1);

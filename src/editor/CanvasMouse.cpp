@@ -4,10 +4,12 @@
 
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
+#include "model/Renderer.h"
 
 #include <QMouseEvent>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictova {
@@ -420,9 +422,16 @@ void CanvasView::updateMark(const QUuid& id) {
     const int i = indexOf(id);
     QRectF area;
     if (i >= 0) {
-        const Annotation& a = model_.doc().annotations[i];
+        const QList<Annotation>& marks = model_.doc().annotations;
+        const Annotation& a = marks[i];
         const std::optional<QRectF> reach = G::paintBounds(a);
-        if (!reach) {
+        // Fills and lenses anywhere follow blurred areas and solid marks.
+        const bool seenElsewhere =
+            (a.kind == Annotation::Kind::blur || Renderer::isSolid(a)) &&
+            std::any_of(marks.begin(), marks.end(), [](const Annotation& m) {
+                return m.kind == Annotation::Kind::fill || m.kind == Annotation::Kind::magnify;
+            });
+        if (!reach || seenElsewhere) {
             update();
             lastMarkArea_ = QRectF(rect());
             return;

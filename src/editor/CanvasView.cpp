@@ -190,11 +190,15 @@ int CanvasView::backdropSplit() const {
     default: return -1;
     }
     const int i = indexOf(drag_->id);
-    // Lenses and fills show blurred areas and solid marks as they look, so a
-    // dragged blur or solid mark changes marks below it.
+    // Lenses and fills show blurred areas as they look, and lenses solid marks
+    // too: a dragged blur, or a solid mark with a lens below it, changes marks
+    // that the backdrop would keep.
     if (i < 0) return -1;
-    const Annotation& dragged = model_.doc().annotations[i];
-    if (dragged.kind == Annotation::Kind::blur || Renderer::isSolid(dragged)) return -1;
+    const QList<Annotation>& marks = model_.doc().annotations;
+    if (marks[i].kind == Annotation::Kind::blur) return -1;
+    if (Renderer::isSolid(marks[i]))
+        for (int j = 0; j < i; ++j)
+            if (marks[j].kind == Annotation::Kind::magnify) return -1;
     return i;
 }
 
@@ -283,11 +287,8 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
                              QSizeF(area.size()) / magnification_);
 
     QList<QRectF> blurs;
-    QList<Annotation> solids;
-    for (const Annotation& a : doc.annotations) {
+    for (const Annotation& a : doc.annotations)
         if (a.kind == Annotation::Kind::blur) blurs.append(G::spanned(a.start, a.end));
-        if (Renderer::isSolid(a)) solids.append(a);
-    }
     // The pixellated copy is made once per working picture, and only when a mark shows it.
     const std::optional<QImage> pixelated = blurs.isEmpty() ? std::nullopt : model_.pixelated();
 
@@ -299,7 +300,7 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
         if (editingId_ && a.id == *editingId_) continue;
         const std::optional<QRectF> reach = G::paintBounds(a);
         if (reach && !reach->intersects(pictureArea)) continue;
-        Renderer::draw(a, model_.base(), pixelated, blurs, p, solids);
+        Renderer::draw(a, model_.base(), pixelated, blurs, p, Renderer::solidsSeenBy(doc.annotations, i));
     }
     p.restore();
 }

@@ -230,6 +230,17 @@ QPainterPath shapeOf(const Annotation& a) {
     return path;
 }
 
+QList<Annotation> solidsSeenBy(const QList<Annotation>& marks, qsizetype index) {
+    if (index < 0 || index >= marks.size()) return {};
+    const Kind kind = marks[index].kind;
+    if (kind != Kind::fill && kind != Kind::magnify) return {};
+    const qsizetype end = kind == Kind::fill ? index : marks.size();
+    QList<Annotation> seen;
+    for (qsizetype i = 0; i < end; ++i)
+        if (isSolid(marks[i])) seen.append(marks[i]);
+    return seen;
+}
+
 bool isSolid(const Annotation& mark) {
     if (mark.kind != Kind::rect && mark.kind != Kind::ellipse) return false;
     if (!mark.filled || mark.color.toQColor().alpha() != 255) return false;

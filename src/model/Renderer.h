@@ -24,8 +24,8 @@ namespace pictova::Renderer {
 // working picture the mark lies on (fill, patch and magnify marks read it).
 // `pixelated` is the pixellated copy of `base` (blur marks show it, lenses use
 // it over blurred areas); `blurs` are the boxes of the document's blur marks;
-// `solids` are the document's solid marks (see isSolid): fills and lenses see
-// the area each covers as it shows, never the picture beneath.
+// `solids` are the solid marks it sees (see solidsSeenBy): fills and lenses
+// see the area each covers as it shows, never the picture beneath.
 // The painter's state is the same after the call as before.
 void draw(const Annotation& mark, const QImage& base, const std::optional<QImage>& pixelated,
           const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids = {});
@@ -33,6 +33,11 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
 // Whether a mark hides what lies beneath it under one solid colour: a filled
 // rectangle (square or rounded corners) or ellipse whose colour is fully opaque.
 bool isSolid(const Annotation& mark);
+
+// The solid marks that the mark at `index` of `marks` sees: a fill those drawn
+// before it (a box drawn later covers a fill, it doesn't reshape it), a lens
+// every one (it must never magnify what a box hides); other marks none.
+QList<Annotation> solidsSeenBy(const QList<Annotation>& marks, qsizetype index);
 
 // The box a text mark occupies: its top-left corner at `start`, sized by the
 // text (a single space when empty) plus the bubble's padding for a callout.

@@ -122,11 +122,8 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     made.reset();
 
     QList<QRectF> blurs;
-    QList<Annotation> solids;
-    for (const Annotation& a : doc.annotations) {
+    for (const Annotation& a : doc.annotations)
         if (a.kind == Annotation::Kind::blur) blurs.append(a.box());
-        if (isSolid(a)) solids.append(a);
-    }
 
     // The pixellated copy: the caller's when it fits this picture, else our
     // own, made only where blur marks show it (they and the lenses over them
@@ -182,7 +179,8 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     p.translate(inner.x() - f.x(), inner.y() - f.y());
     p.drawImage(QPointF(0, 0), b);
 
-    for (const Annotation& a : doc.annotations) draw(a, b, pix, blurs, p, solids);
+    for (qsizetype i = 0; i < doc.annotations.size(); ++i)
+        draw(doc.annotations[i], b, pix, blurs, p, solidsSeenBy(doc.annotations, i));
     p.restore();
 
     if (cs > 0) {

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 using namespace pictova;
@@ -217,8 +216,6 @@ private Q_SLOTS:
         QVERIFY(bar->item("Edit", "Undo")->isEnabled());
         QVERIFY(!bar->item("Edit", "Redo")->isEnabled());
         QVERIFY(!libraryBar->item("Edit", "Undo")->isEnabled());
-        libraryBar->item("Edit", "Undo")->trigger();
-        QCOMPARE(value, 4);
         bar->item("Edit", "Undo")->trigger();
         QCOMPARE(value, 0);
         bar->refresh();

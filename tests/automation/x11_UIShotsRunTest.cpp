@@ -87,6 +87,8 @@ private Q_SLOTS:
         // Nothing went into the user's own library.
         QVERIFY(!QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).exists() ||
                 QDir(home_.path() + QStringLiteral("/Pictures/Pictova")).isEmpty());
+        // The run kept its temporary folders here, and took its library away.
+        QVERIFY(!QDir(tmp()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
         QCOMPARE(leftLibraries(), QStringList());
 
         const Result checked = run({QStringLiteral("--check")});

@@ -389,6 +389,23 @@ private Q_SLOTS:
         QCOMPARE(near(out->pixel(5, 5), fillColor, 2), !seedInside);
     }
 
+    // A box drawn after a fill covers it where it lies and changes nothing
+    // else: the fill keeps flooding the paper even when the box sits on the
+    // spot it was started from.
+    void laterSolidMarkLeavesAFillAsItWas() {
+        const QImage base = filled(200, 100, Qt::white);
+        Annotation fill = mark(Kind::fill, QPointF(10.5, 10.5), {}, RGBA::bytes(10, 132, 255));
+        fill.lineWidth = 10;
+        Annotation box = mark(Kind::rect, QPointF(0, 0), QPointF(30, 30), RGBA(0, 0, 0, 1));
+        box.filled = true;
+        CaptureDoc d = docOf(200, 100);
+        d.annotations = {fill, box};
+        const std::optional<QImage> out = Renderer::flatten(base, d, std::nullopt, true);
+        QVERIFY(out);
+        QVERIFY(near(out->pixel(150, 70), QColor(10, 132, 255), 2));
+        QVERIFY(near(out->pixel(10, 10), Qt::black, 2));
+    }
+
     void badDocumentsGiveNothing_data() {
         QTest::addColumn<QRectF>("crop");
         const double nan = std::numeric_limits<double>::quiet_NaN();
