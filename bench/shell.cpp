@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
                 wait(500);
                 afterOne = residentMB();
             }
-            if (getenv("PICTOVA_BENCH_VERBOSE")) std::printf("  after capture %d: %.1f MB\n", i + 1, residentMB());
+            if (getenv("PICTOVA_BENCH_VERBOSE"))
+                std::printf("  after capture %d: %.1f MB %s\n", i + 1, residentMB(), breakdown().c_str());
         }
         wait(1000);
         const double afterTen = residentMB();

@@ -370,7 +370,7 @@ QDateTime Library::docsClock() {
 }
 
 void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true)); })
+    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background)); })
                                    .withPriority(-1)
                                    .spawn();
     // A watcher owned by the library: when the library is gone by then, the
