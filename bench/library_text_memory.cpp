@@ -11,7 +11,6 @@
 
 #include "editing/Library.h"
 #include "platform/Fonts.h"
-#include "platform/Memory.h"
 #include "platform/OCR.h"
 
 #include "support/BenchSupport.h"
@@ -155,28 +154,27 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     Fonts::registerAll();
-    if (!qEnvironmentVariableIsSet("LIBRARY_MEMORY_GLIBC_DEFAULTS")) Memory::keepPicturesOutOfTheHeap();  // as the application does
     QTemporaryDir dir;
     Library lib(dir.path());
     folder = &dir;
     library = &lib;
 
-    const int adds = std::max(2, qEnvironmentVariableIntValue("LIBRARY_MEMORY_ADDS") ?: 10);
+    const int adds = std::max(3, qEnvironmentVariableIntValue("LIBRARY_MEMORY_ADDS") ?: 10);
     print("before the first add:", now());
-    Reading first, last;
+    Reading second, last;
     for (int i = 0; i < adds; ++i) {
         if (!addAndRead(lib, screen(i))) {
             std::fprintf(stderr, "the text of add %d was not stored\n", i + 1);
             return 1;
         }
         last = now();
-        if (i == 0) first = last;
+        if (i == 1) second = last;
         char what[40];
         std::snprintf(what, sizeof what, "after add %d:", i + 1);
         print(what, last);
     }
-    std::printf("growth per add after the first: resident %.2f MB, heap in use %.2f MB\n",
-                (last.resident - first.resident) / (adds - 1), (last.heapUsed - first.heapUsed) / (adds - 1));
+    std::printf("growth per add from the second to the last: resident %.2f MB, heap in use %.2f MB\n",
+                (last.resident - second.resident) / (adds - 2), (last.heapUsed - second.heapUsed) / (adds - 2));
     malloc_trim(0);
     print("after malloc_trim:", now());
 

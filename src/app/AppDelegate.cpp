@@ -12,7 +12,6 @@
 #include "model/Redactor.h"
 #include "platform/DisplayServer.h"
 #include "platform/HUD.h"
-#include "platform/Memory.h"
 #include "platform/OCR.h"
 #include "platform/Presence.h"
 #include "platform/SingleInstance.h"
@@ -108,7 +107,6 @@ AppDelegate::AppDelegate(Runs runs, QObject* parent) : AppDelegate(std::move(run
 
 AppDelegate::AppDelegate(Runs runs, Services services, QObject* parent)
     : QObject(parent), runs_(std::move(runs)), s_(std::move(services)) {
-    Memory::keepPicturesOutOfTheHeap();
     debounce_.setSingleShot(true);
     debounce_.setInterval(s_.debounceMs);
     connect(&debounce_, &QTimer::timeout, this, &AppDelegate::registerShortcuts);

@@ -9,6 +9,7 @@
 #include "model/Redactor.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
@@ -370,7 +371,11 @@ QDateTime Library::docsClock() {
 }
 
 void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background)); })
+    QFuture<QString> reading = QtConcurrent::task([picture] {
+                                   const QString text = Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background));
+                                   Memory::trim();  // what the reading left free in the heaps
+                                   return text;
+                               })
                                    .withPriority(-1)
                                    .spawn();
     // A watcher owned by the library: when the library is gone by then, the

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -443,9 +444,11 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
     return regions;
 }
 
-// Every engine lives on one of these threads: a pool of our own, so that
-// readings never wait behind other background work, as large as the machine
-// has cores. A thread idle for a minute ends, and its engines with it.
+// Every engine lives on a recognition thread. Readings a person waits for use
+// a pool of our own, so that they never wait behind other background work, as
+// large as the machine has cores; readings at the background pace queue for a
+// single thread of their own, so that they hold one engine however often they
+// come. A thread idle for a minute ends, and its engines with it.
 QThreadPool& readers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -456,16 +459,29 @@ QThreadPool& readers() {
     return *pool;
 }
 
-// Runs work(0) to work(count - 1) on the recognition threads, each index once,
-// and waits until all have run. The calling thread only waits (QtConcurrent's
-// blocking calls would run part of the work, and make engines, on it).
-void onReaders(qsizetype count, const std::function<void(qsizetype)>& work) {
+QThreadPool& backgroundReader() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(60000);
+        return p;
+    }();
+    return *pool;
+}
+
+QThreadPool& threadsFor(OCR::Pace pace) { return pace == OCR::Pace::background ? backgroundReader() : readers(); }
+
+// Runs work(0) to work(count - 1) on the threads of a recognition pool, each
+// index once, and waits until all have run. The calling thread only waits
+// (QtConcurrent's blocking calls would run part of the work, and make
+// engines, on it).
+void onReaders(QThreadPool& pool, qsizetype count, const std::function<void(qsizetype)>& work) {
     if (count <= 0) return;
     std::atomic<qsizetype> next{0};
-    const int workers = int(std::min<qsizetype>(count, readers().maxThreadCount()));
+    const int workers = int(std::min<qsizetype>(count, pool.maxThreadCount()));
     QSemaphore finished;
     for (int w = 0; w < workers; ++w) {
-        readers().start([&] {
+        pool.start([&] {
             for (qsizetype i = next++; i < count; i = next++) work(i);
             finished.release();
         });
@@ -502,7 +518,8 @@ bool TesseractEngine::available() {
     static std::atomic<bool> known{false};
     if (known) return true;
     bool ready = false;
-    onReaders(1, [&](qsizetype) { ready = forThisThread(false).ready(); });
+    // The engine that the library's text pass uses next.
+    onReaders(backgroundReader(), 1, [&](qsizetype) { ready = forThisThread(false).ready(); });
     if (ready) known = true;
     return ready;
 }
@@ -510,9 +527,11 @@ bool TesseractEngine::available() {
 QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries, OCR::Pace pace) {
     QList<OCR::Line> lines;
     lastLayout = LayoutCache{};
-    const TextPolarity page(picture);
-    if (page.grey().isNull()) return lines;
-    const std::vector<Region> regions = regionsOf<Region>(page);
+    if (picture.isNull()) return lines;
+    // Made on the recognition thread, with the rest: the memory of a reading
+    // comes and goes in that thread's heap, not in the heaps of all callers.
+    std::optional<TextPolarity> page;
+    std::vector<Region> regions;
 
     struct Job {
         size_t region = 0;
@@ -560,21 +579,26 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         return read;
     };
     QList<QList<OCR::Line>> read;
-    onReaders(1, [&](qsizetype) {
+    onReaders(threadsFor(pace), 1, [&](qsizetype) {
         TesseractEngine& engine = forThisThread(dictionaries);
-        ready = engine.ready();
-        if (!ready) return;
+        if (!engine.ready()) return;
+        page.emplace(picture);
+        if (page->grey().isNull()) return;
+        regions = regionsOf<Region>(*page);
+        ready = true;
         keepRecognitionOnThisThread();
         analyseAll(engine);
         // In the background every line is read here, with the same engine.
         if (pace == OCR::Pace::background) {
             for (const Job& job : std::as_const(jobs)) read.append(readJob(job));
+            regions.clear();
+            page.reset();
         }
     });
     if (!ready) return lines;
     if (pace == OCR::Pace::now) {
         read.resize(jobs.size());
-        onReaders(jobs.size(), [&](qsizetype j) { read[j] = readJob(jobs[j]); });
+        onReaders(readers(), jobs.size(), [&](qsizetype j) { read[j] = readJob(jobs[j]); });
     }
 
     for (qsizetype j = 0; j < jobs.size(); ++j) {
@@ -597,13 +621,12 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
 QList<QRectF> TesseractEngine::layout(const QImage& picture) {
     if (!picture.isNull() && lastLayout.key == picture.cacheKey()) return lastLayout.stretches;
     QList<QRectF> rects;
-    const TextPolarity page(picture);
-    const std::vector<Region> regions = regionsOf<Region>(page);
-    onReaders(1, [&](qsizetype) {
+    onReaders(readers(), 1, [&](qsizetype) {
         TesseractEngine& engine = forThisThread(false);
         if (!engine.ready()) return;
+        const TextPolarity page(picture);
         keepRecognitionOnThisThread();
-        for (const Region& region : regions) rects += engine.analyse(region, nullptr);
+        for (const Region& region : regionsOf<Region>(page)) rects += engine.analyse(region, nullptr);
         engine.api_->Clear();
     });
     return rects;

@@ -1,11 +1,12 @@
 #pragma once
-// Text recognition with Tesseract. Every engine lives on one of the
-// recognition threads, a pool of our own: a reading is analysed and its lines
-// read there while the calling thread waits, so an engine is never used by two
-// threads and the number of engines never exceeds the pool's threads, however
-// many threads ask. Loading an engine takes a noticeable fraction of a second
-// and about ten megabytes, so each recognition thread keeps its engines until
-// it has been idle for a minute and ends.
+// Text recognition with Tesseract. Every engine lives on a recognition
+// thread: a pool with one thread per core for readings a person waits for,
+// and a single thread for readings at the background pace. A reading is
+// analysed and its lines read there while the calling thread waits, so an
+// engine is never used by two threads and there are never more engines than
+// recognition threads, however many threads ask. Loading an engine takes a
+// noticeable fraction of a second and about twelve megabytes, so each thread
+// keeps its engines until it has been idle for a minute and ends.
 
 #include "platform/OCR.h"
 

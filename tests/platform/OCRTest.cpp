@@ -336,8 +336,9 @@ private Q_SLOTS:
             return lines;
         });
         for (int i = 0; i < callers; ++i) QVERIFY2(same(read[i], alone), qPrintable(QString::number(i)));
-        // At most one engine with word lists and one without per recognition thread.
-        QVERIFY(mostEngines <= 2 * QThread::idealThreadCount());
+        // At most one engine with word lists and one without per recognition
+        // thread: one per core, and one for the background pace.
+        QVERIFY(mostEngines <= 2 * (QThread::idealThreadCount() + 1));
     }
 };
 
