@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -72,9 +73,14 @@ std::string breakdown() {
         else if (key == "Pss_Shmem:" && rollup >> kb) shmem = kb / 1024;
         else if (key == "Pss_File:" && rollup >> kb) file = kb / 1024;
     }
-    char out[160];
-    std::snprintf(out, sizeof out, "(own %.1f MB, shared with the X server %.1f MB, library files %.1f MB, proportional)",
-                  anon, shmem, file);
+    // Of the own part: what malloc hands out now, and what it holds free.
+    const struct mallinfo2 heap = mallinfo2();
+    char out[240];
+    std::snprintf(out, sizeof out,
+                  "(own %.1f MB, shared with the X server %.1f MB, library files %.1f MB, proportional; "
+                  "heap in use %.1f MB, heap free %.1f MB)",
+                  anon, shmem, file, double(heap.uordblks + heap.hblkhd) / (1024 * 1024),
+                  double(heap.fordblks) / (1024 * 1024));
     return out;
 }
 
@@ -221,11 +227,13 @@ int main(int argc, char** argv) {
         running.cancel();
         QElapsedTimer grabClock;
         grabClock.start();
-        const QImage bare = DisplayServer::shared().grabArea(QRect(0, 0, 2560, 1440), false);
-        const qint64 grabNs = grabClock.nsecsElapsed();
+        qint64 grabNs = 0;
+        {  // let go at once: the memory readings below are the application's
+            const QImage bare = DisplayServer::shared().grabArea(QRect(0, 0, 2560, 1440), false);
+            grabNs = grabClock.nsecsElapsed();
+        }
         std::printf("first press after launch: %.1f ms, bare grab %.1f ms, ratio %.2f (aim: at or below 2)\n",
                     double(first) / 1e6, double(grabNs) / 1e6, grabNs > 0 ? double(first) / double(grabNs) : 0.0);
-        Q_UNUSED(bare);
 
         benchmark::Initialize(&argc, argv);
         TimesReporter reporter(/*skipFailed=*/true);
@@ -246,7 +254,8 @@ int main(int argc, char** argv) {
                 wait(500);
                 afterOne = residentMB();
             }
-            if (getenv("PICTOVA_BENCH_VERBOSE")) std::printf("  after capture %d: %.1f MB\n", i + 1, residentMB());
+            if (getenv("PICTOVA_BENCH_VERBOSE"))
+                std::printf("  after capture %d: %.1f MB %s\n", i + 1, residentMB(), breakdown().c_str());
         }
         wait(1000);
         const double afterTen = residentMB();

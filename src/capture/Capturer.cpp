@@ -8,6 +8,7 @@
 #include "platform/DisplayServer.h"
 #include "platform/HUD.h"
 #include "platform/LargeImage.h"
+#include "platform/Memory.h"
 #include "platform/OCR.h"
 #include "platform/ScreenPermission.h"
 #include "platform/Sound.h"
@@ -72,6 +73,7 @@ Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std
         qDeleteAll(spare_);
         spare_.clear();
         LargeImage::trim();
+        Memory::trim();  // what the capture's work left free in the heaps
     });
 }
 

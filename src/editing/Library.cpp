@@ -10,6 +10,7 @@
 #include "model/Renderer.h"
 #include "model/Stamps.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/OCR.h"
 #include "platform/TempFolder.h"
 
@@ -374,7 +375,11 @@ QDateTime Library::docsClock() {
 }
 
 void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] { return Redactor::mask(OCR::recognize(picture, true)); })
+    QFuture<QString> reading = QtConcurrent::task([picture] {
+                                   const QString text = Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background));
+                                   Memory::trim();  // what the reading left free in the heaps
+                                   return text;
+                               })
                                    .withPriority(-1)
                                    .spawn();
     // A watcher owned by the library: when the library is gone by then, the

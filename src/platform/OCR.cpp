@@ -18,20 +18,20 @@ std::optional<QRectF> Line::boxFor(qsizetype start, qsizetype length) const {
     return box;
 }
 
-QList<Line> read(const QImage& picture, bool languageCorrection) {
-    return TesseractEngine::forThisThread(languageCorrection).read(picture);
+QList<Line> read(const QImage& picture, bool languageCorrection, Pace pace) {
+    return TesseractEngine::read(picture, languageCorrection, pace);
 }
 
-QString recognize(const QImage& picture, bool fast) {
+QString recognize(const QImage& picture, bool fast, Pace pace) {
     QStringList texts;
-    for (const Line& line : read(picture, !fast)) texts.append(line.text);
+    for (const Line& line : read(picture, !fast, pace)) texts.append(line.text);
     return texts.join(QLatin1Char('\n'));
 }
 
 QList<QRectF> textRectangles(const QImage& picture) {
-    return TesseractEngine::forThisThread(false).layout(picture);
+    return TesseractEngine::layout(picture);
 }
 
-bool available() { return TesseractEngine::forThisThread(false).ready(); }
+bool available() { return TesseractEngine::available(); }
 
 }  // namespace pictova::OCR

@@ -1,6 +1,7 @@
 #pragma once
-// Text recognition of pictures. Recognition runs on the calling thread and
-// blocks it; callers that must stay responsive call it from a background task.
+// Text recognition of pictures. Recognition blocks the calling thread while
+// the recognition threads do the work; callers that must stay responsive call
+// it from a background task.
 // Every box is in pixels of the picture that was read, origin at the top left.
 
 #include <QImage>
@@ -40,21 +41,28 @@ struct Line {
     std::optional<QRectF> boxFor(qsizetype start, qsizetype length) const;
 };
 
+// How a reading uses the machine. `now` reads the lines on all cores at once,
+// for a person who waits for the result; each core then holds a recognition
+// engine of its own (about ten megabytes) until it has been idle for a
+// minute. `background` reads them one after another with a single engine, for
+// work that nobody waits for.
+enum class Pace { now, background };
+
 // Reads the lines of a picture in reading order. Dark text on light paper and
 // light text on dark paper are both read, also side by side in one picture,
 // and small, grey and boxed interface text as well as large. Each line is
-// read on its own, on all cores; a picture larger than the engine takes
+// read on its own; a picture larger than the engine takes
 // (32,767 pixels a side) is analysed in overlapping bands, each line once.
 // With languageCorrection the engine's word lists correct what it reads;
 // without, characters are taken as they are seen (the right choice for codes,
 // keys and addresses). An unreadable or empty picture, or a missing engine,
 // gives no lines.
-QList<Line> read(const QImage& picture, bool languageCorrection);
+QList<Line> read(const QImage& picture, bool languageCorrection, Pace pace = Pace::now);
 
 // The text of a picture as one string, its lines joined by "\n" (no trailing
 // line feed); the empty string when there is no text. `fast` reads without
 // language correction, otherwise with it.
-QString recognize(const QImage& picture, bool fast);
+QString recognize(const QImage& picture, bool fast, Pace pace = Pace::now);
 
 // Where text is, by page layout analysis: one rectangle per stretch of a
 // line (its words without wide gaps between them), light or dark text alike.

@@ -1,12 +1,13 @@
 #include "platform/TesseractEngine.h"
 
 #include "platform/LineCleanup.h"
+#include "platform/Memory.h"
 #include "platform/TextContrast.h"
 #include "platform/TextPolarity.h"
 
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrent>
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,9 +19,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,9 +186,12 @@ struct LayoutCache {
 };
 thread_local LayoutCache lastLayout;
 
+std::atomic<int> engines{0};  // alive now
+
 }  // namespace
 
 TesseractEngine::TesseractEngine(bool dictionaries) {
+    ++engines;
     const QString folder = dataFolder();
     if (folder.isEmpty()) return;
     std::vector<std::string> names, values;
@@ -212,13 +218,7 @@ TesseractEngine::TesseractEngine(bool dictionaries) {
 
 TesseractEngine::~TesseractEngine() {
     if (api_) api_->End();
-}
-
-TesseractEngine& TesseractEngine::forThisThread(bool dictionaries) {
-    thread_local std::unique_ptr<TesseractEngine> plain, corrected;
-    auto& slot = dictionaries ? corrected : plain;
-    if (!slot) slot = std::make_unique<TesseractEngine>(dictionaries);
-    return *slot;
+    --engines;
 }
 
 QString TesseractEngine::dataFolder() {
@@ -444,8 +444,11 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
     return regions;
 }
 
-// Lines are read on every core, each worker with its own engines; a pool of
-// our own so that readings never wait behind other background work.
+// Every engine lives on a recognition thread. Readings a person waits for use
+// a pool of our own, so that they never wait behind other background work, as
+// large as the machine has cores; readings at the background pace queue for a
+// single thread of their own, so that they hold one engine however often they
+// come. A thread idle for a minute ends, and its engines with it.
 QThreadPool& readers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -456,18 +459,80 @@ QThreadPool& readers() {
     return *pool;
 }
 
+QThreadPool& backgroundReader() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(60000);
+        return p;
+    }();
+    return *pool;
+}
+
+QThreadPool& threadsFor(OCR::Pace pace) { return pace == OCR::Pace::background ? backgroundReader() : readers(); }
+
+// Runs work(0) to work(count - 1) on the threads of a recognition pool, each
+// index once, and waits until all have run. The calling thread only waits
+// (QtConcurrent's blocking calls would run part of the work, and make
+// engines, on it).
+void onReaders(QThreadPool& pool, qsizetype count, const std::function<void(qsizetype)>& work) {
+    if (count <= 0) return;
+    std::atomic<qsizetype> next{0};
+    const int workers = int(std::min<qsizetype>(count, pool.maxThreadCount()));
+    QSemaphore finished;
+    for (int w = 0; w < workers; ++w) {
+        pool.start([&] {
+            for (qsizetype i = next++; i < count; i = next++) work(i);
+            finished.release();
+        });
+    }
+    finished.acquire(workers);
+}
+
+// The engines of one recognition thread. When the thread ends, the memory they
+// leave free is given back to the system: most of it lies in the thread's own
+// malloc arena, which is not returned otherwise.
+struct ThreadEngines {
+    std::unique_ptr<TesseractEngine> plain, corrected;
+    ~ThreadEngines() {
+        if (!plain && !corrected) return;
+        plain.reset();
+        corrected.reset();
+        Memory::trim();
+    }
+};
+
 }  // namespace
 
-QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
+TesseractEngine& TesseractEngine::forThisThread(bool dictionaries) {
+    thread_local ThreadEngines mine;
+    auto& slot = dictionaries ? mine.corrected : mine.plain;
+    if (!slot) slot = std::make_unique<TesseractEngine>(dictionaries);
+    return *slot;
+}
+
+int TesseractEngine::liveEngines() { return engines.load(); }
+
+bool TesseractEngine::available() {
+    // The data does not go away while we run: once an engine loaded, it stays known.
+    static std::atomic<bool> known{false};
+    if (known) return true;
+    bool ready = false;
+    // The engine that the library's text pass uses next.
+    onReaders(backgroundReader(), 1, [&](qsizetype) { ready = forThisThread(false).ready(); });
+    if (ready) known = true;
+    return ready;
+}
+
+QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries, OCR::Pace pace) {
     QList<OCR::Line> lines;
     lastLayout = LayoutCache{};
-    if (!api_) return lines;
-    const TextPolarity page(picture);
-    if (page.grey().isNull()) return lines;
-    keepRecognitionOnThisThread();
-    const std::vector<Region> regions = regionsOf<Region>(page);
+    if (picture.isNull()) return lines;
+    // Made on the recognition thread, with the rest: the memory of a reading
+    // comes and goes in that thread's heap, not in the heaps of all callers.
+    std::optional<TextPolarity> page;
+    std::vector<Region> regions;
 
-    // Where the lines are, region by region...
     struct Job {
         size_t region = 0;
         QRectF stretch;  // picture pixels
@@ -475,18 +540,20 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
     };
     QList<Job> jobs;
     QList<QRectF> layout;
-    for (size_t i = 0; i < regions.size(); ++i) {
-        QList<QRectF> recovered;
-        for (const QRectF& stretch : analyse(regions[i], &recovered)) {
-            jobs.append(Job{i, stretch, i == 0});
-            layout.append(stretch);
+    bool ready = false;
+    // Where the lines are, region by region...
+    auto analyseAll = [&](TesseractEngine& engine) {
+        for (size_t i = 0; i < regions.size(); ++i) {
+            QList<QRectF> recovered;
+            for (const QRectF& stretch : engine.analyse(regions[i], &recovered)) {
+                jobs.append(Job{i, stretch, i == 0});
+                layout.append(stretch);
+            }
+            for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
         }
-        for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
-    }
-    api_->Clear();
-
+        engine.api_->Clear();
+    };
     // ...and what each one says, read on its own, cleaned and enlarged.
-    const bool dictionaries = dictionaries_;
     auto readJob = [&regions, dictionaries](const Job& job) -> QList<OCR::Line> {
         const Region& region = regions[job.region];
         // A little paper around the ink; more at the ends, where the layout's
@@ -511,11 +578,31 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;
     };
-    const QList<QList<OCR::Line>> read =
-        jobs.size() > 1 ? QtConcurrent::blockingMapped(&readers(), jobs, readJob) : QList<QList<OCR::Line>>{};
+    QList<QList<OCR::Line>> read;
+    onReaders(threadsFor(pace), 1, [&](qsizetype) {
+        TesseractEngine& engine = forThisThread(dictionaries);
+        if (!engine.ready()) return;
+        page.emplace(picture);
+        if (page->grey().isNull()) return;
+        regions = regionsOf<Region>(*page);
+        ready = true;
+        keepRecognitionOnThisThread();
+        analyseAll(engine);
+        // In the background every line is read here, with the same engine.
+        if (pace == OCR::Pace::background) {
+            for (const Job& job : std::as_const(jobs)) read.append(readJob(job));
+            regions.clear();
+            page.reset();
+        }
+    });
+    if (!ready) return lines;
+    if (pace == OCR::Pace::now) {
+        read.resize(jobs.size());
+        onReaders(readers(), jobs.size(), [&](qsizetype j) { read[j] = readJob(jobs[j]); });
+    }
+
     for (qsizetype j = 0; j < jobs.size(); ++j) {
-        const QList<OCR::Line> found = jobs.size() > 1 ? read[j] : readJob(jobs[j]);
-        for (const OCR::Line& line : found) {
+        for (const OCR::Line& line : std::as_const(read[j])) {
             if (jobs[j].inOrder) {
                 lines.append(line);
                 continue;
@@ -534,11 +621,14 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture) {
 QList<QRectF> TesseractEngine::layout(const QImage& picture) {
     if (!picture.isNull() && lastLayout.key == picture.cacheKey()) return lastLayout.stretches;
     QList<QRectF> rects;
-    if (!api_) return rects;
-    const TextPolarity page(picture);
-    keepRecognitionOnThisThread();
-    for (const Region& region : regionsOf<Region>(page)) rects += analyse(region, nullptr);
-    api_->Clear();
+    onReaders(readers(), 1, [&](qsizetype) {
+        TesseractEngine& engine = forThisThread(false);
+        if (!engine.ready()) return;
+        const TextPolarity page(picture);
+        keepRecognitionOnThisThread();
+        for (const Region& region : regionsOf<Region>(page)) rects += engine.analyse(region, nullptr);
+        engine.api_->Clear();
+    });
     return rects;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
-// One Tesseract engine. Loading one takes a noticeable fraction of a second,
-// so each thread keeps its own engines for its whole life (forThisThread); an
-// engine is never shared between threads.
+// Text recognition with Tesseract. Every engine lives on a recognition
+// thread: a pool with one thread per core for readings a person waits for,
+// and a single thread for readings at the background pace. A reading is
+// analysed and its lines read there while the calling thread waits, so an
+// engine is never used by two threads and there are never more engines than
+// recognition threads, however many threads ask. Loading an engine takes a
+// noticeable fraction of a second and about twelve megabytes, so each thread
+// keeps its engines until it has been idle for a minute and ends.
 
 #include "platform/OCR.h"
 
@@ -22,20 +27,27 @@ public:
     TesseractEngine(const TesseractEngine&) = delete;
     TesseractEngine& operator=(const TesseractEngine&) = delete;
 
-    // The engine of the calling thread, made on first use.
-    static TesseractEngine& forThisThread(bool dictionaries);
-
     // The folder that holds eng.traineddata, or empty when there is none.
     static QString dataFolder();
 
-    bool ready() const { return api_ != nullptr; }
-    // The lines of text in reading order (see OCR::read).
-    QList<OCR::Line> read(const QImage& picture);
+    // The lines of text in reading order (see OCR::read). Must not be called
+    // from a recognition thread.
+    static QList<OCR::Line> read(const QImage& picture, bool dictionaries, OCR::Pace pace = OCR::Pace::now);
     // Where text is (see OCR::textRectangles). Right after reading the same
-    // picture on this thread, the layout of that reading.
-    QList<QRectF> layout(const QImage& picture);
+    // picture on the calling thread, the layout of that reading.
+    static QList<QRectF> layout(const QImage& picture);
+    // Whether an engine with the English data could be loaded.
+    static bool available();
+
+    // How many engines exist now, on all recognition threads.
+    static int liveEngines();
 
 private:
+    // The engine of the calling recognition thread, made on first use.
+    static TesseractEngine& forThisThread(bool dictionaries);
+
+    bool ready() const { return api_ != nullptr; }
+
     struct RawWord {
         QString text;
         QRectF box;

@@ -1,10 +1,14 @@
 #include "platform/Fonts.h"
 #include "platform/OCR.h"
+#include "platform/TesseractEngine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
+#include <numeric>
 
 using namespace pictova;
 
@@ -293,6 +297,48 @@ private Q_SLOTS:
             return OCR::recognize(picture, false);
         });
         for (const QString& t : texts) QCOMPARE(t, QStringLiteral("Parallel reading works"));
+    }
+
+    // However many threads ask at once, the engines are only those of the
+    // recognition threads, each used by one thread at a time, and every
+    // reading gives what a reading on its own gives; so does a reading at the
+    // background pace, line for line and box for box.
+    void manyCallersShareTheRecognitionEngines() {
+        const Drawn d = draw({"Quarterly revenue report", "Sign in with your account", "Export as PDF",
+                              "Show the thumbnail after each capture"},
+                             24);
+        const QList<OCR::Line> alone = OCR::read(d.picture, false);
+        QCOMPARE(alone.size(), 4);
+        auto same = [](const QList<OCR::Line>& a, const QList<OCR::Line>& b) {
+            if (a.size() != b.size()) return false;
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                if (a[i].text != b[i].text || a[i].box != b[i].box || a[i].words.size() != b[i].words.size() ||
+                    a[i].glyphs.size() != b[i].glyphs.size())
+                    return false;
+                for (qsizetype g = 0; g < a[i].glyphs.size(); ++g)
+                    if (a[i].glyphs[g].box != b[i].glyphs[g].box) return false;
+            }
+            return true;
+        };
+
+        const int callers = 3 * QThread::idealThreadCount();
+        QThreadPool askers;
+        askers.setMaxThreadCount(callers);
+        QList<int> jobs(callers);
+        std::iota(jobs.begin(), jobs.end(), 0);
+        std::atomic<int> mostEngines{0};
+        const QList<QList<OCR::Line>> read = QtConcurrent::blockingMapped(&askers, jobs, [&](int i) {
+            const QList<OCR::Line> lines =
+                OCR::read(d.picture, false, i % 2 ? OCR::Pace::background : OCR::Pace::now);
+            int seen = mostEngines;
+            const int now = TesseractEngine::liveEngines();
+            while (now > seen && !mostEngines.compare_exchange_weak(seen, now)) {}
+            return lines;
+        });
+        for (int i = 0; i < callers; ++i) QVERIFY2(same(read[i], alone), qPrintable(QString::number(i)));
+        // At most one engine with word lists and one without per recognition
+        // thread: one per core, and one for the background pace.
+        QVERIFY(mostEngines <= 2 * (QThread::idealThreadCount() + 1));
     }
 };
 

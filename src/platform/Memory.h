@@ -1,0 +1,13 @@
+#pragma once
+// Giving the memory that the process's heaps hold free back to the system
+// (glibc's malloc).
+
+namespace pictova::Memory {
+
+// Gives the free pages of every heap back to the system. Pictures of a few
+// megabytes live in malloc's heaps, and the holes they leave are otherwise
+// kept; call it when a burst of work on pictures has ended. Takes a few
+// milliseconds; safe on any thread.
+void trim();
+
+}  // namespace pictova::Memory
