@@ -7,10 +7,12 @@
 #include "library/PrintingSeam.h"
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
-#include "automation/RecipeRunner.h"
 #include "automation/SelfTest.h"
+#ifdef PICTOVA_WEB_PAGES
+#include "automation/RecipeRunner.h"
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
+#endif
 #include "capture/EditorOpener.h"
 #include "editor/AIButton.h"
 #include "editor/EditorWindowController.h"
@@ -20,17 +22,53 @@
 #include <QApplication>
 #include <QDesktopServices>
 
+#ifndef PICTOVA_WEB_PAGES
+#include <climits>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Documentation runs need the web engine, which only pictova-docs (beside
+// this program) carries: a command line asking for one becomes that program,
+// with the same arguments and the same process.
+void becomeDocsRunnerIfAsked(char* argv[]) {
+    bool asked = false;
+    for (char** a = argv + 1; *a; ++a) asked = asked || !std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui");
+    if (!asked) return;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string runner = n > 0 ? std::string(self, size_t(n)) : std::string();
+    runner = runner.substr(0, runner.rfind('/') + 1) + "pictova-docs";
+    execv(runner.c_str(), argv);
+    std::fprintf(stderr, "pictova: documentation runs need %s, which could not be started\n", runner.c_str());
+    std::exit(1);
+}
+
+bool noDocumentationRun() { return false; }
+
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
+#ifndef PICTOVA_WEB_PAGES
+    becomeDocsRunnerIfAsked(argv);
+#endif
     // The self-test needs no display: without one it draws off screen.
     if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+#ifdef PICTOVA_WEB_PAGES
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // The documentation run's web view needs its URL scheme and shared GL
     // contexts before the application object exists.
     pictova::SiteScheme::prepareProcess(arguments);
+#endif
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictova"));
@@ -49,10 +87,16 @@ int main(int argc, char* argv[]) {
     pictova::AppDelegate::Services services;
     services.checkForUpdates = [](bool userInitiated) { pictova::UpdateChecker::check(userInitiated); };
     services.openGuides = [] { QDesktopServices::openUrl(pictova::Product::guides()); };
+#ifdef PICTOVA_WEB_PAGES
     pictova::AppDelegate delegate({.selfTest = &pictova::SelfTest::runIfAsked,
                                    .recipes = &pictova::RecipeRunner::runIfAsked,
                                    .uiShots = &pictova::UIShots::runIfAsked},
                                   services);
+#else
+    pictova::AppDelegate delegate(
+        {.selfTest = &pictova::SelfTest::runIfAsked, .recipes = &noDocumentationRun, .uiShots = &noDocumentationRun},
+        services);
+#endif
     pictova::MainMenu::setApplication({
         .about = [&delegate] { delegate.showAbout(); },
         .checkForUpdates = [&delegate] { delegate.menuUpdates(); },

@@ -57,13 +57,16 @@ void addChromiumFlag(const QByteArray& flag) {
 }  // namespace
 
 void prepareProcess(const QStringList& arguments) {
+    // Only documentation runs show web pages. Elsewhere the web engine stays
+    // out of the process: sharing OpenGL contexts would load a GL driver at
+    // start, tens of megabytes for an application that waits in the tray.
+    if (!AppMode::docsFor(arguments, std::nullopt) && qgetenv("PICTOVA_DOCS") != "1") return;
     QWebEngineUrlScheme scheme(name());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    if (!AppMode::docsFor(arguments, std::nullopt) && qgetenv("PICTOVA_DOCS") != "1") return;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || !displayHasDirectRendering()) addChromiumFlag("--disable-gpu");
     // Chromium refuses to start its sandbox as root; only then is it turned off.

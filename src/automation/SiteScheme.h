@@ -18,9 +18,10 @@ namespace SiteScheme {
 QByteArray name();
 QString host();
 
-// Before the application object exists: registers the scheme, shares OpenGL
-// contexts between windows (the web view needs it), and in documentation
-// mode prepares the web engine for the display it runs on.
+// Before the application object exists, in documentation mode only (the
+// only mode with web pages): registers the scheme, shares OpenGL contexts
+// between windows (the web view needs it) and prepares the web engine for the
+// display it runs on.
 void prepareProcess(const QStringList& arguments);
 
 // The file a request path names inside `root`, or nothing when the path

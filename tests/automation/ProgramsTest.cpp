@@ -1,0 +1,57 @@
+// The application program and the documentation runner built beside it: only
+// the runner carries the web engine, and a documentation run asked of the
+// application is carried out by the runner.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The shared libraries a program file names, as the dynamic section lists them.
+QStringList needed(const QString& program) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
+    if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0) return {};
+    QStringList libraries;
+    for (const QString& line : QString::fromUtf8(readelf.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("(NEEDED)")))
+            libraries << line.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0);
+    return libraries;
+}
+
+}  // namespace
+
+class ProgramsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onlyTheRunnerLoadsTheWebEngine() {
+        const QStringList app = needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"));
+        const QStringList runner = needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova-docs"));
+        QVERIFY(app.contains(QStringLiteral("libQt6Widgets.so.6")));
+        QVERIFY(runner.filter(QStringLiteral("WebEngine")).size() > 0);
+        QCOMPARE(app.filter(QStringLiteral("WebEngine")), QStringList());
+    }
+
+    // "--ui" with a scene name that matches none: the run starts (in the
+    // runner), renders nothing and ends well.
+    void theApplicationHandsDocumentationRunsOn() {
+        QTemporaryDir home;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"),
+                      {QStringLiteral("--ui"), home.path() + QStringLiteral("/out"), QStringLiteral("--only"),
+                       QStringLiteral("no-such-scene")});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QStringLiteral("Done."));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProgramsTest)
+#include "ProgramsTest.moc"
