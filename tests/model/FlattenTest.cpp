@@ -38,6 +38,20 @@ Annotation mark(Kind kind, QPointF start, QPointF end, RGBA color = RGBA::bytes(
 
 const QColor kNavy(30, 42, 68);
 
+// Dark bold "PIN 4821" on white paper, 280 x 140: the secret the hiding
+// marks of the tests cover.
+QImage pinPicture() {
+    QImage picture = filled(280, 140, Qt::white);
+    QPainter p(&picture);
+    QFont font;
+    font.setPixelSize(44);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(20, 20, 20));
+    p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+    return picture;
+}
+
 }  // namespace
 
 class FlattenTest : public QObject {
@@ -260,16 +274,7 @@ private Q_SLOTS:
     // leaves holes in the shape of the text, which the probe detects.
     void fillOverBlurHidesText() {
         // 280 x 140: pixellated cells of 14, aligned with the box below.
-        QImage base = filled(280, 140, Qt::white);
-        {
-            QPainter p(&base);
-            QFont font;
-            font.setPixelSize(44);
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(QColor(20, 20, 20));
-            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
-        }
+        QImage base = pinPicture();
         const QRect box(14, 14, 252, 112);
         int ink = 0;
         for (int y = box.top(); y <= box.bottom(); ++y)
@@ -335,16 +340,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         QFETCH(double, radius);
         QFETCH(bool, seedInside);
-        QImage base = filled(280, 140, Qt::white);
-        {
-            QPainter p(&base);
-            QFont font;
-            font.setPixelSize(44);
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(QColor(20, 20, 20));
-            p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
-        }
+        QImage base = pinPicture();
         const QRectF box(16.5, 44.5, 248, 64);
         Annotation solid = mark(kind, box.topLeft(), box.bottomRight(), RGBA(0, 0, 0, 1));
         solid.filled = true;
