@@ -5,6 +5,7 @@
 #include "support/CanvasRig.h"
 
 #include "model/Renderer.h"
+#include "model/support/Pictures.h"
 #include "platform/Fonts.h"
 
 #include <QLineEdit>
@@ -44,20 +45,6 @@ public:
     }
 };
 
-// Dark bold "PIN 4821" on white paper, 280 x 140: the secret the hiding
-// marks of the tests cover.
-QImage pinPicture() {
-    QImage picture = solid(280, 140, Qt::white);
-    QPainter p(&picture);
-    QFont font;
-    font.setPixelSize(44);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(20, 20, 20));
-    p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
-    return picture;
-}
-
 }  // namespace
 
 class CanvasPaintTest : public QObject {
@@ -89,7 +76,7 @@ private Q_SLOTS:
     // The canvas draws a fill over a blurred area as the export does: over
     // whole pixellated cells (14 pixels here), never around the hidden letters.
     void fillOverBlurShowsNoText() {
-        QImage picture = pinPicture();
+        QImage picture = test::pinPicture();
         const QColor fillColor(10, 132, 255);
         Annotation fill = mark(K::fill, QPointF(20.5, 20.5), QPointF());
         fill.color = RGBA(fillColor);
@@ -169,7 +156,7 @@ private Q_SLOTS:
     // A lens over a solid box (the black boxes of a redaction) magnifies the
     // box, not the text beneath it, on the canvas and in the export alike.
     void lensOverSolidBoxShowsNoText() {
-        QImage picture = pinPicture();
+        QImage picture = test::pinPicture();
         QRect ink;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)

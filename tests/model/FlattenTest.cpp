@@ -38,20 +38,6 @@ Annotation mark(Kind kind, QPointF start, QPointF end, RGBA color = RGBA::bytes(
 
 const QColor kNavy(30, 42, 68);
 
-// Dark bold "PIN 4821" on white paper, 280 x 140: the secret the hiding
-// marks of the tests cover.
-QImage pinPicture() {
-    QImage picture = filled(280, 140, Qt::white);
-    QPainter p(&picture);
-    QFont font;
-    font.setPixelSize(44);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(20, 20, 20));
-    p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
-    return picture;
-}
-
 }  // namespace
 
 class FlattenTest : public QObject {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <QImage>
+#include <QPainter>
 
 namespace pictova::test {
 
@@ -14,6 +15,20 @@ inline QImage filled(int w, int h, QColor c) {
     QImage img(w, h, kFormat);
     img.fill(c);
     return img;
+}
+
+// Dark bold "PIN 4821" on white paper, 280 x 140: the secret that the hiding
+// marks of the tests cover.
+inline QImage pinPicture() {
+    QImage picture = filled(280, 140, Qt::white);
+    QPainter p(&picture);
+    QFont font;
+    font.setPixelSize(44);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(20, 20, 20));
+    p.drawText(QRect(28, 42, 230, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PIN 4821"));
+    return picture;
 }
 
 // Every pixel tells where it came from: red and the low half of green hold the
