@@ -40,8 +40,13 @@ void becomeDocsRunnerIfAsked(char* argv[]) {
     for (char** a = argv + 1; *a; ++a) asked = asked || !std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui");
     if (!asked) return;
     char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string runner = n > 0 ? std::string(self, size_t(n)) : std::string();
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self);
+    std::string runner = n > 0 && size_t(n) < sizeof self ? std::string(self, size_t(n)) : std::string();
+    // Only ever the runner beside this program, never one found elsewhere.
+    if (runner.empty() || runner.front() != '/') {
+        std::fprintf(stderr, "pictova: can't tell where this program lies, so documentation runs can't start\n");
+        std::exit(1);
+    }
     runner = runner.substr(0, runner.rfind('/') + 1) + "pictova-docs";
     execv(runner.c_str(), argv);
     std::fprintf(stderr, "pictova: documentation runs need %s, which could not be started\n", runner.c_str());

@@ -474,19 +474,30 @@ QThreadPool& threadsFor(OCR::Pace pace) { return pace == OCR::Pace::background ?
 // Runs work(0) to work(count - 1) on the threads of a recognition pool, each
 // index once, and waits until all have run. The calling thread only waits
 // (QtConcurrent's blocking calls would run part of the work, and make
-// engines, on it).
+// engines, on it). While it waits it lends its place in the global thread
+// pool: the recognition threads' picture work (large conversions, scaling)
+// runs there, and a pool full of waiting callers would never let it run.
 void onReaders(QThreadPool& pool, qsizetype count, const std::function<void(qsizetype)>& work) {
     if (count <= 0) return;
-    std::atomic<qsizetype> next{0};
+    // Shared with the workers: the last of them may still be inside
+    // release() when the waiting caller has already returned.
+    struct Shared {
+        std::atomic<qsizetype> next{0};
+        QSemaphore finished;
+        std::function<void(qsizetype)> work;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->work = work;
     const int workers = int(std::min<qsizetype>(count, pool.maxThreadCount()));
-    QSemaphore finished;
     for (int w = 0; w < workers; ++w) {
-        pool.start([&] {
-            for (qsizetype i = next++; i < count; i = next++) work(i);
-            finished.release();
+        pool.start([shared, count] {
+            for (qsizetype i = shared->next++; i < count; i = shared->next++) shared->work(i);
+            shared->finished.release();
         });
     }
-    finished.acquire(workers);
+    QThreadPool::globalInstance()->releaseThread();
+    shared->finished.acquire(workers);
+    QThreadPool::globalInstance()->reserveThread();
 }
 
 // The engines of one recognition thread. When the thread ends, the memory they
@@ -518,8 +529,9 @@ bool TesseractEngine::available() {
     static std::atomic<bool> known{false};
     if (known) return true;
     bool ready = false;
-    // The engine that the library's text pass uses next.
-    onReaders(backgroundReader(), 1, [&](qsizetype) { ready = forThisThread(false).ready(); });
+    // On a thread of the readers a person waits for: the background reader
+    // may have a queue of text passes before it.
+    onReaders(readers(), 1, [&](qsizetype) { ready = forThisThread(false).ready(); });
     if (ready) known = true;
     return ready;
 }

@@ -340,6 +340,25 @@ private Q_SLOTS:
         // thread: one per core, and one for the background pace.
         QVERIFY(mostEngines <= 2 * (QThread::idealThreadCount() + 1));
     }
+
+    // Callers that fill Qt's global thread pool, all waiting for the one
+    // background reader, still get their text: the reader's own picture work
+    // (a conversion large enough to be split up) runs on that pool too.
+    void aFullGlobalPoolStillGetsItsReadings() {
+        const Drawn d = draw({"Quarterly revenue report", "Export as PDF"}, 24);
+        QImage big(900, 400, QImage::Format_RGB32);  // converted in pieces
+        big.fill(Qt::white);
+        QPainter(&big).drawImage(0, 0, d.picture);
+        QThreadPool* global = QThreadPool::globalInstance();
+        const int callers = global->maxThreadCount() + 1;
+        std::atomic<int> done{0};
+        for (int i = 0; i < callers; ++i)
+            global->start([&] {
+                if (OCR::read(big, false, OCR::Pace::background).size() == 2) ++done;
+            });
+        QVERIFY(global->waitForDone(120000));
+        QCOMPARE(done.load(), callers);
+    }
 };
 
 QTEST_MAIN(OCRTest)
