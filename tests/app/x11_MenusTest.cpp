@@ -180,16 +180,8 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    // A home of its own: settings and library never touch the user's.
-    char base[] = "/tmp/pictova-menus-XXXXXX";
-    if (!mkdtemp(base)) return 2;
-    const QByteArray home(base);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
-    unsetenv("XDG_PICTURES_DIR");
+    const QByteArray home = x11drive::ownHome("pictova-menus");
+    if (home.isEmpty()) return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictova"));
     QApplication::setOrganizationName(QStringLiteral("Pictova"));

@@ -315,16 +315,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--grab") == 0) return runGrabber(false);
     if (argc > 1 && std::strcmp(argv[1], "--grab-numlock") == 0) return runGrabber(true);
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
-    // A home of its own: settings, library and the instance socket never touch the user's.
-    char base[] = "/tmp/pictova-shell-XXXXXX";
-    if (!mkdtemp(base)) return 2;
-    const QByteArray home(base);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
-    unsetenv("XDG_PICTURES_DIR");
+    const QByteArray home = x11drive::ownHome("pictova-shell");
+    if (home.isEmpty()) return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictova"));
     QApplication::setOrganizationName(QStringLiteral("Pictova"));

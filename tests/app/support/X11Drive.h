@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace x11drive {
 
 inline void xdotool(const QStringList& args) {
@@ -33,6 +35,22 @@ inline void shot(const QString& name) {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Gives the test a home of its own under /tmp (settings, library, caches
+// and the instance socket never touch the user's) and sets up the
+// application's names, before the application object exists. The folder made,
+// or nothing when it couldn't be made.
+inline QByteArray ownHome(const char* name) {
+    QByteArray base = QByteArray("/tmp/") + name + "-XXXXXX";
+    if (!mkdtemp(base.data())) return {};
+    setenv("HOME", base.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", base.constData(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    return base;
 }
 
 }  // namespace x11drive
