@@ -64,9 +64,12 @@ void Stage::pages(const QStringList& routes, std::function<void(QList<QImage>)> 
     auto step = std::make_shared<std::function<void()>>();
     *step = [this, routes, got, step, next = std::move(next)] {
         if (got->size() == routes.size()) {
+            // Clearing *step destroys this closure: everything used after it
+            // is copied out first.
             auto done = next;
+            const QList<QImage> pictures = *got;
             *step = nullptr;  // breaks the cycle
-            return done(*got);
+            return done(pictures);
         }
         page(routes.at(got->size()), std::nullopt, [got, step](QImage picture) {
             got->append(picture);
