@@ -4,6 +4,7 @@
 
 #include "automation/UIScenes.h"
 
+#include "app/AppCommands.h"
 #include "assistant/AIPanel.h"
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
@@ -47,7 +48,9 @@ void editorScene(Stage& stage, EditorScene scene) {
         // attempt takes the model with it.
         auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
         auto show = [&stage, scene, model] {
-            auto* controller = stage.keep(new EditorWindowController(std::move(*model)));
+            auto* commands = stage.keep(new AppCommands);
+            auto* controller = stage.keep(new EditorWindowController(
+                std::move(*model), *commands, [](EditorModel& m, QWidget* anchor) { AIPanel::open(m, anchor); }));
             EditorModel& m = controller->model();
             QWidget* window = controller->window();
             window->setAttribute(Qt::WA_DontShowOnScreen);
