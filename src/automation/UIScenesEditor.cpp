@@ -6,6 +6,7 @@
 
 #include "app/AppCommands.h"
 #include "assistant/AIPanel.h"
+#include "assistant/Assistant.h"
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
@@ -47,6 +48,7 @@ void editorScene(Stage& stage, EditorScene scene) {
         // Held by the stage until the window takes it, so that a dropped
         // attempt takes the model with it.
         auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
+        (*model)->setAssistant(Assistant::services(AIEngine::shared()));
         auto show = [&stage, scene, model] {
             auto* commands = stage.keep(new AppCommands);
             auto* controller = stage.keep(new EditorWindowController(

@@ -41,7 +41,7 @@ struct Job {
     }
 
     void run(const std::shared_ptr<Job>& self) {
-        const AssistantServices& assistant = AssistantServices::current();
+        const AssistantServices& assistant = s.assistant;
         if (!assistant.modelReady()) {
             finish();
             return;
@@ -57,7 +57,7 @@ struct Job {
             return out;
         });
         work.then(QCoreApplication::instance(), [self](const QList<StepFacts>& all) {
-            AssistantServices::current().writeGuide(all, nullptr, [self](std::optional<GuideText> text) {
+            self->s.assistant.writeGuide(all, nullptr, [self](std::optional<GuideText> text) {
                 if (text && text->captions.size() == self->steps.size()) {
                     self->title = text->title;
                     self->captions = text->captions;
@@ -161,6 +161,7 @@ void make(const QList<StepRecorder::Step>& steps, Services services) {
     Q_ASSERT_X(bool(services.openEditor), "StepGuideMaker::make", "made without an editor to open the guide in");
     auto job = std::make_shared<Job>();
     job->s = std::move(services);
+    job->s.assistant = AssistantServices::completed(std::move(job->s.assistant));
     Library& library = job->s.library ? *job->s.library : Library::shared();
     job->library = &library;
     job->steps = steps;

@@ -33,6 +33,8 @@ struct Services {
     std::function<void(const QUuid& guide)> openEditor;
     std::function<void(const QString& text, const QString& symbol, double seconds)> message;
     std::function<QList<EditorModel::TextLine>(const QImage& picture)> findLines;
+    // The assistant that may write better captions; none by default.
+    AssistantServices assistant = AssistantServices::unavailable();
 };
 
 // The colour of the ring and the badge.

@@ -9,12 +9,13 @@
 namespace pictova {
 
 EditorWindows::EditorWindows(Library& library, Settings& settings, AppCommands& commands,
-                             AIButton::Opener openAssistant, QObject* parent)
+                             AIButton::Opener openAssistant, AssistantServices assistant, QObject* parent)
     : QObject(parent),
       library_(library),
       settings_(settings),
       commands_(commands),
-      openAssistant_(std::move(openAssistant)) {
+      openAssistant_(std::move(openAssistant)),
+      assistant_(std::move(assistant)) {
     Q_ASSERT_X(bool(openAssistant_), "EditorWindows", "made without the assistant's opener");
 }
 
@@ -32,7 +33,9 @@ void EditorWindows::show(const QUuid& id) {
     const std::optional<CaptureDoc> doc = library_.doc(id);
     const std::optional<QImage> base = library_.baseImage(id);
     if (!doc || !base) return;
-    present(std::make_unique<EditorModel>(*doc, *base, library_, settings_));
+    auto model = std::make_unique<EditorModel>(*doc, *base, library_, settings_);
+    model->setAssistant(assistant_);
+    present(std::move(model));
 }
 
 EditorWindowController* EditorWindows::present(std::unique_ptr<EditorModel> model) {

@@ -5,6 +5,7 @@
 // and asks it to show documents; it owns the controllers until their windows
 // close.
 
+#include "editing/AssistantServices.h"
 #include "editor/AIButton.h"
 
 #include <QHash>
@@ -25,8 +26,9 @@ class EditorWindows : public QObject {
     Q_OBJECT
 
 public:
+    // `assistant`: what the documents' requests and descriptions go to.
     EditorWindows(Library& library, Settings& settings, AppCommands& commands, AIButton::Opener openAssistant,
-                  QObject* parent = nullptr);
+                  AssistantServices assistant = AssistantServices::unavailable(), QObject* parent = nullptr);
     ~EditorWindows() override;
 
     // Opens the library document with that id in an editor window, or brings
@@ -51,6 +53,7 @@ private:
     Settings& settings_;
     AppCommands& commands_;
     AIButton::Opener openAssistant_;
+    AssistantServices assistant_;
     QHash<QUuid, EditorWindowController*> open_;
 };
 

@@ -114,10 +114,12 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
 
 StepRecorder::Services AppDelegate::stepServices(const Services& s) {
     StepRecorder::Services steps;
-    steps.makeGuide = [library = s.library, open = s.openEditor](const QList<StepRecorder::Step>& recorded) {
+    steps.makeGuide = [library = s.library, open = s.openEditor,
+                       assistant = s.assistant](const QList<StepRecorder::Step>& recorded) {
         StepGuideMaker::Services guide;
         guide.library = library;
         guide.openEditor = open;
+        guide.assistant = assistant;
         StepGuideMaker::make(recorded, guide);
     };
     return steps;

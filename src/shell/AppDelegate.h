@@ -8,6 +8,7 @@
 #include "shell/CaptureRoad.h"
 #include "shell/HotKeys.h"
 #include "capture/StepRecorder.h"
+#include "editing/AssistantServices.h"
 #include "editing/CaptureMode.h"
 #include "editing/KeyCombo.h"
 #include "model/CaptureDoc.h"
@@ -89,6 +90,8 @@ public:
         // when the check can't run (no text recognition). Runs off the main
         // thread.
         std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate;
+        // The assistant that writes the captions of step guides.
+        AssistantServices assistant = AssistantServices::unavailable();
         // The single-instance socket; empty path: none is used.
         std::optional<QString> instancePath;
         int debounceMs = 300;

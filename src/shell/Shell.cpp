@@ -25,9 +25,10 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
       settings_(services.settings ? *services.settings : Settings::shared()),
       commands_(new AppCommands(this)),
       editors_(new EditorWindows(library_, settings_, *commands_,
-                                 [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); }, this)) {
+                                 [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); },
+                                 Assistant::services(AIEngine::shared()), this)) {
     Fonts::registerAll();
-    Assistant::install();
+    services.assistant = Assistant::services(AIEngine::shared());
 
     services.library = &library_;
     services.settings = &settings_;
