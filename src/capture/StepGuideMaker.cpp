@@ -2,7 +2,7 @@
 
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
-#include "platform/HUD.h"
+#include "platform/widgets/HUD.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -2,7 +2,8 @@
 // One editor window per open capture document. The controller builds the
 // window (the canvas in its centring scroll area, laid out by EditorRoot),
 // zooms it, answers its document commands (save, export, print) and runs its
-// close sequence. The static registry `open` is the only owner of the
+// close sequence. It shows the model's messages in the HUD and lets export
+// ask with the desktop's save panel, unless the model came with other dialogs. The static registry `open` is the only owner of the
 // controllers: removing an entry ends the controller, its window, its canvas
 // and its model.
 

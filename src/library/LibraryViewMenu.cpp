@@ -6,8 +6,8 @@
 #include "editing/Clipboard.h"
 #include "library/PrintingSeam.h"
 #include "platform/FileManager.h"
-#include "platform/HUD.h"
 #include "platform/OCR.h"
+#include "platform/widgets/HUD.h"
 
 #include <QMenu>
 #include <QtConcurrent/qtconcurrentrun.h>
