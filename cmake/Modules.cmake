@@ -1,27 +1,35 @@
 # One static library per src/<folder>, made from every source file in it, so
 # that adding a file never needs an edit here. Each library links the ones
-# declared before it (the layers below it).
+# declared before it (the layers below it). A subfolder is a library of its
+# own (src/platform/widgets is pictova_platform_widgets): it builds on its
+# folder's library alone, and the libraries declared after it link it.
 set(PICTOVA_MODULES "")
 
 function(pictova_module name)
-  file(GLOB_RECURSE cpp CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+  file(GLOB cpp CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${name}/*.h
     ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
   if(NOT cpp)
     return()
   endif()
-  set(target pictova_${name})
+  string(REPLACE "/" "_" target pictova_${name})
+  set(below ${PICTOVA_MODULES})
+  if(name MATCHES "/")
+    get_filename_component(folder ${name} DIRECTORY)
+    string(REPLACE "/" "_" below pictova_${folder})
+  endif()
   add_library(${target} STATIC ${cpp} ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC ${PICTOVA_MODULES} ${ARGN})
+  target_link_libraries(${target} PUBLIC ${below} ${ARGN})
   list(APPEND PICTOVA_MODULES ${target})
   set(PICTOVA_MODULES ${PICTOVA_MODULES} PARENT_SCOPE)
 endfunction()
 
 # tests/<folder>/*.cpp: one Qt Test program per file, linked with
-# pictova_<folder>. A file whose name starts with "x11_" needs a real X
-# server and is labelled x11; the rest run on the offscreen platform.
+# pictova_<folder> and, when the folder has one, its widget part
+# pictova_<folder>_widgets. A file whose name starts with "x11_" needs a real
+# X server and is labelled x11; the rest run on the offscreen platform.
 function(pictova_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
@@ -40,6 +48,9 @@ function(pictova_tests)
       add_executable(${exe} ${file} ${support})
       target_include_directories(${exe} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${exe} PRIVATE pictova_${folder} Qt6::Test)
+      if(TARGET pictova_${folder}_widgets)
+        target_link_libraries(${exe} PRIVATE pictova_${folder}_widgets)
+      endif()
       target_compile_definitions(${exe} PRIVATE
         PICTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         PICTOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -2,8 +2,8 @@
 
 #include "editing/Library.h"
 #include "platform/Files.h"
-#include "platform/HUD.h"
-#include "platform/SavePanel.h"
+#include "platform/widgets/HUD.h"
+#include "platform/widgets/SavePanel.h"
 
 #include <QBuffer>
 #include <QFileDialog>

@@ -7,7 +7,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
-#include "platform/ScreenPermission.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -6,12 +6,12 @@
 #include "capture/SelectionWindow.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
-#include "platform/HUD.h"
 #include "platform/LargeImage.h"
 #include "platform/Memory.h"
 #include "platform/OCR.h"
-#include "platform/ScreenPermission.h"
 #include "platform/Sound.h"
+#include "platform/widgets/HUD.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include <QGuiApplication>
 #include <QPointer>

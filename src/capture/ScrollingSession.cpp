@@ -5,8 +5,8 @@
 #include "capture/ScrollPanelView.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
-#include "platform/GrabHiding.h"
 #include "platform/SyntheticInput.h"
+#include "platform/widgets/GrabHiding.h"
 
 #include <QGuiApplication>
 #include <QScreen>

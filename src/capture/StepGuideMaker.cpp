@@ -3,7 +3,7 @@
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
 #include "editing/TemplateBuilder.h"
-#include "platform/HUD.h"
+#include "platform/widgets/HUD.h"
 
 #include <QCoreApplication>
 #include <QFuture>

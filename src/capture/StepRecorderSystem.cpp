@@ -7,8 +7,8 @@
 #include "platform/Accessibility.h"
 #include "platform/ClickMonitor.h"
 #include "platform/DisplayServer.h"
-#include "platform/HUD.h"
 #include "platform/Sound.h"
+#include "platform/widgets/HUD.h"
 
 #include <QElapsedTimer>
 

@@ -4,7 +4,7 @@
 #include "editing/Clipboard.h"
 #include "editing/Library.h"
 #include "platform/Compositor.h"
-#include "platform/GrabHiding.h"
+#include "platform/widgets/GrabHiding.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -2,7 +2,6 @@
 
 #include "editing/Library.h"
 #include "editing/Settings.h"
-#include "platform/HUD.h"
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -163,8 +162,7 @@ bool EditorModel::saveNow() {
 }
 
 void EditorModel::tell(const QString& text, const QString& symbol, double seconds) {
-    HUD::show(text, symbol, seconds);
-    Q_EMIT messageShown(text, symbol);
+    Q_EMIT messageShown(text, symbol, seconds);
 }
 
 QSizeF EditorModel::canvasSize() const {

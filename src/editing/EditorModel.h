@@ -206,9 +206,10 @@ public:
     // `window`, or on its own without one), offering PNG, JPEG or PDF at 100,
     // 75, 50 or 25 %; the format written follows the file name's extension.
     void exportPanel(QWidget* window = nullptr);
-    // The dialogs export asks through; the standard ones unless set. The
-    // dialogs must outlive the model.
+    // The dialogs export asks through, given by whoever shows the model;
+    // export needs them. The dialogs must outlive the model.
     void setExportDialogs(ExportDialogs* dialogs) { dialogs_ = dialogs; }
+    ExportDialogs* exportDialogs() const { return dialogs_; }
     // A one-page PDF whose page is the picture's size, one pixel per point.
     static std::optional<QByteArray> pdf(const QImage& picture);
     // "100%  (1201 × 801)" and the like, one per export scale.
@@ -351,7 +352,8 @@ public:
     // A background colour detection runs.
     bool bgDetecting() const { return bgDetecting_; }
 
-    // Shows a transient message and announces it (messageShown).
+    // A transient message for the user: announced (messageShown) for the
+    // window that shows the model to put on screen.
     void tell(const QString& text, const QString& symbol, double seconds);
 
 Q_SIGNALS:
@@ -377,8 +379,8 @@ Q_SIGNALS:
     void bgConnectedChanged();
     void bgColorChanged();
     void bgDetectingChanged();
-    // Every message the model shows the user.
-    void messageShown(const QString& text, const QString& symbol);
+    // Every message the model has for the user, with how long it stays.
+    void messageShown(const QString& text, const QString& symbol, double seconds);
     // After each save through the library, with its result.
     void saved(bool ok);
 

@@ -7,7 +7,6 @@
 #include "editing/Library.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
-#include "platform/HUD.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -69,6 +68,11 @@ std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double 
 }
 
 void EditorModel::exportPanel(QWidget* window) {
+    Q_ASSERT_X(dialogs_, "EditorModel::exportPanel", "no dialogs to ask through were given");
+    if (!dialogs_) {
+        qWarning("Export needs the dialogs of the window that shows the document");
+        return;
+    }
     // Made once, before the panel opens: edits made meanwhile don't reach the file.
     const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
     if (!flat) return;
@@ -83,15 +87,13 @@ void EditorModel::exportPanel(QWidget* window) {
     request.sizeTitles = sizeTitles(flat->size());
 
     const QImage picture = *flat;
+    // The file is written even when the model is gone by the time the user
+    // answers; the message then has no one left to announce it.
     QPointer<EditorModel> self(this);
     auto say = [self](const QString& text, const QString& symbol) {
-        if (self)
-            self->tell(text, symbol, 1.4);
-        else
-            HUD::show(text, symbol, 1.4);
+        if (self) self->tell(text, symbol, 1.4);
     };
-    ExportDialogs& dialogs = dialogs_ ? *dialogs_ : ExportDialogs::standard();
-    dialogs.askExportFile(request, window, [picture, say](std::optional<SavePanel::Answer> answer) {
+    dialogs_->askExportFile(request, window, [picture, say](std::optional<SavePanel::Answer> answer) {
         if (!answer || answer->path.isEmpty()) return;
         const QList<double>& scales = exportScales();
         const double scale = answer->sizeIndex >= 0 && answer->sizeIndex < scales.size()

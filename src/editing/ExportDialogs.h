@@ -1,9 +1,10 @@
 #pragma once
-// Where export asks the user for a file: the desktop's save panel, or a
-// stand-in that answers at once (tests, automated runs), so that nothing
-// blocks when no one is there to answer.
+// Where export asks the user for a file: the desktop's save panel, given by
+// the window that shows the document, or a stand-in that answers at once
+// (tests, automated runs), so that nothing blocks when no one is there to
+// answer.
 
-#include "platform/SavePanel.h"
+#include "platform/SavePanelRequest.h"
 
 class QWidget;
 
@@ -17,9 +18,6 @@ public:
     // when there is one) and calls `done` exactly once, on the main thread,
     // with the answer or with nothing on Cancel.
     virtual void askExportFile(const SavePanel::Request& request, QWidget* window, SavePanel::Done done) = 0;
-
-    // The save panel of the desktop.
-    static ExportDialogs& standard();
 };
 
 }  // namespace pictova

@@ -5,6 +5,7 @@
 
 #include "app/Printing.h"
 #include "editing/EditorUndo.h"
+#include "editing/ExportDialogs.h"
 #include "editing/Library.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
@@ -13,6 +14,8 @@
 #include "editor/StyleBar.h"
 #include "editor/ToolBar.h"
 #include "model/Renderer.h"
+#include "platform/widgets/HUD.h"
+#include "platform/widgets/SavePanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -86,6 +89,14 @@ private:
 
 namespace {
 
+// Export asks through the desktop's save panel.
+class SavePanelDialogs final : public ExportDialogs {
+public:
+    void askExportFile(const SavePanel::Request& request, QWidget* window, SavePanel::Done done) override {
+        SavePanel::run(request, window, std::move(done));
+    }
+};
+
 QScreen* mainScreen() {
     if (QScreen* s = QGuiApplication::primaryScreen()) return s;
     const QList<QScreen*> all = QGuiApplication::screens();
@@ -125,6 +136,11 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
     layout->addWidget(root_);
 
     connect(scroll_, &CenteringScrollArea::zoomed, this, &EditorWindowController::syncZoom);
+    connect(model_.get(), &EditorModel::messageShown, this, &HUD::show);
+    if (!model_->exportDialogs()) {
+        static SavePanelDialogs savePanel;
+        model_->setExportDialogs(&savePanel);
+    }
     connect(model_.get(), &EditorModel::saved, this, [this](bool ok) {
         if (ok) keptOpenOnce_ = false;
     });

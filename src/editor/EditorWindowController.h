@@ -3,7 +3,9 @@
 // window (the canvas in its centring scroll area, laid out by EditorRoot,
 // with the application's commands in its menu bar), zooms it, answers its
 // document commands (save, export, print) and runs its close sequence, after
-// which it is deleted. EditorWindows keeps the open ones.
+// which it is deleted. It shows the model's messages in the HUD and lets
+// export ask with the desktop's save panel, unless the model came with other
+// dialogs. EditorWindows keeps the open ones.
 
 #include "editing/EditorModel.h"
 #include "editor/AIButton.h"

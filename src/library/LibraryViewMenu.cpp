@@ -5,8 +5,8 @@
 #include "editing/Clipboard.h"
 #include "app/Printing.h"
 #include "platform/FileManager.h"
-#include "platform/HUD.h"
 #include "platform/OCR.h"
+#include "platform/widgets/HUD.h"
 
 #include <QMenu>
 #include <QtConcurrent/qtconcurrentrun.h>

@@ -13,10 +13,10 @@
 #include "editing/Settings.h"
 #include "model/Redactor.h"
 #include "platform/DisplayServer.h"
-#include "platform/HUD.h"
 #include "platform/OCR.h"
-#include "platform/Presence.h"
 #include "platform/SingleInstance.h"
+#include "platform/widgets/HUD.h"
+#include "platform/widgets/Presence.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // numbers the list from 1 and runs a hot key's action when it is pressed,
 // whichever program is in front. Main thread only.
 
-#include "platform/GlobalKeys.h"
+#include "platform/widgets/GlobalKeys.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
 #include "platform/Fonts.h"
-#include "platform/ScreenPermission.h"
+#include "platform/widgets/ScreenPermission.h"
 #include "support/FakeDisplayServer.h"
 #include "support/Input.h"
 

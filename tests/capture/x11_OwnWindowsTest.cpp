@@ -5,8 +5,8 @@
 #include "capture/OwnWindows.h"
 #include "capture/ThumbnailPanel.h"
 #include "editing/Library.h"
-#include "platform/HUD.h"
 #include "platform/XcbDisplayServer.h"
+#include "platform/widgets/HUD.h"
 
 #include <QApplication>
 #include <QDialog>

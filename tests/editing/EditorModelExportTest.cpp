@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY2(right.red() > 200 && right.blue() > 200, qPrintable(right.name()));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Saved ") + file);
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("checkmark.circle.fill"));
     }
 
     void aPdfIsOnePageOfThePicturesSize() {
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save out.png"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("exclamationmark.triangle.fill"));
     }
 };
 

@@ -320,7 +320,7 @@ private Q_SLOTS:
         m->pickColor(QPointF(10.6, 12.2));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Picked #FF8000"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("eyedropper"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("eyedropper"));
         QCOMPARE(m->style().color, RGBA(1, 128 / 255.0, 0, 1));
         QCOMPARE(fx.settings->toolStyles().value(QStringLiteral("arrow")).color, m->style().color);
         QCOMPARE(m->undo().count(), 0);

@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(m->selectedIDs().isEmpty());
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), message);
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("eye.slash.fill"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("eye.slash.fill"));
 
         m->undo().undo();
         QCOMPARE(m->doc().annotations, QList<Annotation>{arrow});

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 20000);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Nothing to simplify here"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("square.on.square.dashed"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("square.on.square.dashed"));
         QCOMPARE(m->undo().count(), 0);
         QVERIFY(m->doc().annotations.isEmpty());
     }
@@ -243,7 +243,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), text);
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("person.crop.rectangle.badge.xmark"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("person.crop.rectangle.badge.xmark"));
+        QCOMPARE(messages.first().at(2).toDouble(), 2.0);
         QVERIFY(!m->doc().maskID);
         QCOMPARE(m->undo().count(), 0);
     }

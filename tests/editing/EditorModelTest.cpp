@@ -229,7 +229,8 @@ private Q_SLOTS:
         QVERIFY(!m->saveNow());
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save the capture"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(messages.first().at(2).toDouble(), 1.4);
         QCOMPARE(m->doc().annotations.size(), 1);
 
         // Once the folder is back, the next save writes the kept edits.

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY2(copied.contains(QStringLiteral("Shipping")), qPrintable(copied));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Text copied"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("text.viewfinder"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("text.viewfinder"));
     }
 
     void grabTextOnAPictureWithoutTextLeavesTheClipboardAlone() {
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("No text found"));
-        QCOMPARE(messages.first().last().toString(), QStringLiteral("text.magnifyingglass"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("text.magnifyingglass"));
     }
 };
 

@@ -13,14 +13,18 @@
 #include "app/Printing.h"
 #include "editor/StatusBar.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/HUD.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -279,6 +283,54 @@ private Q_SLOTS:
         const std::optional<CaptureDoc> stored = fixture.library->doc(id);
         QVERIFY(stored);
         QCOMPARE(stored->annotations.value(0).text, QStringLiteral("typed"));
+    }
+
+    // The window puts its model's messages on screen; a model on its own
+    // only announces them, so that it runs without a screen.
+    void messagesReachTheScreenThroughTheWindow() {
+        const QImage picture = solid(30, 30);
+        std::unique_ptr<EditorModel> alone = fixture.model(docFor(picture), picture);
+        const QPointer<QWidget> before = HUD::panel();
+        QSignalSpy announced(alone.get(), &EditorModel::messageShown);
+        alone->tell(QStringLiteral("Alone"), QStringLiteral("checkmark"), 5);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().at(2).toDouble(), 5.0);
+        QCOMPARE(HUD::panel(), before.data());
+
+        EditorWindowController* c = openWindow(solid(50, 50));
+        c->model().tell(QStringLiteral("Shown"), QStringLiteral("checkmark"), 5);
+        const QPointer<QWidget> shown = HUD::panel();
+        QVERIFY(shown && shown != before);
+        QVERIFY(shown->isVisible());
+        c->saveDocument();
+        QVERIFY(HUD::panel() && HUD::panel() != shown);
+    }
+
+    // Export asks with the desktop's save panel on the window, unless the
+    // model came with dialogs of its own.
+    void exportAsksWithTheSavePanel_data() {
+        QTest::addColumn<bool>("ownDialogs");
+        QTest::newRow("the desktop's panel") << false;
+        QTest::newRow("the model's own dialogs") << true;
+    }
+    void exportAsksWithTheSavePanel() {
+        QFETCH(bool, ownDialogs);
+        const QImage picture = solid(60, 30);
+        std::unique_ptr<EditorModel> model = fixture.model(docFor(picture), picture);
+        FakeDialogs dialogs;
+        if (ownDialogs) model->setExportDialogs(&dialogs);
+        EditorWindowController* c = editors->present(std::move(model));
+        QVERIFY(c->model().exportDialogs());
+        c->window()->show();
+        c->exportImage();
+        auto* panel = c->window()->findChild<QFileDialog*>();
+        QCOMPARE(dialogs.asked, ownDialogs ? 1 : 0);
+        QCOMPARE(panel != nullptr, !ownDialogs);
+        if (!panel) return;
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->windowModality(), Qt::WindowModal);
+        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("savePanelAccessory")));
+        panel->reject();
     }
 
     void exportAndPrint() {

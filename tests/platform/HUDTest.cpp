@@ -1,5 +1,5 @@
-#include "platform/HUD.h"
 #include "platform/Symbols.h"
+#include "platform/widgets/HUD.h"
 
 #include <QGuiApplication>
 #include <QPointer>

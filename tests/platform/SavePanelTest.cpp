@@ -1,4 +1,4 @@
-#include "platform/SavePanel.h"
+#include "platform/widgets/SavePanel.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // One application per user and display, and the presence switch.
 
-#include "platform/Presence.h"
 #include "platform/SingleInstance.h"
+#include "platform/widgets/Presence.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/HUD.h"
+#include "platform/widgets/HUD.h"
 
 #include <QApplication>
 #include <QPointer>

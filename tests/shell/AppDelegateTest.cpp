@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/Presence.h"
+#include "platform/widgets/Presence.h"
 
 using namespace pictova;
 using namespace pictova::testing;

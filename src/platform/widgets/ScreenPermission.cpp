@@ -1,4 +1,4 @@
-#include "platform/ScreenPermission.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include "platform/DisplayServer.h"
 

@@ -1,8 +1,8 @@
-#include "platform/HUD.h"
+#include "platform/widgets/HUD.h"
 
 #include "platform/Fonts.h"
-#include "platform/GrabHiding.h"
 #include "platform/Symbols.h"
+#include "platform/widgets/GrabHiding.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

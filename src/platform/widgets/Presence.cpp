@@ -1,4 +1,4 @@
-#include "platform/Presence.h"
+#include "platform/widgets/Presence.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "platform/GrabHiding.h"
+#include "platform/widgets/GrabHiding.h"
 
 #include <QWidget>
 

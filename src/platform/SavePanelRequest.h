@@ -1,7 +1,6 @@
 #pragma once
-// The save panel: asks where to write a file, with a row of its own under the
-// file list for the file's format and size. Choosing a format only renames the
-// proposed file; the caller decides what to write from the final name.
+// What the save panel is asked and what it answers, as plain values, so that
+// code without widgets can prepare a request and handle the answer.
 
 #include <QList>
 #include <QString>
@@ -9,8 +8,6 @@
 
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace pictova::SavePanel {
 
@@ -33,11 +30,6 @@ struct Answer {
 };
 
 using Done = std::function<void(std::optional<Answer>)>;
-
-// Shows the panel. With a window it is modal to that window and run() returns
-// at once; without one it is modal to the application and run() returns after
-// `done` has run. `done` runs exactly once, with nothing on Cancel. Main thread.
-void run(const Request& request, QWidget* window, Done done);
 
 // The name with its extension (after the last dot, when there is one) replaced
 // by `extension`; a name without one gets it appended.

@@ -1,4 +1,4 @@
-#include "platform/GlobalKeys.h"
+#include "platform/widgets/GlobalKeys.h"
 
 #include "platform/KeyTable.h"
 
