@@ -28,8 +28,10 @@ constexpr std::pair<int, int> kRows[] = {
     // function keys
     {0x7A, 59},  {0x78, 60}, {0x63, 61}, {0x76, 62}, {0x60, 63}, {0x61, 64}, {0x62, 65},  // F1-F7
     {0x64, 66},  {0x65, 67}, {0x6D, 68}, {0x67, 87}, {0x6F, 88},                          // F8-F12
-    {0x69, 183}, {0x6B, 184}, {0x71, 185}, {0x6A, 186}, {0x40, 187}, {0x4F, 188},         // F13-F18
-    {0x50, 189}, {0x5A, 190},                                                             // F19 F20
+    {0x6A, 186}, {0x40, 187}, {0x4F, 188}, {0x50, 189}, {0x5A, 190},                      // F16-F20
+    // Print Screen, Scroll Lock and Pause take the codes of the keys in their
+    // place on the other boards, F13 to F15 (which PC boards lack).
+    {0x69, 99},  {0x6B, 70}, {0x71, 119},
     // keypad
     {0x52, 82},  {0x53, 79}, {0x54, 80}, {0x55, 81}, {0x56, 75}, {0x57, 76}, {0x58, 77},  // 0-6
     {0x59, 71},  {0x5B, 72}, {0x5C, 73},                                                  // 7-9

@@ -2,7 +2,8 @@
 // Stored key codes (the classic virtual key codes: 0 is the key that types A
 // on a US layout) and X key codes (evdev codes plus 8), both ways, for every
 // key a shortcut can be recorded on: letters, digits, punctuation, the
-// keypad, the function keys F1 to F20 and the editing and navigation keys.
+// keypad, the function keys F1 to F12 and F16 to F20, Print Screen, Scroll
+// Lock and Pause (stored as F13 to F15), and the editing and navigation keys.
 // Modifier and lock keys have no entry.
 
 #include <optional>
