@@ -40,7 +40,11 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
         QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-        if (type == CT_MenuItem) s.rwidth() += width - height;
+        if (type != CT_MenuItem) return s;
+        s.rwidth() += width - height;
+        // A wide picture's row is as high as any other's.
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && !item->icon.isNull()) s.setHeight(std::max(s.height(), height + 4));
         return s;
     }
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
