@@ -44,6 +44,12 @@ constexpr std::pair<int, int> kRows[] = {
     {0x6E, 127},  // the context-menu key
 };
 
+// Second keys for one stored code: {stored key code, evdev code}. Most
+// boards send Print Screen as SysRq, some as Print.
+constexpr std::pair<int, int> kAlternates[] = {
+    {0x69, 210},
+};
+
 constexpr int kXOffset = 8;
 
 }  // namespace
@@ -54,10 +60,18 @@ std::optional<int> xKeycode(long long keyCode) {
     return std::nullopt;
 }
 
+std::optional<int> alternateXKeycode(long long keyCode) {
+    for (const auto& [code, evdev] : kAlternates)
+        if (code == keyCode) return evdev + kXOffset;
+    return std::nullopt;
+}
+
 std::optional<int> keyCode(int xKeycode) {
     const int evdev = xKeycode - kXOffset;
     if (evdev <= 0) return std::nullopt;
     for (const auto& [code, e] : kRows)
+        if (e == evdev) return code;
+    for (const auto& [code, e] : kAlternates)
         if (e == evdev) return code;
     return std::nullopt;
 }

@@ -13,7 +13,12 @@ namespace pictova::KeyTable {
 // The X key code of a stored key code; nothing for a code without a key.
 std::optional<int> xKeycode(long long keyCode);
 
-// The stored key code of an X key code; nothing for a key without a code.
+// A second X key that stands for the same stored code (Print Screen comes as
+// SysRq from most boards, as Print from some); nothing for most codes.
+std::optional<int> alternateXKeycode(long long keyCode);
+
+// The stored key code of an X key code (an alternate key included); nothing
+// for a key without a code.
 std::optional<int> keyCode(int xKeycode);
 
 }  // namespace pictova::KeyTable

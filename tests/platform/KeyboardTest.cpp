@@ -78,6 +78,15 @@ private Q_SLOTS:
         QCOMPARE(KeyTable::xKeycode(code), std::optional<int>(x));
     }
 
+    // Print Screen comes as SysRq from most boards and as Print from some:
+    // both are recorded as the one key, whose hot key takes both.
+    void printScreenHasTwoKeys() {
+        QCOMPARE(KeyTable::keyCode(107), std::optional<int>(105));
+        QCOMPARE(KeyTable::keyCode(218), std::optional<int>(105));
+        QCOMPARE(KeyTable::alternateXKeycode(105), std::optional<int>(218));
+        QCOMPARE(KeyTable::alternateXKeycode(0), std::nullopt);
+    }
+
     void namesInALayout_data() {
         QTest::addColumn<QString>("layouts");
         QTest::addColumn<int>("group");

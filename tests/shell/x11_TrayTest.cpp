@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -33,7 +34,11 @@ using x11drive::xdotool;
 
 namespace {
 
+// Scrolls the form to the widget, as a person would, and clicks it.
 void click(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+    spin(200);
     const QPoint at = w->mapToGlobal(w->rect().center());
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     spin(100);
@@ -145,16 +150,19 @@ private Q_SLOTS:
         QVERIFY(screen);
         click(screen->button());
         QTRY_VERIFY(screen->recording());
-        xdotool({QStringLiteral("key"), QStringLiteral("Print")});
+        // The window manager keeps plain Print for its own screenshot tool,
+        // as desktops do; Ctrl+Print reaches the application.
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Print")});
         QTRY_VERIFY(!screen->recording());
-        QCOMPARE(ShortcutActions::combo(ShortcutAction::screen, Settings::shared().shortcuts()), (KeyCombo{105, 0}));
-        QCOMPARE(screen->button()->text(), QStringLiteral("Print"));
+        QCOMPARE(ShortcutActions::combo(ShortcutAction::screen, Settings::shared().shortcuts()),
+                 (KeyCombo{105, KeyCombo::control}));
+        QCOMPARE(screen->button()->text(), QStringLiteral("Ctrl+Print"));
         spin(300);
         shot(QStringLiteral("settings-print"));
         // And it is a hot key now.
         QVERIFY(delegate_->failedShortcuts().isEmpty());
         starts_.clear();
-        xdotool({QStringLiteral("key"), QStringLiteral("Print")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Print")});
         QTRY_COMPARE(starts_, QList<CaptureMode>{CaptureMode::screen});
         Settings::shared().setShortcuts({});
         QTRY_VERIFY(!delegate_->registerDebounce().isActive());
