@@ -4,6 +4,7 @@
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #endif
+#include "shell/Product.h"
 #include "shell/Shell.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictova"));
     QApplication::setOrganizationName(QStringLiteral("Pictova"));
+    QApplication::setApplicationVersion(pictova::Product::version());
     QApplication::setQuitOnLastWindowClosed(false);
 #ifdef PICTOVA_WEB_PAGES
     pictova::Shell shell({.selfTest = &pictova::SelfTest::runIfAsked,

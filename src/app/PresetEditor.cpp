@@ -1,6 +1,7 @@
 #include "app/PresetEditor.h"
 
 #include "app/FormLook.h"
+#include "editing/KeyCombo.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -189,7 +190,7 @@ void PresetEditor::build() {
     key_->setFont(bodyFont());
     key_->addItem(QStringLiteral("None"), 0);
     for (int n = 1; n <= 9; ++n)
-        key_->addItem(QStringLiteral("\u2303\u21E7%1").arg(n) + (taken_.contains(n) ? QStringLiteral(" (in use)") : QString()),
+        key_->addItem(KeyCombo::modifierNames(KeyCombo::control | KeyCombo::shift) + QString::number(n) + (taken_.contains(n) ? QStringLiteral(" (in use)") : QString()),
                       n);
     connect(key_, &QComboBox::activated, this, [this](int index) { preset_.key = key_->itemData(index).toInt(); });
     keys->addRow(row(QStringLiteral("Shortcut"), key_));

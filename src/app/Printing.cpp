@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -133,8 +134,14 @@ bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::LosslessImageRendering);
     const QSizeF first = pictures.first().size();
+    // Only the pages asked for (the print dialog's "Pages from ... to"); all
+    // when none are named. The sheets keep page 1's proportions either way.
+    const QPageRanges ranges = device.pageRanges();
+    bool started = false;
     for (qsizetype i = 0; i < pictures.size(); ++i) {
-        if (i > 0 && !device.newPage()) break;
+        if (!ranges.isEmpty() && !ranges.contains(int(i + 1))) continue;
+        if (started && !device.newPage()) break;
+        started = true;
         const QRectF sheet(0, 0, device.width(), device.height());
         const QRectF place = placement(pictures[i].size(), first, sheet);
         if (!place.isEmpty()) painter.drawImage(place, pictures[i]);

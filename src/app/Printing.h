@@ -36,7 +36,9 @@ std::optional<QByteArray> pdf(const QList<QImage>& pictures, double pointsPerPix
 QRectF placement(const QSizeF& size, const QSizeF& firstSize, const QRectF& sheet);
 
 // Paints one sheet per picture on `device`, which must be ready for painting
-// (its first page open). False when painting could not start.
+// (its first page open); when the device names page ranges, only the
+// pictures of those pages (counted from 1). False when painting could not
+// start.
 bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device);
 
 // Asks for a printer with the print dialog and prints one sheet per picture.

@@ -9,6 +9,7 @@
 #include "platform/DisplayServer.h"
 #include "platform/widgets/ScreenPermission.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -40,7 +41,7 @@ SettingsServices completed(SettingsServices s) {
     return s;
 }
 
-QString presetKeyText(int key) { return QStringLiteral("\u2303\u21E7%1").arg(key); }
+QString presetKeyText(int key) { return KeyCombo::modifierNames(KeyCombo::control | KeyCombo::shift) + QString::number(key); }
 
 }  // namespace
 
@@ -181,7 +182,7 @@ void SettingsView::build() {
         shortcuts->addRow(row(ShortcutActions::title(a), recorder));
     }
     shortcuts->setFooter(QStringLiteral("Click a shortcut, then press the new keys. Esc cancels, Delete turns it off. "
-                                        "Presets use \u2303\u21E71\u20139."));
+                                        "Presets use Ctrl+Shift+1\u20139."));
     column->addWidget(shortcuts);
     column->addStretch(1);
 }
@@ -353,6 +354,13 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QO
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new SettingsView(std::move(services), window_);
     layout->addWidget(view_);
+    // The window's own keys: Ctrl+W (Close, as in every window) and Escape.
+    auto* close = new QAction(QStringLiteral("Close"), window_);
+    close->setObjectName(QStringLiteral("closeSettings"));
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window_, &QWidget::close);
+    window_->addAction(close);
     window_->resize(540, 680);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window_->size());

@@ -34,8 +34,6 @@ bool isModifierKey(int key) {
     case Qt::Key_Hyper_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_unknown:
         return true;
     default:
         return false;
@@ -54,7 +52,7 @@ ShortcutRecorder::Decision ShortcutRecorder::decide(ShortcutAction action, const
     if (pressed.keyCode == escapeKey) return {Kind::cancel, {}, {}};
     const bool functionKey = pressed.keyCode >= 96 && pressed.keyCode <= 122;
     if ((pressed.modifiers & commandLike) == 0 && !functionKey)
-        return {Kind::refuse, {}, QStringLiteral("Add \u2318, \u2303 or \u2325")};
+        return {Kind::refuse, {}, QStringLiteral("Add Ctrl, Alt or Super")};
     for (ShortcutAction other : ShortcutActions::allCases()) {
         if (other == action) continue;
         const KeyCombo theirs = ShortcutActions::combo(other, stored);
@@ -67,6 +65,8 @@ ShortcutRecorder::Decision ShortcutRecorder::decide(ShortcutAction action, const
         return {Kind::refuse, {}, QStringLiteral("Used by presets")};
     return {Kind::store, pressed, {}};
 }
+
+QString ShortcutRecorder::cantStore() { return QStringLiteral("This key can't be a shortcut"); }
 
 ShortcutRecorder* ShortcutRecorder::active() { return active_; }
 
@@ -156,7 +156,12 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!isModifierKey(key->key())) {
         const KeyCombo pressed = KeyCombo::fromEvent(*key);
-        if (pressed.keyCode >= 0) handle(pressed);
+        if (pressed.keyCode >= 0) {
+            handle(pressed);
+        } else {
+            message_->setText(cantStore());
+            message_->show();
+        }
     }
     return true;
 }

@@ -39,6 +39,9 @@ public:
     // The rules, for a press of `pressed` in the recorder of `action`, with
     // the stored shortcuts `stored`.
     static Decision decide(ShortcutAction action, const KeyCombo& pressed, const QMap<QString, KeyCombo>& stored);
+    // The message for a key that has no stored code (a key of a board this
+    // program has no row for); recording goes on.
+    static QString cantStore();
 
     // The application's hot keys, which the recorder switches off while it
     // records and on again after; an empty member does nothing (a form with

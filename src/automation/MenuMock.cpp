@@ -47,7 +47,7 @@ QList<MenuMock::Row> MenuMock::defaultRows() {
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Check for Updates…"), QString()},
         {QStringLiteral("gearshape"), QStringLiteral("Settings…"), QString()},
         {QStringLiteral("book"), QStringLiteral("Pictova Guides"), QString()},
-        {QString(), QStringLiteral("Quit Pictova"), QStringLiteral("⌘Q")},
+        {QString(), QStringLiteral("Quit Pictova"), QStringLiteral("Ctrl+Q")},
     };
 }
 

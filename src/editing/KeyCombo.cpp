@@ -9,6 +9,8 @@
 #include <QHashFunctions>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace pictova {
 
 QJsonObject KeyCombo::toJson() const {
@@ -36,36 +38,34 @@ KeyCombo KeyCombo::fromEvent(const QKeyEvent& event) {
     return k;
 }
 
+QString KeyCombo::modifierNames(uint32_t modifiers) {
+    QString out;
+    if (modifiers & control) out += QStringLiteral("Ctrl+");
+    if (modifiers & option) out += QStringLiteral("Alt+");
+    if (modifiers & shift) out += QStringLiteral("Shift+");
+    if (modifiers & command) out += QStringLiteral("Super+");
+    return out;
+}
+
 QString KeyCombo::label() const {
     if (isOff()) return QStringLiteral("None");
-    QString out;
-    if (modifiers & control) out += QChar(0x2303);
-    if (modifiers & option) out += QChar(0x2325);
-    if (modifiers & shift) out += QChar(0x21E7);
-    if (modifiers & command) out += QChar(0x2318);
-    return out + keyName(keyCode);
+    return modifierNames(modifiers) + keyName(keyCode);
 }
 
 std::optional<QString> KeyCombo::specialName(qint64 keyCode) {
     static const QHash<qint64, QString> specials = [] {
         QHash<qint64, QString> t;
-        const auto glyph = [](char16_t c) { return QString(QChar(c)); };
-        t.insert(36, glyph(0x21A9));
-        t.insert(48, glyph(0x21E5));
-        t.insert(49, QStringLiteral("Space"));
-        t.insert(51, glyph(0x232B));
-        t.insert(53, glyph(0x238B));
-        t.insert(117, glyph(0x2326));
-        t.insert(123, glyph(0x2190));
-        t.insert(124, glyph(0x2192));
-        t.insert(125, glyph(0x2193));
-        t.insert(126, glyph(0x2191));
-        t.insert(115, glyph(0x2196));
-        t.insert(119, glyph(0x2198));
-        t.insert(116, glyph(0x21DE));
-        t.insert(121, glyph(0x21DF));
-        const int fkeys[15] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
-        for (int i = 0; i < 15; ++i) t.insert(fkeys[i], QStringLiteral("F%1").arg(i + 1));
+        const std::pair<int, const char*> named[] = {
+            {36, "Return"},    {48, "Tab"},     {49, "Space"},       {51, "Backspace"}, {53, "Escape"},
+            {117, "Delete"},   {123, "Left"},   {124, "Right"},      {125, "Down"},     {126, "Up"},
+            {115, "Home"},     {119, "End"},    {116, "Page Up"},    {121, "Page Down"},
+            {105, "Print"},    {107, "Scroll Lock"}, {113, "Pause"},
+        };
+        for (const auto& [code, name] : named) t.insert(code, QString::fromLatin1(name));
+        const int fkeys[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
+        for (int i = 0; i < 12; ++i) t.insert(fkeys[i], QStringLiteral("F%1").arg(i + 1));
+        const int upper[5] = {106, 64, 79, 80, 90};
+        for (int i = 0; i < 5; ++i) t.insert(upper[i], QStringLiteral("F%1").arg(i + 16));
         return t;
     }();
     auto it = specials.constFind(keyCode);

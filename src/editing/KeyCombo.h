@@ -31,12 +31,17 @@ struct KeyCombo {
     // Caps Lock and the keypad among them, is left out.
     static KeyCombo fromEvent(const QKeyEvent& event);
 
-    // "None" when turned off; else the glyphs of the set modifiers in the
-    // order control, option, shift, command, then keyName(keyCode).
+    // "None" when turned off; else modifierNames(modifiers) and then
+    // keyName(keyCode): "Ctrl+Shift+A", "Ctrl+Alt+Return", "Super+Space".
     QString label() const;
+    // The names of the set modifiers, each followed by "+", in the order
+    // Ctrl (control), Alt (option), Shift, Super (command); other bits add
+    // nothing.
+    static QString modifierNames(uint32_t modifiers);
 
     // The name of one key: its fixed name for Return, Tab, Space, the
-    // deleting, arrow and page keys and F1 to F15 (specialName), else what the
+    // deleting, arrow and page keys, the function keys, Print, Scroll Lock
+    // and Pause (specialName), else what the
     // keyboard layout in force prints on it, upper-cased; "#" and the code
     // when the layout prints nothing there.
     static QString keyName(qint64 keyCode);

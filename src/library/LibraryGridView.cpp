@@ -122,7 +122,7 @@ QString LibraryGridView::emptyTitle() const {
 
 QString LibraryGridView::emptyHint() const {
     if (model_.rowCount() > 0) return {};
-    return browser_.library().docs().isEmpty() ? QStringLiteral("Press ⌃⇧A to capture an area or window.")
+    return browser_.library().docs().isEmpty() ? QStringLiteral("Press Ctrl+Shift+A to capture an area or window.")
                                                : QStringLiteral("Try another search or filter.");
 }
 

@@ -28,8 +28,10 @@ constexpr std::pair<int, int> kRows[] = {
     // function keys
     {0x7A, 59},  {0x78, 60}, {0x63, 61}, {0x76, 62}, {0x60, 63}, {0x61, 64}, {0x62, 65},  // F1-F7
     {0x64, 66},  {0x65, 67}, {0x6D, 68}, {0x67, 87}, {0x6F, 88},                          // F8-F12
-    {0x69, 183}, {0x6B, 184}, {0x71, 185}, {0x6A, 186}, {0x40, 187}, {0x4F, 188},         // F13-F18
-    {0x50, 189}, {0x5A, 190},                                                             // F19 F20
+    {0x6A, 186}, {0x40, 187}, {0x4F, 188}, {0x50, 189}, {0x5A, 190},                      // F16-F20
+    // Print Screen, Scroll Lock and Pause take the codes of the keys in their
+    // place on the other boards, F13 to F15 (which PC boards lack).
+    {0x69, 99},  {0x6B, 70}, {0x71, 119},
     // keypad
     {0x52, 82},  {0x53, 79}, {0x54, 80}, {0x55, 81}, {0x56, 75}, {0x57, 76}, {0x58, 77},  // 0-6
     {0x59, 71},  {0x5B, 72}, {0x5C, 73},                                                  // 7-9
@@ -42,6 +44,12 @@ constexpr std::pair<int, int> kRows[] = {
     {0x6E, 127},  // the context-menu key
 };
 
+// Second keys for one stored code: {stored key code, evdev code}. Most
+// boards send Print Screen as SysRq, some as Print.
+constexpr std::pair<int, int> kAlternates[] = {
+    {0x69, 210},
+};
+
 constexpr int kXOffset = 8;
 
 }  // namespace
@@ -52,10 +60,18 @@ std::optional<int> xKeycode(long long keyCode) {
     return std::nullopt;
 }
 
+std::optional<int> alternateXKeycode(long long keyCode) {
+    for (const auto& [code, evdev] : kAlternates)
+        if (code == keyCode) return evdev + kXOffset;
+    return std::nullopt;
+}
+
 std::optional<int> keyCode(int xKeycode) {
     const int evdev = xKeycode - kXOffset;
     if (evdev <= 0) return std::nullopt;
     for (const auto& [code, e] : kRows)
+        if (e == evdev) return code;
+    for (const auto& [code, e] : kAlternates)
         if (e == evdev) return code;
     return std::nullopt;
 }

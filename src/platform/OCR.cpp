@@ -34,4 +34,6 @@ QList<QRectF> textRectangles(const QImage& picture) {
 
 bool available() { return TesseractEngine::available(); }
 
+void stopBackground() { TesseractEngine::stopBackground(); }
+
 }  // namespace pictova::OCR

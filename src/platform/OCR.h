@@ -71,4 +71,9 @@ QList<QRectF> textRectangles(const QImage& picture);
 // Whether the recognition engine and its English data could be loaded.
 bool available();
 
+// Ends reading at the background pace for the rest of the process, as it
+// ends: a reading not begun yet gives no lines, one under way stops after the
+// line it is reading. Readings at the pace `now` are not touched.
+void stopBackground();
+
 }  // namespace pictova::OCR

@@ -187,6 +187,7 @@ struct LayoutCache {
 thread_local LayoutCache lastLayout;
 
 std::atomic<int> engines{0};  // alive now
+std::atomic<bool> backgroundStopped{false};
 
 }  // namespace
 
@@ -524,6 +525,8 @@ TesseractEngine& TesseractEngine::forThisThread(bool dictionaries) {
 
 int TesseractEngine::liveEngines() { return engines.load(); }
 
+void TesseractEngine::stopBackground() { backgroundStopped = true; }
+
 bool TesseractEngine::available() {
     // The data does not go away while we run: once an engine loaded, it stays known.
     static std::atomic<bool> known{false};
@@ -539,7 +542,8 @@ bool TesseractEngine::available() {
 QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries, OCR::Pace pace) {
     QList<OCR::Line> lines;
     lastLayout = LayoutCache{};
-    if (picture.isNull()) return lines;
+    const bool background = pace == OCR::Pace::background;
+    if (picture.isNull() || (background && backgroundStopped)) return lines;
     // Made on the recognition thread, with the rest: the memory of a reading
     // comes and goes in that thread's heap, not in the heaps of all callers.
     std::optional<TextPolarity> page;
@@ -556,6 +560,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
     // Where the lines are, region by region...
     auto analyseAll = [&](TesseractEngine& engine) {
         for (size_t i = 0; i < regions.size(); ++i) {
+            if (background && backgroundStopped) break;
             QList<QRectF> recovered;
             for (const QRectF& stretch : engine.analyse(regions[i], &recovered)) {
                 jobs.append(Job{i, stretch, i == 0});
@@ -592,6 +597,8 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
     };
     QList<QList<OCR::Line>> read;
     onReaders(threadsFor(pace), 1, [&](qsizetype) {
+        // A reading queued behind others may find the process ending.
+        if (background && backgroundStopped) return;
         TesseractEngine& engine = forThisThread(dictionaries);
         if (!engine.ready()) return;
         page.emplace(picture);
@@ -601,8 +608,14 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         keepRecognitionOnThisThread();
         analyseAll(engine);
         // In the background every line is read here, with the same engine.
-        if (pace == OCR::Pace::background) {
-            for (const Job& job : std::as_const(jobs)) read.append(readJob(job));
+        if (background) {
+            for (const Job& job : std::as_const(jobs)) {
+                if (backgroundStopped) {
+                    ready = false;
+                    break;
+                }
+                read.append(readJob(job));
+            }
             regions.clear();
             page.reset();
         }

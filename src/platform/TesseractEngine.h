@@ -41,6 +41,8 @@ public:
 
     // How many engines exist now, on all recognition threads.
     static int liveEngines();
+    // Readings at the background pace give no more lines from now on.
+    static void stopBackground();
 
 private:
     // The engine of the calling recognition thread, made on first use.

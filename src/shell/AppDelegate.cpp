@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
+#include "shell/Product.h"
 #include "shell/StatusMenu.h"
+#include "shell/TrayPicture.h"
 
 #include "app/AppCommands.h"
 
@@ -17,6 +19,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/Presence.h"
+#include "platform/TrayColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,49 +31,6 @@
 #include <QSystemTrayIcon>
 
 namespace pictova {
-
-namespace {
-
-// The tray picture: four corner brackets around a four-pointed star, drawn
-// on an 18-unit grid.
-QIcon trayPicture() {
-    QIcon icon;
-    for (int side : {18, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(side / 18.0, side / 18.0);
-        QPainterPath brackets;
-        const auto bracket = [&](QPointF a, QPointF b, QPointF c) {
-            brackets.moveTo(a);
-            brackets.lineTo(b);
-            brackets.lineTo(c);
-        };
-        bracket({2, 6.5}, {2, 2}, {6.5, 2});
-        bracket({16, 6.5}, {16, 2}, {11.5, 2});
-        bracket({2, 11.5}, {2, 16}, {6.5, 16});
-        bracket({16, 11.5}, {16, 16}, {11.5, 16});
-        const QColor ink(0x24, 0x24, 0x28);
-        p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(brackets);
-        QPainterPath star;
-        const double c = 9, r = 4.6, k = 0.34 * r;
-        star.moveTo(c, c - r);
-        star.cubicTo(c, c - k, c + k, c, c + r, c);
-        star.cubicTo(c + k, c, c, c + k, c, c + r);
-        star.cubicTo(c, c + k, c - k, c, c - r, c);
-        star.cubicTo(c - k, c, c, c - k, c, c - r);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        p.drawPath(star);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-}  // namespace
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
     Q_ASSERT_X(s.openEditor && s.checkForUpdates && s.openGuides, "AppDelegate",
@@ -86,12 +46,9 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
     if (!s.screenReadable) s.screenReadable = [] { return DisplayServer::shared().usable(); };
     if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
     if (!s.showAbout)
-        s.showAbout = [] {
-            QString text = QStringLiteral("Pictova");
-            if (!QCoreApplication::applicationVersion().isEmpty())
-                text += QLatin1Char(' ') + QCoreApplication::applicationVersion();
-            QMessageBox::about(nullptr, QStringLiteral("About Pictova"), text);
-        };
+        s.showAbout = [] { QMessageBox::about(nullptr, QStringLiteral("About Pictova"), aboutText()); };
+    if (!s.stopBackgroundReading) s.stopBackgroundReading = [] { OCR::stopBackground(); };
+    if (!s.trayInk) s.trayInk = [] { return TrayColors::foreground(); };
     if (!s.now) s.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
     if (!s.message) s.message = [](const QString& t, const QString& sym, double sec) { HUD::show(t, sym, sec); };
     if (!s.copyPicture) s.copyPicture = [](const QImage& i) { Clipboard::copy(i); };
@@ -222,6 +179,7 @@ void AppDelegate::launchNormally() {
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!editorsClosed_ && windows_.closeAllEditors) windows_.closeAllEditors();
         editorsClosed_ = true;
+        if (s_.stopBackgroundReading) s_.stopBackgroundReading();
     });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, [this] {
@@ -238,18 +196,31 @@ void AppDelegate::launchNormally() {
 }
 
 void AppDelegate::makeStatusItem() {
-    if (!s_.trayAvailable()) {
-        // Without a tray the library window is the application's presence.
+    // The icon is made whether or not a tray runs yet: started at login, the
+    // application may come before the panel, and the icon goes into the tray
+    // as soon as one appears. Until then the library window is its presence.
+    if (!s_.trayAvailable())
         if (windows_.showLibrary) windows_.showLibrary();
-        return;
-    }
-    statusItem_ = new QSystemTrayIcon(trayPicture(), this);
+    trayLook_ = TrayPicture::lookFor(s_.trayInk(), QGuiApplication::palette());
+    statusItem_ = new QSystemTrayIcon(TrayPicture::icon(trayLook_), this);
     statusItem_->setToolTip(QStringLiteral("Pictova"));
     statusMenu_ = std::make_unique<QMenu>();
     statusItem_->setContextMenu(statusMenu_.get());
     StatusMenu::attach(*statusMenu_, *this, statusItem_);
+    // The tray's colours may change while the application runs.
+    connect(statusMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshTrayPicture);
     statusItem_->show();
 }
+
+void AppDelegate::refreshTrayPicture() {
+    if (!statusItem_) return;
+    const TrayPicture::Look look = TrayPicture::lookFor(s_.trayInk(), QGuiApplication::palette());
+    if (look == trayLook_) return;
+    trayLook_ = look;
+    statusItem_->setIcon(TrayPicture::icon(look));
+}
+
+QString AppDelegate::aboutText() { return QStringLiteral("Pictova ") + Product::version(); }
 
 bool AppDelegate::handleReopen() {
     if (windows_.showLibrary) windows_.showLibrary();
@@ -275,7 +246,21 @@ void AppDelegate::runUpdateCheckTest() {
 void AppDelegate::quit() {
     if (!editorsClosed_ && windows_.closeAllEditors) windows_.closeAllEditors();
     editorsClosed_ = true;
+    // Text passes nobody waits for would hold the ending process for as long
+    // as their queue is; they are dropped.
+    if (s_.stopBackgroundReading) s_.stopBackgroundReading();
     QCoreApplication::quit();
+}
+
+void AppDelegate::holdShortcuts() {
+    held_ = true;
+    if (hotKeys_) hotKeys_->unregisterAll();
+}
+
+void AppDelegate::releaseShortcuts() {
+    if (!held_) return;
+    held_ = false;
+    registerShortcuts();
 }
 
 }  // namespace pictova

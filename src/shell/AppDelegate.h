@@ -7,6 +7,7 @@
 
 #include "shell/CaptureRoad.h"
 #include "shell/HotKeys.h"
+#include "shell/TrayPicture.h"
 #include "capture/StepRecorder.h"
 #include "editing/AssistantServices.h"
 #include "editing/CaptureMode.h"
@@ -74,6 +75,11 @@ public:
         std::function<void()> startSteps;
         std::function<void()> finishSteps;
         std::function<bool()> trayAvailable;
+        // The foreground colour the tray advertises for icons, if any.
+        std::function<std::optional<QColor>()> trayInk;
+        // Drops the text passes queued in the background and stops the one
+        // under way; called as the application quits.
+        std::function<void()> stopBackgroundReading;
         std::function<bool()> screenReadable;  // the process may read the screen
         std::function<void()> askScreenAccess;  // explains why it can't
         // The update check itself (userInitiated).
@@ -146,6 +152,12 @@ public:
     // Global shortcuts and commands.
     QList<HotKeys::Shortcut> shortcutTable();
     void registerShortcuts();
+    // While a shortcut recorder listens: every hot key is released and
+    // nothing registers them (not even a change of the settings) until
+    // releaseShortcuts(), which registers them from the settings as they are.
+    void holdShortcuts();
+    void releaseShortcuts();
+    bool shortcutsHeld() const { return held_; }
     const QStringList& failedShortcuts() const { return failedShortcuts_; }
     void perform(ShortcutAction action);
     void run(const QUuid& presetID);
@@ -160,6 +172,8 @@ public:
     void menuUpdates();
     void menuGuides();
     void showAbout();
+    // "Pictova" and this build's version.
+    static QString aboutText();
 
     // The road of a finished capture.
     void handleCapture(const QImage& image, const QString& app, const QString& title, const QString& kind,
@@ -186,6 +200,7 @@ public:
 private:
     void launchNormally();
     void makeStatusItem();
+    void refreshTrayPicture();
     void startCapture(CaptureMode mode, int delay);
     void later(std::function<void()> work);
     void toggleSteps();
@@ -202,6 +217,8 @@ private:
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QMenu> statusMenu_;
     QStringList failedShortcuts_;
+    bool held_ = false;
+    TrayPicture::Look trayLook_;
     QTimer debounce_;
     QTimer* updateTimer_ = nullptr;
     SingleInstance* instance_ = nullptr;

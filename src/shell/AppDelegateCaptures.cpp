@@ -92,7 +92,9 @@ std::optional<QString> AppDelegate::saveCopy(const QImage& picture, const Captur
                                               const QString& format) {
     const std::optional<QByteArray> data =
         format == QLatin1String("jpg") ? Renderer::jpeg(picture) : Files::encodePng(picture);
-    const QString folderName = QFileInfo(folder).fileName();
+    // The folder's own name, also when the path ends in "/"; the root is "/".
+    const QString cleaned = QDir::cleanPath(folder);
+    const QString folderName = QFileInfo(cleaned).fileName().isEmpty() ? cleaned : QFileInfo(cleaned).fileName();
     const auto failed = [&]() -> std::optional<QString> {
         s_.message(QStringLiteral("Couldn't save to ") + folderName, kWarning, 1.4);
         return std::nullopt;

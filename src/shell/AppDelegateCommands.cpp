@@ -28,7 +28,7 @@ QList<HotKeys::Shortcut> AppDelegate::shortcutTable() {
         claimed.insert(k);
         const QUuid id = preset.id;
         list.append({Preset::digitKeyCodes()[size_t(k - 1)], KeyCombo::control | KeyCombo::shift,
-                     QString(QChar(0x2303)) + QChar(0x21E7) + QString::number(k), [self, id] {
+                     KeyCombo::modifierNames(KeyCombo::control | KeyCombo::shift) + QString::number(k), [self, id] {
                          if (self) self->run(id);
                      }});
     }
@@ -36,7 +36,9 @@ QList<HotKeys::Shortcut> AppDelegate::shortcutTable() {
 }
 
 void AppDelegate::registerShortcuts() {
-    if (!hotKeys_) return;
+    // While a shortcut is being recorded the keys stay free for the recorder;
+    // releasing them registers what the settings hold then.
+    if (!hotKeys_ || held_) return;
     const QList<HotKeys::Shortcut> list = shortcutTable();
     hotKeys_->unregisterAll();
     hotKeys_->registerKeys(list);

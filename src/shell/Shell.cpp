@@ -83,10 +83,10 @@ void Shell::showSettings() {
         services.modelStatus = [] { return AIEngine::shared().status(); };
         QPointer<AppDelegate> d(delegate_);
         services.hotKeys.unregisterAll = [d] {
-            if (d && d->hotKeys()) d->hotKeys()->unregisterAll();
+            if (d) d->holdShortcuts();
         };
         services.hotKeys.registerAll = [d] {
-            if (d) d->registerShortcuts();
+            if (d) d->releaseShortcuts();
         };
         services.hotKeys.failed = [d] { return d ? d->failedShortcuts() : QStringList(); };
         settingsWindow_ = new SettingsWindowController(std::move(services), this);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QCursor>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -24,13 +25,48 @@ namespace {
 
 constexpr const char* actionProperty = "statusAction";
 
-// Larger icons in the recent captures' menu, so that their pictures show.
+// The recent captures' menu shows each picture at its own size, up to 80 x
+// 40: the rows are 40 high and the picture column is widened to 80, since a
+// menu's icons are otherwise squares of the small icon size.
 class PictureMenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+    static constexpr int height = 40, width = 80;
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_SmallIconSize) return 40;
+        if (metric == PM_SmallIconSize) return height;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type != CT_MenuItem) return s;
+        s.rwidth() += width - height;
+        // A wide picture's row is as high as any other's.
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && !item->icon.isNull()) s.setHeight(std::max(s.height(), height + 4));
+        return s;
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->icon.isNull()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        // The row without its picture, its text moved past the wider column...
+        QStyleOptionMenuItem row(*item);
+        row.icon = QIcon();
+        row.maxIconWidth = item->maxIconWidth + (width - height);
+        QProxyStyle::drawControl(element, &row, painter, widget);
+        // ...and the picture centred in that column.
+        const QRect column(item->rect.x() + 4, item->rect.y(), row.maxIconWidth, item->rect.height());
+        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        const QPixmap pixmap = item->icon.pixmap(QSize(width, height), ratio,
+                                                 item->state & State_Enabled ? QIcon::Normal : QIcon::Disabled);
+        QRect place(QPoint(), pixmap.deviceIndependentSize().toSize());
+        place.moveCenter(visualRect(item->direction, item->rect, column).center());
+        painter->drawPixmap(place, pixmap);
     }
 };
 
@@ -59,14 +95,8 @@ void showKey(QAction* a, const QKeySequence& key) {
 QIcon recentPicture(const QImage& thumbnail) {
     const QSizeF size = recentPictureSize(thumbnail.size());
     const double ratio = 2;
-    QImage canvas((QSizeF(80, 40) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(ratio, ratio);
-        p.drawImage(QRectF(QPointF((80 - size.width()) / 2, (40 - size.height()) / 2), size), thumbnail);
-    }
+    const QSize pixels = (size * ratio).toSize().expandedTo(QSize(1, 1));
+    QImage canvas = thumbnail.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     canvas.setDevicePixelRatio(ratio);
     return QIcon(QPixmap::fromImage(canvas));
 }
@@ -128,6 +158,7 @@ void fill(QMenu& menu, AppDelegate& delegate) {
     if (!settings.presets().isEmpty()) {
         auto* presets = new QMenu(QStringLiteral("Presets"), &menu);
         presets->setObjectName(QStringLiteral("presetsMenu"));
+        presets->setToolTipsVisible(true);  // each preset's summary
         const int delayMs = delegate.services().menuDelayMs;
         for (const Preset& p : settings.presets()) {
             const QUuid id = p.id;

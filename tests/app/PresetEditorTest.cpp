@@ -76,9 +76,9 @@ private Q_SLOTS:
         auto* keys = sheet.find<QComboBox>("presetKey");
         QCOMPARE(keys->count(), 10);
         QCOMPARE(keys->itemText(0), QStringLiteral("None"));
-        QCOMPARE(keys->itemText(1), QStringLiteral("\u2303\u21E71"));
-        QCOMPARE(keys->itemText(2), QStringLiteral("\u2303\u21E72 (in use)"));
-        QCOMPARE(keys->itemText(5), QStringLiteral("\u2303\u21E75 (in use)"));
+        QCOMPARE(keys->itemText(1), QStringLiteral("Ctrl+Shift+1"));
+        QCOMPARE(keys->itemText(2), QStringLiteral("Ctrl+Shift+2 (in use)"));
+        QCOMPARE(keys->itemText(5), QStringLiteral("Ctrl+Shift+5 (in use)"));
     }
 
     void saveAndCancelCloseOnce() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPageRanges>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,47 @@ private Q_SLOTS:
         }
         auto pdf = load(data);
         QCOMPARE(pdf->doc.pageCount(), 5);
+    }
+
+    void printingKeepsToThePagesAskedFor_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("printed");  // pictures, counted from 0
+        QTest::newRow("all") << 0 << 0 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("2 to 3") << 2 << 3 << QList<int>{1, 2};
+        QTest::newRow("only the last") << 4 << 4 << QList<int>{3};
+        QTest::newRow("past the end") << 3 << 9 << QList<int>{2, 3};
+    }
+    void printingKeepsToThePagesAskedFor() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, printed);
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::magenta};
+        QList<QImage> pictures;
+        for (const QColor& c : colours) {
+            QImage picture(80, 40, QImage::Format_RGB32);
+            picture.fill(c);
+            pictures.append(picture);
+        }
+        QByteArray data;
+        {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter sheets(&buffer);
+            sheets.setPageSize(QPageSize(QPageSize::A4));
+            if (from > 0) {
+                QPageRanges ranges;
+                ranges.addRange(from, to);
+                sheets.setPageRanges(ranges);
+            }
+            QVERIFY(Printing::paint(pictures, sheets));
+        }
+        auto pdf = load(data);
+        QCOMPARE(pdf->doc.pageCount(), printed.size());
+        for (int page = 0; page < printed.size(); ++page) {
+            const QImage sheet = pdf->doc.render(page, QSize(210, 297));
+            QCOMPARE(sheet.pixelColor(105, 148).name(), colours[printed[page]].name());
+        }
     }
 
     void exportWritesTheFinishedPictures() {

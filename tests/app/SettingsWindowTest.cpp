@@ -139,7 +139,7 @@ private Q_SLOTS:
         SettingsView view(services(settings));
         QCOMPARE(rowNames(view), (QStringList{"One & two", "Three"}));
         QCOMPARE(presetRows(view)[1]->findChild<QLabel*>(QStringLiteral("presetKey"))->text(),
-                 QStringLiteral("\u2303\u21E73"));
+                 QStringLiteral("Ctrl+Shift+3"));
 
         // Add, then Cancel: nothing stored.
         view.findChild<QPushButton*>(QStringLiteral("presetAdd"))->click();
@@ -165,8 +165,8 @@ private Q_SLOTS:
         name->setText(QStringLiteral("Renamed"));
         Q_EMIT name->textEdited(name->text());
         auto* keys = view.editor()->findChild<QComboBox*>(QStringLiteral("presetKey"));
-        QCOMPARE(keys->itemText(3), QStringLiteral("\u2303\u21E73 (in use)"));
-        QCOMPARE(keys->itemText(1), QStringLiteral("\u2303\u21E71"));  // its own number is free
+        QCOMPARE(keys->itemText(3), QStringLiteral("Ctrl+Shift+3 (in use)"));
+        QCOMPARE(keys->itemText(1), QStringLiteral("Ctrl+Shift+1"));  // its own number is free
         keys->setCurrentIndex(3);
         Q_EMIT keys->activated(3);
         view.editor()->save();

@@ -66,9 +66,9 @@ private Q_SLOTS:
                                                      << qint64(0) << cancel << qint64(0) << "";
         QTest::newRow("bare F5") << screen << qint64(96) << 0u << "" << qint64(0) << store << qint64(96) << "";
         QTest::newRow("shift K") << screen << qint64(40) << uint(KeyCombo::shift) << "" << qint64(0) << refuse
-                                 << qint64(0) << "Add \u2318, \u2303 or \u2325";
+                                 << qint64(0) << "Add Ctrl, Alt or Super";
         QTest::newRow("bare K") << screen << qint64(40) << 0u << "" << qint64(0) << refuse << qint64(0)
-                                << "Add \u2318, \u2303 or \u2325";
+                                << "Add Ctrl, Alt or Super";
         QTest::newRow("shift F1") << screen << qint64(122) << uint(KeyCombo::shift) << "" << qint64(0) << store
                                   << qint64(122) << "";
         QTest::newRow("preset digit") << screen << qint64(20) << uint(ctrlShift) << "" << qint64(0) << refuse << qint64(0)
@@ -144,6 +144,47 @@ private Q_SLOTS:
         recorder.resetButton()->click();
         QVERIFY(!settings.shortcuts().contains(QStringLiteral("screen")));
         QVERIFY(!recorder.resetButton()->isVisible());
+    }
+
+    // The keys of a PC board above the arrows, and keys no row knows.
+    void keysAboveTheArrows_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("qtMods");
+        QTest::addColumn<quint32>("xCode");
+        QTest::addColumn<qint64>("stored");  // -1: nothing stored, a message instead
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Print Screen") << int(Qt::Key_Print) << 0 << 107u << qint64(105) << "Print";
+        QTest::newRow("Scroll Lock") << int(Qt::Key_ScrollLock) << 0 << 78u << qint64(107) << "Scroll Lock";
+        QTest::newRow("Ctrl+Pause") << int(Qt::Key_Pause) << int(Qt::ControlModifier) << 127u << qint64(113)
+                                    << "Ctrl+Pause";
+        QTest::newRow("a key of no row") << int(Qt::Key_Calculator) << int(Qt::ControlModifier) << 148u << qint64(-1)
+                                         << "";
+        QTest::newRow("a key Qt doesn't name") << int(Qt::Key_unknown) << int(Qt::ControlModifier) << 200u
+                                               << qint64(-1) << "";
+    }
+    void keysAboveTheArrows() {
+        QFETCH(int, qtKey);
+        QFETCH(int, qtMods);
+        QFETCH(quint32, xCode);
+        QFETCH(qint64, stored);
+        QFETCH(QString, label);
+        Settings settings(dir_.filePath(QStringLiteral("keys.ini")));
+        settings.setShortcuts({});
+        QWidget window;
+        ShortcutRecorder recorder(ShortcutAction::area, settings, hotKeys(), &window);
+        window.show();
+        recorder.start();
+        press(&window, qtKey, Qt::KeyboardModifiers(qtMods), xCode);
+        if (stored < 0) {
+            QVERIFY(recorder.recording());
+            QCOMPARE(recorder.message(), ShortcutRecorder::cantStore());
+            QVERIFY(!recorder.message().isEmpty());
+            QVERIFY(settings.shortcuts().isEmpty());
+        } else {
+            QVERIFY(!recorder.recording());
+            QCOMPARE(settings.shortcuts().value(QStringLiteral("area")).keyCode, stored);
+            QCOMPARE(recorder.button()->text(), label);
+        }
     }
 
     void deleteTurnsOffAndShowsNone() {

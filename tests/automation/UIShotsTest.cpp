@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(std::count_if(menu.rows().begin(), menu.rows().end(),
                                [](const MenuMock::Row& r) { return r.symbol == QLatin1String("-"); }),
                  2);
-        QCOMPARE(menu.rows().last().shortcut, QStringLiteral("⌘Q"));
+        QCOMPARE(menu.rows().last().shortcut, QStringLiteral("Ctrl+Q"));
         const QImage picture = std::get<QImage>(shot(&menu));
         QCOMPARE(picture.width(), 600);
         // The highlight fills the first row but not the second.

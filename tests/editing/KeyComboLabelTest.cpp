@@ -20,17 +20,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("turned off") << qint64(-1) << 0u << "None";
         QTest::newRow("any negative code") << qint64(-7) << 0x1200u << "None";
-        QTest::newRow("control+shift+A") << qint64(0) << 0x1200u << "⌃⇧A";
-        QTest::newRow("command+Space") << qint64(49) << 0x100u << "⌘Space";
+        QTest::newRow("control+shift+A") << qint64(0) << 0x1200u << "Ctrl+Shift+A";
+        QTest::newRow("command+Space") << qint64(49) << 0x100u << "Super+Space";
         QTest::newRow("F1 alone") << qint64(122) << 0u << "F1";
-        QTest::newRow("control+option+Return") << qint64(36) << 0x1800u << "⌃⌥↩";
-        QTest::newRow("all four, fixed order") << qint64(40) << (0x100u | 0x200u | 0x800u | 0x1000u) << "⌃⌥⇧⌘K";
-        QTest::newRow("other bits add nothing") << qint64(1) << (0x1000u | 0x1u | 0x40u) << "⌃S";
-        QTest::newRow("digit") << qint64(18) << 0x1200u << "⌃⇧1";
-        QTest::newRow("punctuation") << qint64(33) << 0x1000u << "⌃[";
+        QTest::newRow("control+option+Return") << qint64(36) << 0x1800u << "Ctrl+Alt+Return";
+        QTest::newRow("all four, fixed order") << qint64(40) << (0x100u | 0x200u | 0x800u | 0x1000u) << "Ctrl+Alt+Shift+Super+K";
+        QTest::newRow("other bits add nothing") << qint64(1) << (0x1000u | 0x1u | 0x40u) << "Ctrl+S";
+        QTest::newRow("digit") << qint64(18) << 0x1200u << "Ctrl+Shift+1";
+        QTest::newRow("punctuation") << qint64(33) << 0x1000u << "Ctrl+[";
         QTest::newRow("keypad key") << qint64(0x43) << 0u << "*";
         QTest::newRow("no key there") << qint64(50 + 0x40) << 0u << "#114";
-        QTest::newRow("Return prints nothing but has a name") << qint64(36) << 0u << "↩";
+        QTest::newRow("Return prints nothing but has a name") << qint64(36) << 0u << "Return";
+        QTest::newRow("Print Screen alone") << qint64(105) << 0u << "Print";
+        QTest::newRow("control+Pause") << qint64(113) << 0x1000u << "Ctrl+Pause";
     }
     void labels() {
         QFETCH(qint64, code);
@@ -43,10 +45,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("code");
         QTest::addColumn<QString>("name");
         const std::pair<qint64, const char*> rows[] = {
-            {36, "↩"},  {48, "⇥"},  {49, "Space"}, {51, "⌫"},  {53, "⎋"},  {117, "⌦"}, {123, "←"}, {124, "→"},
-            {125, "↓"}, {126, "↑"}, {115, "↖"},    {119, "↘"}, {116, "⇞"}, {121, "⇟"}, {122, "F1"}, {120, "F2"},
-            {99, "F3"}, {118, "F4"}, {96, "F5"},   {97, "F6"}, {98, "F7"}, {100, "F8"}, {101, "F9"}, {109, "F10"},
-            {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"}, {113, "F15"}};
+            {36, "Return"}, {48, "Tab"},    {49, "Space"},   {51, "Backspace"}, {53, "Escape"},  {117, "Delete"},
+            {123, "Left"},  {124, "Right"}, {125, "Down"},   {126, "Up"},       {115, "Home"},   {119, "End"},
+            {116, "Page Up"}, {121, "Page Down"}, {122, "F1"}, {120, "F2"},     {99, "F3"},      {118, "F4"},
+            {96, "F5"},     {97, "F6"},     {98, "F7"},      {100, "F8"},       {101, "F9"},     {109, "F10"},
+            {103, "F11"},   {111, "F12"},   {106, "F16"},    {64, "F17"},       {79, "F18"},     {80, "F19"},
+            {90, "F20"},    {105, "Print"}, {107, "Scroll Lock"}, {113, "Pause"}};
         for (const auto& [code, name] : rows) QTest::addRow("%lld", code) << code << QString::fromUtf8(name);
     }
     void specials() {
@@ -59,7 +63,7 @@ private Q_SLOTS:
     void onlyTheTableIsSpecial() {
         int specials = 0;
         for (qint64 code = 0; code < 256; ++code) specials += KeyCombo::specialName(code).has_value();
-        QCOMPARE(specials, 29);
+        QCOMPARE(specials, 34);
     }
 
     void fromKeyEvents_data() {
@@ -72,6 +76,9 @@ private Q_SLOTS:
             << 90 << int(Qt::ControlModifier | Qt::KeypadModifier) << qint64(82) << 0x1000u;
         QTest::newRow("Alt is option, Super is command")
             << 67 << int(Qt::AltModifier | Qt::MetaModifier) << qint64(122) << 0x900u;
+        QTest::newRow("Print Screen") << 107 << 0 << qint64(105) << 0u;
+        QTest::newRow("Scroll Lock") << 78 << 0 << qint64(107) << 0u;
+        QTest::newRow("Pause") << 127 << int(Qt::ControlModifier) << qint64(113) << 0x1000u;
         QTest::newRow("a key without a code") << 50 << int(Qt::ShiftModifier) << qint64(-1) << 0x200u;
     }
     void fromKeyEvents() {

@@ -39,7 +39,7 @@ private Q_SLOTS:
         LibraryFixture f;
         LibraryView view(f.lib());
         QCOMPARE(view.grid()->emptyTitle(), QStringLiteral("No captures yet"));
-        QCOMPARE(view.grid()->emptyHint(), QStringLiteral("Press ⌃⇧A to capture an area or window."));
+        QCOMPARE(view.grid()->emptyHint(), QStringLiteral("Press Ctrl+Shift+A to capture an area or window."));
         QCOMPARE(view.gridModel()->rowCount(), 0);
 
         f.store(LibraryFixture::doc("One", kStart, "Mail"));

@@ -49,7 +49,7 @@ private Q_SLOTS:
             xCodes.insert(*x);
             QCOMPARE(KeyTable::keyCode(*x), std::optional<int>(code));
         }
-        // letters, digits, punctuation, editing, navigation, F1-F20, keypad
+        // letters, digits, punctuation, editing, navigation, function keys, keypad
         QVERIFY(mapped >= 95);
         QCOMPARE(KeyTable::xKeycode(-1), std::nullopt);
         QCOMPARE(KeyTable::keyCode(50), std::nullopt);  // left Shift: a modifier
@@ -65,7 +65,10 @@ private Q_SLOTS:
         QTest::newRow("Return") << 36 << 36;
         QTest::newRow("Space") << 49 << 65;
         QTest::newRow("F1") << 122 << 67;
-        QTest::newRow("F13") << 105 << 191;
+        QTest::newRow("Print Screen") << 105 << 107;
+        QTest::newRow("Scroll Lock") << 107 << 78;
+        QTest::newRow("Pause") << 113 << 127;
+        QTest::newRow("F16") << 106 << 194;
         QTest::newRow("Left") << 123 << 113;
         QTest::newRow("keypad 0") << 82 << 90;
     }
@@ -73,6 +76,15 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(int, x);
         QCOMPARE(KeyTable::xKeycode(code), std::optional<int>(x));
+    }
+
+    // Print Screen comes as SysRq from most boards and as Print from some:
+    // both are recorded as the one key, whose hot key takes both.
+    void printScreenHasTwoKeys() {
+        QCOMPARE(KeyTable::keyCode(107), std::optional<int>(105));
+        QCOMPARE(KeyTable::keyCode(218), std::optional<int>(105));
+        QCOMPARE(KeyTable::alternateXKeycode(105), std::optional<int>(218));
+        QCOMPARE(KeyTable::alternateXKeycode(0), std::nullopt);
     }
 
     void namesInALayout_data() {

@@ -359,6 +359,25 @@ private Q_SLOTS:
         QVERIFY(global->waitForDone(120000));
         QCOMPARE(done.load(), callers);
     }
+
+    // Last: there is no way back. Readings queued behind others, as a
+    // process ends, give nothing; a reading somebody waits for still reads.
+    void stoppingTheBackgroundDropsItsReadings() {
+        const Drawn d = draw({"Quarterly revenue report", "Export as PDF"}, 24);
+        QCOMPARE(OCR::read(d.picture, false, OCR::Pace::background).size(), 2);
+        QThreadPool* global = QThreadPool::globalInstance();
+        std::atomic<int> read{0}, empty{0};
+        for (int i = 0; i < 6; ++i)
+            global->start([&] {
+                (OCR::read(d.picture, false, OCR::Pace::background).isEmpty() ? empty : read)++;
+            });
+        OCR::stopBackground();
+        QVERIFY(global->waitForDone(120000));
+        QCOMPARE(read.load() + empty.load(), 6);
+        QVERIFY(empty.load() >= 5);  // at most the one under way finishes
+        QVERIFY(OCR::read(d.picture, false, OCR::Pace::background).isEmpty());
+        QCOMPARE(OCR::read(d.picture, false, OCR::Pace::now).size(), 2);
+    }
 };
 
 QTEST_MAIN(OCRTest)

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "platform/widgets/Presence.h"
@@ -72,7 +75,7 @@ private Q_SLOTS:
                                      }});
         QCOMPARE(asked, uiShotsAsked);
         QCOMPARE(d.mode(), normal ? AppDelegate::Mode::normal : AppDelegate::Mode::documentation);
-        QCOMPARE(d.statusItem() != nullptr, normal);
+        QCOMPARE(d.statusItem() != nullptr, normal);  // made with or without a tray
         QCOMPARE(d.hotKeys() != nullptr, normal);
         QCOMPARE(d.updateTimer() != nullptr, normal);
         QCOMPARE(rig.keys.held() > 0, normal);
@@ -100,7 +103,9 @@ private Q_SLOTS:
         rig.tray = false;
         rig.screenReadable = false;
         AppDelegate& d = rig.launch();
-        QVERIFY(!d.statusItem());
+        // The icon is made all the same, to show once a tray comes.
+        QVERIFY(d.statusItem());
+        QVERIFY(d.statusItem()->contextMenu());
         QCOMPARE(rig.libraryShown, 1);
         QCOMPARE(rig.screenAsks, 1);  // and the launch went on
         QCOMPARE(rig.keys.held(), 7);
@@ -220,6 +225,30 @@ private Q_SLOTS:
         QCoreApplication::exec();
         closedBeforeLoopEnded = rig.editorsClosed;
         QCOMPARE(closedBeforeLoopEnded, 1);  // once, though aboutToQuit also fired
+        QVERIFY(rig.backgroundStops >= 1);  // the queued text passes are dropped
+    }
+
+    void aboutNamesTheVersion() {
+        ShellRig rig;
+        AppDelegate::Services s = rig.services();
+        s.showAbout = nullptr;  // the real box
+        AppDelegate d({}, s, rig.windows(), rig.commands);
+        d.finishLaunching();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text();
+            box->accept();
+        });
+        d.showAbout();
+        // The version the project declares.
+        QFile project(QStringLiteral(PICTOVA_SOURCE_DIR "/CMakeLists.txt"));
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch declared =
+            QRegularExpression(QStringLiteral("project\\(Pictova VERSION ([0-9.]+)")).match(QString::fromUtf8(project.readAll()));
+        QVERIFY(declared.hasMatch());
+        QCOMPARE(shown, QStringLiteral("Pictova ") + declared.captured(1));
     }
 };
 

@@ -256,7 +256,14 @@ private Q_SLOTS:
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("jpg"))));
     }
 
+    void aCopyThatCantBeWrittenSaysSo_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("plain path") << "/Locked";
+        QTest::newRow("path ending in a slash") << "/Locked/";
+        QTest::newRow("two slashes at the end") << "/Locked//";
+    }
     void aCopyThatCantBeWrittenSaysSo() {
+        QFETCH(QString, tail);
         ShellRig rig;
         AppDelegate& d = rig.launch();
         // A file stands where a folder on the way should be.
@@ -265,13 +272,13 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        const QString folder = file + QStringLiteral("/Locked");
+        const QString folder = file + tail;
         rig.messages.clear();
         QCOMPARE(d.saveCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")), std::nullopt);
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Locked")});
 
         // Nor can a null picture be encoded; nothing is left behind.
-        const QString open = rig.dir.filePath(QStringLiteral("Open"));
+        const QString open = rig.dir.filePath(QStringLiteral("Open")) + tail.mid(7);
         rig.messages.clear();
         QCOMPARE(d.saveCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")), std::nullopt);
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Open")});

@@ -42,13 +42,13 @@ private Q_SLOTS:
         rig.settings.setPresets({a, b, none, high, nine});
         AppDelegate& d = rig.launch();
         const QList<HotKeys::Shortcut> table = d.shortcutTable();
-        QCOMPARE(labels(table), (QStringList{"⌃⇧A", "⌃⇧F", "⌃⇧S", "⌃⇧R", "⌃⇧D", "⌃⇧T", "⌃⇧L", "⌃⇧3", "⌃⇧9"}));
+        QCOMPARE(labels(table), (QStringList{"Ctrl+Shift+A", "Ctrl+Shift+F", "Ctrl+Shift+S", "Ctrl+Shift+R", "Ctrl+Shift+D", "Ctrl+Shift+T", "Ctrl+Shift+L", "Ctrl+Shift+3", "Ctrl+Shift+9"}));
         QCOMPARE(table[7].keyCode, 20);  // digit 3
         QCOMPARE(table[8].keyCode, 25);  // digit 9
         for (const auto& row : table) QCOMPARE(row.modifiers, 0x1200u);
         QVERIFY(d.failedShortcuts().isEmpty());
 
-        // ⌃⇧3 runs the first preset with the digit.
+        // Ctrl+Shift+3 runs the first preset with the digit.
         QVERIFY(rig.keys.press(20, 0x1200));
         QCOMPARE(rig.starts.size(), 1);
         QCOMPARE(rig.starts[0].options->preset, QStringLiteral("A"));
@@ -60,7 +60,7 @@ private Q_SLOTS:
         stored.insert(QStringLiteral("screen"), KeyCombo{-1, 0});
         rig.settings.setShortcuts(stored);
         AppDelegate& d = rig.launch();
-        QCOMPARE(labels(d.shortcutTable()), (QStringList{"⌃⇧A", "⌃⇧S", "⌃⇧R", "⌃⇧D", "⌃⇧T", "⌃⇧L"}));
+        QCOMPARE(labels(d.shortcutTable()), (QStringList{"Ctrl+Shift+A", "Ctrl+Shift+S", "Ctrl+Shift+R", "Ctrl+Shift+D", "Ctrl+Shift+T", "Ctrl+Shift+L"}));
         QCOMPARE(d.hotKeys()->ids(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
         QVERIFY(!rig.keys.press(3, 0x1200));
     }
@@ -95,12 +95,35 @@ private Q_SLOTS:
 
     void failedShortcutsDescribeTheLatestRegistration() {
         ShellRig rig;
-        rig.keys.taken.insert({15, 0x1200});  // ⌃⇧R
+        rig.keys.taken.insert({15, 0x1200});  // Ctrl+Shift+R
         AppDelegate& d = rig.launch();
-        QCOMPARE(d.failedShortcuts(), QStringList{QStringLiteral("⌃⇧R")});
+        QCOMPARE(d.failedShortcuts(), QStringList{QStringLiteral("Ctrl+Shift+R")});
         rig.keys.taken.clear();
         d.registerShortcuts();
         QVERIFY(d.failedShortcuts().isEmpty());
+    }
+
+    void heldHotKeysWaitForTheRecorder() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QCOMPARE(rig.keys.held(), 7);
+        d.holdShortcuts();
+        QCOMPARE(rig.keys.held(), 0);
+        // A change meanwhile (a reset arrow, a preset deleted) registers nothing.
+        QMap<QString, KeyCombo> changed;
+        changed.insert(QStringLiteral("area"), KeyCombo{40, 0x1200});
+        rig.settings.setShortcuts(changed);
+        QVERIFY(d.registerDebounce().isActive());
+        QTRY_VERIFY(!d.registerDebounce().isActive());
+        QCOMPARE(rig.keys.held(), 0);
+        QVERIFY(!rig.keys.press(0, 0x1200));
+        // Releasing registers what the settings hold then.
+        d.releaseShortcuts();
+        QCOMPARE(rig.keys.held(), 7);
+        QVERIFY(rig.keys.press(40, 0x1200));
+        QCOMPARE(rig.starts.size(), 1);
+        d.releaseShortcuts();  // once only
+        QCOMPARE(rig.keys.held(), 7);
     }
 
     void hotKeys_data() {

@@ -133,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(first->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+2")));
         QVERIFY(presets->actions()[1]->shortcut().isEmpty());
         QCOMPARE(first->toolTip(), docs.summary());
+        QVERIFY(presets->toolTipsVisible());
         QCOMPARE(first->property("symbol").toString(), QStringLiteral("display"));
         QCOMPARE(first->data().toUuid(), docs.id);
 
@@ -169,6 +170,41 @@ private Q_SLOTS:
         QVERIFY(!recent->actions().first()->icon().isNull());
         recent->actions()[2]->trigger();
         QCOMPARE(rig.editors, QList<QUuid>{ids[2]});
+    }
+
+    // What the menu draws: the picture at its own size, 40 high.
+    void recentPicturesShowAtTheirSize_data() {
+        QTest::addColumn<QSize>("thumb");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("16:9") << QSize(1600, 900) << QSize(71, 40);
+        QTest::newRow("wide") << QSize(400, 100) << QSize(80, 20);
+        QTest::newRow("square") << QSize(300, 300) << QSize(40, 40);
+    }
+    void recentPicturesShowAtTheirSize() {
+        QFETCH(QSize, thumb);
+        QFETCH(QSize, shown);
+        ShellRig rig;
+        QImage red(thumb, QImage::Format_RGBA8888_Premultiplied);
+        red.fill(Qt::red);
+        QVERIFY(rig.library->add(red, QString(), QStringLiteral("Red"), QStringLiteral("Area"), {}));
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QMenu* recent = find(menu, "Recent Captures")->menu();
+        QVERIFY(recent);
+        recent->adjustSize();
+        const QImage drawn = recent->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) box |= QRect(x, y, 1, 1);
+            }
+        const QSize seen = box.size() / drawn.devicePixelRatio();
+        QVERIFY2(std::abs(seen.width() - shown.width()) <= 2 && std::abs(seen.height() - shown.height()) <= 2,
+                 qPrintable(QStringLiteral("%1 x %2").arg(seen.width()).arg(seen.height())));
+        // The title is not covered.
+        QVERIFY(box.right() < drawn.width() - recent->fontMetrics().horizontalAdvance(QStringLiteral("Red")));
     }
 
     void recentPictureSizes_data() {

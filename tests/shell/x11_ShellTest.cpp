@@ -235,9 +235,9 @@ private Q_SLOTS:
         QVERIFY(grabber_.waitForReadyRead(5000));
         QCOMPARE(grabber_.readAll().trimmed(), QByteArray("grabbed"));
         QMap<QString, KeyCombo> shortcuts;
-        shortcuts.insert(QStringLiteral("library"), KeyCombo{5, KeyCombo::control | KeyCombo::option});  // ⌃⌥G
+        shortcuts.insert(QStringLiteral("library"), KeyCombo{5, KeyCombo::control | KeyCombo::option});  // Ctrl+Alt+G
         Settings::shared().setShortcuts(shortcuts);
-        QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("⌃⌥G")});
+        QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("Ctrl+Alt+G")});
         // The others still work.
         const int started = stepsStarted_;
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QMap<QString, KeyCombo> shortcuts;
         shortcuts.insert(QStringLiteral("library"), KeyCombo{5, KeyCombo::control | KeyCombo::option});
         Settings::shared().setShortcuts(shortcuts);
-        QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("⌃⌥G")});
+        QTRY_COMPARE(delegate_->failedShortcuts(), QStringList{QStringLiteral("Ctrl+Alt+G")});
         // What was grabbed of it before the refusal has been let go.
         other.write("try\n");
         QVERIFY(other.waitForReadyRead(5000));
@@ -289,7 +289,7 @@ private Q_SLOTS:
 
     void keyNamesFollowTheLayout() {
         if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) QSKIP("setxkbmap is missing");
-        QCOMPARE((KeyCombo{0, 0x1200}.label()), QStringLiteral("⌃⇧A"));
+        QCOMPARE((KeyCombo{0, 0x1200}.label()), QStringLiteral("Ctrl+Shift+A"));
         QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
         QCOMPARE(KeyCombo::keyName(0), QStringLiteral("Q"));
         QCOMPARE(KeyCombo::keyName(12), QStringLiteral("A"));

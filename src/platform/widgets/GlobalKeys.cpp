@@ -32,6 +32,8 @@ constexpr uint16_t kRelevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_M
 
 struct Grab {
     int keycode = 0;
+    int alternate = 0;  // a second X key for the same stored code, when grabbed
+    std::vector<uint16_t> alternateVariants;
     uint16_t mods = 0;
     std::vector<uint16_t> variants;  // the full masks grabbed
     std::function<void()> pressed;
@@ -93,6 +95,7 @@ public:
 
     void ungrab(const Grab& g) {
         for (uint16_t m : g.variants) xcb_ungrab_key(conn, xcb_keycode_t(g.keycode), root, m);
+        for (uint16_t m : g.alternateVariants) xcb_ungrab_key(conn, xcb_keycode_t(g.alternate), root, m);
         xcb_flush(conn);
     }
 
@@ -143,7 +146,7 @@ public:
         const uint16_t mods = k->state & kRelevant;
         for (auto it = grabs.begin(); it != grabs.end(); ++it) {
             Grab& g = it.value();
-            if (g.keycode != k->detail) continue;
+            if (g.keycode != k->detail && (g.alternate == 0 || g.alternate != k->detail)) continue;
             if (kind == XCB_KEY_RELEASE) {
                 g.down = false;
                 g.lastRelease = qint64(k->time);
@@ -237,6 +240,23 @@ std::optional<quint64> GlobalKeys::grab(qint64 keyCode, uint32_t modifiers, std:
             return std::nullopt;
         }
         g.variants.push_back(mask);
+    }
+    // The second key of the same name, where there is one, is a bonus: the
+    // shortcut stands without it.
+    if (const std::optional<int> alternate = KeyTable::alternateXKeycode(keyCode)) {
+        for (uint16_t lock : d->lockVariants()) {
+            const uint16_t mask = uint16_t(g.mods | lock);
+            xcb_void_cookie_t c = xcb_grab_key_checked(d->conn, 1, d->root, mask, xcb_keycode_t(*alternate),
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* err = xcb_request_check(d->conn, c)) {
+                std::free(err);
+                for (uint16_t m : g.alternateVariants) xcb_ungrab_key(d->conn, xcb_keycode_t(*alternate), d->root, m);
+                g.alternateVariants.clear();
+                break;
+            }
+            g.alternateVariants.push_back(mask);
+        }
+        if (!g.alternateVariants.empty()) g.alternate = *alternate;
     }
     const quint64 handle = d->next++;
     d->grabs.insert(handle, std::move(g));

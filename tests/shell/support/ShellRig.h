@@ -76,7 +76,8 @@ struct ShellRig {
     QList<QUuid> editors;
     QList<QUuid> thumbnails;
     int libraryShown = 0, settingsShown = 0, stepsStarted = 0, stepsFinished = 0, editorsClosed = 0, guides = 0,
-        abouts = 0, screenAsks = 0;
+        abouts = 0, screenAsks = 0, backgroundStops = 0;
+    std::optional<QColor> trayInk;  // what the tray advertises
     bool recording = false, tray = false, screenReadable = true, editorsOpen = false, libraryVisible = false;
     double now = 1'800'000'000;
     std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate = [](const QImage&) {
@@ -104,6 +105,8 @@ struct ShellRig {
             recording = false;
         };
         s.trayAvailable = [this] { return tray; };
+        s.trayInk = [this] { return trayInk; };
+        s.stopBackgroundReading = [this] { ++backgroundStops; };
         s.screenReadable = [this] { return screenReadable; };
         s.askScreenAccess = [this] { ++screenAsks; };
         s.checkForUpdates = [this](bool user) { updateChecks.append(user); };
