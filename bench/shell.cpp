@@ -6,7 +6,7 @@
 // own Xvfb server (through xvfb-run) with openbox and the trayer tray host,
 // in a home folder of its own.
 
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"

@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 
+#include "app/AppCommands.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,23 +9,15 @@
 
 namespace pictova {
 
-namespace {
-
-MainMenu::Application& installedApplication() {
-    static MainMenu::Application commands;
-    return commands;
-}
-
-}  // namespace
-
 struct MainMenu::Item {
-    QString title;  // empty: a separator
+    QString title;  // empty (and no shared action): a separator
     QKeySequence key;
     std::function<void()> run;
     std::function<bool()> enabled;
+    QAction* shared = nullptr;  // one of the application's commands, shown as it is
 };
 
-MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
+MainMenu::MainMenu(QWidget* window, AppCommands& commands) : QMenuBar(window), window_(window) {
     setObjectName(QStringLiteral("mainMenu"));
     auto command = [this](Command c) -> std::pair<std::function<void()>, std::function<bool()>> {
         return {[this, c] { Commands::perform(c, window_); }, [this, c] { return Commands::canPerform(c, window_); }};
@@ -33,21 +26,11 @@ MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
         auto [run, enabled] = command(c);
         return Item{title, key, run, enabled};
     };
-    // Looked up when chosen, so that commands installed later count.
-    auto app = [](const QString& title, const QKeySequence& key, std::function<void()> Application::*command) {
-        return Item{title, key,
-                    [command] {
-                        if (auto run = installedApplication().*command) run();
-                    },
-                    [command] { return bool(installedApplication().*command); }};
-    };
+    auto app = [](QAction* action) { return Item{{}, {}, {}, {}, action}; };
     const Item separator;
 
     addMenuWith(QStringLiteral("Pictova"),
-                {app(QStringLiteral("About Pictova"), {}, &Application::about),
-                 app(QStringLiteral("Check for Updates\u2026"), {}, &Application::checkForUpdates), separator,
-                 app(QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")), &Application::settings),
-                 separator,
+                {app(commands.about), app(commands.checkForUpdates), separator, app(commands.settings), separator,
                  // Hiding an application is minimising its windows here.
                  Item{QStringLiteral("Hide Pictova"), QKeySequence(QStringLiteral("Ctrl+H")),
                       [] {
@@ -55,18 +38,9 @@ MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
                               if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup)) w->showMinimized();
                       },
                       [] { return true; }},
-                 Item{QStringLiteral("Quit Pictova"), QKeySequence(QStringLiteral("Ctrl+Q")),
-                      [] {
-                          if (auto quit = installedApplication().quit)
-                              quit();
-                          else
-                              QApplication::quit();
-                      },
-                      [] { return true; }}});
+                 app(commands.quit)});
     addMenuWith(QStringLiteral("File"),
-                {app(QStringLiteral("New Capture"), QKeySequence(QStringLiteral("Ctrl+N")), &Application::newCapture),
-                 app(QStringLiteral("Open Library"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), &Application::openLibrary),
-                 separator, item(QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")), Command::save),
+                {app(commands.newCapture), app(commands.openLibrary), separator, item(QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")), Command::save),
                  item(QStringLiteral("Export\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), Command::exportImage),
                  item(QStringLiteral("Print\u2026"), QKeySequence(QStringLiteral("Ctrl+P")), Command::print), separator,
                  item(QStringLiteral("Close"), QKeySequence(QStringLiteral("Ctrl+W")), Command::close)});
@@ -84,8 +58,7 @@ MainMenu::MainMenu(QWidget* window) : QMenuBar(window), window_(window) {
     addMenuWith(QStringLiteral("Window"),
                 {item(QStringLiteral("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), Command::minimize),
                  item(QStringLiteral("Zoom"), {}, Command::zoom)});
-    addMenuWith(QStringLiteral("Help"), {app(QStringLiteral("Pictova Guides"), QKeySequence(QStringLiteral("Ctrl+?")),
-                                             &Application::guides)});
+    addMenuWith(QStringLiteral("Help"), {app(commands.guides)});
     qApp->installEventFilter(this);
     refresh();
 }
@@ -94,8 +67,8 @@ MainMenu::~MainMenu() {
     if (qApp) qApp->removeEventFilter(this);
 }
 
-MainMenu* MainMenu::install(QWidget* window) {
-    auto* bar = new MainMenu(window);
+MainMenu* MainMenu::install(QWidget* window, AppCommands& commands) {
+    auto* bar = new MainMenu(window, commands);
     if (auto* main = qobject_cast<QMainWindow*>(window))
         main->setMenuBar(bar);
     else if (window->layout())
@@ -104,14 +77,14 @@ MainMenu* MainMenu::install(QWidget* window) {
 }
 
 
-void MainMenu::setApplication(Application commands) { installedApplication() = std::move(commands); }
-
-const MainMenu::Application& MainMenu::application() { return installedApplication(); }
-
 QMenu* MainMenu::addMenuWith(const QString& title, const QList<Item>& items) {
     QMenu* menu = addMenu(title);
     menu->setObjectName(title);
     for (const Item& i : items) {
+        if (i.shared) {
+            menu->addAction(i.shared);
+            continue;
+        }
         if (i.title.isEmpty()) {
             menu->addSeparator();
             continue;

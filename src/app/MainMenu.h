@@ -1,6 +1,6 @@
 #pragma once
 // The menu bar of every editor and library window: Pictova, File, Edit,
-// Window and Help. Application commands go to the application delegate; the
+// Window and Help. The application's commands are the shell's own actions; the
 // document and editing commands go through Commands to the window's focused
 // text field, its canvas or the window; Undo and Redo to the editors' undo
 // group when there is one. An item is enabled exactly when something takes
@@ -15,23 +15,18 @@
 
 namespace pictova {
 
+class AppCommands;
+
 class MainMenu : public QMenuBar {
     Q_OBJECT
 
 public:
-    explicit MainMenu(QWidget* window);
+    MainMenu(QWidget* window, AppCommands& commands);
     ~MainMenu() override;
 
     // Gives `window` its menu bar (as a QMainWindow's menu bar, else at the
     // top of its layout) and answers it.
-    static MainMenu* install(QWidget* window);
-
-    // The application's own commands. An empty one leaves its item disabled.
-    struct Application {
-        std::function<void()> about, checkForUpdates, settings, quit, newCapture, openLibrary, guides;
-    };
-    static void setApplication(Application commands);
-    static const Application& application();
+    static MainMenu* install(QWidget* window, AppCommands& commands);
 
     // The item with this title in the menu with this title; null when none.
     QAction* item(const QString& menu, const QString& title) const;

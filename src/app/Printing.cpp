@@ -142,8 +142,18 @@ bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device) {
     return painter.end();
 }
 
+namespace {
+Dialogs& dialogs() {
+    static Dialogs stand;
+    return stand;
+}
+}  // namespace
+
+void setDialogs(Dialogs stand) { dialogs() = std::move(stand); }
+
 void print(const QList<QImage>& pictures, QWidget* window) {
     if (pictures.isEmpty()) return;
+    if (dialogs().print) return dialogs().print(pictures, window);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto* dialog = new QPrintDialog(printer.get(), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -172,7 +182,9 @@ void exportPDF(const QList<QUuid>& ids, const ExportSeams& seams) {
     if (pictures.isEmpty()) return;
 
     const QString proposed = proposedName(library, ids);
-    const std::optional<QString> path = seams.chooseFile ? seams.chooseFile(proposed) : askForFile(proposed);
+    const std::optional<QString> path = seams.chooseFile       ? seams.chooseFile(proposed)
+                                       : dialogs().chooseFile ? dialogs().chooseFile(proposed)
+                                                              : askForFile(proposed);
     if (!path || path->isEmpty()) return;
 
     auto message = seams.message ? seams.message : [](const QString& text, const QString& symbol, double seconds) {

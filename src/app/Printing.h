@@ -43,6 +43,14 @@ bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device);
 // With a window the dialog is modal to it and print() returns at once.
 // Nothing happens for an empty list or a cancelled dialog.
 void print(const QList<QImage>& pictures, QWidget* window);
+// Stand-ins for the dialogs, so that tests never block: the print dialog
+// with its printer (given what print() was given), and the file chooser of
+// exportPDF when its seams name none. Empty members are the real dialogs.
+struct Dialogs {
+    std::function<void(const QList<QImage>& pictures, QWidget* window)> print;
+    std::function<std::optional<QString>(const QString& proposedName)> chooseFile;
+};
+void setDialogs(Dialogs dialogs);
 
 // The file name proposed when exporting these documents: the export name of
 // a single document with ".pdf", "Pictova.pdf" when that one is gone, and

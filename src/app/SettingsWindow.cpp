@@ -28,18 +28,12 @@ using namespace FormLook;
 
 namespace {
 
-std::function<QString()>& installedModelStatus() {
-    static std::function<QString()> status;
-    return status;
-}
-
 SettingsServices completed(SettingsServices s) {
     if (!s.settings) s.settings = &Settings::shared();
     if (s.libraryFolder.isEmpty()) s.libraryFolder = Library::shared().folder();
     if (!s.documentationMode) s.documentationMode = AppMode::docs();
     if (s.home.isEmpty()) s.home = QDir::homePath();
-    if (!s.modelStatus)
-        s.modelStatus = [] { return installedModelStatus() ? installedModelStatus()() : QString(); };
+    if (!s.modelStatus) s.modelStatus = [] { return QString(); };
     if (!s.screenReadable) s.screenReadable = [] { return ScreenPermission::ensure(DisplayServer::shared(), [] {}); };
     if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
     if (!s.openFolder) s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
@@ -49,8 +43,6 @@ SettingsServices completed(SettingsServices s) {
 QString presetKeyText(int key) { return QStringLiteral("\u2303\u21E7%1").arg(key); }
 
 }  // namespace
-
-void SettingsView::setModelStatus(std::function<QString()> status) { installedModelStatus() = std::move(status); }
 
 SettingsView::SettingsView(SettingsServices services, QWidget* parent) : QWidget(parent), s_(completed(std::move(services))) {
     hasPermission_ = s_.screenReadable();
@@ -184,7 +176,7 @@ void SettingsView::build() {
 
     auto* shortcuts = new Section(QStringLiteral("Shortcuts (work in any app)"), content);
     for (ShortcutAction a : ShortcutActions::allCases()) {
-        auto* recorder = new ShortcutRecorder(a, settings());
+        auto* recorder = new ShortcutRecorder(a, settings(), s_.hotKeys);
         recorder->setObjectName(QStringLiteral("recorder-") + ShortcutActions::rawValue(a));
         shortcuts->addRow(row(ShortcutActions::title(a), recorder));
     }
@@ -349,14 +341,9 @@ void SettingsView::allowScreenAccess() {
 
 // The window
 
-namespace {
-QPointer<SettingsWindowController>& sharedController() {
-    static QPointer<SettingsWindowController> controller;
-    return controller;
-}
-}  // namespace
-
-SettingsWindowController::SettingsWindowController() : QObject(qApp) {
+SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent) : QObject(parent) {
+    Q_ASSERT_X(services.modelStatus && services.hotKeys.registerAll && services.hotKeys.unregisterAll,
+               "SettingsWindowController", "made without the model's status or the hot keys");
     window_ = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     window_->setObjectName(QStringLiteral("settingsWindow"));
@@ -364,7 +351,7 @@ SettingsWindowController::SettingsWindowController() : QObject(qApp) {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new SettingsView({}, window_);
+    view_ = new SettingsView(std::move(services), window_);
     layout->addWidget(view_);
     window_->resize(540, 680);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -374,14 +361,12 @@ SettingsWindowController::SettingsWindowController() : QObject(qApp) {
     }
 }
 
-SettingsWindowController* SettingsWindowController::shared() { return sharedController(); }
+SettingsWindowController::~SettingsWindowController() { delete window_; }
 
 void SettingsWindowController::show() {
-    if (!sharedController()) sharedController() = new SettingsWindowController();
-    QWidget* w = sharedController()->window_;
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 }  // namespace pictova

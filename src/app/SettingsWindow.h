@@ -4,6 +4,7 @@
 // which store each value at once; there is nothing to apply and no Cancel.
 
 #include "app/PresetEditor.h"
+#include "app/ShortcutRecorder.h"
 #include "editing/Preset.h"
 
 #include <QPointer>
@@ -33,7 +34,8 @@ struct SettingsServices {
     QString libraryFolder;                   // the shared library's folder
     std::optional<bool> documentationMode;  // as the process was started
     QString home;                            // the user's home folder
-    std::function<QString()> modelStatus;    // the on-device model's status line
+    std::function<QString()> modelStatus;    // the on-device model's status line (none when empty)
+    ShortcutRecorder::HotKeyControl hotKeys;  // the application's hot keys, for the shortcut recorders
     std::function<bool()> screenReadable;    // may the process read the screen
     std::function<void()> askScreenAccess;   // explains or asks for it
     std::function<void(const QString& folder)> openFolder;
@@ -46,9 +48,6 @@ class SettingsView : public QWidget {
 public:
     explicit SettingsView(SettingsServices services = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
-
-    // The status line of the on-device model, installed by the application.
-    static void setModelStatus(std::function<QString()> status);
 
     // The preset open in the editor sheet, if any.
     const std::optional<Preset>& editing() const { return editing_; }
@@ -100,17 +99,18 @@ class SettingsWindowController : public QObject {
     Q_OBJECT
 
 public:
-    // Opens the window, made the first time, or brings it back where it was
-    // left, and activates it.
-    static void show();
-    // The controller, once show() has made it.
-    static SettingsWindowController* shared();
+    // The window (hidden until show()) with a form on these services; the
+    // model's status and the hot keys must be given.
+    explicit SettingsWindowController(SettingsServices services, QObject* parent = nullptr);
+    ~SettingsWindowController() override;
+
+    // Shows the window where it was left and activates it.
+    void show();
 
     QWidget* window() const { return window_; }
     SettingsView* view() const { return view_; }
 
 private:
-    SettingsWindowController();
     QWidget* window_ = nullptr;
     SettingsView* view_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "app/ShortcutRecorder.h"
 
-#include "app/AppDelegate.h"
 #include "app/FormLook.h"
 #include "editing/Preset.h"
 #include "editing/Settings.h"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr qint64 deleteKey = 51, forwardDeleteKey = 117, escapeKey = 53;
 constexpr uint32_t commandLike = KeyCombo::control | KeyCombo::option | KeyCombo::command;
-
-std::optional<ShortcutRecorder::HotKeyControl>& installedControl() {
-    static std::optional<ShortcutRecorder::HotKeyControl> control;
-    return control;
-}
 
 bool isModifierKey(int key) {
     switch (key) {
@@ -74,23 +68,6 @@ ShortcutRecorder::Decision ShortcutRecorder::decide(ShortcutAction action, const
     return {Kind::store, pressed, {}};
 }
 
-void ShortcutRecorder::setHotKeyControl(std::optional<HotKeyControl> control) { installedControl() = std::move(control); }
-
-ShortcutRecorder::HotKeyControl ShortcutRecorder::control() {
-    if (installedControl()) return *installedControl();
-    // The application delegate's hot keys; nothing without a delegate.
-    return {[] {
-                if (AppDelegate* d = AppDelegate::shared(); d && d->hotKeys()) d->hotKeys()->unregisterAll();
-            },
-            [] {
-                if (AppDelegate* d = AppDelegate::shared()) d->registerShortcuts();
-            },
-            []() -> QStringList {
-                if (AppDelegate* d = AppDelegate::shared()) return d->failedShortcuts();
-                return {};
-            }};
-}
-
 ShortcutRecorder* ShortcutRecorder::active() { return active_; }
 
 ShortcutRecorderNotifier* ShortcutRecorder::notifier() {
@@ -98,8 +75,8 @@ ShortcutRecorderNotifier* ShortcutRecorder::notifier() {
     return n;
 }
 
-ShortcutRecorder::ShortcutRecorder(ShortcutAction action, Settings& settings, QWidget* parent)
-    : QWidget(parent), action_(action), settings_(settings) {
+ShortcutRecorder::ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl hotKeys, QWidget* parent)
+    : QWidget(parent), action_(action), settings_(settings), hotKeys_(std::move(hotKeys)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -139,7 +116,7 @@ void ShortcutRecorder::start() {
     message_->hide();
     recording_ = true;
     active_ = this;
-    if (auto off = control().unregisterAll) off();
+    if (hotKeys_.unregisterAll) hotKeys_.unregisterAll();
     if (!monitoring_) {
         qApp->installEventFilter(this);
         monitoring_ = true;
@@ -157,7 +134,7 @@ void ShortcutRecorder::stop() {
     recording_ = false;
     if (active_ == this) active_ = nullptr;
     if (was)
-        if (auto on = control().registerAll) on();
+        if (hotKeys_.registerAll) hotKeys_.registerAll();
     sync();
     if (was) Q_EMIT notifier()->changed();
 }
@@ -224,7 +201,7 @@ void ShortcutRecorder::sync() {
     button_->setPalette(pal);
     reset_->setVisible(current != standard);
     reset_->setToolTip(QStringLiteral("Back to ") + standard.label());
-    const QStringList failed = control().failed ? control().failed() : QStringList();
+    const QStringList failed = hotKeys_.failed ? hotKeys_.failed() : QStringList();
     warning_->setVisible(!recording_ && !current.isOff() && failed.contains(current.label()));
 }
 

@@ -40,16 +40,16 @@ public:
     // the stored shortcuts `stored`.
     static Decision decide(ShortcutAction action, const KeyCombo& pressed, const QMap<QString, KeyCombo>& stored);
 
-    // The hot keys the recorder switches off and on; by default those of the
-    // application delegate, when there is one.
+    // The application's hot keys, which the recorder switches off while it
+    // records and on again after; an empty member does nothing (a form with
+    // no hot keys behind it).
     struct HotKeyControl {
         std::function<void()> unregisterAll;
         std::function<void()> registerAll;
         std::function<QStringList()> failed;
     };
-    static void setHotKeyControl(std::optional<HotKeyControl> control);
 
-    ShortcutRecorder(ShortcutAction action, Settings& settings, QWidget* parent = nullptr);
+    ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl hotKeys, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     ShortcutAction action() const { return action_; }
@@ -75,10 +75,10 @@ private:
     void handle(const KeyCombo& pressed);
     void store(const KeyCombo& combo);
     void sync();
-    static HotKeyControl control();
 
     ShortcutAction action_;
     Settings& settings_;
+    HotKeyControl hotKeys_;
     bool recording_ = false;
     bool monitoring_ = false;
     QLabel* message_ = nullptr;

@@ -25,6 +25,5 @@ AssistantServices services(const AIEngine& engine) {
     return s;
 }
 
-void install() { AssistantServices::install(services(AIEngine::shared())); }
 
 }  // namespace pictova::Assistant

@@ -1,6 +1,6 @@
 #pragma once
-// Wiring of the assistant into the layers below it, which reach it only
-// through AssistantServices.
+// The assistant as the layers below it reach it: through AssistantServices,
+// which the shell hands to the parts that use it.
 
 #include "assistant/AIEngine.h"
 
@@ -9,8 +9,5 @@ namespace pictova::Assistant {
 // The model jobs of the engine with the rule-based request parser and
 // description as fallbacks.
 AssistantServices services(const AIEngine& engine);
-
-// Installs services(AIEngine::shared()); called once at start-up on the main thread.
-void install();
 
 }  // namespace pictova::Assistant

@@ -3,9 +3,9 @@
 
 #include "automation/SelfTestKit.h"
 #include "capture/Stitcher.h"
-#include "capture/Template.h"
+#include "editing/Template.h"
 #include "editing/Library.h"
-#include "library/TemplateBuilder.h"
+#include "editing/TemplateBuilder.h"
 #include "model/Renderer.h"
 
 #include <QPainter>

@@ -4,7 +4,9 @@
 
 #include "automation/UIScenes.h"
 
+#include "app/AppCommands.h"
 #include "assistant/AIPanel.h"
+#include "assistant/Assistant.h"
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
@@ -46,8 +48,11 @@ void editorScene(Stage& stage, EditorScene scene) {
         // Held by the stage until the window takes it, so that a dropped
         // attempt takes the model with it.
         auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
+        (*model)->setAssistant(Assistant::services(AIEngine::shared()));
         auto show = [&stage, scene, model] {
-            auto* controller = stage.keep(new EditorWindowController(std::move(*model)));
+            auto* commands = stage.keep(new AppCommands);
+            auto* controller = stage.keep(new EditorWindowController(
+                std::move(*model), *commands, [](EditorModel& m, QWidget* anchor) { AIPanel::open(m, anchor); }));
             EditorModel& m = controller->model();
             QWidget* window = controller->window();
             window->setAttribute(Qt::WA_DontShowOnScreen);

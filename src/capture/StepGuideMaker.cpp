@@ -2,6 +2,7 @@
 
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
+#include "editing/TemplateBuilder.h"
 #include "platform/HUD.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,6 @@ const QString kTag = QStringLiteral("Step Capture");
 const QString kMarkTag = QStringLiteral("step-capture");
 constexpr double kNearby = 320;
 
-TemplateBuild& installedBuild() {
-    static TemplateBuild build;
-    return build;
-}
-
 // One run of the guide maker, from the stored step documents to the opened guide.
 struct Job {
     Services s;
@@ -45,7 +41,7 @@ struct Job {
     }
 
     void run(const std::shared_ptr<Job>& self) {
-        const AssistantServices& assistant = AssistantServices::current();
+        const AssistantServices& assistant = s.assistant;
         if (!assistant.modelReady()) {
             finish();
             return;
@@ -61,7 +57,7 @@ struct Job {
             return out;
         });
         work.then(QCoreApplication::instance(), [self](const QList<StepFacts>& all) {
-            AssistantServices::current().writeGuide(all, nullptr, [self](std::optional<GuideText> text) {
+            self->s.assistant.writeGuide(all, nullptr, [self](std::optional<GuideText> text) {
                 if (text && text->captions.size() == self->steps.size()) {
                     self->title = text->title;
                     self->captions = text->captions;
@@ -77,25 +73,20 @@ struct Job {
         // could not be stored are left out with them.
         QStringList kept;
         for (int index : stored) kept.append(captions.value(index));
-        const TemplateBuild& build = s.build ? s.build : installedBuild();
-        if (!build) return;
-        const std::optional<QUuid> guide = build(Template::stepGuide, ids, title, kept);
+        const std::optional<QUuid> guide =
+            s.build ? s.build(Template::stepGuide, ids, title, kept)
+                    : TemplateBuilder::build(*library, Template::stepGuide, ids, title, kept);
         if (!guide) return;
         if (std::optional<CaptureDoc> doc = library->doc(*guide)) {
             doc->tags.append(kTag);
             library->save(*doc, QImage(), false, true);
         }
-        if (s.openEditor)
-            s.openEditor(*guide);
-        else
-            EditorOpener::show(*guide);
+        s.openEditor(*guide);
         say(madeMessage(int(steps.size())), QStringLiteral("list.number"), 1.4);
     }
 };
 
 }  // namespace
-
-void installTemplateBuild(TemplateBuild build) { installedBuild() = std::move(build); }
 
 RGBA gold() {
     static const RGBA colour(1, 194.0 / 255, 75.0 / 255, 1);
@@ -166,11 +157,11 @@ StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLin
     return f;
 }
 
-void make(const QList<StepRecorder::Step>& steps) { make(steps, Services{}); }
-
 void make(const QList<StepRecorder::Step>& steps, Services services) {
+    Q_ASSERT_X(bool(services.openEditor), "StepGuideMaker::make", "made without an editor to open the guide in");
     auto job = std::make_shared<Job>();
     job->s = std::move(services);
+    job->s.assistant = AssistantServices::completed(std::move(job->s.assistant));
     Library& library = job->s.library ? *job->s.library : Library::shared();
     job->library = &library;
     job->steps = steps;

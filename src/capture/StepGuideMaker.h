@@ -6,9 +6,8 @@
 // the other. The captions are the rule-made ones unless the assistant's
 // model is ready to write better ones. The guide opens in the editor.
 
-#include "capture/EditorOpener.h"
 #include "capture/StepRecorder.h"
-#include "capture/Template.h"
+#include "editing/Template.h"
 #include "editing/AssistantTypes.h"
 #include "editing/EditorModel.h"
 #include "model/CaptureDoc.h"
@@ -25,20 +24,18 @@ class Library;
 
 namespace StepGuideMaker {
 
-// What the guide maker takes from the rest of the application; members left
-// empty use the shared library, the installed template builder and editor,
-// the message panel and the editing model's text lines.
+// What the guide maker takes from the rest of the application. The editor
+// opener is required; the other members, left empty, use the shared library,
+// the template builder, the message panel and the editing model's text lines.
 struct Services {
     Library* library = nullptr;
-    TemplateBuild build;
-    EditorOpener::Show openEditor;
+    TemplateBuild build;  // stands in for the template builder (tests)
+    std::function<void(const QUuid& guide)> openEditor;
     std::function<void(const QString& text, const QString& symbol, double seconds)> message;
     std::function<QList<EditorModel::TextLine>(const QImage& picture)> findLines;
+    // The assistant that may write better captions; none by default.
+    AssistantServices assistant = AssistantServices::unavailable();
 };
-
-// The template builder used when none is given; installed by the
-// application at start-up, since it lives above the capture code.
-void installTemplateBuild(TemplateBuild build);
 
 // The colour of the ring and the badge.
 RGBA gold();
@@ -63,7 +60,6 @@ StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLin
 // stored is left out, and its caption with it), then, in a later turn of
 // the event loop, asks the model for the text when it is ready, builds the
 // guide, tags it, opens it and says so. Main thread only.
-void make(const QList<StepRecorder::Step>& steps);
 void make(const QList<StepRecorder::Step>& steps, Services services);
 
 }  // namespace StepGuideMaker

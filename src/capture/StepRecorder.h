@@ -82,8 +82,9 @@ public:
     // clicks can't be watched.
     using Monitor = std::function<std::shared_ptr<void>(std::function<void()> clicked)>;
 
-    // What the recorder takes from the rest of the application. start() fills
-    // every member left empty from the system.
+    // What the recorder takes from the rest of the application. The guide
+    // maker is required; start() fills every other member left empty from
+    // the system.
     struct Services {
         std::function<bool()> ensurePermission;
         std::function<void()> askAccessibility;  // connects the control lookup early
@@ -125,13 +126,12 @@ public:
 
     // The services with every empty member filled from the system: the X
     // server's displays, windows and pictures, the accessibility service,
-    // the message panel, the settings' sound and the guide maker.
+    // the message panel and the settings' sound.
     static Services withSystemDefaults(Services services);
 
     // The recording in progress, or null.
     static StepRecorder* current();
     // Begins a recording unless one runs or the screen can't be read.
-    static void start();
     static void start(Services services);
 
     // A recorder that shows the given steps (for pictures of its panel);

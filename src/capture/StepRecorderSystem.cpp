@@ -2,7 +2,6 @@
 
 #include "capture/Capturer.h"
 #include "capture/StepGrabber.h"
-#include "capture/StepGuideMaker.h"
 #include "capture/StepRecorder.h"
 #include "editing/Settings.h"
 #include "platform/Accessibility.h"
@@ -53,7 +52,6 @@ StepRecorder::Services StepRecorder::withSystemDefaults(Services s) {
         };
     }
     if (!s.message) s.message = [](const QString& t, const QString& sym, double sec) { HUD::show(t, sym, sec); };
-    if (!s.makeGuide) s.makeGuide = [](const QList<Step>& steps) { StepGuideMaker::make(steps); };
     if (!s.clock) {
         s.clock = [] {
             static QElapsedTimer since = [] {

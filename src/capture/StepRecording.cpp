@@ -56,6 +56,7 @@ bool StepRecorder::repeats(const std::optional<Click>& last, QPointF at, qint64 
 StepRecorder* StepRecorder::current() { return currentRecorder().data(); }
 
 void StepRecorder::start(Services services) {
+    Q_ASSERT_X(bool(services.makeGuide), "StepRecorder::start", "started without a guide maker");
     if (currentRecorder()) return;
     services = withSystemDefaults(std::move(services));
     if (!services.ensurePermission()) return;
@@ -67,8 +68,6 @@ void StepRecorder::start(Services services) {
     currentRecorder() = recorder;
     QMetaObject::invokeMethod(recorder, &StepRecorder::begin, Qt::QueuedConnection);
 }
-
-void StepRecorder::start() { start(Services{}); }
 
 StepRecorder::StepRecorder(Services services, QList<Step> steps, QObject* parent)
     : QObject(parent), s_(std::move(services)), steps_(std::move(steps)) {}

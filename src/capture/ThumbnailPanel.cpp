@@ -56,9 +56,8 @@ bool ThumbnailPanel::copyToClipboard(const QImage& picture) {
     return qvariant_cast<QImage>(data->imageData()).size() == picture.size();
 }
 
-void ThumbnailPanel::show(const QUuid& id, const QImage& image) { show(id, image, Services{}); }
-
 void ThumbnailPanel::show(const QUuid& id, const QImage& image, Services services) {
+    Q_ASSERT_X(bool(services.openEditor), "ThumbnailPanel::show", "shown without an editor to open");
     if (ThumbnailPanel* old = currentPanel()) old->close(false);
     currentPanel() = new ThumbnailPanel(id, image, std::move(services));
 }
@@ -97,12 +96,9 @@ ThumbnailPanel::ThumbnailPanel(const QUuid& id, const QImage& image, Services se
     view_->open = [self] {
         if (!self) return;
         const QUuid id = self->id_;
-        const EditorOpener::Show openEditor = self->s_.openEditor;
+        const auto openEditor = self->s_.openEditor;
         self->close(false);
-        if (openEditor)
-            openEditor(id);
-        else
-            EditorOpener::show(id);
+        openEditor(id);
     };
     view_->copy = [self] {
         if (self) self->copy();

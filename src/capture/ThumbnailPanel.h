@@ -6,7 +6,6 @@
 // editor; a drag carries the finished picture as a PNG file. One preview at
 // a time: a newer one replaces the older at once. Main thread only.
 
-#include "capture/EditorOpener.h"
 #include "capture/ThumbView.h"
 
 #include <QEasingCurve>
@@ -32,12 +31,12 @@ class ThumbnailPanel : public QObject {
     Q_OBJECT
 
 public:
-    // What the preview takes from the rest of the application; members left
-    // empty use the shared library, the installed editor and the screen under
-    // the mouse.
+    // What the preview takes from the rest of the application. The editor
+    // opener is required; the library and screen, left empty, are the shared
+    // library and the screen under the mouse.
     struct Services {
         Library* library = nullptr;
-        EditorOpener::Show openEditor;
+        std::function<void(const QUuid& id)> openEditor;
         // The visible frame (global, top-left origin) of the screen to show on.
         std::function<QRectF()> visibleFrame;
         int hideMs = 6000;       // the automatic close
@@ -47,7 +46,6 @@ public:
     };
 
     // Shows the preview of a stored capture, replacing the one on screen.
-    static void show(const QUuid& id, const QImage& image);
     static void show(const QUuid& id, const QImage& image, Services services);
     // The preview on screen, or null.
     static ThumbnailPanel* current();

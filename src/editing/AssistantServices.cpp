@@ -2,15 +2,6 @@
 
 namespace pictova {
 
-namespace {
-
-AssistantServices& installed() {
-    static AssistantServices services = AssistantServices::unavailable();
-    return services;
-}
-
-}  // namespace
-
 AssistantServices AssistantServices::unavailable() {
     AssistantServices s;
     s.planMarks = [](const QString&, const QStringList&, QObject* context,
@@ -29,9 +20,7 @@ AssistantServices AssistantServices::unavailable() {
     return s;
 }
 
-const AssistantServices& AssistantServices::current() { return installed(); }
-
-void AssistantServices::install(AssistantServices services) {
+AssistantServices AssistantServices::completed(AssistantServices services) {
     const AssistantServices fallback = unavailable();
     if (!services.planMarks) services.planMarks = fallback.planMarks;
     if (!services.describe) services.describe = fallback.describe;
@@ -39,7 +28,7 @@ void AssistantServices::install(AssistantServices services) {
     if (!services.modelReady) services.modelReady = fallback.modelReady;
     if (!services.plan) services.plan = fallback.plan;
     if (!services.describeByRule) services.describeByRule = fallback.describeByRule;
-    installed() = std::move(services);
+    return services;
 }
 
 }  // namespace pictova

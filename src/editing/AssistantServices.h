@@ -73,10 +73,9 @@ struct AssistantServices {
     // Rule-based description: never empty.
     std::function<QString(const PictureFacts& facts)> describeByRule;
 
-    // The installed services (main thread). Every member is callable.
-    static const AssistantServices& current();
-    // Replaces the installed services; members left empty get the defaults.
-    static void install(AssistantServices services);
+    // The services with every member left empty taken from unavailable(),
+    // so that every member is callable.
+    static AssistantServices completed(AssistantServices services);
     // The services of a system without an assistant.
     static AssistantServices unavailable();
 };

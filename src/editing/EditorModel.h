@@ -21,6 +21,7 @@
 // (simplify and background removal), EditorModelRedaction.cpp (reviewing
 // private information) and EditorModelExport.cpp (export).
 
+#include "editing/AssistantServices.h"
 #include "editing/AssistantTypes.h"
 #include "editing/QuickStyle.h"
 #include "editing/Tool.h"
@@ -72,6 +73,11 @@ public:
 
     Library& library() const { return *library_; }
     Settings& settings() const { return *settings_; }
+
+    // The assistant the requests and descriptions go to: none (the rules
+    // only) until one is given; members left empty keep their defaults.
+    const AssistantServices& assistant() const { return assistant_; }
+    void setAssistant(AssistantServices services);
 
     // ---- the document and the edit protocol -------------------------------
 
@@ -396,6 +402,7 @@ private:
 
     Library* library_;
     Settings* settings_;
+    AssistantServices assistant_ = AssistantServices::unavailable();
 
     CaptureDoc doc_;
     Tool tool_ = Tool::arrow;

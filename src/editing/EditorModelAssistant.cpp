@@ -48,11 +48,15 @@ QRectF EditorModel::canvasRect() const {
     return QRectF(QPointF(0, 0), canvasSize());
 }
 
+void EditorModel::setAssistant(AssistantServices services) {
+    assistant_ = AssistantServices::completed(std::move(services));
+}
+
 void EditorModel::ask(const QString& request, std::function<void(AskResult)> done) {
     ensureTextLines([this, request, done](const QList<TextLine>& lines) {
         const QString key = appliedKey_;
         const QStringList texts = textsOf(lines);
-        AssistantServices::current().planMarks(
+        assistant_.planMarks(
             request, texts, this,
             [this, request, done, lines, texts, key](std::optional<QList<PlannedMark>> planned) {
                 if (appliedKey_ != key) {
@@ -64,7 +68,7 @@ void EditorModel::ask(const QString& request, std::function<void(AskResult)> don
                 AskResult result;
                 result.usedAI = planned.has_value();
                 QList<PlannedMark> plan = planned.value_or(QList<PlannedMark>{});
-                if (plan.isEmpty()) plan = AssistantServices::current().plan(request, texts);
+                if (plan.isEmpty()) plan = assistant_.plan(request, texts);
 
                 QList<Annotation> made;
                 int steps = 0;
@@ -101,8 +105,8 @@ void EditorModel::describe(std::function<void(Description)> done) {
         }
         if (steps > 0) facts.labels.append(QString::number(steps) + QStringLiteral(" numbered steps"));
 
-        const QString fallback = AssistantServices::current().describeByRule(facts);
-        AssistantServices::current().describe(
+        const QString fallback = assistant_.describeByRule(facts);
+        assistant_.describe(
             facts, this, [this, done, fallback, key](std::optional<QString> answer) {
                 if (appliedKey_ != key) {
                     describe(done);

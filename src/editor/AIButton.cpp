@@ -2,22 +2,14 @@
 
 namespace pictova {
 
-namespace {
-AIButton::Opener& installed() {
-    static AIButton::Opener opener;
-    return opener;
-}
-}  // namespace
-
-void AIButton::setOpener(Opener opener) { installed() = std::move(opener); }
-const AIButton::Opener& AIButton::opener() { return installed(); }
-
-AIButton::AIButton(EditorModel& model, QWidget* parent)
-    : BarButton(QStringLiteral("sparkles"), QStringLiteral("Ask Pictova"), parent), model_(model) {
+AIButton::AIButton(EditorModel& model, Opener opener, QWidget* parent)
+    : BarButton(QStringLiteral("sparkles"), QStringLiteral("Ask Pictova"), parent),
+      model_(model),
+      opener_(std::move(opener)) {
     setToolTip(QStringLiteral("Ask for marks, describe the picture, or translate its labels"));
-    setEnabled(bool(installed()));
+    setEnabled(bool(opener_));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (installed()) installed()(model_, this);
+        if (opener_) opener_(model_, this);
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The assistant's button in the tool bar. The assistant's panel lives in a
-// layer above the editor, which installs the opener that shows it (as a
+// layer above the editor, which hands in the opener that shows it (as a
 // popover under the button, closing it again when it is open). Without an
 // opener the button is there and disabled.
 
@@ -18,14 +18,11 @@ class AIButton : public BarButton {
 public:
     // Opens (or, when open, closes) the assistant's panel for a model under `anchor`.
     using Opener = std::function<void(EditorModel& model, QWidget* anchor)>;
-    // Installs the opener for every assistant button made afterwards.
-    static void setOpener(Opener opener);
-    static const Opener& opener();
-
-    explicit AIButton(EditorModel& model, QWidget* parent = nullptr);
+    AIButton(EditorModel& model, Opener opener, QWidget* parent = nullptr);
 
 private:
     EditorModel& model_;
+    Opener opener_;
 };
 
 }  // namespace pictova

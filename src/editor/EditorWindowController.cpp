@@ -3,7 +3,7 @@
 #include "app/Commands.h"
 #include "app/MainMenu.h"
 
-#include "app/AppDelegate.h"
+#include "app/Printing.h"
 #include "editing/EditorUndo.h"
 #include "editing/Library.h"
 #include "editor/CanvasGeometry.h"
@@ -86,20 +86,6 @@ private:
 
 namespace {
 
-QHash<QUuid, EditorWindowController*>& registry() {
-    static QHash<QUuid, EditorWindowController*> controllers;
-    return controllers;
-}
-
-EditorWindowController::PrintService& printService() {
-    static EditorWindowController::PrintService service;
-    return service;
-}
-
-void updateDockIcon() {
-    if (auto* d = AppDelegate::shared()) d->updateDockIcon();
-}
-
 QScreen* mainScreen() {
     if (QScreen* s = QGuiApplication::primaryScreen()) return s;
     const QList<QScreen*> all = QGuiApplication::screens();
@@ -108,62 +94,10 @@ QScreen* mainScreen() {
 
 }  // namespace
 
-// ---- the registry ---------------------------------------------------------------
-
-void EditorWindowController::show(const QUuid& id) {
-    if (EditorWindowController* existing = registry().value(id)) {
-        existing->window_->show();
-        existing->window_->raise();
-        existing->window_->activateWindow();
-        return;
-    }
-    Library& library = Library::shared();
-    const std::optional<CaptureDoc> doc = library.doc(id);
-    const std::optional<QImage> base = library.baseImage(id);
-    if (!doc || !base) return;
-    present(std::make_unique<EditorModel>(*doc, *base));
-}
-
-EditorWindowController* EditorWindowController::present(std::unique_ptr<EditorModel> model) {
-    if (!model) return nullptr;
-    const QUuid id = model->doc().id;
-    if (EditorWindowController* existing = registry().value(id)) {
-        existing->window_->show();
-        existing->window_->raise();
-        existing->window_->activateWindow();
-        return existing;
-    }
-    auto* controller = new EditorWindowController(std::move(model));
-    registry().insert(id, controller);
-    updateDockIcon();
-    QWidget* window = controller->window();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    controller->windowActivated();
-    // The first fit runs once the window is shown and laid out; it never
-    // enlarges the picture beyond 100 %.
-    QTimer::singleShot(0, controller, [controller] {
-        controller->zoomToFit(1 / controller->pixelRatio());
-        controller->canvas()->setFocus(Qt::OtherFocusReason);
-    });
-    return controller;
-}
-
-const QHash<QUuid, EditorWindowController*>& EditorWindowController::open() { return registry(); }
-
-bool EditorWindowController::closeAll() {
-    const QList<EditorWindowController*> controllers = registry().values();
-    for (EditorWindowController* c : controllers)
-        if (registry().values().contains(c)) c->window()->close();
-    return registry().isEmpty();
-}
-
-void EditorWindowController::setPrintService(PrintService service) { printService() = std::move(service); }
-
 // ---- the window -----------------------------------------------------------------
 
-EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> model, QObject* parent)
+EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> model, AppCommands& commands,
+                                               AIButton::Opener openAssistant, QObject* parent)
     : QObject(parent), model_(std::move(model)) {
     QScreen* screen = mainScreen();
     const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
@@ -184,7 +118,7 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         [self] {
             if (self) self->zoomActual();
         });
-    root_->setToolBar(new ToolBar(*model_));
+    root_->setToolBar(new ToolBar(*model_, std::move(openAssistant)));
     root_->setStyleBar(new StyleBar(*model_));
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +129,7 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         if (ok) keptOpenOnce_ = false;
     });
     EditorUndo::group().addStack(&model_->undo());
-    installCommands();
+    installCommands(commands);
 
     const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale);
     window_->resize(content.expandedTo(window_->minimumSize()));
@@ -214,8 +148,8 @@ QWidget* EditorWindowController::window() const { return window_.get(); }
 double EditorWindowController::pixelRatio() const { return window_ ? window_->devicePixelRatioF() : 1; }
 
 // The window's commands come from its menu bar; Ctrl+Y redoes as well.
-void EditorWindowController::installCommands() {
-    MainMenu::install(window_.get());
+void EditorWindowController::installCommands(AppCommands& commands) {
+    MainMenu::install(window_.get(), commands);
     auto* redo = new QAction(window_.get());
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setShortcutContext(Qt::WindowShortcut);
@@ -224,6 +158,12 @@ void EditorWindowController::installCommands() {
         model_->undo().redo();
     });
     window_->addAction(redo);
+}
+
+void EditorWindowController::raiseWindow() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 void EditorWindowController::windowActivated() { EditorUndo::group().setActiveStack(&model_->undo()); }
@@ -241,9 +181,8 @@ bool EditorWindowController::windowWillClose() {
     }
     closed_ = true;
     if (EditorUndo::group().activeStack() == &model_->undo()) EditorUndo::group().setActiveStack(nullptr);
-    registry().remove(model_->doc().id);
     deleteLater();
-    updateDockIcon();
+    Q_EMIT closed();
     return true;
 }
 
@@ -297,8 +236,8 @@ void EditorWindowController::exportImage() {
 
 void EditorWindowController::printDocument() {
     const std::optional<QImage> picture = Renderer::flatten(model_->base(), model_->doc(), model_->pixelated(), true);
-    if (!picture || !printService()) return;
-    printService()({*picture}, window_.get());
+    if (!picture) return;
+    Printing::print({*picture}, window_.get());
 }
 
 }  // namespace pictova

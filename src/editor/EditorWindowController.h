@@ -1,12 +1,12 @@
 #pragma once
 // One editor window per open capture document. The controller builds the
-// window (the canvas in its centring scroll area, laid out by EditorRoot),
-// zooms it, answers its document commands (save, export, print) and runs its
-// close sequence. The static registry `open` is the only owner of the
-// controllers: removing an entry ends the controller, its window, its canvas
-// and its model.
+// window (the canvas in its centring scroll area, laid out by EditorRoot,
+// with the application's commands in its menu bar), zooms it, answers its
+// document commands (save, export, print) and runs its close sequence, after
+// which it is deleted. EditorWindows keeps the open ones.
 
 #include "editing/EditorModel.h"
+#include "editor/AIButton.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,6 +25,7 @@ class QWidget;
 
 namespace pictova {
 
+class AppCommands;
 class CanvasView;
 class CenteringScrollArea;
 class EditorRoot;
@@ -33,25 +34,10 @@ class EditorWindowController : public QObject {
     Q_OBJECT
 
 public:
-    // Prints finished pictures, with the window as the dialog's parent.
-    using PrintService = std::function<void(const QList<QImage>& pictures, QWidget* window)>;
-
-    // Opens the library document with that id in an editor window, or brings
-    // its open window to the front. Nothing when the library lacks the record
-    // or its picture.
-    static void show(const QUuid& id);
-    // Opens a window for a model made by the caller (or raises the window of
-    // the same document, dropping the model), registers and returns it.
-    static EditorWindowController* present(std::unique_ptr<EditorModel> model);
-    // The open editors by document id.
-    static const QHash<QUuid, EditorWindowController*>& open();
-    // Runs the close sequence of every open editor (for Quit); true when none
-    // stays open.
-    static bool closeAll();
-    // The application's printing, installed at start-up. Until then Print does nothing.
-    static void setPrintService(PrintService service);
-
-    explicit EditorWindowController(std::unique_ptr<EditorModel> model, QObject* parent = nullptr);
+    // A window, not yet shown, for the model; `openAssistant` shows the
+    // assistant's panel from the tool bar (the button is disabled without it).
+    EditorWindowController(std::unique_ptr<EditorModel> model, AppCommands& commands,
+                           AIButton::Opener openAssistant = {}, QObject* parent = nullptr);
     ~EditorWindowController() override;
 
     EditorModel& model() const { return *model_; }
@@ -72,6 +58,9 @@ public:
     void exportImage();
     void printDocument();
 
+    // Brings the window to the front and makes it active.
+    void raiseWindow();
+
     // The content size of a window for a picture of that many pixels on a
     // screen with that visible frame and pixel ratio.
     static QSize contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale);
@@ -79,13 +68,19 @@ public:
     // `maxMag` and at least 0.05; nothing for an empty picture.
     static std::optional<double> fitMagnification(QSizeF viewport, QSizeF picturePixels, double maxMag);
 
+Q_SIGNALS:
+    // The close sequence ended and the window closed; the controller is
+    // deleted in a later turn of the event loop.
+    void closed();
+
 private:
     friend class EditorWindow;
+    friend class EditorWindows;
     // The window is closing: commit typed text, save, unregister. False keeps
     // the window open (the first close after a failed save).
     bool windowWillClose();
     void windowActivated();
-    void installCommands();
+    void installCommands(AppCommands& commands);
     double pixelRatio() const;
 
     std::unique_ptr<EditorModel> model_;

@@ -27,9 +27,11 @@ const QList<QList<Tool>>& ToolBar::standardGroups() {
     return groups;
 }
 
-ToolBar::ToolBar(EditorModel& model, QWidget* parent) : ToolBar(model, standardGroups(), parent) {}
+ToolBar::ToolBar(EditorModel& model, AIButton::Opener openAssistant, QWidget* parent)
+    : ToolBar(model, standardGroups(), std::move(openAssistant), parent) {}
 
-ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, QWidget* parent)
+ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton::Opener openAssistant,
+                 QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("ToolBar"));
     auto* row = new QHBoxLayout(this);
@@ -51,7 +53,7 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, QWidget* 
     }
     row->addStretch(1);
 
-    ai_ = new AIButton(model, this);
+    ai_ = new AIButton(model, std::move(openAssistant), this);
     simplify_ = new SimplifyButton(model, this);
     background_ = new BackgroundButton(model, this);
     redact_ = new RedactButton(model, this);

@@ -3,6 +3,7 @@
 // at the right the commands: the assistant, Simplify, background removal,
 // smart redaction, Grab Text, Copy, Share and Export.
 
+#include "editor/AIButton.h"
 #include "editing/Tool.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 
 namespace pictova {
 
-class AIButton;
 class BackgroundButton;
 class BarButton;
 class EditorModel;
@@ -27,8 +27,11 @@ public:
     // shapes, text and stamps, hiding and showing, pixel tools.
     static const QList<QList<Tool>>& standardGroups();
 
-    ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, QWidget* parent = nullptr);
-    explicit ToolBar(EditorModel& model, QWidget* parent = nullptr);
+    // `openAssistant` shows the assistant's panel; without one the
+    // assistant's button is there and disabled.
+    ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton::Opener openAssistant = {},
+            QWidget* parent = nullptr);
+    explicit ToolBar(EditorModel& model, AIButton::Opener openAssistant = {}, QWidget* parent = nullptr);
 
     BarButton* toolButton(Tool tool) const { return tools_.value(tool); }
     AIButton* aiButton() const { return ai_; }

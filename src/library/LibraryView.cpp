@@ -1,6 +1,5 @@
 #include "library/LibraryView.h"
 
-#include "capture/EditorOpener.h"
 #include "editing/AppMode.h"
 #include "editing/Library.h"
 #include "library/LibraryGridModel.h"
@@ -103,7 +102,7 @@ LibraryView::LibraryView(Library& library, QWidget* parent) : QWidget(parent) {
         row->addWidget(split);
     }
 
-    connect(grid_, &LibraryGridView::openRequested, this, [](const QUuid& id) { EditorOpener::show(id); });
+    connect(grid_, &LibraryGridView::openRequested, this, &LibraryView::editorRequested);
     connect(grid_, &LibraryGridView::menuRequested, this, [this](const CaptureDoc& doc, const QPoint& at) {
         QMenu* m = menu(doc);
         m->setAttribute(Qt::WA_DeleteOnClose);
@@ -207,6 +206,7 @@ void LibraryView::setTemplateSheet(bool shown) {
     auto* picker = new TemplatePicker(library(), orderedSelection(), [self] {
         if (self) self->setTemplateSheet(false);
     }, dialog);
+    connect(picker, &TemplatePicker::templateMade, this, &LibraryView::editorRequested);
     layout->addWidget(picker);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Escape and the window's close button cancel.

@@ -91,6 +91,9 @@ public:
     QToolButton* deleteButton() const { return deleteButton_; }
 
 Q_SIGNALS:
+    // A document is to be shown in its editor (opened from a cell, its menu
+    // or made from a template).
+    void editorRequested(const QUuid& id);
     // The text recognised by "Copy Text in Picture"; empty when none was found.
     void textRecognised(const QString& text);
 

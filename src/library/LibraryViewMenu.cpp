@@ -2,9 +2,8 @@
 
 #include "library/LibraryView.h"
 
-#include "capture/EditorOpener.h"
 #include "editing/Clipboard.h"
-#include "library/PrintingSeam.h"
+#include "app/Printing.h"
 #include "platform/FileManager.h"
 #include "platform/HUD.h"
 #include "platform/OCR.h"
@@ -30,8 +29,8 @@ QMenu* LibraryView::menu(const CaptureDoc& clicked) {
     const QUuid id = clicked.id;
     const qsizetype n = targets.size();
 
-    m->addAction(QStringLiteral("Open in Editor"), this, [targets] {
-        for (const QUuid& t : targets) EditorOpener::show(t);
+    m->addAction(QStringLiteral("Open in Editor"), this, [this, targets] {
+        for (const QUuid& t : targets) Q_EMIT editorRequested(t);
     });
     m->addAction(QStringLiteral("Copy"), this, [this, id] { copyPicture(id); });
     const bool favorite = !clicked.favorite;
@@ -52,15 +51,15 @@ QMenu* LibraryView::menu(const CaptureDoc& clicked) {
         browser_->setSelection(targets);
         setTemplateSheet(true);
     });
-    QAction* pdf = m->addAction(
+    m->addAction(
         n == 1 ? QStringLiteral("Export as PDF…")
                : QStringLiteral("Export ") + QString::number(n) + QStringLiteral(" as One PDF…"),
-        this, [this, targetSet] { PrintingSeam::exportPDF(browser_->orderedIDs(targetSet)); });
-    pdf->setEnabled(PrintingSeam::canExportPDF());
-    QAction* print = m->addAction(
+        this, [this, targetSet] {
+            Printing::exportPDF(browser_->orderedIDs(targetSet), {.library = &library(), .chooseFile = {}, .message = {}});
+        });
+    m->addAction(
         n == 1 ? QStringLiteral("Print…") : QStringLiteral("Print ") + QString::number(n) + QStringLiteral("…"),
-        this, [this, targets] { PrintingSeam::print(browser_->finishedPictures(targets), nullptr); });
-    print->setEnabled(PrintingSeam::canPrint());
+        this, [this, targets] { Printing::print(browser_->finishedPictures(targets), window()); });
     m->addAction(QStringLiteral("Show in Files"), this, [this, id] { showInFiles(id); });
     m->addSeparator();
     m->addAction(QStringLiteral("Move to Trash"), this, [this, targets] { browser_->trash(targets); });

@@ -2,9 +2,7 @@
 
 #include "app/MainMenu.h"
 
-#include "app/AppDelegate.h"
 #include "editing/Library.h"
-#include "editing/Settings.h"
 #include "library/LibraryView.h"
 
 #include <QCloseEvent>
@@ -19,18 +17,10 @@ namespace {
 
 const QString kFrameKey = QStringLiteral("PictovaLibrary");
 
-LibraryWindowController*& sharedController() {
-    static LibraryWindowController* controller = nullptr;
-    return controller;
-}
-
-void tellDelegate() {
-    if (auto* d = AppDelegate::shared()) d->updateDockIcon();
-}
-
 }  // namespace
 
-LibraryWindowController::LibraryWindowController(Library& library, QSettings& store, QObject* parent)
+LibraryWindowController::LibraryWindowController(Library& library, QSettings& store, AppCommands& commands,
+                                                 QObject* parent)
     : QObject(parent), store_(store) {
     window_ = new QMainWindow;
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -40,7 +30,8 @@ LibraryWindowController::LibraryWindowController(Library& library, QSettings& st
 
     view_ = new LibraryView(library, window_);
     window_->setCentralWidget(view_);
-    MainMenu::install(window_);
+    MainMenu::install(window_, commands);
+    connect(view_, &LibraryView::editorRequested, this, &LibraryWindowController::editorRequested);
 
     // A stored frame comes back as it was; else the window is centred.
     const QByteArray frame = store_.value(kFrameKey).toByteArray();
@@ -65,25 +56,14 @@ LibraryWindowController::~LibraryWindowController() {
     delete window_;
 }
 
-void LibraryWindowController::show() {
-    LibraryWindowController*& controller = sharedController();
-    if (!controller) controller = new LibraryWindowController(Library::shared(), Settings::shared().store());
-    controller->showWindow();
-}
-
-LibraryWindowController* LibraryWindowController::shared() { return sharedController(); }
-
-bool LibraryWindowController::windowVisible() {
-    const LibraryWindowController* c = sharedController();
-    return c && c->window_ && c->window_->isVisible();
-}
+bool LibraryWindowController::windowVisible() const { return window_ && window_->isVisible(); }
 
 void LibraryWindowController::showWindow() {
     if (window_->isMinimized()) window_->showNormal();
     window_->show();
     window_->raise();
     window_->activateWindow();
-    tellDelegate();
+    Q_EMIT visibilityChanged();
 }
 
 void LibraryWindowController::saveFrame() {
@@ -101,7 +81,7 @@ bool LibraryWindowController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Close:
             saveFrame();
             // Once the close is done the window no longer counts as visible.
-            QTimer::singleShot(0, this, [] { tellDelegate(); });
+            QTimer::singleShot(0, this, &LibraryWindowController::visibilityChanged);
             break;
         default:
             break;

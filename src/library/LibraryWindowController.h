@@ -4,18 +4,20 @@
 // keeps its filter, search, selection and thumbnail size. Its frame is kept
 // under "PictovaLibrary" in the settings store and restored at the next run;
 // without a stored frame it opens 1040 x 680 in the middle of the screen.
-// Showing and hiding it tell the application delegate, which decides whether
+// Showing and hiding it are announced, so that the shell can decide whether
 // the application shows as a regular one. Main thread only.
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 class QMainWindow;
 class QSettings;
 
 namespace pictova {
 
+class AppCommands;
 class Library;
 class LibraryView;
 
@@ -28,24 +30,23 @@ public:
     static constexpr int kMinimumWidth = 720;
     static constexpr int kMinimumHeight = 440;
 
-    // Makes the shared controller on the shared library the first time, then
-    // shows its window in front and active.
-    static void show();
-    // The shared controller; null until the first show().
-    static LibraryWindowController* shared();
-    // Whether the shared window exists and is visible.
-    static bool windowVisible();
-
-    // A controller and its (hidden) window on any library, with its frame
-    // kept in `store` (tests, benchmarks).
-    LibraryWindowController(Library& library, QSettings& store, QObject* parent = nullptr);
+    // A controller and its (hidden) window on a library, with its frame kept
+    // in `store` and the application's commands in its menu bar.
+    LibraryWindowController(Library& library, QSettings& store, AppCommands& commands, QObject* parent = nullptr);
     ~LibraryWindowController() override;
 
     QMainWindow* window() const { return window_; }
     LibraryView* view() const { return view_; }
 
-    // Shows the window in front and active, then tells the delegate.
+    // Shows the window in front and active.
     void showWindow();
+    bool windowVisible() const;
+
+Q_SIGNALS:
+    // A document is to be shown in its editor.
+    void editorRequested(const QUuid& id);
+    // The window was shown or has closed.
+    void visibilityChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,6 @@
 #include "library/TemplatePicker.h"
 
-#include "capture/EditorOpener.h"
-#include "library/TemplateBuilder.h"
+#include "editing/TemplateBuilder.h"
 #include "library/TemplateCard.h"
 #include "platform/Fonts.h"
 
@@ -148,7 +147,7 @@ void TemplatePicker::sync() {
 void TemplatePicker::create() {
     if (!create_->isEnabled()) return;
     // The title goes as typed; only the step guide uses it.
-    if (const std::optional<QUuid> id = TemplateBuilder::build(library_, choice_, ids_, title())) EditorOpener::show(*id);
+    if (const std::optional<QUuid> id = TemplateBuilder::build(library_, choice_, ids_, title())) Q_EMIT templateMade(*id);
     if (close_) close_();
 }
 

@@ -5,7 +5,7 @@
 // opens it in the editor and closes the sheet, Cancel only closes it. Return
 // creates (while Create is enabled), Escape cancels.
 
-#include "capture/Template.h"
+#include "editing/Template.h"
 
 #include <QList>
 #include <QUuid>
@@ -61,6 +61,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+Q_SIGNALS:
+    // A template document was made and stored; it is to open in its editor.
+    void templateMade(const QUuid& id);
 
 private:
     void sync();

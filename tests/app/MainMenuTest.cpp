@@ -1,4 +1,7 @@
+#include "app/AppCommands.h"
 #include "app/MainMenu.h"
+
+#include <QAction>
 
 #include <QLineEdit>
 #include <QTest>
@@ -43,11 +46,13 @@ struct Row {
 class MainMenuTest : public QObject {
     Q_OBJECT
 
+    AppCommands commands_;
+
 private Q_SLOTS:
     void theMenusAndTheirKeys() {
         QWidget window;
         new QVBoxLayout(&window);
-        MainMenu* bar = MainMenu::install(&window);
+        MainMenu* bar = MainMenu::install(&window, commands_);
         QStringList menus;
         for (QAction* a : bar->actions()) menus << a->text();
         QCOMPARE(menus, (QStringList{"Pictova", "File", "Edit", "Window", "Help"}));
@@ -79,7 +84,7 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&window);
         auto* canvas = new FakeCanvas;
         layout->addWidget(canvas);
-        MainMenu* bar = MainMenu::install(&window);
+        MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         canvas->setFocus();
         bar->refresh();
@@ -102,7 +107,7 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&window);
         auto* canvas = new FakeCanvas;
         layout->addWidget(canvas);
-        MainMenu* bar = MainMenu::install(&window);
+        MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -129,7 +134,7 @@ private Q_SLOTS:
         auto* field = new QLineEdit(QStringLiteral("hello world"));
         layout->addWidget(canvas);
         layout->addWidget(field);
-        MainMenu* bar = MainMenu::install(&window);
+        MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -156,32 +161,45 @@ private Q_SLOTS:
         QCOMPARE(window.done, QList<Command>{Command::save});
     }
 
-    void applicationItemsRunTheInstalledCommands() {
-        QWidget window;
-        new QVBoxLayout(&window);
-        MainMenu* bar = MainMenu::install(&window);
-        bar->refresh();
-        QVERIFY(!bar->item("File", "New Capture")->isEnabled());
-        QVERIFY(bar->item("Pictova", "Quit Pictova")->isEnabled());
+    // Every window shows the application's own actions, so one command
+    // reaches the shell from any menu bar and from its key in any window.
+    void theApplicationItemsAreTheSharedCommands() {
+        AppCommands commands;
         QStringList ran;
-        MainMenu::setApplication({.about = [&] { ran << "about"; },
-                                  .checkForUpdates = [&] { ran << "updates"; },
-                                  .settings = [&] { ran << "settings"; },
-                                  .quit = [&] { ran << "quit"; },
-                                  .newCapture = [&] { ran << "capture"; },
-                                  .openLibrary = [&] { ran << "library"; },
-                                  .guides = [&] { ran << "guides"; }});
-        bar->refresh();
-        const std::pair<const char*, const char*> items[] = {
-            {"Pictova", "About Pictova"}, {"Pictova", "Check for Updates…"}, {"Pictova", "Settings…"},
-            {"Pictova", "Quit Pictova"},  {"File", "New Capture"},               {"File", "Open Library"},
-            {"Help", "Pictova Guides"}};
-        for (auto [menu, title] : items) {
-            QVERIFY(bar->item(menu, title)->isEnabled());
-            bar->item(menu, title)->trigger();
+        const std::pair<QAction*, const char*> wired[] = {
+            {commands.about, "about"},        {commands.checkForUpdates, "updates"}, {commands.settings, "settings"},
+            {commands.quit, "quit"},          {commands.newCapture, "capture"},      {commands.openLibrary, "library"},
+            {commands.guides, "guides"}};
+        for (auto [action, name] : wired)
+            connect(action, &QAction::triggered, this, [&ran, name = QString::fromUtf8(name)] { ran << name; });
+        FakeEditor one, two;
+        new QVBoxLayout(&one);
+        new QVBoxLayout(&two);
+        MainMenu* first = MainMenu::install(&one, commands);
+        MainMenu* second = MainMenu::install(&two, commands);
+        const std::tuple<const char*, const char*, QAction*> items[] = {
+            {"Pictova", "About Pictova", commands.about},  {"Pictova", "Check for Updates…", commands.checkForUpdates},
+            {"Pictova", "Settings…", commands.settings},   {"Pictova", "Quit Pictova", commands.quit},
+            {"File", "New Capture", commands.newCapture},  {"File", "Open Library", commands.openLibrary},
+            {"Help", "Pictova Guides", commands.guides}};
+        for (auto [menu, title, action] : items) {
+            QCOMPARE(first->item(menu, title), action);
+            QCOMPARE(second->item(menu, title), action);
+        }
+        first->refresh();
+        for (auto [menu, title, action] : items) {
+            QVERIFY(first->item(menu, title)->isEnabled());
+            first->item(menu, title)->trigger();
         }
         QCOMPARE(ran, (QStringList{"about", "updates", "settings", "quit", "capture", "library", "guides"}));
-        MainMenu::setApplication({});
+
+        ran.clear();
+        two.show();
+        two.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&two));
+        QTest::keyClick(&two, Qt::Key_Comma, Qt::ControlModifier);
+        QTest::keyClick(&two, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(ran, (QStringList{"settings", "capture"}));
     }
 
     // Undo and Redo act on the window's own history: a window with one
@@ -203,10 +221,10 @@ private Q_SLOTS:
         };
         History editor;
         new QVBoxLayout(&editor);
-        MainMenu* bar = MainMenu::install(&editor);
+        MainMenu* bar = MainMenu::install(&editor, commands_);
         QWidget library;
         new QVBoxLayout(&library);
-        MainMenu* libraryBar = MainMenu::install(&library);
+        MainMenu* libraryBar = MainMenu::install(&library, commands_);
         int value = 0;
         bar->refresh();
         QVERIFY(!bar->item("Edit", "Undo")->isEnabled());

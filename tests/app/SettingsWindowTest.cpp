@@ -63,7 +63,6 @@ class SettingsWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
-        ShortcutRecorder::setHotKeyControl(ShortcutRecorder::HotKeyControl{[] {}, [] {}, [] { return QStringList(); }});
     }
 
     void firstFreeKey_data() {

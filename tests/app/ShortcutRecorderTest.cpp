@@ -38,10 +38,11 @@ private Q_SLOTS:
     void init() {
         unregistered_ = registered_ = 0;
         failed_.clear();
-        ShortcutRecorder::setHotKeyControl(ShortcutRecorder::HotKeyControl{
-            [this] { ++unregistered_; }, [this] { ++registered_; }, [this] { return failed_; }});
     }
-    void cleanup() { ShortcutRecorder::setHotKeyControl(std::nullopt); }
+
+    ShortcutRecorder::HotKeyControl hotKeys() {
+        return {[this] { ++unregistered_; }, [this] { ++registered_; }, [this] { return failed_; }};
+    }
 
     void rules_data() {
         QTest::addColumn<int>("action");
@@ -107,7 +108,7 @@ private Q_SLOTS:
     void recordsAKeyAndRegistersAgain() {
         Settings settings(dir_.filePath(QStringLiteral("a.ini")));
         QWidget window;
-        ShortcutRecorder recorder(ShortcutAction::screen, settings, &window);
+        ShortcutRecorder recorder(ShortcutAction::screen, settings, hotKeys(), &window);
         window.show();
         QVERIFY(!recorder.resetButton()->isVisible());
         recorder.button()->click();
@@ -148,7 +149,7 @@ private Q_SLOTS:
     void deleteTurnsOffAndShowsNone() {
         Settings settings(dir_.filePath(QStringLiteral("b.ini")));
         QWidget window;
-        ShortcutRecorder recorder(ShortcutAction::library, settings, &window);
+        ShortcutRecorder recorder(ShortcutAction::library, settings, hotKeys(), &window);
         window.show();
         recorder.start();
         press(&window, Qt::Key_Backspace, Qt::MetaModifier, xBackSpace);
@@ -160,7 +161,7 @@ private Q_SLOTS:
     void menuShortcutsAreRecordedNotRun() {
         Settings settings(dir_.filePath(QStringLiteral("c.ini")));
         QWidget window;
-        ShortcutRecorder recorder(ShortcutAction::text, settings, &window);
+        ShortcutRecorder recorder(ShortcutAction::text, settings, hotKeys(), &window);
         window.show();
         recorder.start();
         QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier, 24, 0, 0);
@@ -177,8 +178,8 @@ private Q_SLOTS:
     void oneRecorderAtATimeAndHidingStops() {
         Settings settings(dir_.filePath(QStringLiteral("d.ini")));
         QWidget window;
-        ShortcutRecorder first(ShortcutAction::area, settings, &window);
-        ShortcutRecorder second(ShortcutAction::screen, settings, &window);
+        ShortcutRecorder first(ShortcutAction::area, settings, hotKeys(), &window);
+        ShortcutRecorder second(ShortcutAction::screen, settings, hotKeys(), &window);
         window.show();
         first.start();
         second.start();
@@ -200,8 +201,8 @@ private Q_SLOTS:
         Settings settings(dir_.filePath(QStringLiteral("e.ini")));
         failed_ = {ShortcutActions::defaultCombo(ShortcutAction::scrolling).label()};
         QWidget window;
-        ShortcutRecorder scrolling(ShortcutAction::scrolling, settings, &window);
-        ShortcutRecorder area(ShortcutAction::area, settings, &window);
+        ShortcutRecorder scrolling(ShortcutAction::scrolling, settings, hotKeys(), &window);
+        ShortcutRecorder area(ShortcutAction::area, settings, hotKeys(), &window);
         window.show();
         QVERIFY(scrolling.warning()->isVisible());
         QCOMPARE(scrolling.warning()->toolTip(), QStringLiteral("Another app already uses this shortcut"));

@@ -26,7 +26,6 @@ class AskSectionTest : public QObject {
 
 private Q_SLOTS:
     void init() { held_ = HeldAssistant{}; }
-    void cleanup() { AssistantServices::install(AssistantServices::unavailable()); }
 
     void chipsShowTheExamplesInOrder() {
         PanelFixture f;
@@ -53,7 +52,7 @@ private Q_SLOTS:
         QFETCH(int, chip);
         QFETCH(QString, expected);
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         AskSection section(*f.model, request);
         section.chips().at(chip)->click();
         QCOMPARE(section.request(), expected);
@@ -118,7 +117,7 @@ private Q_SLOTS:
         QFETCH(int, marks);
         QFETCH(int, steps);
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         AskSection section(*f.model, request);
         section.show();
         section.markItButton()->click();
@@ -143,7 +142,7 @@ private Q_SLOTS:
     // request once; none of them runs a second one while the first is going.
     void returnRunsTheRequestOnce() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         AIPanel panel(*f.model, AIPanel::Tab::ask, QStringLiteral("box Export"), noModel());
         panel.show();
         AskSection* ask = panel.askSection();
@@ -202,7 +201,7 @@ private Q_SLOTS:
 
     void blankRequestDoesNothingOnReturn() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         AIPanel panel(*f.model, AIPanel::Tab::ask, QStringLiteral(" \t "), noModel());
         panel.show();
         QTest::keyClick(panel.askSection()->requestField(), Qt::Key_Return);
@@ -217,7 +216,7 @@ private Q_SLOTS:
     // another request meanwhile.
     void requestAnsweredAfterItsSectionClosed() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         auto panel = std::make_unique<AIPanel>(*f.model, AIPanel::Tab::ask, QStringLiteral("box Export"), noModel());
         panel->show();
         QPointer<AskSection> first = panel->askSection();

@@ -29,7 +29,6 @@ class DescribeSectionTest : public QObject {
 
 private Q_SLOTS:
     void init() { held_ = HeldAssistant{}; }
-    void cleanup() { AssistantServices::install(AssistantServices::unavailable()); }
 
     void withoutADescription() {
         PanelFixture f;
@@ -46,7 +45,7 @@ private Q_SLOTS:
     // "Describe Again" and (with the assistant off) the note.
     void describingShowsTheDescription() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         DescribeSection section(*f.model, engineOff());
         section.show();
         section.describeButton()->click();
@@ -97,7 +96,7 @@ private Q_SLOTS:
 
     void noteNeverShowsWithTheAssistantOn() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         DescribeSection section(*f.model, engineInDocs());
         section.show();
         section.describe();
@@ -121,7 +120,7 @@ private Q_SLOTS:
 
     void descriptionAnsweredAfterItsSectionClosed() {
         PanelFixture f;
-        held_.install();
+        held_.install(*f.model);
         auto panel = std::make_unique<AIPanel>(*f.model, AIPanel::Tab::describe, QString(),
                                                AIPanel::Services{engineOff(), nullptr});
         panel->show();

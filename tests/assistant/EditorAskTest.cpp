@@ -16,11 +16,7 @@ class EditorAskTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AssistantServices::install(AssistantServices::unavailable()); }
-
     void requestIsPlannedByTheParserWhenNoModelAnswers() {
-        AssistantServices::install(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
-
         QTemporaryDir dir;
         Settings settings(dir.filePath(QStringLiteral("settings.ini")));
         Library library(dir.filePath(QStringLiteral("library")));
@@ -30,6 +26,7 @@ private Q_SLOTS:
         doc.width = picture.width();
         doc.height = picture.height();
         EditorModel model(doc, picture, library, settings);
+        model.setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
 
         const QStringList texts{QStringLiteral("Invite people"), QStringLiteral("jane.doe@example.com"),
                                 QStringLiteral("Export"), QStringLiteral("Export as PDF"), QStringLiteral("Cancel"),

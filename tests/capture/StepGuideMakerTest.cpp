@@ -99,7 +99,6 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
     }
 
-    void cleanup() { AssistantServices::install(AssistantServices::unavailable()); }
 
     void marks_data() {
         QTest::addColumn<double>("width");
@@ -284,7 +283,6 @@ private Q_SLOTS:
             for (int i = 0; i < answered; ++i) text.captions.append(QStringLiteral("model %1").arg(i + 1));
             done(text);
         };
-        AssistantServices::install(model);
 
         QTemporaryDir dir;
         Library library(dir.filePath(QStringLiteral("Pictova")));
@@ -294,7 +292,9 @@ private Q_SLOTS:
             step(QStringLiteral("Mail"), QStringLiteral("second"), QSize()),
             step(QStringLiteral("Mail"), QStringLiteral("third")),
         };
-        StepGuideMaker::make(steps, run.services(library));
+        StepGuideMaker::Services services = run.services(library);
+        services.assistant = model;
+        StepGuideMaker::make(steps, services);
         QTRY_COMPARE(run.build.calls.size(), 1);
 
         QCOMPARE(seen.size(), 3);

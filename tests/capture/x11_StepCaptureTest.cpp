@@ -121,19 +121,10 @@ private Q_SLOTS:
     void recordAndFinish() {
         Library library(home_.filePath(QStringLiteral("Pictova")));
         QList<QUuid> opened;
-        QList<QList<QUuid>> built;
         StepGuideMaker::Services guide;
         guide.library = &library;
         guide.openEditor = [&opened](const QUuid& id) { opened.append(id); };
         guide.message = [](const QString&, const QString&, double) {};
-        guide.build = [&library, &built](Template, const QList<QUuid>& ids, const QString& title,
-                                         const std::optional<QStringList>&) -> std::optional<QUuid> {
-            built.append(ids);
-            QImage canvas(40, 40, QImage::Format_RGBA8888_Premultiplied);
-            canvas.fill(Qt::white);
-            const auto doc = library.add(canvas, QStringLiteral("Pictova"), title, QStringLiteral("Template"), {});
-            return doc ? std::optional<QUuid>(doc->id) : std::nullopt;
-        };
         StepRecorder::Services services;
         services.makeGuide = [guide](const QList<StepRecorder::Step>& steps) { StepGuideMaker::make(steps, guide); };
         int sounds = 0;
@@ -199,21 +190,23 @@ private Q_SLOTS:
         // Done: one document per step and one guide made from them.
         clickAt(panel->doneButton()->mapToGlobal(panel->doneButton()->rect().center()));
         QTRY_VERIFY(!StepRecorder::current());
+        // The guide is built by the template builder itself.
         QTRY_COMPARE(opened.size(), 1);
-        QCOMPARE(built.size(), 1);
-        QCOMPARE(built.first().size(), 3);
         QCOMPARE(library.docs().size(), 4);
-        for (const QUuid& id : built.first()) {
-            const auto doc = library.doc(id);
-            QVERIFY(doc);
-            QCOMPARE(doc->kind, QStringLiteral("Step"));
-            QCOMPARE(doc->tags, QStringList{QStringLiteral("Step Capture")});
+        QStringList stepTitles;
+        for (const CaptureDoc& doc : library.docs()) {
+            if (doc.id == opened.first()) continue;
+            QCOMPARE(doc.kind, QStringLiteral("Step"));
+            QCOMPARE(doc.tags, QStringList{QStringLiteral("Step Capture")});
+            stepTitles.append(doc.title);
         }
-        QCOMPARE(library.doc(built.first().first())->title, first.caption);
+        QVERIFY(stepTitles.contains(first.caption));
         const auto made = library.doc(opened.first());
         QVERIFY(made);
         QCOMPARE(made->kind, QStringLiteral("Template"));
         QCOMPARE(made->tags, QStringList{QStringLiteral("Step Capture")});
+        const std::optional<QImage> guidePicture = library.baseImage(made->id);
+        QVERIFY(guidePicture && !guidePicture->isNull());
         QTRY_VERIFY(!recorder);
 
         // With the recording over, clicks make nothing.

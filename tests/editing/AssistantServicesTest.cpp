@@ -1,5 +1,9 @@
 #include "editing/AssistantServices.h"
+#include "editing/EditorModel.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -32,10 +36,19 @@ private Q_SLOTS:
         QVERIFY(PlannedMark{} != (PlannedMark{PlannedMark::Action::arrow, 0, QStringLiteral("x")}));
     }
 
-    // Until the application installs the assistant, and for members it
-    // leaves out, the model is unavailable and the rules find nothing.
-    void defaultsAndPartialInstall() {
-        const AssistantServices& before = AssistantServices::current();
+    // Until a model is given an assistant, and for members it leaves out, no
+    // model answers and the rules find nothing.
+    void defaultsAndPartialServices() {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        Library library(dir.filePath(QStringLiteral("library")));
+        QImage picture(40, 30, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(Qt::white);
+        CaptureDoc doc;
+        doc.width = picture.width();
+        doc.height = picture.height();
+        EditorModel model(doc, picture, library, settings);
+        const AssistantServices& before = model.assistant();
         QVERIFY(!before.modelReady());
         QVERIFY(before.plan(QStringLiteral("box Save"), {QStringLiteral("Save")}).isEmpty());
         QCOMPARE(before.describeByRule(PictureFacts{}), QStringLiteral("Screenshot."));
@@ -44,8 +57,8 @@ private Q_SLOTS:
         partial.plan = [](const QString&, const QStringList& lines) {
             return QList<PlannedMark>{{PlannedMark::Action::box, int(lines.size()) - 1, {}}};
         };
-        AssistantServices::install(partial);
-        const AssistantServices& now = AssistantServices::current();
+        model.setAssistant(partial);
+        const AssistantServices& now = model.assistant();
         QCOMPARE(now.plan(QString(), {"a", "b"}).value(0).line, 1);
 
         bool called = false;
@@ -58,7 +71,6 @@ private Q_SLOTS:
         drainEvents();
         QVERIFY(called);
         QVERIFY(!answer);
-        AssistantServices::install({});
     }
 
     void replyRunsOnTheMainThreadWhileItsContextLives() {

@@ -30,7 +30,7 @@ struct FakeAssistant {
     QList<QStringList> linesAsked;
     std::optional<PictureFacts> facts;
 
-    void install() {
+    AssistantServices services() {
         AssistantServices s;
         s.planMarks = [this](const QString&, const QStringList& lines, QObject* context,
                              AssistantServices::Done<QList<PlannedMark>> done) {
@@ -48,7 +48,7 @@ struct FakeAssistant {
             AssistantReply<QString>(context, std::move(done))(modelDescription);
         };
         s.describeByRule = [this](const PictureFacts&) { return ruleDescription; };
-        AssistantServices::install(s);
+        return s;
     }
 };
 
@@ -98,9 +98,8 @@ private Q_SLOTS:
     void init() {
         fx.reset();
         fake = FakeAssistant();
-        fake.install();
+        fx.assistant = fake.services();
     }
-    void cleanup() { AssistantServices::install(AssistantServices::unavailable()); }
 
     // ---- placing one planned mark -------------------------------------------------
 

@@ -8,6 +8,9 @@
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
+#include "editor/EditorWindows.h"
+#include "app/AppCommands.h"
+#include "app/Printing.h"
 #include "editor/StatusBar.h"
 #include "platform/Fonts.h"
 
@@ -44,12 +47,14 @@ class EditorWindowTest : public QObject {
     Q_OBJECT
 
     ModelFixture fixture;
+    AppCommands commands;
+    std::unique_ptr<EditorWindows> editors;
 
     EditorWindowController* openWindow(const QImage& picture, const QList<Annotation>& marks = {},
                                        const QString& app = QString()) {
         CaptureDoc doc = docFor(picture, marks);
         doc.app = app;
-        auto* c = EditorWindowController::present(fixture.model(doc, picture));
+        auto* c = editors->present(fixture.model(doc, picture));
         QApplication::processEvents();  // the first fit
         return c;
     }
@@ -65,12 +70,18 @@ class EditorWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { Fonts::registerAll(); }
 
+    void init() {
+        editors = std::make_unique<EditorWindows>(*fixture.library, *fixture.settings, commands,
+                                                  [](EditorModel&, QWidget*) {});
+    }
+
     void cleanup() {
-        for (EditorWindowController* c : EditorWindowController::open().values()) c->window()->close();
-        for (EditorWindowController* c : EditorWindowController::open().values()) c->window()->close();
+        for (EditorWindowController* c : editors->open().values()) c->window()->close();
+        for (EditorWindowController* c : editors->open().values()) c->window()->close();
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(EditorWindowController::open().isEmpty());
+        QVERIFY(editors->open().isEmpty());
+        editors.reset();
         fixture.reset();
     }
 
@@ -203,16 +214,16 @@ private Q_SLOTS:
         EditorWindowController* c = openWindow(solid(50, 50));
         const QUuid id = c->model().doc().id;
         CaptureDoc again = c->model().doc();
-        EditorWindowController* second = EditorWindowController::present(fixture.model(again, solid(50, 50)));
+        EditorWindowController* second = editors->present(fixture.model(again, solid(50, 50)));
         QCOMPARE(second, c);
-        EditorWindowController::show(id);
-        QCOMPARE(EditorWindowController::open().size(), 1);
-        EditorWindowController::show(QUuid::createUuid());  // not in the library: nothing
-        QCOMPARE(EditorWindowController::open().size(), 1);
+        editors->show(id);
+        QCOMPARE(editors->open().size(), 1);
+        editors->show(QUuid::createUuid());  // not in the library: nothing
+        QCOMPARE(editors->open().size(), 1);
 
         QPointer<EditorWindowController> gone(c);
         c->window()->close();
-        QVERIFY(EditorWindowController::open().isEmpty());
+        QVERIFY(editors->open().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!gone);
     }
@@ -249,11 +260,11 @@ private Q_SLOTS:
         connect(&c->model(), &EditorModel::messageShown, &listening, [&](const QString& text) { told << text; });
         breakLibrary();
         QVERIFY(!c->window()->close());
-        QCOMPARE(EditorWindowController::open().size(), 1);
+        QCOMPARE(editors->open().size(), 1);
         QCOMPARE(told.size(), 2);
         QVERIFY(told.last().contains(QStringLiteral("Close the window again")));
         QVERIFY(c->window()->close());
-        QVERIFY(EditorWindowController::open().isEmpty());
+        QVERIFY(editors->open().isEmpty());
     }
 
     // Closing while a text is typed keeps the text and saves it.
@@ -264,7 +275,7 @@ private Q_SLOTS:
         const QUuid id = c->model().doc().id;
         c->canvas()->beginEditing(text.id);
         c->canvas()->textField()->setText(QStringLiteral("typed"));
-        QVERIFY(EditorWindowController::closeAll());
+        QVERIFY(editors->closeAll());
         const std::optional<CaptureDoc> stored = fixture.library->doc(id);
         QVERIFY(stored);
         QCOMPARE(stored->annotations.value(0).text, QStringLiteral("typed"));
@@ -279,9 +290,15 @@ private Q_SLOTS:
         QCOMPARE(dialogs.window, c->window());
 
         QList<QImage> printed;
-        EditorWindowController::setPrintService([&](const QList<QImage>& pictures, QWidget*) { printed = pictures; });
+        QWidget* printedFor = nullptr;
+        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window) {
+                                  printed = pictures;
+                                  printedFor = window;
+                              },
+                              .chooseFile = {}});
         c->printDocument();
-        EditorWindowController::setPrintService({});
+        Printing::setDialogs({});
+        QCOMPARE(printedFor, c->window());
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.first().size(), QSize(70, 40));
     }

@@ -28,10 +28,7 @@ class ToolBarTest : public QObject {
 
 private Q_SLOTS:
     void init() { fx.reset(); }
-    void cleanup() {
-        AIButton::setOpener({});
-        ShareMenu::setLauncher({});
-    }
+    void cleanup() { ShareMenu::setLauncher({}); }
 
     void everyToolOnceInItsGroup() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
@@ -105,11 +102,10 @@ private Q_SLOTS:
         }
         EditorModel* given = nullptr;
         QWidget* anchor = nullptr;
-        AIButton::setOpener([&](EditorModel& model, QWidget* at) {
+        ToolBar bar(*m, [&](EditorModel& model, QWidget* at) {
             given = &model;
             anchor = at;
         });
-        ToolBar bar(*m);
         QVERIFY(bar.aiButton()->isEnabled());
         bar.aiButton()->click();
         QCOMPARE(given, m.get());

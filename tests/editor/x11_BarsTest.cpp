@@ -10,6 +10,8 @@
 #include "editor/BackgroundPopover.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
+#include "editor/EditorWindows.h"
+#include "app/AppCommands.h"
 #include "editor/EffectsPopover.h"
 #include "editor/RedactPanel.h"
 #include "editor/ShareMenu.h"
@@ -59,7 +61,7 @@ struct Harness : QWidget {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        tools = new ToolBar(m, this);
+        tools = new ToolBar(m, {}, this);
         style = new StyleBar(m, this);
         column->addWidget(tools);
         column->addWidget(line(this));
@@ -163,7 +165,9 @@ private Q_SLOTS:
         auto m = fx.stored(picture, {arrow, star});
         QVERIFY(m);
         EditorModel* model = m.get();
-        EditorWindowController* editor = EditorWindowController::present(std::move(m));
+        AppCommands commands;
+        EditorWindows editors(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {});
+        EditorWindowController* editor = editors.present(std::move(m));
         QVERIFY(editor);
         auto* tools = qobject_cast<ToolBar*>(editor->root()->toolBar());
         auto* style = qobject_cast<StyleBar*>(editor->root()->styleBar());
@@ -210,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(model->undo().undoText(), QStringLiteral("Smart Redact"));
         QTest::qWait(200);
         shoot(QStringLiteral("editor-redacted"), window);
-        QVERIFY(EditorWindowController::closeAll());
+        QVERIFY(editors.closeAll());
     }
 
     void shareMenuCopyPutsThePictureOnTheClipboard() {

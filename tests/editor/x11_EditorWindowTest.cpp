@@ -4,12 +4,14 @@
 // undoes and redoes, as a person would. Screenshots of the window at fit and
 // at 200 % are written beside the test program.
 
-#include "capture/EditorOpener.h"
+#include "app/AppCommands.h"
 #include "editing/Library.h"
 #include "editor/CanvasView.h"
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
+#include "editor/EditorWindows.h"
+#include "editing/Settings.h"
 #include "editor/StatusBar.h"
 #include "model/Renderer.h"
 #include "platform/Fonts.h"
@@ -82,6 +84,8 @@ class X11EditorWindowTest : public QObject {
     Q_OBJECT
 
     EditorWindowController* controller = nullptr;
+    AppCommands commands;
+    EditorWindows editors{Library::shared(), Settings::shared(), commands, [](EditorModel&, QWidget*) {}};
 
     QPoint screenPoint(QPointF picture) const {
         CanvasView* canvas = controller->canvas();
@@ -121,7 +125,7 @@ private Q_SLOTS:
     void initTestCase() { Fonts::registerAll(); }
 
     void cleanupTestCase() {
-        EditorWindowController::closeAll();
+        editors.closeAll();
         QTest::qWait(100);
     }
 
@@ -130,10 +134,9 @@ private Q_SLOTS:
                                                                     QStringLiteral("Quarterly report"),
                                                                     QStringLiteral("Window"), {});
         QVERIFY(doc);
-        EditorOpener::install([](const QUuid& id) { EditorWindowController::show(id); });
-        EditorOpener::show(doc->id);
-        QCOMPARE(EditorWindowController::open().size(), 1);
-        controller = EditorWindowController::open().value(doc->id);
+        editors.show(doc->id);
+        QCOMPARE(editors.open().size(), 1);
+        controller = editors.open().value(doc->id);
         QVERIFY(controller);
         QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
         QTest::qWait(400);
@@ -143,8 +146,8 @@ private Q_SLOTS:
         QCOMPARE(controller->window()->windowTitle(), QStringLiteral("Quarterly report"));
         QCOMPARE(controller->root()->statusBar()->sourceLabel()->text(), QStringLiteral("From Web Browser"));
         // Opening it again brings the same window forward.
-        EditorOpener::show(doc->id);
-        QCOMPARE(EditorWindowController::open().size(), 1);
+        editors.show(doc->id);
+        QCOMPARE(editors.open().size(), 1);
     }
 
     void drawEveryTool_data() {
@@ -246,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(controller);
         const QUuid id = controller->model().doc().id;
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
-        QTRY_VERIFY(EditorWindowController::open().isEmpty());
+        QTRY_VERIFY(editors.open().isEmpty());
         controller = nullptr;
         Library fresh(Library::shared().folder());
         const std::optional<CaptureDoc> stored = fresh.doc(id);

@@ -1,9 +1,8 @@
 // The context menu of a library cell, acting on a temporary library: what it
 // offers for one capture and for a selection, and what each action does.
 
-#include "capture/EditorOpener.h"
+#include "app/Printing.h"
 #include "library/LibraryView.h"
-#include "library/PrintingSeam.h"
 #include "library/TagPrompt.h"
 #include "library/TemplatePicker.h"
 #include "platform/OCR.h"
@@ -16,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,10 +59,7 @@ class LibraryMenuTest : public QObject {
     };
 
 private Q_SLOTS:
-    void cleanup() {
-        EditorOpener::install({});
-        PrintingSeam::install({}, {});
-    }
+    void cleanup() { Printing::setDialogs({}); }
 
     void itemsForOneCapture() {
         Four c;
@@ -70,9 +68,8 @@ private Q_SLOTS:
         QCOMPARE(texts(m.get()), (QStringList{"Open in Editor", "Copy", "Add to Favorites", "Add Tag…",
                                               "Copy Text in Picture", "-", "New from Template…", "Export as PDF…",
                                               "Print…", "Show in Files", "-", "Move to Trash"}));
-        // Without a printing service there is nothing to export or print with.
-        QVERIFY(!action(m.get(), "Export as PDF…")->isEnabled());
-        QVERIFY(!action(m.get(), "Print…")->isEnabled());
+        QVERIFY(action(m.get(), "Export as PDF…")->isEnabled());
+        QVERIFY(action(m.get(), "Print…")->isEnabled());
     }
 
     // A secondary click on a capture outside a selection of three acts on it
@@ -94,7 +91,7 @@ private Q_SLOTS:
         Four c;
         LibraryView view(c.f.lib());
         QList<QUuid> opened;
-        EditorOpener::install([&](const QUuid& id) { opened.append(id); });
+        connect(&view, &LibraryView::editorRequested, this, [&](const QUuid& id) { opened.append(id); });
         view.browser().setSelection({c.id(3), c.id(1), c.id(2)});
         std::unique_ptr<QMenu> m(view.menu(c.doc(1)));
         QVERIFY(action(m.get(), "Export 3 as One PDF…"));
@@ -239,26 +236,35 @@ private Q_SLOTS:
     // they were selected in.
     void exportAndPrintOldestFirst() {
         Four c;
-        QList<QUuid> exported;
+        QTemporaryDir out;
+        QStringList proposed;
         QList<QImage> printed;
-        QWidget* printWindow = reinterpret_cast<QWidget*>(1);
-        PrintingSeam::install([&](const QList<QUuid>& ids) { exported = ids; },
-                              [&](const QList<QImage>& pictures, QWidget* window) {
+        QWidget* printWindow = nullptr;
+        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window) {
                                   printed = pictures;
                                   printWindow = window;
-                              });
+                              },
+                              .chooseFile = [&](const QString& name) -> std::optional<QString> {
+                                  proposed << name;
+                                  return out.filePath(QStringLiteral("out.pdf"));
+                              }});
         LibraryView view(c.f.lib());
         view.browser().setSelection({c.id(4), c.id(1), c.id(3)});
         // One of them has lost its picture: printing leaves it out.
         QFile::remove(QDir(c.f.folder()).filePath(uuidText(c.id(3)) + ".png"));
         std::unique_ptr<QMenu> m(view.menu(c.doc(4)));
         action(m.get(), "Export 3 as One PDF…")->trigger();
-        QCOMPARE(exported, (QList<QUuid>{c.id(1), c.id(3), c.id(4)}));
+        QCOMPARE(proposed, QStringList{QStringLiteral("Pictova captures.pdf")});
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(out.filePath(QStringLiteral("out.pdf"))), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 2);
+        QCOMPARE(pdf.pagePointSize(0).width(), 110 * Printing::standardPointsPerPixel);
+        QCOMPARE(pdf.pagePointSize(1).width(), 140 * Printing::standardPointsPerPixel);
         action(m.get(), "Print 3…")->trigger();
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed[0].width(), 110);
         QCOMPARE(printed[1].width(), 140);
-        QCOMPARE(printWindow, nullptr);
+        QCOMPARE(printWindow, view.window());
     }
 
     void newFromTemplateTakesTheTargets() {

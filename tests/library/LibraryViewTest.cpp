@@ -1,7 +1,6 @@
 // The library browser as a widget, driven offscreen: the sidebar, the empty
 // states, the toolbar, clicks on the grid, drag data and thumbnails.
 
-#include "capture/EditorOpener.h"
 #include "library/LibraryGridModel.h"
 #include "library/LibraryGridView.h"
 #include "library/LibrarySidebar.h"
@@ -36,8 +35,6 @@ class LibraryViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { EditorOpener::install({}); }
-
     void emptyStates() {
         LibraryFixture f;
         LibraryView view(f.lib());
@@ -187,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWidget* vp = view.grid()->viewport();
         QList<QUuid> opened;
-        EditorOpener::install([&](const QUuid& id) { opened.append(id); });
+        connect(&view, &LibraryView::editorRequested, this, [&](const QUuid& id) { opened.append(id); });
 
         QTest::mouseClick(vp, Qt::LeftButton, {}, centreOf(view.grid(), ids[0]));
         QCOMPARE(view.browser().selection().toList(), QList<QUuid>{ids[0]});

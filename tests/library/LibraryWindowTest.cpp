@@ -5,12 +5,14 @@
 #include "library/LibraryView.h"
 #include "library/LibraryWindowController.h"
 #include "support/LibraryFixture.h"
+#include "app/AppCommands.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pictova;
@@ -19,11 +21,13 @@ using pictova::testing::LibraryFixture;
 class LibraryWindowTest : public QObject {
     Q_OBJECT
 
+    AppCommands commands;
+
 private Q_SLOTS:
     void firstShowIsCentred() {
         LibraryFixture f;
         QSettings store(f.home.filePath("settings.ini"), QSettings::IniFormat);
-        LibraryWindowController c(f.lib(), store);
+        LibraryWindowController c(f.lib(), store, commands);
         QMainWindow* w = c.window();
         QCOMPARE(w->windowTitle(), QStringLiteral("Pictova Library"));
         QCOMPARE(w->minimumSize(), QSize(720, 440));
@@ -42,14 +46,14 @@ private Q_SLOTS:
         LibraryFixture f;
         QSettings store(f.home.filePath("settings.ini"), QSettings::IniFormat);
         {
-            LibraryWindowController c(f.lib(), store);
+            LibraryWindowController c(f.lib(), store, commands);
             c.showWindow();
             QVERIFY(QTest::qWaitForWindowExposed(c.window()));
             c.window()->setGeometry(60, 80, 900, 600);
             c.window()->close();
         }
         QVERIFY(store.contains("PictovaLibrary"));
-        LibraryWindowController again(f.lib(), store);
+        LibraryWindowController again(f.lib(), store, commands);
         QCOMPARE(again.window()->geometry().size(), QSize(900, 600));
         QCOMPARE(again.window()->geometry().topLeft(), QPoint(60, 80));
     }
@@ -58,7 +62,7 @@ private Q_SLOTS:
         LibraryFixture f;
         const QUuid a = f.store(LibraryFixture::doc("Alpha", QDateTime::currentDateTime())).id;
         QSettings store(f.home.filePath("settings.ini"), QSettings::IniFormat);
-        LibraryWindowController c(f.lib(), store);
+        LibraryWindowController c(f.lib(), store, commands);
         c.showWindow();
         LibraryView* view = c.view();
         view->searchField()->setText("alp");
@@ -77,23 +81,26 @@ private Q_SLOTS:
         QCOMPARE(view->thumbSize(), 300.0);
     }
 
-    // The process's window, on the library and settings of this test's home.
-    void sharedControllerIsMadeOnce() {
+    // Showing and closing are announced (the application's presence follows
+    // them), and the view's requests to open an editor leave through the
+    // controller.
+    void showingClosingAndEditorRequestsAreAnnounced() {
         LibraryFixture f;
-        QVERIFY(!LibraryWindowController::shared());
-        QVERIFY(!LibraryWindowController::windowVisible());
-        LibraryWindowController::show();
-        LibraryWindowController* first = LibraryWindowController::shared();
-        QVERIFY(first);
-        QVERIFY(LibraryWindowController::windowVisible());
-        first->window()->close();
-        QVERIFY(!LibraryWindowController::windowVisible());
-        LibraryWindowController::show();
-        QCOMPARE(LibraryWindowController::shared(), first);
-        QVERIFY(LibraryWindowController::windowVisible());
-        int windows = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) windows += qobject_cast<QMainWindow*>(w) != nullptr;
-        QCOMPARE(windows, 1);
+        QSettings store(f.home.filePath("settings.ini"), QSettings::IniFormat);
+        LibraryWindowController c(f.lib(), store, commands);
+        QSignalSpy shown(&c, &LibraryWindowController::visibilityChanged);
+        QSignalSpy requested(&c, &LibraryWindowController::editorRequested);
+        QVERIFY(!c.windowVisible());
+        c.showWindow();
+        QVERIFY(c.windowVisible());
+        QCOMPARE(shown.size(), 1);
+        c.window()->close();
+        QTRY_COMPARE(shown.size(), 2);
+        QVERIFY(!c.windowVisible());
+        const QUuid id = QUuid::createUuid();
+        Q_EMIT c.view()->editorRequested(id);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().first().value<QUuid>(), id);
     }
 };
 

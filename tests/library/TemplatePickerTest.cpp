@@ -1,7 +1,6 @@
 // The template picker: which cards fit how many captures, the guide title
 // field, and what Create, Cancel, Return and Escape do.
 
-#include "capture/EditorOpener.h"
 #include "library/TemplateCard.h"
 #include "library/TemplatePicker.h"
 #include "support/LibraryFixture.h"
@@ -25,8 +24,6 @@ class TemplatePickerTest : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup() { EditorOpener::install({}); }
-
     void cardsForCounts_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("lines");  // one per card, in template order; "~" marks a faded card
@@ -108,9 +105,9 @@ private Q_SLOTS:
         const QUuid a = f.store(LibraryFixture::doc("a", t), Qt::red, QSize(300, 200)).id;
         const QUuid b = f.store(LibraryFixture::doc("b", t.addSecs(60)), Qt::blue, QSize(600, 400)).id;
         QList<QUuid> opened;
-        EditorOpener::install([&](const QUuid& id) { opened.append(id); });
         int closed = 0;
         TemplatePicker picker(f.lib(), {a, b}, [&] { ++closed; });
+        connect(&picker, &TemplatePicker::templateMade, this, [&](const QUuid& id) { opened.append(id); });
         picker.show();
         QTest::keyClick(picker.titleField(), Qt::Key_Return);  // Return in the field creates
         QCOMPARE(closed, 1);
@@ -123,6 +120,7 @@ private Q_SLOTS:
 
         // Before / after with the title typed: the title is not used.
         TemplatePicker second(f.lib(), {a, b}, [&] { ++closed; });
+        connect(&second, &TemplatePicker::templateMade, this, [&](const QUuid& id) { opened.append(id); });
         second.titleField()->setText("Ignored");
         second.choose(Template::beforeAfter);
         second.createButton()->click();
@@ -131,6 +129,7 @@ private Q_SLOTS:
 
         // A title of spaces stays as typed.
         TemplatePicker third(f.lib(), {b}, [&] { ++closed; });
+        connect(&third, &TemplatePicker::templateMade, this, [&](const QUuid& id) { opened.append(id); });
         third.titleField()->setText("  ");
         third.create();
         QCOMPARE(f.lib().doc(opened.last())->annotations.first().text, QStringLiteral("  "));
@@ -139,8 +138,8 @@ private Q_SLOTS:
     void nothingToBuildClosesQuietly() {
         LibraryFixture f;
         int opened = 0, closed = 0;
-        EditorOpener::install([&](const QUuid&) { ++opened; });
         TemplatePicker picker(f.lib(), someIds(2), [&] { ++closed; });
+        connect(&picker, &TemplatePicker::templateMade, this, [&](const QUuid&) { ++opened; });
         picker.create();
         QCOMPARE(closed, 1);
         QCOMPARE(opened, 0);

@@ -5,7 +5,7 @@
 // PICTOVA_SHOTS names a folder, pictures of the screen at each stage are
 // written there.
 
-#include "capture/EditorOpener.h"
+#include "app/AppCommands.h"
 #include "library/LibraryGridModel.h"
 #include "library/LibraryGridView.h"
 #include "library/LibrarySidebar.h"
@@ -128,9 +128,10 @@ private Q_SLOTS:
 
     void driveTheWindow() {
         QSettings store(f.home.filePath("settings.ini"), QSettings::IniFormat);
-        LibraryWindowController c(f.lib(), store);
+        AppCommands commands;
+        LibraryWindowController c(f.lib(), store, commands);
         QList<QUuid> opened;
-        EditorOpener::install([&](const QUuid& id) { opened.append(id); });
+        connect(&c, &LibraryWindowController::editorRequested, this, [&](const QUuid& id) { opened.append(id); });
         c.showWindow();
         QMainWindow* w = c.window();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -273,14 +274,14 @@ private Q_SLOTS:
         c.showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(view->searchField()->text(), QStringLiteral("log"));
-        EditorOpener::install({});
     }
 
     void emptyLibrary() {
         QTemporaryDir dir;
         Library empty(dir.filePath("Pictova"));
         QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-        LibraryWindowController c(empty, store);
+        AppCommands commands;
+        LibraryWindowController c(empty, store, commands);
         c.showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(c.window()));
         QCOMPARE(c.view()->grid()->emptyTitle(), QStringLiteral("No captures yet"));

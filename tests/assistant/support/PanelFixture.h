@@ -62,7 +62,7 @@ struct HeldAssistant {
     int plans = 0;
     int descriptions = 0;
 
-    void install() {
+    void install(EditorModel& model) {
         AssistantServices s;
         s.planMarks = [this](const QString&, const QStringList&, QObject*,
                              AssistantServices::Done<QList<PlannedMark>> done) {
@@ -76,7 +76,7 @@ struct HeldAssistant {
         s.modelReady = [] { return false; };
         s.plan = &AskParser::plan;
         s.describeByRule = &Describer::fallback;
-        AssistantServices::install(s);
+        model.setAssistant(s);
     }
     // Answers the jobs asked so far, each as an event of its own.
     void release() {

@@ -18,6 +18,7 @@ struct ModelFixture {
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<Library> library;
+    AssistantServices assistant = AssistantServices::unavailable();  // given to every model made
 
     ModelFixture() { reset(); }
 
@@ -29,7 +30,9 @@ struct ModelFixture {
     }
 
     std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) {
-        return std::make_unique<EditorModel>(doc, picture, *library, *settings);
+        auto made = std::make_unique<EditorModel>(doc, picture, *library, *settings);
+        made->setAssistant(assistant);
+        return made;
     }
 
     int generation = 0;

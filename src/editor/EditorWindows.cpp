@@ -1,0 +1,73 @@
+#include "editor/EditorWindows.h"
+
+#include "editing/Library.h"
+#include "editor/CanvasView.h"
+#include "editor/EditorWindowController.h"
+
+#include <QTimer>
+
+namespace pictova {
+
+EditorWindows::EditorWindows(Library& library, Settings& settings, AppCommands& commands,
+                             AIButton::Opener openAssistant, AssistantServices assistant, QObject* parent)
+    : QObject(parent),
+      library_(library),
+      settings_(settings),
+      commands_(commands),
+      openAssistant_(std::move(openAssistant)),
+      assistant_(std::move(assistant)) {
+    Q_ASSERT_X(bool(openAssistant_), "EditorWindows", "made without the assistant's opener");
+}
+
+EditorWindows::~EditorWindows() {
+    const QList<EditorWindowController*> left = open_.values();
+    open_.clear();
+    qDeleteAll(left);
+}
+
+void EditorWindows::show(const QUuid& id) {
+    if (EditorWindowController* existing = open_.value(id)) {
+        existing->raiseWindow();
+        return;
+    }
+    const std::optional<CaptureDoc> doc = library_.doc(id);
+    const std::optional<QImage> base = library_.baseImage(id);
+    if (!doc || !base) return;
+    auto model = std::make_unique<EditorModel>(*doc, *base, library_, settings_);
+    model->setAssistant(assistant_);
+    present(std::move(model));
+}
+
+EditorWindowController* EditorWindows::present(std::unique_ptr<EditorModel> model) {
+    if (!model) return nullptr;
+    const QUuid id = model->doc().id;
+    if (EditorWindowController* existing = open_.value(id)) {
+        existing->raiseWindow();
+        return existing;
+    }
+    auto* controller = new EditorWindowController(std::move(model), commands_, openAssistant_);
+    open_.insert(id, controller);
+    connect(controller, &EditorWindowController::closed, this, [this, id, controller] {
+        if (open_.value(id) == controller) open_.remove(id);
+        Q_EMIT openChanged();
+    });
+    Q_EMIT openChanged();
+    controller->raiseWindow();
+    controller->windowActivated();
+    // The first fit runs once the window is shown and laid out; it never
+    // enlarges the picture beyond 100 %.
+    QTimer::singleShot(0, controller, [controller] {
+        controller->zoomToFit(1 / controller->pixelRatio());
+        controller->canvas()->setFocus(Qt::OtherFocusReason);
+    });
+    return controller;
+}
+
+bool EditorWindows::closeAll() {
+    const QList<EditorWindowController*> controllers = open_.values();
+    for (EditorWindowController* c : controllers)
+        if (open_.values().contains(c)) c->window()->close();
+    return open_.isEmpty();
+}
+
+}  // namespace pictova

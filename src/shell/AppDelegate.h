@@ -1,0 +1,211 @@
+#pragma once
+// The application delegate: made by the shell, it decides at the end of
+// launching what this process is for, and in a normal launch owns the
+// capture engine, the global hot keys, the tray icon and the update timer. It runs the capture commands (AppDelegateCommands.cpp) and
+// takes every finished capture to the library, the clipboard, a saved copy
+// and the editor, thumbnail or message (AppDelegateCaptures.cpp).
+
+#include "shell/CaptureRoad.h"
+#include "shell/HotKeys.h"
+#include "capture/StepRecorder.h"
+#include "editing/AssistantServices.h"
+#include "editing/CaptureMode.h"
+#include "editing/KeyCombo.h"
+#include "model/CaptureDoc.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pictova {
+
+class AppCommands;
+class Capturer;
+class Library;
+class Settings;
+class SingleInstance;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // The runs that can replace a normal launch, handed in by the entry
+    // point (the documentation runs exist only in pictova-docs). Each answers true when it ran
+    // (the self-test) or has started (a documentation run, which ends the
+    // process itself).
+    struct Runs {
+        std::function<bool()> selfTest;
+        std::function<bool()> recipes;
+        std::function<bool()> uiShots;
+    };
+
+    // The application's windows, as the shell shows them. Every member is
+    // required.
+    struct Windows {
+        std::function<void()> showLibrary;      // shows the library window, made the first time
+        std::function<bool()> editorsOpen;      // an editor window is open
+        std::function<bool()> libraryVisible;   // the library window exists and is visible
+        std::function<void()> closeAllEditors;  // runs each open editor's close sequence
+        std::function<void()> showSettings;     // the settings window
+    };
+
+    // What the delegate takes from the rest of the application. The editor
+    // opener, the update check and the guides are required; other members
+    // left empty take the shared services of the process (see withDefaults).
+    struct Services {
+        Settings* settings = nullptr;
+        Library* library = nullptr;
+        HotKeyBackend* keys = nullptr;  // the X server's
+        Capturer* capturer = nullptr;   // else the delegate makes its own at a normal launch
+        // Starts a capture; by default the capturer's start().
+        std::function<void(CaptureMode, int delay, std::optional<CaptureOptions>)> startCapture;
+        std::function<bool()> stepRecording;  // a step recording is running
+        std::function<void()> startSteps;
+        std::function<void()> finishSteps;
+        std::function<bool()> trayAvailable;
+        std::function<bool()> screenReadable;  // the process may read the screen
+        std::function<void()> askScreenAccess;  // explains why it can't
+        // The update check itself (userInitiated).
+        std::function<void(bool)> checkForUpdates;
+        std::function<void()> openGuides;  // the guides page in the browser
+        std::function<void()> showAbout;
+        std::function<double()> now;  // seconds since 1970
+        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
+        std::function<void(const QImage&)> copyPicture;
+        std::function<void(const QString&)> copyText;
+        std::function<void(const QUuid&, const QImage&)> showThumbnail;
+        std::function<void(const QUuid&)> openEditor;
+        // Finds private details and gives the blur marks over them; nothing
+        // when the check can't run (no text recognition). Runs off the main
+        // thread.
+        std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate;
+        // The assistant that writes the captions of step guides.
+        AssistantServices assistant = AssistantServices::unavailable();
+        // The single-instance socket; empty path: none is used.
+        std::optional<QString> instancePath;
+        int debounceMs = 300;
+        int menuDelayMs = 150;
+        int updateIntervalMs = 4 * 60 * 60 * 1000;
+        int prepareAfterMs = 1000;  // from launch to preparing the first capture
+    };
+    static Services withDefaults(Services services);
+    // What a step recording started by the delegate takes: the guide is made
+    // in the delegate's library and opened with its editor opener.
+    static StepRecorder::Services stepServices(const Services& services);
+
+    // Queues finishLaunching() for the first turn of the event loop. The
+    // application's commands (shared by the menu bars) run the delegate's
+    // own, and the tray menu shows them.
+    AppDelegate(Runs runs, Services services, Windows windows, AppCommands& commands, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    const Windows& windows() const { return windows_; }
+    AppCommands& commands() const { return commands_; }
+
+    // Runs the self-test (and ends the application when it ran) or a documentation run when one is asked for;
+    // otherwise, unless another instance runs (which is asked to show its
+    // library, and this process ends with 0), starts the tray icon, the
+    // capture callbacks, the hot keys, their re-registration after changes,
+    // the update check and its timer, and the screen-access check.
+    void finishLaunching();
+    // What launching chose.
+    enum class Mode { pending, selfTest, documentation, handedOff, normal };
+    Mode mode() const { return mode_; }
+
+    // The application was opened again: shows the library window; answers
+    // false (nothing else is to happen).
+    bool handleReopen();
+    // Closing the last window never ends the application.
+    static bool shouldTerminateAfterLastWindowClosed() { return false; }
+
+    // Makes the application a tray-only accessory while no editor window is
+    // open and the library window is hidden, and a regular application
+    // otherwise. The shell calls it when those windows open and close.
+    void updateDockIcon();
+
+    // True when an automatic update check is due: more than a day since the
+    // last one, or the last one lies in the future (a clock set back).
+    static bool updateCheckDue(double lastCheck, double now);
+    // Checks for updates when the setting allows and a check is due.
+    void runUpdateCheckTest();
+
+    // Runs every open editor's close sequence, then ends the application.
+    void quit();
+
+    // Global shortcuts and commands.
+    QList<HotKeys::Shortcut> shortcutTable();
+    void registerShortcuts();
+    const QStringList& failedShortcuts() const { return failedShortcuts_; }
+    void perform(ShortcutAction action);
+    void run(const QUuid& presetID);
+    void menuCapture();
+    void menuScreen();
+    void menuScrolling();
+    void menuText();
+    void menuDelayed();
+    void menuSteps();
+    void menuLibrary();
+    void menuSettings();
+    void menuUpdates();
+    void menuGuides();
+    void showAbout();
+
+    // The road of a finished capture.
+    void handleCapture(const QImage& image, const QString& app, const QString& title, const QString& kind,
+                       const CaptureOptions& options);
+    void store(const QImage& image, const QString& app, const QString& title, const QString& kind,
+               const CaptureOptions& options, const QList<Annotation>& redactions,
+               CaptureRoad::PrivacyCheck check = CaptureRoad::PrivacyCheck::off);
+    // Writes the copy into the folder under a name no file had, never
+    // replacing one; the file name, or nothing when nothing was written.
+    std::optional<QString> saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
+                                    const QString& format);
+    // Grabbed text to the clipboard, with its message.
+    void textGrabbed(const QString& text);
+
+    Capturer* capturer() const { return capturer_; }
+    HotKeys* hotKeys() const { return hotKeys_.get(); }
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    // The tray icon's menu (empty until its items are filled in); null without a tray.
+    QMenu* statusMenu() const { return statusMenu_.get(); }
+    const QTimer* updateTimer() const { return updateTimer_; }
+    const QTimer& registerDebounce() const { return debounce_; }
+    const Services& services() const { return s_; }
+
+private:
+    void launchNormally();
+    void makeStatusItem();
+    void startCapture(CaptureMode mode, int delay);
+    void later(std::function<void()> work);
+    void toggleSteps();
+    Settings& settings() const;
+    Library& library() const;
+
+    Runs runs_;
+    Services s_;
+    Windows windows_;
+    AppCommands& commands_;
+    Mode mode_ = Mode::pending;
+    Capturer* capturer_ = nullptr;
+    std::unique_ptr<HotKeys> hotKeys_;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    std::unique_ptr<QMenu> statusMenu_;
+    QStringList failedShortcuts_;
+    QTimer debounce_;
+    QTimer* updateTimer_ = nullptr;
+    SingleInstance* instance_ = nullptr;
+    bool editorsClosed_ = false;
+};
+
+}  // namespace pictova

@@ -1,0 +1,97 @@
+#include "shell/Shell.h"
+
+#include "app/AppCommands.h"
+#include "app/SettingsWindow.h"
+#include "assistant/AIEngine.h"
+#include "assistant/AIPanel.h"
+#include "assistant/Assistant.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
+#include "editor/EditorWindows.h"
+#include "library/LibraryWindowController.h"
+#include "platform/Fonts.h"
+#include "shell/HotKeys.h"
+#include "shell/Product.h"
+#include "shell/UpdateChecker.h"
+
+#include <QAction>
+#include <QDesktopServices>
+
+namespace pictova {
+
+Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* parent)
+    : QObject(parent),
+      library_(services.library ? *services.library : Library::shared()),
+      settings_(services.settings ? *services.settings : Settings::shared()),
+      commands_(new AppCommands(this)),
+      editors_(new EditorWindows(library_, settings_, *commands_,
+                                 [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); },
+                                 Assistant::services(AIEngine::shared()), this)) {
+    Fonts::registerAll();
+    services.assistant = Assistant::services(AIEngine::shared());
+
+    services.library = &library_;
+    services.settings = &settings_;
+    QPointer<Shell> self(this);
+    if (!services.openEditor)
+        services.openEditor = [self](const QUuid& id) {
+            if (self) self->openEditor(id);
+        };
+    if (!services.checkForUpdates) services.checkForUpdates = [](bool userInitiated) { UpdateChecker::check(userInitiated); };
+    if (!services.openGuides) services.openGuides = [] { QDesktopServices::openUrl(Product::guides()); };
+
+    AppDelegate::Windows windows;
+    windows.showLibrary = [self] {
+        if (self) self->showLibrary();
+    };
+    windows.editorsOpen = [self] { return self && !self->editors_->open().isEmpty(); };
+    windows.libraryVisible = [self] { return self && self->libraryWindow_ && self->libraryWindow_->windowVisible(); };
+    windows.closeAllEditors = [self] {
+        if (self) self->editors_->closeAll();
+    };
+    windows.showSettings = [self] {
+        if (self) self->showSettings();
+    };
+    delegate_ = new AppDelegate(std::move(runs), std::move(services), std::move(windows), *commands_, this);
+    connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
+}
+
+Shell::~Shell() {
+    // Windows go before the delegate whose services they may still call.
+    delete settingsWindow_.data();
+    delete libraryWindow_.data();
+    delete editors_;
+    editors_ = nullptr;
+}
+
+void Shell::openEditor(const QUuid& id) { editors_->show(id); }
+
+void Shell::showLibrary() {
+    if (!libraryWindow_) {
+        libraryWindow_ = new LibraryWindowController(library_, settings_.store(), *commands_, this);
+        connect(libraryWindow_, &LibraryWindowController::editorRequested, this, &Shell::openEditor);
+        connect(libraryWindow_, &LibraryWindowController::visibilityChanged, delegate_, &AppDelegate::updateDockIcon);
+    }
+    libraryWindow_->showWindow();
+}
+
+void Shell::showSettings() {
+    if (!settingsWindow_) {
+        SettingsServices services;
+        services.settings = &settings_;
+        services.libraryFolder = library_.folder();
+        services.modelStatus = [] { return AIEngine::shared().status(); };
+        QPointer<AppDelegate> d(delegate_);
+        services.hotKeys.unregisterAll = [d] {
+            if (d && d->hotKeys()) d->hotKeys()->unregisterAll();
+        };
+        services.hotKeys.registerAll = [d] {
+            if (d) d->registerShortcuts();
+        };
+        services.hotKeys.failed = [d] { return d ? d->failedShortcuts() : QStringList(); };
+        settingsWindow_ = new SettingsWindowController(std::move(services), this);
+    }
+    settingsWindow_->show();
+}
+
+}  // namespace pictova

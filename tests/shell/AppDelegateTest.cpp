@@ -1,0 +1,227 @@
+#include "shell/AppDelegate.h"
+#include "support/ShellRig.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/Presence.h"
+
+using namespace pictova;
+using namespace pictova::testing;
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aSelfTestThatRanEndsTheApplication() {
+        int runs = 0;
+        ShellRig rig;
+        AppDelegate delegate({.selfTest = [&] {
+            ++runs;
+            return true;
+        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.commands);
+        QCOMPARE(runs, 0);  // not before the event loop turns
+        // Ends the loop with 7 should the delegate not end it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(60 * 1000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runs, 1);
+        QCOMPARE(delegate.mode(), AppDelegate::Mode::selfTest);
+        QVERIFY(!delegate.hotKeys());
+    }
+
+    void withoutASelfTestTheLaunchGoesOn() {
+        int runs = 0;
+        ShellRig rig;
+        AppDelegate delegate({.selfTest = [&] {
+            ++runs;
+            return false;
+        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.commands);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 7);
+        QCOMPARE(runs, 1);
+        QCOMPARE(delegate.mode(), AppDelegate::Mode::normal);
+    }
+
+    void documentationRunsStopTheLaunch_data() {
+        QTest::addColumn<bool>("recipes");
+        QTest::addColumn<bool>("uiShots");
+        QTest::addColumn<int>("uiShotsAsked");
+        QTest::addColumn<bool>("normal");
+        QTest::newRow("recipes") << true << false << 0 << false;
+        QTest::newRow("interface pictures") << false << true << 1 << false;
+        QTest::newRow("neither") << false << false << 1 << true;
+    }
+    void documentationRunsStopTheLaunch() {
+        QFETCH(bool, recipes);
+        QFETCH(bool, uiShots);
+        QFETCH(int, uiShotsAsked);
+        QFETCH(bool, normal);
+        ShellRig rig;
+        rig.tray = true;
+        int asked = 0;
+        AppDelegate& d = rig.launch({.selfTest = [] { return false; },
+                                     .recipes = [&] { return recipes; },
+                                     .uiShots = [&] {
+                                         ++asked;
+                                         return uiShots;
+                                     }});
+        QCOMPARE(asked, uiShotsAsked);
+        QCOMPARE(d.mode(), normal ? AppDelegate::Mode::normal : AppDelegate::Mode::documentation);
+        QCOMPARE(d.statusItem() != nullptr, normal);
+        QCOMPARE(d.hotKeys() != nullptr, normal);
+        QCOMPARE(d.updateTimer() != nullptr, normal);
+        QCOMPARE(rig.keys.held() > 0, normal);
+    }
+
+    void aNormalLaunchSetsEverythingUp() {
+        ShellRig rig;
+        rig.tray = true;
+        AppDelegate& d = rig.launch();
+        QVERIFY(d.statusItem());
+        QCOMPARE(d.statusItem()->toolTip(), QStringLiteral("Pictova"));
+        QVERIFY(d.statusItem()->contextMenu());
+        QCOMPARE(rig.libraryShown, 0);  // the tray is the presence
+        QVERIFY(rig.capturer->onCaptured);
+        QVERIFY(rig.capturer->onText);
+        QCOMPARE(rig.keys.held(), 7);
+        QVERIFY(d.updateTimer()->isActive());
+        QCOMPARE(d.updateTimer()->interval(), 4 * 60 * 60 * 1000);
+        QCOMPARE(rig.screenAsks, 0);
+        QVERIFY(!AppDelegate::shouldTerminateAfterLastWindowClosed());
+    }
+
+    void withoutATrayTheLibraryShows() {
+        ShellRig rig;
+        rig.tray = false;
+        rig.screenReadable = false;
+        AppDelegate& d = rig.launch();
+        QVERIFY(!d.statusItem());
+        QCOMPARE(rig.libraryShown, 1);
+        QCOMPARE(rig.screenAsks, 1);  // and the launch went on
+        QCOMPARE(rig.keys.held(), 7);
+    }
+
+    void reopeningShowsTheLibrary() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        const int before = rig.libraryShown;
+        QVERIFY(!d.handleReopen());
+        QVERIFY(!d.handleReopen());
+        QCOMPARE(rig.libraryShown, before + 2);
+    }
+
+    void updateCheckTiming_data() {
+        QTest::addColumn<double>("last");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("never checked") << 0.0 << 1'800'000'000.0 << true;
+        QTest::newRow("exactly a day ago") << 1'800'000'000.0 - 86400 << 1'800'000'000.0 << false;
+        QTest::newRow("a day and a second ago") << 1'800'000'000.0 - 86401 << 1'800'000'000.0 << true;
+        QTest::newRow("an hour ago") << 1'800'000'000.0 - 3600 << 1'800'000'000.0 << false;
+        QTest::newRow("just now") << 1'800'000'000.0 << 1'800'000'000.0 << false;
+        QTest::newRow("in the future") << 1'800'000'000.0 + 5 << 1'800'000'000.0 << true;
+    }
+    void updateCheckTiming() {
+        QFETCH(double, last);
+        QFETCH(double, now);
+        QFETCH(bool, due);
+        QCOMPARE(AppDelegate::updateCheckDue(last, now), due);
+    }
+
+    void theLaunchChecksForUpdatesWhenDue_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("ago");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("never checked") << true << -1.0 << 1;
+        QTest::newRow("checked today") << true << 600.0 << 0;
+        QTest::newRow("clock set back") << true << -3600.0 << 1;
+        QTest::newRow("turned off") << false << -1.0 << 0;
+    }
+    void theLaunchChecksForUpdatesWhenDue() {
+        QFETCH(bool, enabled);
+        QFETCH(double, ago);
+        QFETCH(int, checks);
+        ShellRig rig;
+        rig.settings.setCheckForUpdates(enabled);
+        if (ago != -1.0) rig.settings.setLastUpdateCheck(rig.now - ago);
+        AppDelegate& d = rig.launch();
+        QCOMPARE(rig.updateChecks.size(), checks);
+        for (bool user : rig.updateChecks) QVERIFY(!user);
+        // The timer, scheduled in every case, repeats the same test.
+        QVERIFY(d.updateTimer()->isActive());
+        rig.updateChecks.clear();
+        rig.settings.setLastUpdateCheck(rig.now - 2 * 86400);
+        d.runUpdateCheckTest();
+        QCOMPARE(rig.updateChecks.size(), enabled ? 1 : 0);
+    }
+
+    void aBurstOfChangesRegistersOnce() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QCOMPARE(rig.keys.grabs, 7);  // the launch registers once
+        QVERIFY(!d.registerDebounce().isActive());
+        QCOMPARE(d.registerDebounce().interval(), 300);
+
+        QMap<QString, KeyCombo> shortcuts;
+        shortcuts.insert(QStringLiteral("area"), KeyCombo{3, 0x1800});
+        rig.settings.setShortcuts(shortcuts);
+        Preset p;
+        p.key = 4;
+        rig.settings.setPresets({p});
+        shortcuts.insert(QStringLiteral("area"), KeyCombo{5, 0x1800});
+        rig.settings.setShortcuts(shortcuts);
+        QVERIFY(d.registerDebounce().isActive());
+        QCOMPARE(rig.keys.grabs, 7);  // nothing yet
+
+        QTRY_VERIFY(!d.registerDebounce().isActive());
+        QCOMPARE(rig.keys.grabs, 7 + 8);  // once: seven actions and the preset
+        QVERIFY(rig.keys.press(5, 0x1800));
+        QCOMPARE(rig.starts.size(), 1);
+        QVERIFY(!rig.keys.press(3, 0x1800));
+    }
+
+    void theDockRuleFollowsTheWindows() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        Presence& presence = Presence::shared();
+        int activations = 0;
+        presence.activate = [&] { ++activations; };
+        presence.apply(Presence::Policy::accessory);
+
+        d.updateDockIcon();
+        QCOMPARE(presence.policy(), Presence::Policy::accessory);
+        rig.editorsOpen = true;
+        d.updateDockIcon();
+        QCOMPARE(presence.policy(), Presence::Policy::regular);
+        QCOMPARE(activations, 1);
+        d.updateDockIcon();  // nothing changed: no second activation
+        QCOMPARE(activations, 1);
+        rig.editorsOpen = false;
+        rig.libraryVisible = true;
+        d.updateDockIcon();
+        QCOMPARE(presence.policy(), Presence::Policy::regular);
+        rig.libraryVisible = false;
+        d.updateDockIcon();
+        QCOMPARE(presence.policy(), Presence::Policy::accessory);
+        QCOMPARE(activations, 1);
+        presence.activate = &Presence::raiseNewestWindow;
+    }
+
+    void quittingClosesTheEditorsFirst() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        int closedBeforeLoopEnded = -1;
+        QTimer::singleShot(0, [&] { d.quit(); });
+        QCoreApplication::exec();
+        closedBeforeLoopEnded = rig.editorsClosed;
+        QCOMPARE(closedBeforeLoopEnded, 1);  // once, though aboutToQuit also fired
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"

@@ -1,0 +1,188 @@
+// The application as the program builds it: the real shell on a library and
+// settings of a temporary folder, offscreen, with only the hot keys, the
+// screen and the tray standing in. Each case follows a road from the part
+// the user touches to what they get, through the shell's own wiring.
+
+#include "shell/Shell.h"
+
+#include "app/AppCommands.h"
+#include "app/MainMenu.h"
+#include "assistant/AIPanel.h"
+#include "capture/Capturer.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
+#include "editor/AIButton.h"
+#include "editor/EditorRoot.h"
+#include "editor/EditorWindowController.h"
+#include "editor/EditorWindows.h"
+#include "editor/ToolBar.h"
+#include "library/LibraryView.h"
+#include "support/ShellRig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+namespace {
+
+QImage solid(int w, int h, QColor c) {
+    QImage i(w, h, QImage::Format_RGBA8888_Premultiplied);
+    i.fill(c);
+    return i;
+}
+
+QAction* action(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// A shell on its own folder, launched: no tray, so the library window shows.
+struct Launched {
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    Library library{dir.filePath(QStringLiteral("library"))};
+    FakeKeys keys;
+    Capturer capturer{Capturer::Services{}};
+    std::unique_ptr<Shell> shell;
+
+    Launched() {
+        settings.setPresets({});
+        AppDelegate::Services s;
+        s.settings = &settings;
+        s.library = &library;
+        s.keys = &keys;
+        s.capturer = &capturer;
+        s.trayAvailable = [] { return false; };
+        s.screenReadable = [] { return true; };
+        s.checkForUpdates = [](bool) {};
+        s.instancePath = QString();
+        s.message = [](const QString&, const QString&, double) {};
+        shell = std::make_unique<Shell>(
+            AppDelegate::Runs{.selfTest = [] { return false; }, .recipes = {}, .uiShots = {}}, s);
+    }
+    ~Launched() { shell.reset(); }
+
+    QUuid add(const QString& title) {
+        const auto doc = library.add(solid(320, 200, QColor(40, 90, 160)), QStringLiteral("Files"), title,
+                                     QStringLiteral("Window"), {});
+        return doc ? doc->id : QUuid();
+    }
+};
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void launchingShowsTheLibraryWithoutATray() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        QVERIFY(app.shell->libraryWindow());
+        QVERIFY(app.shell->libraryWindow()->windowVisible());
+        QVERIFY(app.keys.held() > 0);
+    }
+
+    // A finished step recording, with the services the delegate gives every
+    // recording it starts, leaves the steps and a guide, and opens the guide.
+    void aStepRecordingEndsInItsGuideOpenInAnEditor() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        const StepRecorder::Services steps = AppDelegate::stepServices(app.shell->delegate().services());
+        QVERIFY(steps.makeGuide);
+        QList<StepRecorder::Step> recorded;
+        for (int i = 0; i < 3; ++i) {
+            StepRecorder::Step step;
+            step.image = solid(400, 260, QColor(200, 60 * i, 40));
+            step.click = QPointF(100 + 40 * i, 120);
+            step.app = QStringLiteral("Files");
+            step.window = QStringLiteral("Documents");
+            step.caption = QStringLiteral("Click here in Files.");
+            recorded.append(step);
+        }
+        steps.makeGuide(recorded);
+        QTRY_COMPARE(app.shell->editors().open().size(), 1);
+        const QUuid guide = app.shell->editors().open().keys().first();
+        const auto doc = app.library.doc(guide);
+        QVERIFY(doc);
+        QCOMPARE(doc->kind, QStringLiteral("Template"));
+        QVERIFY(doc->tags.contains(QStringLiteral("Step Capture")));
+        QCOMPARE(app.library.docs().size(), 4);
+        EditorWindowController* editor = app.shell->editors().open().value(guide);
+        QVERIFY(editor->window()->isVisible());
+    }
+
+    // A cell's menu in the library window prints and exports, and opens its
+    // capture in an editor of the shell's.
+    void aLibraryCellPrintsExportsAndOpens() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        const QUuid id = app.add(QStringLiteral("Quarterly report"));
+        LibraryView* view = app.shell->libraryWindow()->view();
+        std::unique_ptr<QMenu> menu(view->menu(*app.library.doc(id)));
+        for (const char* item : {"Print…", "Export as PDF…", "Open in Editor"}) {
+            QAction* a = action(menu.get(), QString::fromUtf8(item));
+            QVERIFY2(a, item);
+            QVERIFY2(a->isEnabled(), item);
+        }
+        action(menu.get(), QStringLiteral("Open in Editor"))->trigger();
+        QCOMPARE(app.shell->editors().open().size(), 1);
+        QVERIFY(app.shell->editors().open().contains(id));
+    }
+
+    // The assistant's button of a real editor opens the assistant's panel.
+    void theEditorsAssistantButtonOpensThePanel() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        const QUuid id = app.add(QStringLiteral("Settings page"));
+        app.shell->openEditor(id);
+        EditorWindowController* editor = app.shell->editors().open().value(id);
+        QVERIFY(editor);
+        auto* tools = qobject_cast<ToolBar*>(editor->root()->toolBar());
+        QVERIFY(tools);
+        QVERIFY(tools->aiButton()->isEnabled());
+        tools->aiButton()->click();
+        QTRY_VERIFY(editor->window()->findChild<AIPanel*>() || [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->findChild<AIPanel*>()) return true;
+            return false;
+        }());
+    }
+
+    // The menu bar of every window holds the shell's own commands, which do
+    // what the tray's items do.
+    void theApplicationCommandsReachTheShell() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        const QUuid id = app.add(QStringLiteral("Dashboard"));
+        app.shell->openEditor(id);
+        EditorWindowController* editor = app.shell->editors().open().value(id);
+        auto* bar = editor->window()->findChild<MainMenu*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->item(QStringLiteral("Pictova"), QStringLiteral("Settings…")), app.shell->commands().settings);
+        QCOMPARE(bar->item(QStringLiteral("File"), QStringLiteral("Open Library")), app.shell->commands().openLibrary);
+        auto* libraryBar = app.shell->libraryWindow()->window()->findChild<MainMenu*>();
+        QVERIFY(libraryBar);
+        QCOMPARE(libraryBar->item(QStringLiteral("Pictova"), QStringLiteral("Settings…")), app.shell->commands().settings);
+
+        QVERIFY(!app.shell->settingsWindow());
+        bar->item(QStringLiteral("Pictova"), QStringLiteral("Settings…"))->trigger();
+        QVERIFY(app.shell->settingsWindow());
+        QVERIFY(app.shell->settingsWindow()->window()->isVisible());
+
+        app.shell->libraryWindow()->window()->close();
+        QTRY_VERIFY(!app.shell->libraryWindow()->windowVisible());
+        bar->item(QStringLiteral("File"), QStringLiteral("Open Library"))->trigger();
+        QVERIFY(app.shell->libraryWindow()->windowVisible());
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"

@@ -1,0 +1,207 @@
+#include "shell/StatusMenu.h"
+
+#include "support/ShellRig.h"
+
+#include <QMenu>
+#include <QTest>
+
+using namespace pictova;
+using namespace pictova::testing;
+
+namespace {
+
+QStringList titles(const QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QAction* find(const QMenu& menu, const QString& title) {
+    for (QAction* a : menu.actions())
+        if (a->text() == title) return a;
+    return nullptr;
+}
+
+QImage picture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
+    img.fill(QColor(30, 120, 200));
+    return img;
+}
+
+}  // namespace
+
+class StatusMenuTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withNothingStoredTheMenuHasItsFixedItems() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QCOMPARE(titles(menu), (QStringList{"Capture Area or Window", "Capture Full Screen", "Scrolling Capture",
+                                            "Step Capture", "Capture in 5 Seconds", "Grab Text", "-", "Open Library",
+                                            "-", "Check for Updates\u2026", "Settings\u2026", "Pictova Guides",
+                                            "Quit Pictova"}));
+        for (QAction* a : menu.actions()) QVERIFY(a->isEnabled());
+        QCOMPARE(find(menu, "Quit Pictova")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(find(menu, "Grab Text")->property("symbol").toString(), QStringLiteral("text.viewfinder"));
+    }
+
+    void itemsRunTheDelegatesCommands() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        rig.updateChecks.clear();  // the launch's own
+        find(menu, "Check for Updates\u2026")->trigger();
+        QCOMPARE(rig.updateChecks, QList<bool>{true});
+        find(menu, "Settings\u2026")->trigger();
+        QCOMPARE(rig.settingsShown, 1);
+        find(menu, "Pictova Guides")->trigger();
+        QCOMPARE(rig.guides, 1);
+        const int shown = rig.libraryShown;  // without a tray the launch shows it too
+        find(menu, "Open Library")->trigger();
+        QCOMPARE(rig.libraryShown, shown + 1);
+        find(menu, "Capture Full Screen")->trigger();
+        QTRY_COMPARE(rig.starts.size(), 1);
+        QCOMPARE(rig.starts.first().mode, CaptureMode::screen);
+
+        // The step item follows the recording.
+        find(menu, "Step Capture")->trigger();
+        QCOMPARE(rig.stepsStarted, 1);
+        StatusMenu::fill(menu, d);
+        QVERIFY(find(menu, "Finish Step Capture"));
+        find(menu, "Finish Step Capture")->trigger();
+        QCOMPARE(rig.stepsFinished, 1);
+    }
+
+    void shortcutsShowBesideTheCaptureItems() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QMap<QString, KeyCombo> shortcuts;
+        shortcuts.insert(QStringLiteral("area"), KeyCombo{-1, 0});
+        shortcuts.insert(QStringLiteral("screen"), KeyCombo{96, 0});  // F5
+        rig.settings.setShortcuts(shortcuts);
+        rig.settings.setDelaySeconds(12);
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QVERIFY(find(menu, "Capture Area or Window")->shortcut().isEmpty());
+        QVERIFY(find(menu, "Capture Full Screen")->shortcut().isEmpty());
+        QVERIFY(find(menu, "Capture in 12 Seconds"));
+        const QString name = KeyCombo::keyName(1);
+        if (!name.startsWith(QLatin1Char('#')))  // a layout names the S key
+            QCOMPARE(find(menu, "Scrolling Capture")->shortcut(),
+                     QKeySequence(QStringLiteral("Ctrl+Shift+") + name.toUpper()));
+    }
+
+    void keyEquivalents_data() {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<uint>("mods");
+        QTest::addColumn<bool>("none");
+        QTest::newRow("off") << qint64(-1) << 0x1200u << true;
+        QTest::newRow("F5") << qint64(96) << 0x1200u << true;
+        QTest::newRow("Return") << qint64(36) << 0x100u << true;
+        QTest::newRow("Space") << qint64(49) << 0x1000u << true;
+        QTest::newRow("left arrow") << qint64(123) << 0x1000u << true;
+    }
+    void keyEquivalents() {
+        QFETCH(qint64, code);
+        QFETCH(uint, mods);
+        QFETCH(bool, none);
+        QCOMPARE(StatusMenu::keyEquivalent(KeyCombo{code, mods}).isEmpty(), none);
+    }
+
+    void presetsHaveTheirOwnSubmenu() {
+        ShellRig rig;
+        Preset docs;
+        docs.name = QStringLiteral("Docs & notes");
+        docs.key = 2;
+        docs.mode = CaptureMode::screen;
+        Preset plain;
+        plain.name = QStringLiteral("Plain");
+        plain.key = 0;
+        rig.settings.setPresets({docs, plain});
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QCOMPARE(titles(menu).mid(5, 3), (QStringList{"Grab Text", "Presets", "-"}));
+        QMenu* presets = find(menu, "Presets")->menu();
+        QVERIFY(presets);
+        QCOMPARE(titles(*presets), (QStringList{"Docs && notes", "Plain", "-", "Edit Presets\u2026"}));
+        QAction* first = presets->actions().first();
+        QCOMPARE(first->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+2")));
+        QVERIFY(presets->actions()[1]->shortcut().isEmpty());
+        QCOMPARE(first->toolTip(), docs.summary());
+        QCOMPARE(first->property("symbol").toString(), QStringLiteral("display"));
+        QCOMPARE(first->data().toUuid(), docs.id);
+
+        first->trigger();
+        QVERIFY(rig.starts.isEmpty());  // not at once: the menu closes first
+        QTRY_COMPARE(rig.starts.size(), 1);
+        QCOMPARE(rig.starts.first().mode, CaptureMode::screen);
+        QVERIFY(rig.starts.first().options);
+        QCOMPARE(rig.starts.first().options->preset, QStringLiteral("Docs & notes"));
+
+        presets->actions().last()->trigger();
+        QCOMPARE(rig.settingsShown, 1);
+    }
+
+    void recentCapturesListTheFiveNewest() {
+        ShellRig rig;
+        QList<QUuid> ids;
+        for (int i = 0; i < 8; ++i) {
+            auto doc = rig.library->add(picture(400, 100), QString(), i == 7 ? QString() : QStringLiteral("Shot %1 & co").arg(i),
+                                        QStringLiteral("Area"), {});
+            QVERIFY(doc);
+            ids.prepend(doc->id);
+        }
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QMenu* recent = find(menu, "Recent Captures")->menu();
+        QVERIFY(recent);
+        QCOMPARE(recent->actions().size(), 5);
+        QStringList expected;
+        for (int i = 0; i < 5; ++i) expected << rig.library->doc(ids[i])->displayName().replace("&", "&&");
+        QCOMPARE(titles(*recent), expected);
+        QCOMPARE(recent->actions().first()->text(), QStringLiteral("Area"));  // no title, no application
+        QVERIFY(!recent->actions().first()->icon().isNull());
+        recent->actions()[2]->trigger();
+        QCOMPARE(rig.editors, QList<QUuid>{ids[2]});
+    }
+
+    void recentPictureSizes_data() {
+        QTest::addColumn<QSizeF>("thumb");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::newRow("wide") << QSizeF(400, 100) << QSizeF(80, 20);
+        QTest::newRow("tall") << QSizeF(100, 400) << QSizeF(10, 40);
+        QTest::newRow("square") << QSizeF(64, 64) << QSizeF(40, 40);
+        QTest::newRow("two to one") << QSizeF(160, 80) << QSizeF(80, 40);
+        QTest::newRow("empty") << QSizeF(0, 0) << QSizeF();
+    }
+    void recentPictureSizes() {
+        QFETCH(QSizeF, thumb);
+        QFETCH(QSizeF, shown);
+        QCOMPARE(StatusMenu::recentPictureSize(thumb), shown);
+    }
+
+    void theMenuFollowsChangesWithoutOpening() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::attach(menu, d);
+        QVERIFY(!find(menu, "Recent Captures"));
+        rig.settings.setDelaySeconds(9);
+        QTRY_VERIFY(find(menu, "Capture in 9 Seconds"));
+        QVERIFY(rig.library->add(picture(40, 40), QStringLiteral("App"), QString(), QStringLiteral("Window"), {}));
+        QTRY_VERIFY(find(menu, "Recent Captures"));
+        Preset p;
+        p.name = QStringLiteral("Fresh");
+        rig.settings.setPresets({p});
+        QTRY_VERIFY(find(menu, "Presets"));
+    }
+};
+
+QTEST_MAIN(StatusMenuTest)
+#include "StatusMenuTest.moc"

@@ -1,0 +1,148 @@
+#pragma once
+// A delegate on a settings file and a library of a temporary folder, with
+// every service it calls replaced by one that records the call, and hot keys
+// grabbed from a fake that can refuse combinations and press them.
+
+#include "app/AppCommands.h"
+#include "shell/AppDelegate.h"
+#include "capture/Capturer.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pictova::testing {
+
+class FakeKeys : public HotKeyBackend {
+public:
+    QSet<QPair<qint64, uint32_t>> taken;  // refused, as if another program had them
+    int grabs = 0;
+
+    std::optional<quint64> grab(qint64 keyCode, uint32_t modifiers, std::function<void()> pressed) override {
+        ++grabs;
+        const QPair<qint64, uint32_t> key(keyCode, modifiers);
+        if (taken.contains(key)) return std::nullopt;
+        for (const auto& h : held_)
+            if (h.first == key) return std::nullopt;
+        held_.insert(next_, {key, std::move(pressed)});
+        return next_++;
+    }
+    void release(quint64 handle) override { held_.remove(handle); }
+
+    // Presses the combination; false when nothing holds it.
+    bool press(qint64 keyCode, uint32_t modifiers) {
+        for (auto it = held_.begin(); it != held_.end(); ++it)
+            if (it->first == QPair<qint64, uint32_t>(keyCode, modifiers)) {
+                auto action = it->second;
+                action();
+                return true;
+            }
+        return false;
+    }
+    int held() const { return int(held_.size()); }
+
+private:
+    QHash<quint64, QPair<QPair<qint64, uint32_t>, std::function<void()>>> held_;
+    quint64 next_ = 1;
+};
+
+struct Start {
+    CaptureMode mode;
+    int delay;
+    std::optional<CaptureOptions> options;
+};
+
+struct Message {
+    QString text, symbol;
+    double seconds;
+};
+
+struct ShellRig {
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    std::unique_ptr<Library> library = std::make_unique<Library>(dir.filePath(QStringLiteral("library")));
+    FakeKeys keys;
+    std::unique_ptr<Capturer> capturer = std::make_unique<Capturer>(Capturer::Services{});
+
+    QList<Start> starts;
+    QList<Message> messages;
+    QList<bool> updateChecks;
+    QList<QImage> copiedPictures;
+    QStringList copiedTexts;
+    QList<QUuid> editors;
+    QList<QUuid> thumbnails;
+    int libraryShown = 0, settingsShown = 0, stepsStarted = 0, stepsFinished = 0, editorsClosed = 0, guides = 0,
+        abouts = 0, screenAsks = 0;
+    bool recording = false, tray = false, screenReadable = true, editorsOpen = false, libraryVisible = false;
+    double now = 1'800'000'000;
+    std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate = [](const QImage&) {
+        return std::optional<QList<Annotation>>(QList<Annotation>{});
+    };
+    AppCommands commands;
+    std::unique_ptr<AppDelegate> delegate;
+
+    ShellRig() { settings.setPresets({}); }
+
+    AppDelegate::Services services() {
+        AppDelegate::Services s;
+        s.settings = &settings;
+        s.library = library.get();
+        s.keys = &keys;
+        s.capturer = capturer.get();
+        s.startCapture = [this](CaptureMode m, int d, std::optional<CaptureOptions> o) { starts.append({m, d, o}); };
+        s.stepRecording = [this] { return recording; };
+        s.startSteps = [this] {
+            ++stepsStarted;
+            recording = true;
+        };
+        s.finishSteps = [this] {
+            ++stepsFinished;
+            recording = false;
+        };
+        s.trayAvailable = [this] { return tray; };
+        s.screenReadable = [this] { return screenReadable; };
+        s.askScreenAccess = [this] { ++screenAsks; };
+        s.checkForUpdates = [this](bool user) { updateChecks.append(user); };
+        s.openGuides = [this] { ++guides; };
+        s.showAbout = [this] { ++abouts; };
+        s.now = [this] { return now; };
+        s.message = [this](const QString& t, const QString& sym, double sec) { messages.append({t, sym, sec}); };
+        s.copyPicture = [this](const QImage& i) { copiedPictures.append(i); };
+        s.copyText = [this](const QString& t) { copiedTexts.append(t); };
+        s.showThumbnail = [this](const QUuid& id, const QImage&) { thumbnails.append(id); };
+        s.openEditor = [this](const QUuid& id) { editors.append(id); };
+        s.findPrivate = [this](const QImage& i) { return findPrivate(i); };
+        s.instancePath = QString();
+        s.menuDelayMs = 150;
+        return s;
+    }
+
+    AppDelegate::Windows windows() {
+        AppDelegate::Windows w;
+        w.showLibrary = [this] { ++libraryShown; };
+        w.editorsOpen = [this] { return editorsOpen; };
+        w.libraryVisible = [this] { return libraryVisible; };
+        w.closeAllEditors = [this] { ++editorsClosed; };
+        w.showSettings = [this] { ++settingsShown; };
+        return w;
+    }
+
+    // Makes the delegate and finishes launching at once.
+    AppDelegate& launch(AppDelegate::Runs runs = {}) {
+        delegate = std::make_unique<AppDelegate>(std::move(runs), services(), windows(), commands);
+        delegate->finishLaunching();
+        return *delegate;
+    }
+
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const Message& m : messages) out.append(m.text);
+        return out;
+    }
+};
+
+}  // namespace pictova::testing
