@@ -662,8 +662,10 @@ private Q_SLOTS:
         const QJsonObject record = landed.first();
         QCOMPARE(record.value(QStringLiteral("kind")).toString(), QStringLiteral("Window"));
         QCOMPARE(record.value(QStringLiteral("title")).toString(), QStringLiteral("Orange"));
-        QCOMPARE(tagsOf(record), QStringList{QStringLiteral("Window for docs")});
-        QVERIFY(record.value(QStringLiteral("effects")).toObject().value(QStringLiteral("shadow")).toBool());
+        // Tagged and given its shadow once stored, so the record is written twice.
+        const auto stored = [&] { return library_.record(record.value(QStringLiteral("id")).toString()).value_or(QJsonObject()); };
+        QTRY_COMPARE(tagsOf(stored()), QStringList{QStringLiteral("Window for docs")});
+        QVERIFY(stored().value(QStringLiteral("effects")).toObject().value(QStringLiteral("shadow")).toBool());
         const QSize window = orange_.frame.size();
         QCOMPARE(sizeOf(record), window);
         // The copy is the finished picture: the window with its shadow round it.
