@@ -37,7 +37,11 @@ public:
     void undo() override {
         after_ = model_->doc_;
         model_->restore(before_);
+        // A step taken back for good leaves the stack once undone.
+        if (dropped_) setObsolete(true);
     }
+
+    void drop() { dropped_ = true; }
 
     void redo() override {
         // The first redo is the push itself: the change is still to be made.
@@ -49,6 +53,7 @@ private:
     EditorModel* model_;
     CaptureDoc before_;
     std::optional<CaptureDoc> after_;
+    bool dropped_ = false;
 };
 
 EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
@@ -105,12 +110,38 @@ void EditorModel::checkpoint(const QString& name) {
         // The step stays open until the event being handled is over.
         QMetaObject::invokeMethod(this, [this] {
             closePending_ = false;
-            closeUndoGroup();
+            if (holds_ == 0) closeUndoGroup();
         }, Qt::QueuedConnection);
     }
 }
 
 void EditorModel::closeUndoGroup() { openStep_ = nullptr; }
+
+EditorModel::StepHold::StepHold(EditorModel& model) : model_(&model) {
+    model.closeUndoGroup();
+    ++model.holds_;
+}
+
+EditorModel::StepHold::~StepHold() { end(); }
+
+void EditorModel::StepHold::end() {
+    if (!model_) return;
+    if (--model_->holds_ == 0) model_->closeUndoGroup();
+    model_ = nullptr;
+}
+
+void EditorModel::StepHold::discard() {
+    if (!model_) return;
+    EditorModel& m = *model_;
+    const int top = m.undo_->index();
+    // The open step is one this hold started (the hold closed the one before,
+    // and undo or redo would have closed it too) when it is the newest.
+    if (m.openStep_ && top == m.undo_->count() && m.undo_->command(top - 1) == m.openStep_) {
+        static_cast<Step*>(const_cast<QUndoCommand*>(m.openStep_))->drop();
+        m.undo_->undo();
+    }
+    end();
+}
 
 void EditorModel::restore(const CaptureDoc& doc) {
     closeUndoGroup();

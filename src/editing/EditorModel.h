@@ -30,6 +30,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -91,6 +92,26 @@ public:
     // restores the oldest copy and carries the newest name. Call it before the
     // change it records.
     void checkpoint(const QString& name);
+    // Keeps the step that checkpoints join open while it lives, so that all
+    // a dialog changes while it is up is one step (a colour panel reports
+    // many colours on the way to the one the user keeps). It starts a step of
+    // its own. Undo and redo meanwhile still end the step they find open.
+    class StepHold {
+    public:
+        explicit StepHold(EditorModel& model);
+        // Ends the hold; what it recorded stays one step.
+        ~StepHold();
+        StepHold(const StepHold&) = delete;
+        StepHold& operator=(const StepHold&) = delete;
+        // Takes back the step made during the hold, with its changes, and
+        // leaves no trace of it in the history (no redo either), when it is
+        // still the newest step; otherwise leaves the history alone.
+        void discard();
+
+    private:
+        void end();
+        QPointer<EditorModel> model_;
+    };
     // After every change of the document: rebuilds the working picture when its
     // pipeline key changed (and then forgets the pixellated copy and the text
     // lines), drops vanished ids from the selection, redraws, and schedules the
@@ -445,6 +466,8 @@ private:
     const QUndoCommand* openStep_ = nullptr;
     bool pushing_ = false;
     bool closePending_ = false;
+    // Live StepHolds: while any does, the open step stays open past the event.
+    int holds_ = 0;
     bool restoring_ = false;
 };
 

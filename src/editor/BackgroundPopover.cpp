@@ -56,6 +56,13 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     colorLine->addWidget(colorSpinner_);
     well_ = new ColorWell(false, colorRow_);
     connect(well_, &ColorWell::delivered, this, [this](const QColor& c) { model_.setBgColor(RGBA(c)); });
+    // Cancelling the panel puts back the colour from before; when none was
+    // known yet, it is looked for again.
+    connect(well_, &ColorWell::panelOpened, this, [this] { colorBefore_ = model_.bgColor(); });
+    connect(well_, &ColorWell::cancelled, this, [this] {
+        model_.setBgColor(colorBefore_);
+        if (!colorBefore_) model_.detectBackgroundColor();
+    });
     colorLine->addWidget(well_);
     column->addWidget(colorRow_);
 

@@ -4,6 +4,7 @@
 // picture's main subject, and restores the background again.
 
 #include "editor/Popover.h"
+#include "model/CaptureDoc.h"
 
 #include <QUuid>
 
@@ -51,6 +52,8 @@ private:
     EditorModel& model_;
     std::function<void()> close_;
     std::optional<QUuid> maskID_;
+    // The model's colour when the colour panel opened.
+    std::optional<RGBA> colorBefore_;
     Segmented* mode_;
     QLabel* description_;
     QWidget* colorRow_;

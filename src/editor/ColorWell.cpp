@@ -1,6 +1,8 @@
 #include "editor/ColorWell.h"
 
+#include "editing/EditorModel.h"
 #include "editor/BarControls.h"
+#include "editor/Popover.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -8,11 +10,30 @@
 
 namespace pictova {
 
+// The undo step a visit holds open (the model's hold, while the model lives).
+struct ColorWell::Hold {
+    explicit Hold(EditorModel& model) : step(model) {}
+    EditorModel::StepHold step;
+};
+
 ColorWell::ColorWell(bool alpha, QWidget* parent) : QAbstractButton(parent), alpha_(alpha) {
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Color"));
     connect(this, &QAbstractButton::clicked, this, &ColorWell::openPanel);
 }
+
+ColorWell::~ColorWell() {
+    // The panel belongs to another window; with nothing left to report to it goes too.
+    if (panel_) {
+        panel_->disconnect(this);
+        panel_->hide();
+        panel_->deleteLater();
+    }
+}
+
+QColorDialog* ColorWell::panel() const { return panel_ && panel_->isVisible() ? panel_.data() : nullptr; }
+
+void ColorWell::keepOneStep(EditorModel& model) { model_ = &model; }
 
 void ColorWell::setColor(const QColor& c) {
     if (c == color_) return;
@@ -24,26 +45,54 @@ void ColorWell::setColor(const QColor& c) {
     }
 }
 
+QColor ColorWell::own(const QColor& c) const { return alpha_ ? c : QColor(c.red(), c.green(), c.blue()); }
+
+void ColorWell::deliver(const QColor& c) {
+    if (!c.isValid()) return;
+    color_ = own(c);
+    deliveredAny_ = true;
+    update();
+    Q_EMIT delivered(color_);
+}
+
 void ColorWell::openPanel() {
+    if (panel()) {
+        panel_->raise();
+        panel_->activateWindow();
+        return;
+    }
     if (!panel_) {
-        // One panel per well, alive while shown; every colour it reports counts.
-        auto* d = new QColorDialog(color_, window());
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setOption(QColorDialog::NoButtons);
+        // Made once and kept, hidden, between visits.
+        auto* d = new QColorDialog(color_, Popover::dialogParent(this));
         d->setOption(QColorDialog::ShowAlphaChannel, alpha_);
         d->setOption(QColorDialog::DontUseNativeDialog);
         d->setWindowTitle(QStringLiteral("Colors"));
-        connect(d, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
-            if (!c.isValid()) return;
-            color_ = alpha_ ? c : QColor(c.red(), c.green(), c.blue());
-            update();
-            Q_EMIT delivered(color_);
-        });
+        connect(d, &QColorDialog::currentColorChanged, this, &ColorWell::deliver);
+        connect(d, &QDialog::finished, this, [this](int result) { finish(result == QDialog::Accepted); });
         panel_ = d;
+    } else {
+        const QSignalBlocker quiet(panel_.data());
+        panel_->setCurrentColor(color_);
     }
-    panel_->show();
-    panel_->raise();
-    panel_->activateWindow();
+    before_ = color_;
+    deliveredAny_ = false;
+    if (model_) hold_ = std::make_unique<Hold>(*model_);
+    if (Popover* p = Popover::of(this)) p->keepOpenWhile(panel_);
+    Q_EMIT panelOpened();
+    panel_->open();
+}
+
+void ColorWell::finish(bool kept) {
+    if (kept) {
+        // OK with a colour the panel did not report yet (it reports as it goes).
+        if (own(panel_->currentColor()) != color_) deliver(panel_->currentColor());
+    } else if (deliveredAny_) {
+        color_ = before_;
+        update();
+        Q_EMIT cancelled();
+    }
+    if (hold_ && !kept) hold_->step.discard();
+    hold_.reset();
 }
 
 void ColorWell::paintEvent(QPaintEvent*) {

@@ -56,6 +56,7 @@ EffectsPopover::EffectsPopover(EditorModel& model, QWidget* parent) : QWidget(pa
     form_->addRow(QStringLiteral("Width"), width_);
 
     color_ = new ColorWell(true, this);
+    color_->keepOneStep(model_);
     connect(color_, &ColorWell::delivered, this,
             [this](const QColor& c) { editEffects(model_, [c](Effects& e) { e.borderColor = RGBA(c); }); });
     auto* colorHolder = new QWidget(this);

@@ -2,7 +2,8 @@
 // The finishing effects of the whole picture: border (width, colour), drop
 // shadow, rounded corners, and the picture's colour filter. `EffectsMenu` is
 // the style bar's button that opens them in a popover; every value a control
-// delivers is one edit of the document with its own undo step.
+// delivers is one edit of the document with its own undo step, except that a
+// visit to the colour panel is one step however many colours it reports.
 
 #include "editor/Popover.h"
 

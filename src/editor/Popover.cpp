@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,6 +26,88 @@ Popover::Popover(QWidget* anchor) : QFrame(anchor, Qt::Popup), anchor_(anchor), 
     setInset(16);
     layout_->setSpacing(12);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Popover::~Popover() {
+    // Dialogs may outlive the popover; they must not call back into it.
+    for (QObject* d : std::as_const(holders_)) {
+        d->removeEventFilter(this);
+        disconnect(d, nullptr, this, nullptr);
+    }
+}
+
+Popover* Popover::of(QWidget* w) {
+    for (QWidget* at = w; at; at = at->parentWidget())
+        if (auto* p = qobject_cast<Popover*>(at)) return p;
+    return nullptr;
+}
+
+QWidget* Popover::dialogParent(QWidget* w) {
+    QWidget* top = w ? w->window() : nullptr;
+    while (auto* p = qobject_cast<Popover*>(top)) {
+        if (!p->anchor()) break;
+        top = p->anchor()->window();
+    }
+    return top;
+}
+
+void Popover::keepOpenWhile(QWidget* dialog) {
+    if (!dialog || holders_.contains(dialog)) return;
+    holders_.append(dialog);
+    dialog->installEventFilter(this);
+    connect(dialog, &QObject::destroyed, this, [this](QObject* d) { letGo(d); });
+    hold();
+}
+
+void Popover::letGo(QObject* dialog) {
+    if (!holders_.removeOne(dialog)) return;
+    dialog->removeEventFilter(this);
+    disconnect(dialog, nullptr, this, nullptr);
+    release();
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Hide && holders_.contains(watched)) letGo(watched);
+    return QFrame::eventFilter(watched, e);
+}
+
+Popover::Hold::Hold(QWidget* inside) : popover_(Popover::of(inside)) {
+    if (popover_) popover_->hold();
+}
+
+Popover::Hold::~Hold() {
+    if (popover_) popover_->release();
+}
+
+void Popover::hold() {
+    if (holds_++ == 0 && isVisible()) setHeldLook(true);
+}
+
+void Popover::release() {
+    if (holds_ == 0 || --holds_ > 0) return;
+    // A popover closed meanwhile stays closed.
+    if (heldLook_ && isVisible()) setHeldLook(false);
+}
+
+void Popover::setHeldLook(bool held) {
+    heldLook_ = held;
+    const QPoint at = pos();
+    // Changing the kind of window hides it for a moment: that is no closing.
+    // It gets a new native window too: the window manager may still be
+    // letting go of the old one, which then stays unmapped.
+    switching_ = true;
+    setWindowFlags(held ? Qt::Tool | Qt::FramelessWindowHint : Qt::Popup);
+    if (QWindow* w = windowHandle()) w->destroy();
+    switching_ = false;
+    // The new native window takes the shape afresh.
+    clearMask();
+    if (held) {
+        move(at);
+        setMask(QRegion(outline().toFillPolygon().toPolygon()));
+        show();
+    } else {
+        open();
+    }
 }
 
 void Popover::setInset(int inset) { layout_->setContentsMargins(inset, inset + kArrow, inset, inset); }
@@ -99,7 +182,7 @@ void Popover::mousePressEvent(QMouseEvent* e) {
 
 void Popover::hideEvent(QHideEvent* e) {
     QFrame::hideEvent(e);
-    if (!closedSent_) {
+    if (!switching_ && !closedSent_) {
         closedSent_ = true;
         Q_EMIT closed();
     }

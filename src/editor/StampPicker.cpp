@@ -199,9 +199,16 @@ void StampPicker::choose(const QString& ref) {
 
 void StampPicker::addImages() {
     const QString message = QStringLiteral("Choose images to use as stamps");
-    const QStringList paths = filePicker() ? filePicker()(this, message, fileFilter())
-                                           : QFileDialog::getOpenFileNames(this, message, QString(), fileFilter());
-    if (paths.isEmpty()) return;
+    QWidget* parent = Popover::dialogParent(this);
+    QPointer<StampPicker> self(this);
+    QStringList paths;
+    {
+        // The picker stays open under the file chooser, and after it.
+        const Popover::Hold open(this);
+        paths = filePicker() ? filePicker()(parent, message, fileFilter())
+                             : QFileDialog::getOpenFileNames(parent, message, QString(), fileFilter());
+    }
+    if (!self || paths.isEmpty()) return;
     const QStringList added = Stamps::addCustom(paths);
     custom_ = Stamps::custom();
     rebuild();

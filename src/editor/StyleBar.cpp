@@ -145,8 +145,13 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     }
     well_ = new ColorWell(true, this);
     well_->setToolTip(QStringLiteral("More colors"));
+    well_->keepOneStep(model_);
     connect(well_, &ColorWell::delivered, this,
             [this](const QColor& c) { model_.setStyle([c](Style& st) { st.color = RGBA(c); }); });
+    // Cancelling the panel puts the colour from before back, exactly.
+    connect(well_, &ColorWell::panelOpened, this, [this] { colorBefore_ = model_.style().color; });
+    connect(well_, &ColorWell::cancelled, this,
+            [this] { model_.setStyle([c = colorBefore_](Style& st) { st.color = c; }); });
     colours->addWidget(well_);
     row->addLayout(colours);
 

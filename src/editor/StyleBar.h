@@ -95,6 +95,8 @@ private:
     QuickStyleChips* chips_;
     QList<Swatch*> swatches_;
     ColorWell* well_;
+    // The style colour when the colour panel opened.
+    RGBA colorBefore_;
     QWidget* widthGroup_;
     FineSlider* width_;
     QLabel* widthValue_;

@@ -150,6 +150,80 @@ private Q_SLOTS:
         QCOMPARE(m->undo().count(), 2);
     }
 
+    // While a hold lives the checkpoints of many events join one step; ending
+    // it keeps that step, discarding takes it back without a trace. A hold
+    // that recorded nothing takes back nothing, not even the step before it.
+    void aHoldMakesOneStepAcrossEvents_data() {
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("kept") << 3 << false;
+        QTest::newRow("discarded") << 3 << true;
+        QTest::newRow("nothing recorded, discarded") << 0 << true;
+    }
+    void aHoldMakesOneStepAcrossEvents() {
+        QFETCH(int, edits);
+        QFETCH(bool, discard);
+        const QImage picture = solid(400, 300);
+        auto m = fx.model(docFor(picture), picture);
+        addMark(*m, Annotation::Kind::rect, QPointF(10, 10));
+        const CaptureDoc before = m->doc();
+        {
+            EditorModel::StepHold hold(*m);
+            for (int i = 1; i <= edits; ++i) {
+                m->checkpoint(QStringLiteral("Title"));
+                m->editDoc().title = QString::number(i);
+                m->changed();
+                endEvent();
+            }
+            QCOMPARE(m->undo().count(), edits ? 2 : 1);
+            if (discard) hold.discard();
+        }
+        const bool kept = edits && !discard;
+        QCOMPARE(m->doc().title, kept ? QString::number(edits) : QString());
+        QCOMPARE(m->undo().count(), kept ? 2 : 1);
+        QVERIFY(!m->undo().canRedo());
+        QCOMPARE(m->doc().annotations.size(), 1);
+        if (kept) {
+            m->undo().undo();
+            QCOMPARE(m->doc(), before);
+            m->undo().redo();
+            QCOMPARE(m->doc().title, QString::number(edits));
+        }
+        // After the hold a checkpoint is a step of its own again.
+        addMark(*m, Annotation::Kind::arrow, QPointF(50, 50));
+        addMark(*m, Annotation::Kind::arrow, QPointF(90, 90));
+        QCOMPARE(m->undo().count(), kept ? 4 : 3);
+    }
+
+    // Undo during a hold ends the held step; discarding afterwards leaves the
+    // undone step for redo, and later edits still join one new step.
+    void undoDuringAHold() {
+        const QImage picture = solid(400, 300);
+        auto m = fx.model(docFor(picture), picture);
+        EditorModel::StepHold hold(*m);
+        m->checkpoint(QStringLiteral("Title"));
+        m->editDoc().title = QStringLiteral("First");
+        m->changed();
+        endEvent();
+        m->undo().undo();
+        QCOMPARE(m->doc().title, QString());
+        hold.discard();
+        QVERIFY(m->undo().canRedo());
+        m->undo().redo();
+        QCOMPARE(m->doc().title, QStringLiteral("First"));
+
+        EditorModel::StepHold again(*m);
+        for (const QString& title : {QStringLiteral("Second"), QStringLiteral("Third")}) {
+            m->checkpoint(QStringLiteral("Title"));
+            m->editDoc().title = title;
+            m->changed();
+            endEvent();
+        }
+        QCOMPARE(m->undo().count(), 2);
+        m->undo().undo();
+        QCOMPARE(m->doc().title, QStringLiteral("First"));
+    }
+
     void undoLeavesNoSelectionOfVanishedMarks() {
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture), picture);

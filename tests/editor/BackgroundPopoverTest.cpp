@@ -114,11 +114,61 @@ private Q_SLOTS:
         QCOMPARE(p.toleranceValue()->text(), QStringLiteral("100%"));
         p.connectedSwitch()->click();
         QVERIFY(!m->bgConnected());
-        p.colorWell()->openPanel();
-        p.colorWell()->panel()->setCurrentColor(QColor(0, 200, 0, 40));
-        p.colorWell()->panel()->close();
-        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 200, 0))));  // no opacity here
+    }
+
+    // The colour well of the open popover: the popover stays open while the
+    // panel is up and is a popup again afterwards; each colour reaches the
+    // model at once, without opacity and without an undo step. Cancel puts
+    // back the colour from before, or "none yet", which is then looked for again.
+    void colourPanelVisit_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("OK") << true << true;
+        QTest::newRow("OK, none found") << true << false;
+        QTest::newRow("Cancel") << false << true;
+        QTest::newRow("Cancel, none found") << false << false;
+    }
+    void colourPanelVisit() {
+        QFETCH(bool, kept);
+        QFETCH(bool, known);
+        CaptureDoc doc;
+        doc.width = 80;
+        doc.height = 60;
+        auto m = fx.model(doc, QImage());  // a detection that finds nothing
+        QWidget window;
+        auto* button = new BackgroundButton(*m, &window);
+        window.show();
+        button->click();
+        drain();
+        QVERIFY(!m->bgDetecting() && !m->bgColor());
+        const std::optional<RGBA> before = known ? std::optional(RGBA(QColor(250, 250, 0))) : std::nullopt;
+        m->setBgColor(before);
+        QPointer<BackgroundPanel> p = button->panel();
+        QVERIFY(p);
+
+        QTest::mouseClick(p->colorWell(), Qt::LeftButton);
+        QColorDialog* panel = p->colorWell()->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), &window);
+        QVERIFY(button->popover()->held() && button->popover()->isVisible());
+        panel->setCurrentColor(QColor(0, 200, 0, 40));
+        endEvent();
+        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 200, 0))));
+        panel->setCurrentColor(QColor(0, 0, 255));
+        endEvent();
+        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 0, 255))));
+        if (kept) panel->accept();
+        else panel->reject();
+        QCOMPARE(m->bgDetecting(), !kept && !known);
+        settle();
+
+        QVERIFY(button->shown());
+        QCOMPARE(button->panel(), p.data());
+        QCOMPARE(button->popover()->windowType(), Qt::Popup);
+        QCOMPARE(m->bgColor(), kept ? std::optional(RGBA(QColor(0, 0, 255))) : before);
+        QCOMPARE(p->colorWell()->color(), kept ? QColor(0, 0, 255) : known ? QColor(250, 250, 0) : QColor(Qt::white));
         QCOMPARE(m->undo().count(), 0);
+        drain();
     }
 
     // A colour chosen while the detection ran stays; a detection that finds
@@ -136,13 +186,18 @@ private Q_SLOTS:
         auto m = fx.model(doc, empty ? QImage() : solid(80, 60, Qt::yellow));
         BackgroundButton button(*m);
         button.click();
-        BackgroundPanel* p = button.panel();
+        QPointer<BackgroundPanel> p = button.panel();
+        QVERIFY(p);
         if (!empty) {
             p->colorWell()->openPanel();
             p->colorWell()->panel()->setCurrentColor(QColor(0, 0, 255));
-            p->colorWell()->panel()->close();
+            p->colorWell()->panel()->accept();
         }
         drain();
+        settle();
+        // The popover is still open, with the same panel.
+        QVERIFY(button.shown());
+        QCOMPARE(button.panel(), p.data());
         QVERIFY(!m->bgDetecting());
         QVERIFY(p->colorSpinner()->isHidden());
         if (empty) {

@@ -56,7 +56,7 @@ private Q_SLOTS:
         p.colorWell()->openPanel();
         p.colorWell()->panel()->setCurrentColor(QColor(200, 10, 10, 100));
         endEvent();
-        p.colorWell()->panel()->close();
+        p.colorWell()->panel()->accept();
         p.shadowBox()->click();
         endEvent();
         p.cornerSlider()->setValue(p.cornerSlider()->maximum());
@@ -88,6 +88,100 @@ private Q_SLOTS:
         p.filterPicker()->activated(0);
         QVERIFY(!m->doc().filter);
         QCOMPARE(m->undo().undoText(), QStringLiteral("Filter"));
+    }
+
+    // The colour well of the open popover: the panel belongs to the window
+    // under the popover, which stays open meanwhile (not a popup, so the
+    // panel can take clicks) and is a popup again afterwards, with the same
+    // content. Every colour shows at once; the visit is one "Effects" step,
+    // or none when cancelled.
+    void colourPanelVisit_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void colourPanelVisit() {
+        QFETCH(bool, kept);
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        QWidget window;
+        auto* button = new EffectsMenu(*m, &window);
+        window.show();
+        button->click();
+        QPointer<EffectsPopover> p = button->panel();
+        QVERIFY(p);
+        p->borderBox()->click();
+        endEvent();
+        const CaptureDoc before = m->doc();
+
+        QTest::mouseClick(p->colorWell(), Qt::LeftButton);
+        QColorDialog* panel = p->colorWell()->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), &window);
+        QVERIFY(panel->isVisible());
+        Popover* popover = button->popover();
+        QVERIFY(button->shown() && popover->isVisible());
+        QVERIFY(popover->held());
+        QVERIFY(popover->windowType() != Qt::Popup);
+
+        const QList<QColor> colours{QColor(200, 10, 10), QColor(10, 200, 10, 128), QColor(10, 10, 200, 60)};
+        for (const QColor& c : colours) {
+            panel->setCurrentColor(c);
+            endEvent();
+            QCOMPARE(m->doc().effects.borderColor.toQColor(), c);
+        }
+        if (kept) panel->accept();
+        else panel->reject();
+        settle();
+
+        QVERIFY(!p->colorWell()->panel());
+        QVERIFY(button->shown() && popover->isVisible());
+        QCOMPARE(button->popover(), popover);
+        QCOMPARE(button->panel(), p.data());
+        QVERIFY(!popover->held());
+        QCOMPARE(popover->windowType(), Qt::Popup);
+        if (kept) {
+            QCOMPARE(m->doc().effects.borderColor.toQColor(), colours.last());
+            QCOMPARE(stepNames(*m), QStringList(2, QStringLiteral("Effects")));
+            m->undo().undo();
+            QCOMPARE(m->doc(), before);
+        } else {
+            QCOMPARE(m->doc(), before);
+            QCOMPARE(stepNames(*m), QStringList{QStringLiteral("Effects")});
+            QVERIFY(!m->undo().canRedo());
+        }
+        QCOMPARE(p->colorWell()->color(), m->doc().effects.borderColor.toQColor());
+
+        // Still a popup that answers its keys.
+        QTest::keyClick(popover, Qt::Key_Escape);
+        QVERIFY(!button->shown());
+    }
+
+    // The popover closing under an open panel takes the panel with it; the
+    // colours it delivered stay one step, and later edits are steps of their own.
+    void popoverClosedUnderAnOpenPanel() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        QWidget window;
+        auto* button = new EffectsMenu(*m, &window);
+        window.show();
+        button->click();
+        button->panel()->borderBox()->click();
+        endEvent();
+        button->panel()->colorWell()->openPanel();
+        QPointer<QColorDialog> panel = button->panel()->colorWell()->panel();
+        QVERIFY(panel);
+        panel->setCurrentColor(QColor(200, 10, 10));
+        endEvent();
+        button->closePopover();
+        QVERIFY(!button->shown());
+        settle();
+        QVERIFY(!panel);
+        QCOMPARE(m->doc().effects.borderColor.toQColor(), QColor(200, 10, 10));
+        m->setFilter(PictureFilter::sepia);
+        endEvent();
+        m->setFilter(PictureFilter::invert);
+        endEvent();
+        QCOMPARE(stepNames(*m), (QStringList{QStringLiteral("Effects"), QStringLiteral("Effects"),
+                                             QStringLiteral("Filter"), QStringLiteral("Filter")}));
     }
 
     void filterLabelsAndAnUnknownStoredFilter() {

@@ -144,17 +144,32 @@ private Q_SLOTS:
         QTemporaryDir source;
         const QStringList files{writePicture(source.filePath(QStringLiteral("logo & mark.png")), Qt::red),
                                 writePicture(source.filePath(QStringLiteral("badge.png")), Qt::blue)};
+        QWidget window;
+        auto& button = *new StampPickerButton(*m, &window);
+        window.show();
+        button.click();
+        QPointer<StampPicker> picker = button.picker();
+        QVERIFY(picker);
+        // The chooser belongs to the window under the popover, which stays
+        // open meanwhile without taking every click.
         QString askedFilter;
-        StampPicker::setFilePicker([&](QWidget*, const QString& message, const QString& filter) {
+        QWidget* askedParent = nullptr;
+        bool heldOpen = false;
+        StampPicker::setFilePicker([&](QWidget* parent, const QString& message, const QString& filter) {
             askedFilter = filter;
+            askedParent = parent;
+            heldOpen = button.shown() && button.popover()->isVisible() && button.popover()->held() &&
+                       button.popover()->windowType() != Qt::Popup;
             return message == QStringLiteral("Choose images to use as stamps") ? files : QStringList();
         });
-        StampPickerButton button(*m);
-        button.click();
-        StampPicker* picker = button.picker();
-        QVERIFY(picker);
-        picker->addButton()->click();
+        QTest::mouseClick(picker->addButton(), Qt::LeftButton);
         QCOMPARE(askedFilter, StampPicker::fileFilter());
+        QCOMPARE(askedParent, &window);
+        QVERIFY(heldOpen);
+        settle();
+        QVERIFY(picker);
+        QCOMPARE(button.popover()->windowType(), Qt::Popup);
+        QVERIFY(button.popover()->isVisible() && !button.popover()->held());
         const QList<StampCell*> mine = picker->cells(QStringLiteral("My stamps"));
         QCOMPARE(mine.size(), 2);
         QCOMPARE(QDir(fx.stamps.path()).entryList(QDir::Files).size(), 2);
@@ -187,6 +202,31 @@ private Q_SLOTS:
         picker.addImages();
         QCOMPARE(m->stamp(), before);
         QVERIFY(picker.custom().isEmpty());
+    }
+
+    // With a stamp mark selected, an added picture restamps it as one step;
+    // the tool stays and the popover stays open.
+    void addedPictureRestampsTheSelectedMark() {
+        Annotation s = mark(Kind::stamp, QPointF(10, 10), QPointF(40, 40));
+        s.text = QStringLiteral("sf:star.fill");
+        auto m = fx.model(docFor(solid(80, 60), {s}), solid(80, 60));
+        m->setTool(Tool::select);
+        m->select(s.id);
+        QTemporaryDir source;
+        const QStringList files{writePicture(source.filePath(QStringLiteral("a.png")), Qt::red),
+                                writePicture(source.filePath(QStringLiteral("b.png")), Qt::blue)};
+        StampPicker::setFilePicker([&](QWidget*, const QString&, const QString&) { return files; });
+        QWidget window;
+        auto& button = *new StampPickerButton(*m, &window);
+        window.show();
+        button.click();
+        button.picker()->addButton()->click();
+        endEvent();
+        QCOMPARE(stepNames(*m), QStringList{QStringLiteral("Change Stamp")});
+        QVERIFY(m->doc().annotations.first().text.endsWith(QStringLiteral("a.png")));
+        QCOMPARE(m->stamp(), m->doc().annotations.first().text);
+        QCOMPARE(m->tool(), Tool::select);
+        QVERIFY(button.shown());
     }
 
     void heicOnlyWhereReadable() {

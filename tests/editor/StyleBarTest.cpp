@@ -142,11 +142,15 @@ private Q_SLOTS:
             endEvent();
         }
         QCOMPARE(m->style().lineWidth, 40.0);
+        // A visit to the colour panel is one step, however many colours it reports.
         bar.colorWell()->openPanel();
         QVERIFY(bar.colorWell()->panel());
-        bar.colorWell()->panel()->setCurrentColor(QColor(10, 20, 30, 128));
-        endEvent();
-        bar.colorWell()->panel()->close();
+        for (const QColor& c : {QColor(200, 20, 30), QColor(10, 20, 30, 128)}) {
+            bar.colorWell()->panel()->setCurrentColor(c);
+            endEvent();
+            QCOMPARE(m->style().color.toQColor(), c);
+        }
+        bar.colorWell()->panel()->accept();
         QCOMPARE(m->style().color.toQColor(), QColor(10, 20, 30, 128));
         if (!selected) {
             QCOMPARE(m->undo().count(), 0);
@@ -164,6 +168,31 @@ private Q_SLOTS:
         QVERIFY(m->doc().annotations.first().lineWidth != std::trunc(m->doc().annotations.first().lineWidth));
         m->undo().undo();
         QCOMPARE(m->doc().annotations.first().lineWidth, 1.0);
+    }
+
+    // Cancelling the colour panel puts back the colour from before: in the
+    // style, in the remembered style and in the selected marks, with no step.
+    void cancelledPanelPutsTheColourBack_data() { everyDeliveredValueIsOneStep_data(); }
+    void cancelledPanelPutsTheColourBack() {
+        QFETCH(bool, selected);
+        const QImage picture = solid(200, 120);
+        const Annotation a = markOf(Kind::arrow);
+        auto m = fx.model(docFor(picture, {a}), picture);
+        m->setTool(Tool::arrow);
+        StyleBar bar(*m);
+        if (selected) m->select(a.id);
+        const RGBA before = m->style().color;
+        const CaptureDoc doc = m->doc();
+        bar.colorWell()->openPanel();
+        bar.colorWell()->panel()->setCurrentColor(QColor(10, 20, 30));
+        endEvent();
+        QCOMPARE(m->style().color.toQColor(), QColor(10, 20, 30));
+        bar.colorWell()->panel()->reject();
+        QCOMPARE(m->style().color, before);
+        QCOMPARE(m->rememberedStyle(Tool::arrow).color, before);
+        QCOMPARE(m->doc(), doc);
+        QCOMPARE(m->undo().count(), 0);
+        QCOMPARE(bar.colorWell()->color(), before.toQColor());
     }
 
     void valuesShowTheirWholePart() {
