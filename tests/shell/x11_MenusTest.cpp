@@ -30,15 +30,10 @@ using namespace pictova;
 
 namespace {
 
+using x11drive::clickAt;
 using x11drive::shot;
 using x11drive::spin;
 using x11drive::xdotool;
-
-void clickAt(const QPoint& global) {
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    spin(150);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
 
 void click(QWidget* w) { clickAt(w->mapToGlobal(w->rect().center())); }
 
@@ -67,12 +62,7 @@ class MenusX11Test : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QApplication::setFont(Fonts::ui(13));
-        tray_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                                QStringLiteral("request"), QStringLiteral("--height"),
-                                                QStringLiteral("28"), QStringLiteral("--tint"),
-                                                QStringLiteral("0xe8e8e8"), QStringLiteral("--transparent"),
-                                                QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0")});
+        x11drive::startTray(tray_);
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 

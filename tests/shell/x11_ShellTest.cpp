@@ -103,12 +103,7 @@ class ShellX11Test : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        tray_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                                QStringLiteral("request"), QStringLiteral("--height"),
-                                                QStringLiteral("28"), QStringLiteral("--tint"),
-                                                QStringLiteral("0xe8e8e8"), QStringLiteral("--transparent"),
-                                                QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0")});
+        x11drive::startTray(tray_);
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         window_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window")});
