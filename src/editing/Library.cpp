@@ -325,14 +325,24 @@ QStringList Library::entriesOf(const QUuid& id) const {
     return out;
 }
 
-void Library::deleteDocs(const QSet<QUuid>& ids) {
+QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
+    QSet<QUuid> kept;
     for (const QUuid& id : ids) {
-        for (const QString& name : entriesOf(id)) QFile::moveToTrash(filePath(name));
+        // The record goes first: while it stays, the document would come back
+        // at the next start, so it stays whole and listed.
+        QStringList names = entriesOf(id);
+        const QString record = idText(id) + QStringLiteral(".json");
+        if (names.removeOne(record) && !QFile::moveToTrash(filePath(record))) {
+            kept.insert(id);
+            continue;
+        }
+        for (const QString& name : names) QFile::moveToTrash(filePath(name));
         thumbs_.remove(id);
         deleted_.insert(id);
     }
-    docs_.removeIf([&](const CaptureDoc& d) { return ids.contains(d.id); });
+    docs_.removeIf([&](const CaptureDoc& d) { return ids.contains(d.id) && !kept.contains(d.id); });
     Q_EMIT docsChanged();
+    return kept;
 }
 
 QStringList Library::allTags() const {

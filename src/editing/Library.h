@@ -81,8 +81,10 @@ public:
     // document's own folder "Pictova-ID" of the private temporary folder, and
     // gives the file's path.
     std::optional<QString> exportTemp(const QUuid& id);
-    // Moves every file of these documents to the Trash and drops them from docs().
-    void deleteDocs(const QSet<QUuid>& ids);
+    // Moves every file of these documents to the Trash and drops them from
+    // docs(). A document whose record can't be moved keeps all its files and
+    // its place in docs(); those are the ids returned.
+    QSet<QUuid> deleteDocs(const QSet<QUuid>& ids);
 
     // Every tag (empty ones included) and every non-empty application name,
     // once each, in plain string order.

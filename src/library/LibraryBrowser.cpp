@@ -187,10 +187,17 @@ QList<QUuid> LibraryBrowser::targets(const QUuid& clicked) const {
 
 void LibraryBrowser::trash(const QList<QUuid>& ids) {
     if (ids.isEmpty()) return;
-    library_.deleteDocs(QSet<QUuid>(ids.begin(), ids.end()));
+    const QSet<QUuid> kept = library_.deleteDocs(QSet<QUuid>(ids.begin(), ids.end()));
     bool changed = false;
-    for (const QUuid& id : ids) changed = selection_.remove(id) || changed;
+    for (const QUuid& id : ids)
+        if (!kept.contains(id)) changed = selection_.remove(id) || changed;
     if (changed) Q_EMIT selectionChanged();
+    if (kept.isEmpty()) return;
+    QStringList names;
+    for (const QUuid& id : orderedIDs(kept))
+        if (std::optional<CaptureDoc> d = library_.doc(id)) names.append(d->displayName());
+    Q_EMIT messageShown(QStringLiteral("Couldn't move to the Trash: ") + names.join(QStringLiteral(", ")),
+                        QStringLiteral("exclamationmark.triangle.fill"));
 }
 
 void LibraryBrowser::setFavorite(const QList<QUuid>& ids, bool favorite) {

@@ -97,6 +97,8 @@ public:
     QList<QUuid> targets(const QUuid& clicked) const;
 
     // Moves the captures to the Trash and takes them out of the selection.
+    // Those that can't be moved stay listed and selected, and a message
+    // names them.
     void trash(const QList<QUuid>& ids);
     // Sets the favourite flag of every capture that still exists.
     void setFavorite(const QList<QUuid>& ids, bool favorite);
@@ -122,6 +124,8 @@ Q_SIGNALS:
     // The result of shown() may have changed: the library, the filter or the
     // search did.
     void shownChanged();
+    // A message for the user about an action of the browser.
+    void messageShown(const QString& text, const QString& symbol);
 
 private:
     // The lower-cased texts of one capture, kept while the capture's own

@@ -52,8 +52,10 @@ LibraryGridView::LibraryGridView(LibraryBrowser& browser, LibraryGridModel& mode
     setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Window);
     // Half a gap of every cell's slot lies outside it; the rest of the margin
-    // is kept here.
-    setViewportMargins(int(kMargin - kColumnGap / 2), int(kMargin - kRowGap / 2), int(kMargin - kColumnGap / 2),
+    // is kept here. The list view starts a new row for a slot that would end
+    // exactly at the viewport's right edge, so the viewport reaches one pixel
+    // further right than the slots may (see layoutWidth()).
+    setViewportMargins(int(kMargin - kColumnGap / 2), int(kMargin - kRowGap / 2), int(kMargin - kColumnGap / 2) - 1,
                        int(kMargin - kRowGap / 2));
 
     setModel(&model_);
@@ -83,19 +85,24 @@ double LibraryGridView::columnWidthFor(double width, double size) {
     return std::clamp(share, size, 1.4 * size);
 }
 
-// The viewport is narrower than the view by the side margins.
+int LibraryGridView::layoutWidth() const { return viewport()->width() - 1; }
+
+// The slots are narrower than the view by the side margins.
 int LibraryGridView::columns() const {
-    return columnsFor(viewport()->width() + 2 * (kMargin - kColumnGap / 2), thumbSize_);
+    return columnsFor(layoutWidth() + 2 * (kMargin - kColumnGap / 2), thumbSize_);
 }
 
 double LibraryGridView::columnWidth() const {
-    return columnWidthFor(viewport()->width() + 2 * (kMargin - kColumnGap / 2), thumbSize_);
+    return columnWidthFor(layoutWidth() + 2 * (kMargin - kColumnGap / 2), thumbSize_);
 }
 
 void LibraryGridView::relayout() {
     const int n = columns();
-    // Every column gets an equal slot of the width; the cell sits centred in it.
-    const double slot = std::max(columnWidth() + kColumnGap, double(viewport()->width()) / n);
+    const double width = std::max(1, layoutWidth());
+    // Every column gets an equal slot of the width; the cell sits centred in
+    // it. One column too wide for the view still keeps to the width, so that
+    // the list view doesn't start with an empty row.
+    const double slot = std::min(std::max(columnWidth() + kColumnGap, width / n), width);
     const QSize grid(int(std::floor(slot)), int(std::ceil(Thumb::cellHeight(thumbSize_) + kRowGap)));
     if (grid != gridSize()) setGridSize(grid);
     verticalScrollBar()->setSingleStep(grid.height() / 4);
@@ -151,7 +158,7 @@ void LibraryGridView::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor secondary = palette().color(QPalette::Text);
     secondary.setAlphaF(0.45);
-    const double w = viewport()->width();
+    const double w = layoutWidth();
     double y = kEmptyTop - (kMargin - kRowGap / 2);
     Symbols::draw(p, QStringLiteral("camera.viewfinder"), QRectF(w / 2 - kEmptySymbol / 2, y, kEmptySymbol, kEmptySymbol),
                   QFont::Normal, secondary);

@@ -75,6 +75,9 @@ protected:
 
 private:
     void relayout();
+    // The width the slots of a row share: all of the viewport but its last
+    // pixel column.
+    int layoutWidth() const;
     void startDragOf(const QUuid& id);
 
     LibraryBrowser& browser_;

@@ -126,6 +126,12 @@ QListWidgetItem* LibrarySidebar::itemFor(const LibraryFilter& filter) const {
     return nullptr;
 }
 
+QItemSelectionModel::SelectionFlags LibrarySidebar::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+    if (index.isValid() && index.data(kRowRole).toInt() < 0) return QItemSelectionModel::NoUpdate;
+    return QListWidget::selectionCommand(index, event);
+}
+
 QSize LibrarySidebar::sizeHint() const { return QSize(kIdealWidth, QListWidget::sizeHint().height()); }
 
 void LibrarySidebar::rebuild() {

@@ -41,6 +41,12 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    // Section headers are labels: a click or a key on one leaves the chosen
+    // row as it is.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void rebuild();
     void showFilter();

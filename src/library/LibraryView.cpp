@@ -9,6 +9,7 @@
 #include "library/TemplatePicker.h"
 #include "library/ThumbnailLoader.h"
 #include "platform/Fonts.h"
+#include "platform/HUD.h"
 #include "platform/Symbols.h"
 
 #include <QAction>
@@ -109,6 +110,8 @@ LibraryView::LibraryView(Library& library, QWidget* parent) : QWidget(parent) {
         m->popup(at);
     });
     connect(browser_, &LibraryBrowser::selectionChanged, this, &LibraryView::syncButtons);
+    connect(browser_, &LibraryBrowser::messageShown, this,
+            [](const QString& text, const QString& symbol) { HUD::show(text, symbol, 1.4); });
     connect(browser_, &LibraryBrowser::searchChanged, this, [this] {
         if (search_->text() != browser_->search()) search_->setText(browser_->search());
     });

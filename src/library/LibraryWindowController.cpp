@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QWindow>
 
 namespace pictova {
 
@@ -38,11 +39,8 @@ LibraryWindowController::LibraryWindowController(Library& library, QSettings& st
     const bool restored = !frame.isEmpty() && window_->restoreGeometry(frame);
     if (!restored || window_->geometry().topLeft() == QPoint(0, 0)) {
         window_->resize(kWidth, kHeight);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect r(QPoint(), window_->size());
-            r.moveCenter(screen->availableGeometry().center());
-            window_->move(r.topLeft());
-        }
+        centreFrame_ = true;
+        centre();
     }
 
     frameSave_.setSingleShot(true);
@@ -58,8 +56,23 @@ LibraryWindowController::~LibraryWindowController() {
 
 bool LibraryWindowController::windowVisible() const { return window_ && window_->isVisible(); }
 
+void LibraryWindowController::centre() {
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The frame is not known before the window manager has put one around
+    // the window; until then the window counts as its own frame.
+    const QMargins frame = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    QRect r(QPoint(), window_->size().grownBy(frame));
+    r.moveCenter(screen->availableGeometry().center());
+    window_->move(r.topLeft());
+}
+
 void LibraryWindowController::showWindow() {
     if (window_->isMinimized()) window_->showNormal();
+    if (centreFrame_) {
+        window_->winId();  // makes the window handle, whose exposure is watched
+        window_->windowHandle()->installEventFilter(this);
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -72,6 +85,14 @@ void LibraryWindowController::saveFrame() {
 }
 
 bool LibraryWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Once the window is on screen its frame is known: the first opening
+    // without a stored frame centres the window again, frame and all.
+    if (centreFrame_ && watched == window_->windowHandle() && event->type() == QEvent::Expose &&
+        window_->windowHandle()->isExposed()) {
+        centreFrame_ = false;
+        window_->windowHandle()->removeEventFilter(this);
+        centre();
+    }
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::Move:

@@ -3,7 +3,8 @@
 // brings it to the front afterwards; closing it only hides it, so the browser
 // keeps its filter, search, selection and thumbnail size. Its frame is kept
 // under "PictovaLibrary" in the settings store and restored at the next run;
-// without a stored frame it opens 1040 x 680 in the middle of the screen.
+// without a stored frame it opens 1040 x 680 in the middle of the screen,
+// frame included.
 // Showing and hiding it are announced, so that the shell can decide whether
 // the application shows as a regular one. Main thread only.
 
@@ -53,11 +54,16 @@ protected:
 
 private:
     void saveFrame();
+    // Puts the window, with its frame as far as it is known, in the middle of
+    // its screen's free area.
+    void centre();
 
     QSettings& store_;
     QMainWindow* window_ = nullptr;
     LibraryView* view_ = nullptr;
     QTimer frameSave_;
+    // Opened without a stored frame and not yet centred with its real frame.
+    bool centreFrame_ = false;
 };
 
 }  // namespace pictova

@@ -10,6 +10,14 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 namespace pictova {
 
@@ -43,15 +51,59 @@ QRectF Thumb::starRect(const QRectF& area) {
     return QRectF(area.right() - kStarMargin - kStarSize, area.top() + kStarMargin, kStarSize, kStarSize);
 }
 
+namespace {
+
+// The locale's own form of the abbreviated month, the day, the hour and the
+// minute, from ICU's pattern generator: "Mar 10, 9:05 PM", "10. März, 21:05",
+// "3月10日 21:05", "3월 10일 오후 9:05". One formatter per locale and thread,
+// set to show the wall-clock time it is handed. Null when ICU has no such
+// locale.
+icu::SimpleDateFormat* monthDayTimeFormat(const QLocale& locale) {
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const std::string tag = locale.bcp47Name().toStdString();
+    auto it = formats.find(tag);
+    if (it != formats.end()) return it->second.get();
+
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag, status);
+    if (U_SUCCESS(status) && !icuLocale.isBogus()) {
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+        const icu::UnicodeString pattern =
+            U_SUCCESS(status) ? generator->getBestPattern(icu::UnicodeString(u"MMMdjmm"), status)
+                              : icu::UnicodeString();
+        if (U_SUCCESS(status) && !pattern.isEmpty()) {
+            format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+            if (U_FAILURE(status))
+                format.reset();
+            else
+                format->setTimeZone(*icu::TimeZone::getGMT());
+        }
+    }
+    return formats.emplace(tag, std::move(format)).first->second.get();
+}
+
+}  // namespace
+
 QString Thumb::dateText(const QDateTime& created, const QLocale& locale) {
     const QDateTime local = created.toLocalTime();
-    // Whether the locale writes the day before the month.
+    if (locale.language() != QLocale::C) {
+        if (icu::SimpleDateFormat* format = monthDayTimeFormat(locale)) {
+            // The local wall-clock time, handed over as if it were GMT.
+            const QDateTime wall(local.date(), QTime(local.time().hour(), local.time().minute()), Qt::UTC);
+            icu::UnicodeString out;
+            format->format(UDate(double(wall.toMSecsSinceEpoch())), out);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.getBuffer()), out.length());
+        }
+    }
+    // The C locale, which ICU doesn't know: the day and month in the order of
+    // the locale's short date, then its short time.
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype day = shortDate.indexOf(QLatin1Char('d')), month = shortDate.indexOf(QLatin1Char('M'));
     const bool dayFirst = day >= 0 && month >= 0 && day < month;
     const QString date =
         locale.toString(local.date(), dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
-    // The locale's short time, without seconds where it shows them.
     QString time = locale.timeFormat(QLocale::ShortFormat);
     time.remove(QRegularExpression(QStringLiteral("[.:]s{1,2}")));
     return date + QStringLiteral(", ") + locale.toString(local.time(), time.trimmed());

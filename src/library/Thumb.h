@@ -42,7 +42,7 @@ struct Thumb {
     static QRectF starRect(const QRectF& pictureRect);
 
     // The creation date as the abbreviated month, the day, the hour and the
-    // minute, in the order and digits of the locale.
+    // minute, in the locale's own pattern, calendar and digits.
     static QString dateText(const QDateTime& created, const QLocale& locale = QLocale());
     // The date, then "· " and the tags joined by ", " when there are any.
     static QString detailsText(const CaptureDoc& doc, const QLocale& locale = QLocale());

@@ -333,6 +333,35 @@ private Q_SLOTS:
         QCOMPARE(Library(folder()).docs().size(), 2);
     }
 
+    // When the Trash can't take the files, the captures stay whole and
+    // listed, now and at the next start, and the caller learns which.
+    void deleteThatCannotReachTheTrashKeepsTheCaptures() {
+        Library lib(folder());
+        const CaptureDoc a = *lib.add(picture(20, 20), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+        const CaptureDoc b = *lib.add(picture(20, 20), QStringLiteral("B"), QString(), QStringLiteral("Area"), {});
+        const QStringList before = QDir(folder()).entryList(QDir::Files);
+        // A Trash whose files folder lies on another file system, where
+        // nothing can be moved.
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Trash/info"))));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self"), data.filePath(QStringLiteral("Trash/files"))));
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        const QSet<QUuid> kept = lib.deleteDocs({a.id});
+        qputenv("XDG_DATA_HOME", dataHome);
+
+        QCOMPARE(kept, QSet<QUuid>{a.id});
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(b.id), uuidText(a.id)}));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
+        QVERIFY(lib.save(*lib.doc(a.id)));
+        QCOMPARE(Library(folder()).docs().size(), 2);
+
+        // With the Trash back, the same delete goes through.
+        QVERIFY(lib.deleteDocs({a.id}).isEmpty());
+        QCOMPARE(ids(lib.docs()), QStringList{uuidText(b.id)});
+        QVERIFY(!QFile::exists(file(a.id, ".json")));
+    }
+
     void thumbnailsComeFromCacheFileOrRebuild() {
         CaptureDoc doc;
         {

@@ -2,6 +2,8 @@
 // offers for one capture and for a selection, and what each action does.
 
 #include "app/Printing.h"
+#include "library/LibraryBrowser.h"
+#include "library/LibraryGridModel.h"
 #include "library/LibraryView.h"
 #include "library/TagPrompt.h"
 #include "library/TemplatePicker.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace pictova;
 using pictova::testing::LibraryFixture;
@@ -105,6 +108,34 @@ private Q_SLOTS:
         // The files went to the Trash, not away.
         const QDir trash(c.f.home.filePath("data/Trash/files"));
         QCOMPARE(trash.entryList({"*.png"}, QDir::Files).size(), 6);  // pictures and thumbnails
+    }
+
+    // A Trash that can't take the files: the captures stay listed and
+    // selected, and the message names them.
+    void trashThatFailsKeepsTheCaptures() {
+        Four c;
+        // The Trash's files folder lies on another file system: nothing can
+        // be moved there.
+        QVERIFY(QDir().mkpath(c.f.home.filePath("data/Trash/info")));
+        QVERIFY(QFile::link("/proc/self", c.f.home.filePath("data/Trash/files")));
+        LibraryView view(c.f.lib());
+        QStringList told;
+        connect(&view.browser(), &LibraryBrowser::messageShown, this, [&](const QString& text) { told << text; });
+        view.browser().setSelection({c.id(3), c.id(1)});
+        std::unique_ptr<QMenu> m(view.menu(c.doc(1)));
+        action(m.get(), "Move to Trash")->trigger();
+        QCOMPARE(c.f.lib().docs().size(), 4);
+        QVERIFY(QFile::exists(QDir(c.f.folder()).filePath(uuidText(c.id(1)) + ".png")));
+        QCOMPARE(view.browser().selection().size(), 2);
+        QCOMPARE(view.gridModel()->rowCount(), 4);
+        QCOMPARE(told, QStringList{"Couldn't move to the Trash: 1, 3"});
+
+        // The toolbar's Delete says the same.
+        told.clear();
+        view.browser().setSelection({c.id(2)});
+        view.deleteButton()->click();
+        QVERIFY(c.f.lib().doc(c.id(2)));
+        QCOMPARE(told, QStringList{"Couldn't move to the Trash: 2"});
     }
 
     void favouritesFollowTheClickedCapture() {

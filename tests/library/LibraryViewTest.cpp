@@ -120,25 +120,105 @@ private Q_SLOTS:
         QCOMPARE(LibraryGridView::columnWidthFor(width, size), columnWidth);
     }
 
+    // What the view lays out, at every window width of a range: as many
+    // columns as the width holds at the thumbnail size, all inside the
+    // margins, never one short.
+    void gridColumnsAsLaidOut_data() {
+        QTest::addColumn<double>("size");
+        QTest::newRow("smallest") << 120.0;
+        QTest::newRow("initial") << 200.0;
+        QTest::newRow("between") << 237.0;
+        QTest::newRow("largest") << 360.0;
+    }
+    void gridColumnsAsLaidOut() {
+        QFETCH(double, size);
+        LibraryFixture f;
+        for (int i = 0; i < 12; ++i) f.store(LibraryFixture::doc(QString::number(i), kStart.addSecs(i)));
+        LibraryView view(f.lib());
+        view.setThumbSize(size);
+        view.resize(1040, 680);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LibraryGridView* grid = view.grid();
+        QStringList wrong;
+        for (int width = 720; width <= 1500; ++width) {
+            view.resize(width, 680);
+            // The width between the grid's margins, as the window gives it.
+            const double inner = grid->width() - grid->verticalScrollBar()->width() - 2 * LibraryGridView::kMargin;
+            const int expected = std::min(12, std::max(1, int((inner + 16) / (size + 16))));
+            int inFirstRow = 0;
+            double rightmost = 0;
+            const int firstTop = grid->visualRect(grid->model()->index(0, 0)).top();
+            for (int row = 0; row < 12; ++row) {
+                const QRect item = grid->visualRect(grid->model()->index(row, 0));
+                if (item.top() != firstTop) break;
+                ++inFirstRow;
+                rightmost = grid->cellRect(item).right() + grid->viewport()->x();
+            }
+            const double rightEdge = grid->width() - grid->verticalScrollBar()->width() - LibraryGridView::kMargin;
+            if (inFirstRow != expected || grid->columns() != expected || rightmost > rightEdge + 0.5)
+                wrong << QStringLiteral("%1: %2 laid out, %3 expected, right edge %4 of %5")
+                             .arg(width).arg(inFirstRow).arg(expected).arg(rightmost).arg(rightEdge);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 12).join(QStringLiteral("; "))));
+    }
+
+    // Section headers are labels, not choices: clicking one keeps the filter.
+    void sectionHeadersAreNotChoices() {
+        LibraryFixture f;
+        f.store(LibraryFixture::doc("One", kStart, "Mail", {"draft"}));
+        LibraryView view(f.lib());
+        view.resize(1040, 680);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LibrarySidebar* sidebar = view.sidebar();
+        view.browser().setFilter(LibraryFilter::tag("draft"));
+        QVERIFY(sidebar->itemFor(LibraryFilter::tag("draft"))->isSelected());
+        int headers = 0;
+        for (int i = 0; i < sidebar->count(); ++i) {
+            QListWidgetItem* item = sidebar->item(i);
+            if (!(item->flags() & Qt::ItemIsSelectable)) {
+                ++headers;
+                const QPoint at = sidebar->visualItemRect(item).center();
+                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, at);
+                QVERIFY2(view.browser().filter() == LibraryFilter::tag("draft"), qPrintable(item->text()));
+                QVERIFY(sidebar->itemFor(LibraryFilter::tag("draft"))->isSelected());
+            }
+        }
+        QCOMPARE(headers, 3);
+        // A row is still a choice.
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualItemRect(sidebar->itemFor(LibraryFilter::app("Mail"))).center());
+        QCOMPARE(view.browser().filter(), LibraryFilter::app("Mail"));
+    }
+
     void dateText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::newRow("month first, 12-hour") << "en_US" << "Mar 10, 9:05 PM";
         QTest::newRow("day first, 24-hour") << "en_GB" << "10 Mar, 21:05";
         QTest::newRow("C") << "C" << "10 Mar, 21:05";
+        QTest::newRow("German") << "de_DE" << "10. März, 21:05";
+        QTest::newRow("French") << "fr_FR" << "10 mars, 21:05";
+        // The month-day form and the joining of the time are the locale's own.
+        QTest::newRow("Chinese") << "zh_CN" << "3月10日 21:05";
+        QTest::newRow("Chinese, Taiwan") << "zh_TW" << "3月10日 下午9:05";
+        QTest::newRow("Japanese") << "ja_JP" << "3月10日 21:05";
+        QTest::newRow("Korean") << "ko_KR" << "3월 10일 오후 9:05";
+        QTest::newRow("Arabic digits") << "ar_EG" << "١٠ مارس، ٩:٠٥ م";
     }
     void dateText() {
         QFETCH(QString, locale);
         QFETCH(QString, text);
         const QDateTime t(QDate(2026, 3, 10), QTime(21, 5, 42));
-        QString got = Thumb::dateText(t, QLocale(locale));
-        got.replace(QChar(0x20), QChar(0x202F)).replace(QChar(0x202F), QChar(0x20));
-        text.replace(QChar(0x202F), QChar(0x20));
-        QCOMPARE(got, text);
+        // Narrow and plain spaces count the same.
+        auto plain = [](QString s) { return s.replace(QChar(0x202F), QChar(0x20)); };
+        const QString got = plain(Thumb::dateText(t, QLocale(locale)));
+        QCOMPARE(got, plain(text));
         CaptureDoc d;
         d.created = t;
         d.tags = {"a", "b"};
-        QCOMPARE(Thumb::detailsText(d, QLocale(locale)), got + QStringLiteral(" \u00B7 a, b"));
+        QCOMPARE(plain(Thumb::detailsText(d, QLocale(locale))), got + QStringLiteral(" \u00B7 a, b"));
     }
 
     void cellLayout() {

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -82,6 +83,39 @@ QImage windowPicture(int i, const App& app) {
     return img;
 }
 
+QString windowId(QWidget* w) { return QString::number(w->winId()); }
+
+// The frame the window manager drew around a window, as it announces it:
+// left, right, top, bottom; empty while there is none.
+QList<int> frameExtents(QWidget* w) {
+    QProcess p;
+    p.start("xprop", {"-id", windowId(w), "_NET_FRAME_EXTENTS"});
+    if (!p.waitForFinished(5000)) return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype eq = out.indexOf('=');
+    if (eq < 0) return {};
+    QList<int> values;
+    for (const QString& part : out.mid(eq + 1).split(',')) values.append(part.trimmed().toInt());
+    return values.size() == 4 ? values : QList<int>{};
+}
+
+// The window's outer rectangle on screen: its content where X put it, grown
+// by the frame.
+QRect outerRect(QWidget* w) {
+    const QList<int> e = frameExtents(w);
+    const QRect content(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (e.isEmpty()) return content;
+    return content.adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
+int columnsShown(LibraryGridView* grid) {
+    const int rows = grid->model()->rowCount();
+    const int top = rows > 0 ? grid->visualRect(grid->model()->index(0, 0)).top() : 0;
+    int n = 0;
+    while (n < rows && grid->visualRect(grid->model()->index(n, 0)).top() == top) ++n;
+    return n;
+}
+
 }  // namespace
 
 class LibraryWindowX11Test : public QObject {
@@ -100,6 +134,13 @@ class LibraryWindowX11Test : public QObject {
         const QRect frame = window->frameGeometry().adjusted(-24, -24, 24, 24);
         screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
             .save(QDir(shots).filePath(name + ".png"));
+    }
+
+    void shootScreen(const QString& name) {
+        if (shots.isEmpty()) return;
+        QApplication::processEvents();
+        QTest::qWait(150);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(name + ".png"));
     }
 
 private Q_SLOTS:
@@ -274,6 +315,55 @@ private Q_SLOTS:
         c.showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(view->searchField()->text(), QStringLiteral("log"));
+    }
+
+    // Opened for the first time, the window sits with its frame in the middle
+    // of the screen; sized from outside, the grid shows as many columns as the
+    // width holds; clicks on the section headers leave the filter alone.
+    void openSizeAndClickTheHeaders() {
+        QTemporaryDir dir;
+        QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+        AppCommands commands;
+        LibraryWindowController c(f.lib(), store, commands);
+        QMainWindow* w = c.window();
+        c.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(!frameExtents(w).isEmpty());
+        QVERIFY2(frameExtents(w)[2] > 0, "the window manager drew no title bar");
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QTRY_VERIFY2((outerRect(w).center() - screenCentre).manhattanLength() <= 2,
+                     qPrintable(QString("frame centre %1,%2, screen centre %3,%4")
+                                    .arg(outerRect(w).center().x()).arg(outerRect(w).center().y())
+                                    .arg(screenCentre.x()).arg(screenCentre.y())));
+        QCOMPARE(w->size(), QSize(1040, 680));
+        shootScreen("library-opened");
+
+        LibraryGridView* grid = c.view()->grid();
+        for (int width : {879, 880, 881, 1040, 1117, 1118}) {
+            xdotool({"windowsize", windowId(w), QString::number(width), "680"});
+            QTRY_COMPARE(w->width(), width);
+            QTest::qWait(100);
+            const double inner = grid->width() - grid->verticalScrollBar()->width() - 2 * LibraryGridView::kMargin;
+            const int expected = int((inner + LibraryGridView::kColumnGap) / (200 + LibraryGridView::kColumnGap));
+            QVERIFY2(columnsShown(grid) == expected, qPrintable(QString("%1 px: %2 columns, %3 expected")
+                                                                    .arg(width).arg(columnsShown(grid)).arg(expected)));
+            shoot(w, QString("library-%1px").arg(width));
+        }
+
+        LibrarySidebar* side = c.view()->sidebar();
+        c.view()->browser().setFilter(LibraryFilter::tag("docs"));
+        int headers = 0;
+        for (int i = 0; i < side->count(); ++i) {
+            QListWidgetItem* item = side->item(i);
+            if (item->flags() & Qt::ItemIsSelectable) continue;
+            ++headers;
+            clickAt(side->viewport()->mapToGlobal(side->visualItemRect(item).center()));
+            QTest::qWait(150);
+            QVERIFY2(c.view()->browser().filter() == LibraryFilter::tag("docs"), qPrintable(item->text()));
+            QVERIFY(side->itemFor(LibraryFilter::tag("docs"))->isSelected());
+        }
+        QCOMPARE(headers, 3);
+        shoot(w, "library-header-clicked");
     }
 
     void emptyLibrary() {
