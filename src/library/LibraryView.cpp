@@ -9,7 +9,7 @@
 #include "library/TemplatePicker.h"
 #include "library/ThumbnailLoader.h"
 #include "platform/Fonts.h"
-#include "platform/HUD.h"
+#include "platform/widgets/HUD.h"
 #include "platform/Symbols.h"
 
 #include <QAction>

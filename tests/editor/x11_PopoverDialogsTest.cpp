@@ -13,6 +13,8 @@
 #include "editor/ColorWell.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
+#include "editor/EditorWindows.h"
+#include "app/AppCommands.h"
 #include "editor/EffectsPopover.h"
 #include "editor/StampPicker.h"
 #include "editor/StyleBar.h"
@@ -88,6 +90,8 @@ class PopoverDialogsX11Test : public QObject {
     Q_OBJECT
 
     BarsFixture fx;
+    AppCommands commands;
+    std::unique_ptr<EditorWindows> editors;
     QString shots = qEnvironmentVariable("PICTOVA_SHOTS");
     EditorWindowController* editor = nullptr;
     EditorModel* model = nullptr;
@@ -123,7 +127,8 @@ private Q_SLOTS:
         auto m = fx.stored(picture, {star});
         QVERIFY(m);
         model = m.get();
-        editor = EditorWindowController::present(std::move(m));
+        editors = std::make_unique<EditorWindows>(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {});
+        editor = editors->present(std::move(m));
         QVERIFY(editor);
         tools = qobject_cast<ToolBar*>(editor->root()->toolBar());
         style = qobject_cast<StyleBar*>(editor->root()->styleBar());
@@ -136,7 +141,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         StampPicker::setFilePicker({});
-        EditorWindowController::closeAll();
+        if (editors) editors->closeAll();
         QTest::qWait(100);
     }
 
