@@ -40,10 +40,6 @@ public:
     QVBoxLayout* content() const { return layout_; }
     // The space between the edge and the content (16 unless set).
     void setInset(int inset);
-    // Whether a press on the anchor closes the popover (it does unless set);
-    // when not, such a press leaves it open and does nothing else.
-    void setAnchorPressCloses(bool closes) { anchorPressCloses_ = closes; }
-    bool anchorPressCloses() const { return anchorPressCloses_; }
 
     // Holds the popover open while `dialog` is shown (until it hides or goes).
     void keepOpenWhile(QWidget* dialog);
@@ -100,13 +96,11 @@ private:
     QPointer<QAbstractButton> default_;
     QVBoxLayout* layout_;
     bool closedSent_ = false;
-    bool anchorPressCloses_ = true;
 };
 
 // A bar button that owns a popover while it is open: `shown` is true from
 // the opening until the popover closes. A click toggles it (a click on the
-// button while the popover is open closes the popover) unless the button is
-// set not to toggle; then a click only ever opens it.
+// button while the popover is open closes the popover).
 class PopoverButton;
 
 }  // namespace pictova
@@ -126,8 +120,6 @@ public:
     // Opens the popover unless it is open already.
     void openPopover();
     void closePopover();
-    void setToggles(bool toggles) { toggles_ = toggles; }
-    bool toggles() const { return toggles_; }
 
 Q_SIGNALS:
     void shownChanged(bool shown);
@@ -140,7 +132,6 @@ protected:
 
 private:
     QPointer<Popover> popover_;
-    bool toggles_ = true;
 };
 
 }  // namespace pictova

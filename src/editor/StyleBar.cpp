@@ -221,13 +221,6 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     cut->addWidget(cutEdge_);
     row->addWidget(cutGroup_);
 
-    // A click on a control of the bar leaves the keyboard with the canvas, so
-    // letters keep choosing tools and arrows keep nudging the selection; Tab
-    // still reaches every control.
-    for (QWidget* w : {static_cast<QWidget*>(width_), static_cast<QWidget*>(font_), static_cast<QWidget*>(fill_),
-                       static_cast<QWidget*>(cutEdge_)})
-        w->setFocusPolicy(Qt::TabFocus);
-
     row->addStretch(1);
 
     rotate_ = new BarButton(QStringLiteral("rotate.right"), QStringLiteral("Rotate"), this);
@@ -290,23 +283,6 @@ void StyleBar::sync() {
     cutDirection_->setCurrent(model_.cutVertical() ? 1 : 0);
     cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.cutEdge())));
     resetCrop_->setVisible(model_.doc().crop.has_value());
-}
-
-int StyleBar::widestWidth() {
-    // The line width and the font size never show together, nor the Fill
-    // box and the stamp picker: both depend on the one edited kind.
-    auto wider = [](QWidget* a, QWidget* b) { return a->sizeHint().width() >= b->sizeHint().width() ? a : b; };
-    const QList<QWidget*> groups{wider(widthGroup_, fontGroup_), wider(fill_, stamp_), chips_, arrange_, cutGroup_,
-                                 resetCrop_};
-    QList<QWidget*> hidden;
-    for (QWidget* g : groups)
-        if (g->isHidden()) hidden.append(g);
-    for (QWidget* g : hidden) g->setVisible(true);
-    layout()->invalidate();
-    const int width = layout()->sizeHint().width();
-    for (QWidget* g : hidden) g->setVisible(false);
-    layout()->invalidate();
-    return width;
 }
 
 void StyleBar::paintEvent(QPaintEvent*) {

@@ -52,11 +52,6 @@ private Q_SLOTS:
         // A press while open keeps it open.
         button.openPopover();
         QCOMPARE(button.panel(), p);
-        // So does a second press on the button itself: it never toggles.
-        clickAnchor(button.popover());
-        settle();
-        QVERIFY(button.shown());
-        QCOMPARE(button.panel(), p);
     }
 
     void returnRunsAndTheEndCloses() {
