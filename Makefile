@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 SCREEN  ?= 2560x1440x24
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test asan bench clean
 
 all: build
 
@@ -29,9 +29,25 @@ test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 $(SCREEN)" ../scripts/with-wm \
 		ctest --output-on-failure -j $(JOBS)
 
+# The same test run on a Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in its own folder: any report fails its test.
+# scripts/lsan.supp names the libraries whose leaks at exit are not ours.
+ASAN_BUILD ?= build-asan
+ASAN_JOBS  ?= 6
+ASAN_TESTS ?= 4
+SANITIZERS := ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOVA_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(ASAN_JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZERS) xvfb-run -a -s "-screen 0 $(SCREEN)" ../scripts/with-wm \
+		ctest --output-on-failure -j $(ASAN_TESTS)
+
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

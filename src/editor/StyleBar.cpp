@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <functional>
 
 namespace pictova {
 
@@ -187,7 +188,9 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
         auto* b = new BarButton(symbol, tip, arrange_);
         b->setToolTip(tip);
         b->setSymbolSize(16);
-        connect(b, &QAbstractButton::clicked, this, [this, op] { (model_.*op)(); });
+        // std::invoke rather than (model_.*op)(): GCC 12's -fsanitize=vptr
+        // reads the wrong this for the latter in a lambda like this one.
+        connect(b, &QAbstractButton::clicked, this, [this, op] { std::invoke(op, model_); });
         arrange->addWidget(b);
         return b;
     };

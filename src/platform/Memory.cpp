@@ -1,14 +1,17 @@
 #include "platform/Memory.h"
 
 #include <cstdlib>  // defines __GLIBC__ with the GNU C library
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 #endif
 
 namespace pictova::Memory {
 
 void trim() {
-#ifdef __GLIBC__
+    // Under AddressSanitizer its own allocator serves every malloc and keeps
+    // freed blocks back on purpose; glibc's heap is never set up, and
+    // malloc_trim would set it up lazily, which two threads at once cannot do.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     malloc_trim(0);
 #endif
 }

@@ -46,7 +46,7 @@ QJsonValue json(const char* text) {
 // Runs posted events until everything queued before this call has run.
 void drainEvents() {
     bool reached = false;
-    QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(reached);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 void drainEvents() {
     bool reached = false;
-    QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(reached);
 }
 
