@@ -173,20 +173,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    const QByteArray home = x11drive::ownHome("pictova-menus");
-    if (home.isEmpty()) return 2;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pictova"));
-    QApplication::setOrganizationName(QStringLiteral("Pictova"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    Fonts::registerAll();
-    int rc = 0;
-    {
-        MenusX11Test test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    return rc;
+    return x11drive::runInOwnHome<MenusX11Test>("pictova-menus", argc, argv);
 }
 
 #include "x11_MenusTest.moc"

@@ -310,17 +310,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--grab") == 0) return runGrabber(false);
     if (argc > 1 && std::strcmp(argv[1], "--grab-numlock") == 0) return runGrabber(true);
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) return runWindow(argc, argv);
-    const QByteArray home = x11drive::ownHome("pictova-shell");
-    if (home.isEmpty()) return 2;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pictova"));
-    QApplication::setOrganizationName(QStringLiteral("Pictova"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    Fonts::registerAll();
-    ShellX11Test test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    return rc;
+    return x11drive::runInOwnHome<ShellX11Test>("pictova-shell", argc, argv);
 }
 
 #include "x11_ShellTest.moc"

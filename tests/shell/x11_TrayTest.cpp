@@ -230,17 +230,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    const QByteArray home = x11drive::ownHome("pictova-tray");
-    if (home.isEmpty()) return 2;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pictova"));
-    QApplication::setOrganizationName(QStringLiteral("Pictova"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    Fonts::registerAll();
-    TrayX11Test test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    return rc;
+    return x11drive::runInOwnHome<TrayX11Test>("pictova-tray", argc, argv);
 }
 
 #include "x11_TrayTest.moc"

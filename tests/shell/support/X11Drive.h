@@ -3,6 +3,9 @@
 // short wait that keeps the event loop turning, the tray host, windows found
 // by name, and screenshots on request.
 
+#include "platform/Fonts.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,6 +149,26 @@ inline QByteArray ownHome(const char* name) {
         else setenv(variable.constData(), value.constData(), 1);
     }
     return base;
+}
+
+// Runs the test object T as the application in a home of its own, named
+// after `name`, and removes that home afterwards; the test's exit status.
+template <class T>
+int runInOwnHome(const char* name, int argc, char** argv) {
+    const QByteArray home = ownHome(name);
+    if (home.isEmpty()) return 2;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pictova"));
+    QApplication::setOrganizationName(QStringLiteral("Pictova"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    pictova::Fonts::registerAll();
+    int rc = 0;
+    {
+        T test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+    return rc;
 }
 
 }  // namespace x11drive
