@@ -198,7 +198,8 @@ private Q_SLOTS:
         QTest::newRow("month first, 12-hour") << "en_US" << "Mar 10, 9:05 PM";
         QTest::newRow("day first, 24-hour") << "en_GB" << "10 Mar, 21:05";
         QTest::newRow("C") << "C" << "10 Mar, 21:05";
-        QTest::newRow("German") << "de_DE" << "10. März, 21:05";
+        QTest::newRow("German") << "de_DE" << "10 März, 21:05";
+        QTest::newRow("German, Austria") << "de_AT" << "10 März, 21:05";
         QTest::newRow("French") << "fr_FR" << "10 mars, 21:05";
         // The month-day form and the joining of the time are the locale's own.
         QTest::newRow("Chinese") << "zh_CN" << "3月10日 21:05";
