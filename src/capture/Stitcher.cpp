@@ -281,6 +281,7 @@ int Stitcher::footerRows(const Signature& previous, const Signature& current) {
         return 0;
     const int most = n / 3;
     int found = 0, textured = 0;
+    bool exact = true, endedByMove = false;
     for (int row = n - 1; row >= 0 && found < most; --row) {
         int differing = 0;
         bool anyTextured = false;
@@ -291,13 +292,24 @@ int Stitcher::footerRows(const Signature& previous, const Signature& current) {
             if (!current.plain[k])
                 anyTextured = true;
         }
-        if (differing >= 2)
+        if (differing >= 2) {
+            endedByMove = true;
             break;
+        }
         ++found;
+        if (differing)
+            exact = false;
         if (anyTextured)
             ++textured;
     }
-    return found >= 8 && textured >= 3 ? found : 0;
+    if (found >= 8 && textured >= 3)
+        return found;
+    // A thin edge under the scrolling content (a window's frame line, a
+    // list's border) is fixed too, or it would be pasted in again after every
+    // step: a few rows identical to the last cell, right under rows that moved.
+    if (found > 0 && found < 8 && exact && endedByMove)
+        return found;
+    return 0;
 }
 
 std::optional<QImage> Stitcher::rows(const QImage& frame, int start, int end) {

@@ -230,8 +230,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("found");
         QTest::newRow("30 textured rows") << 30 << true << 30;
         QTest::newRow("8 textured rows") << 8 << true << 8;
-        QTest::newRow("7 textured rows") << 7 << true << 0;
         QTest::newRow("30 plain rows") << 30 << false << 0;
+        // Under fewer than eight rows the footer is a thin edge: a frame line
+        // or a border, fixed only when every cell of it stays the same.
+        QTest::newRow("7 textured rows") << 7 << true << 7;
+        QTest::newRow("4-row frame line") << 4 << false << 4;
+        QTest::newRow("1-row border") << 1 << false << 1;
     }
     void footerNeedsEnoughTexturedRows() {
         QFETCH(int, fixedRows);
@@ -243,6 +247,18 @@ private Q_SLOTS:
         const auto a = s.signature(frameAt(page, 0, 200 - fixedRows, {}, footer));
         const auto b = s.signature(frameAt(page, 70, 200 - fixedRows, {}, footer));
         QCOMPARE(Stitcher::footerRows(*a, *b), found);
+    }
+
+    // A window's thin bottom edge shows once, at the very end, not after
+    // every step.
+    void thinBottomEdgeShowsOnce() {
+        const QImage page = texturedPage(240, 900, 21);
+        QImage edge(240, 4, kFormat);
+        edge.fill(QColor(60, 60, 60));
+        Stitcher s;
+        const QImage picture = stitch(s, page, {0, 90, 230, 400, 520}, 260, {}, edge);
+        QCOMPARE(s.footer(), 4);
+        QCOMPARE(picture, stacked({page.copy(0, 0, 240, 520 + 260), edge}));
     }
 
     void offsetMeasuresTheMove_data() {

@@ -491,11 +491,8 @@ private Q_SLOTS:
         QStringList marked;
         for (int y = top; y < bottom; ++y)
             if (picture.pixelColor(picture.width() * 2 / 3, y) != QColor(Qt::white)) marked.append(QString::number(y));
-        // Known fault: the window's bottom edge (its frame line and the
-        // scroll bar's corner, four rows) is too short to be taken for fixed
-        // rows, so it is pasted in again after every scroll step.
-        if (!marked.isEmpty())
-            QEXPECT_FAIL("", "a window's thin bottom edge is repeated through the stitched picture", Continue);
+        // The window's bottom edge (its frame line, a few rows) shows once,
+        // at the end, not after every scroll step.
         QVERIFY2(marked.isEmpty(), qPrintable(QStringLiteral("%1 rows of the picture are marked across the list, from %2 on")
                                                   .arg(marked.size())
                                                   .arg(marked.mid(0, 8).join(QLatin1Char(' ')))));
