@@ -378,18 +378,17 @@ void Capturer::startScrolling(const Selection& selection) {
         self->busy_ = false;
         if (!picture || picture->isNull()) return;
         self->sound();
-        if (self->onCaptured)
-            self->onCaptured(toPicture(*picture), app, title, QStringLiteral("Scrolling"), self->options_);
+        Q_EMIT self->captured(toPicture(*picture), app, title, QStringLiteral("Scrolling"), self->options_);
     });
 }
 
 void Capturer::deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind) {
     if (request_ && request_->mode == CaptureMode::grabText) {
         const QString text = s_.recognizeText ? s_.recognizeText(toPicture(picture)) : QString();
-        if (onText) onText(text);
+        Q_EMIT textGrabbed(text);
         return;
     }
-    if (onCaptured) onCaptured(toPicture(picture), app, title, kind, options_);
+    Q_EMIT captured(toPicture(picture), app, title, kind, options_);
 }
 
 void Capturer::finish() {

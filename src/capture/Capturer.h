@@ -30,11 +30,6 @@ class Capturer : public QObject {
     Q_OBJECT
 
 public:
-    // picture (RGBA8888, premultiplied), app, title, kind ("Area", "Window",
-    // "Screen" or "Scrolling") and the request's options, unchanged.
-    using CapturedHandler = std::function<void(const QImage& picture, const QString& app, const QString& title,
-                                               const QString& kind, const CaptureOptions& options)>;
-    using TextHandler = std::function<void(const QString& text)>;
     // Runs a scrolling capture of a screen-local rectangle of a display and
     // calls `done` once, with the stitched picture or nothing when cancelled.
     using ScrollingStarter = std::function<void(const Screen& display, const QRectF& rect,
@@ -65,9 +60,6 @@ public:
     Capturer();  // with defaultServices()
     explicit Capturer(Services services, QObject* parent = nullptr);
     ~Capturer() override;
-
-    CapturedHandler onCaptured;
-    TextHandler onText;
 
     // The overlay windows now open, one per frozen display.
     const QList<SelectionWindow*>& overlays() const { return overlays_; }
@@ -100,6 +92,15 @@ public:
     // scaled, grown outward to whole pixels and cut to the picture. Empty when
     // nothing of it is on the picture.
     static QRect pictureRect(const QRectF& local, double scale, const QSize& picture);
+
+Q_SIGNALS:
+    // A finished picture (RGBA8888, premultiplied), its app, title, kind
+    // ("Area", "Window", "Screen" or "Scrolling") and the request's options,
+    // unchanged.
+    void captured(const QImage& picture, const QString& app, const QString& title, const QString& kind,
+                  const pictova::CaptureOptions& options);
+    // The text of a text grab; empty when none was found.
+    void textGrabbed(const QString& text);
 
 private:
     using Frozen = QHash<quint32, QImage>;

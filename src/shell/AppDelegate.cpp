@@ -148,14 +148,18 @@ void AppDelegate::launchNormally() {
         capturer_ = new Capturer();
         capturer_->setParent(this);
     }
-    QPointer<AppDelegate> self(this);
-    capturer_->onCaptured = [self](const QImage& image, const QString& app, const QString& title,
-                                   const QString& kind, const CaptureOptions& options) {
-        if (self) self->handleCapture(image, app, title, kind, options);
-    };
-    capturer_->onText = [self](const QString& text) {
-        if (self) self->textGrabbed(text);
-    };
+    CaptureRoad::Services road;
+    road.library = &library();
+    road.settings = &settings();
+    road.message = s_.message;
+    road.copyPicture = s_.copyPicture;
+    road.copyText = s_.copyText;
+    road.showThumbnail = s_.showThumbnail;
+    road.openEditor = s_.openEditor;
+    road.findPrivate = s_.findPrivate;
+    road_ = new CaptureRoad(std::move(road), this);
+    connect(capturer_, &Capturer::captured, road_, &CaptureRoad::handleCapture);
+    connect(capturer_, &Capturer::textGrabbed, road_, &CaptureRoad::textGrabbed);
     if (!s_.startCapture)
         s_.startCapture = [this](CaptureMode mode, int delay, std::optional<CaptureOptions> options) {
             capturer_->start(mode, delay, std::move(options));

@@ -1,9 +1,9 @@
 #pragma once
 // The application delegate: made by the shell, it decides at the end of
 // launching what this process is for, and in a normal launch owns the
-// capture engine, the global hot keys, the tray icon and the update timer. It runs the capture commands (AppDelegateCommands.cpp) and
-// takes every finished capture to the library, the clipboard, a saved copy
-// and the editor, thumbnail or message (AppDelegateCaptures.cpp).
+// capture engine, the global hot keys, the tray icon and the update timer. It
+// runs the capture commands (AppDelegateCommands.cpp) and hands the capturer's
+// results to the capture road.
 
 #include "shell/CaptureRoad.h"
 #include "shell/HotKeys.h"
@@ -175,18 +175,8 @@ public:
     // "Pictova" and this build's version.
     static QString aboutText();
 
-    // The road of a finished capture.
-    void handleCapture(const QImage& image, const QString& app, const QString& title, const QString& kind,
-                       const CaptureOptions& options);
-    void store(const QImage& image, const QString& app, const QString& title, const QString& kind,
-               const CaptureOptions& options, const QList<Annotation>& redactions,
-               CaptureRoad::PrivacyCheck check = CaptureRoad::PrivacyCheck::off);
-    // Writes the copy into the folder under a name no file had, never
-    // replacing one; the file name, or nothing when nothing was written.
-    std::optional<QString> saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
-                                    const QString& format);
-    // Grabbed text to the clipboard, with its message.
-    void textGrabbed(const QString& text);
+    // Where finished captures and grabbed text go; made at a normal launch.
+    CaptureRoad* road() const { return road_; }
 
     Capturer* capturer() const { return capturer_; }
     HotKeys* hotKeys() const { return hotKeys_.get(); }
@@ -213,6 +203,7 @@ private:
     AppCommands& commands_;
     Mode mode_ = Mode::pending;
     Capturer* capturer_ = nullptr;
+    CaptureRoad* road_ = nullptr;
     std::unique_ptr<HotKeys> hotKeys_;
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QMenu> statusMenu_;

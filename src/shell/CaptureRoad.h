@@ -1,38 +1,88 @@
 #pragma once
-// The texts and file names of the road a finished capture takes: pure
-// functions, so that the delegate's handling reads as the steps it takes.
+// The road a finished capture takes: hiding private details, the library, the
+// preset's tag and effects, the clipboard, the saved copy, and then the
+// editor, the thumbnail or a message. Grabbed text goes to the clipboard. The
+// delegate makes one at a normal launch and feeds it the capturer's results.
 
+#include "editing/CaptureMode.h"
 #include "model/CaptureDoc.h"
 
+#include <QImage>
+#include <QList>
+#include <QObject>
 #include <QSize>
 #include <QString>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
 
-namespace pictova::CaptureRoad {
+namespace pictova {
 
-// Whether the capture was checked for private details.
-enum class PrivacyCheck { off, done, couldNotRun };
+class Library;
+class Settings;
 
-// The message shown when neither the editor nor the thumbnail follows:
-// "Captured" or "Captured and copied", the picture's size for a scrolling
-// capture, how many private details were hidden (or that the check could not
-// run) and the name of the saved copy.
-QString summary(bool copied, const QString& kind, QSize pictureSize, PrivacyCheck check, int hidden,
-                const std::optional<QString>& savedName);
+class CaptureRoad : public QObject {
+    Q_OBJECT
 
-// The part of a message that says the check for private details could not
-// run (" · " included).
-QString uncheckedNote();
+public:
+    // Whether the capture was checked for private details.
+    enum class PrivacyCheck { off, done, couldNotRun };
 
-// The name of a saved copy: "Pictova", the creation time as
-// "yyyy-MM-dd 'at' HH.mm.ss", the display name (each "/" as "-", at most 60
-// characters), " <number>" from 2 on, and ".jpg" for the format "jpg" or
-// ".png" for any other. Whole characters are dropped from the end of the
-// display name until the name fits in 255 bytes.
-QString copyName(const CaptureDoc& doc, const QString& format, int number = 1);
+    // What the road takes from the rest of the application; every member is
+    // required.
+    struct Services {
+        Library* library = nullptr;
+        Settings* settings = nullptr;
+        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
+        std::function<void(const QImage&)> copyPicture;
+        std::function<void(const QString&)> copyText;
+        std::function<void(const QUuid&, const QImage&)> showThumbnail;
+        std::function<void(const QUuid&)> openEditor;
+        // Finds private details and gives the blur marks over them; nothing
+        // when the check can't run. Runs off the main thread.
+        std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate;
+    };
 
-// The lines of grabbed text: pieces between line feeds that are not empty.
-int lineCount(const QString& text);
+    explicit CaptureRoad(Services services, QObject* parent = nullptr);
 
-}  // namespace pictova::CaptureRoad
+    // A finished capture: checked for private details when the options ask,
+    // then stored.
+    void handleCapture(const QImage& image, const QString& app, const QString& title, const QString& kind,
+                       const CaptureOptions& options);
+    void store(const QImage& image, const QString& app, const QString& title, const QString& kind,
+               const CaptureOptions& options, const QList<Annotation>& redactions,
+               PrivacyCheck check = PrivacyCheck::off);
+    // Writes the copy into the folder under a name no file had, never
+    // replacing one; the file name, or nothing when nothing was written.
+    std::optional<QString> saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
+                                    const QString& format);
+    // Grabbed text to the clipboard, with its message.
+    void textGrabbed(const QString& text);
+
+    // The message shown when neither the editor nor the thumbnail follows:
+    // "Captured" or "Captured and copied", the picture's size for a scrolling
+    // capture, how many private details were hidden (or that the check could
+    // not run) and the name of the saved copy.
+    static QString summary(bool copied, const QString& kind, QSize pictureSize, PrivacyCheck check, int hidden,
+                           const std::optional<QString>& savedName);
+
+    // The part of a message that says the check for private details could not
+    // run (" · " included).
+    static QString uncheckedNote();
+
+    // The name of a saved copy: "Pictova", the creation time as
+    // "yyyy-MM-dd 'at' HH.mm.ss", the display name (each "/" as "-", at most 60
+    // characters), " <number>" from 2 on, and ".jpg" for the format "jpg" or
+    // ".png" for any other. Whole characters are dropped from the end of the
+    // display name until the name fits in 255 bytes.
+    static QString copyName(const CaptureDoc& doc, const QString& format, int number = 1);
+
+    // The lines of grabbed text: pieces between line feeds that are not empty.
+    static int lineCount(const QString& text);
+
+private:
+    Services s_;
+};
+
+}  // namespace pictova

@@ -75,15 +75,16 @@ struct Rig {
 
     void make() {
         capturer = std::make_unique<Capturer>(services);
-        capturer->onCaptured = [this](const QImage& picture, const QString& app, const QString& title,
-                                      const QString& kind, const CaptureOptions& options) {
-            log << QStringLiteral("captured ") + kind;
-            captured.append({picture, app, title, kind, options});
-        };
-        capturer->onText = [this](const QString& text) {
+        QObject::connect(capturer.get(), &Capturer::captured,
+                         [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
+                                const CaptureOptions& options) {
+                             log << QStringLiteral("captured ") + kind;
+                             captured.append({picture, app, title, kind, options});
+                         });
+        QObject::connect(capturer.get(), &Capturer::textGrabbed, [this](const QString& text) {
             log << QStringLiteral("text");
             texts << text;
-        };
+        });
     }
 
     void addWindow(quint32 id, QRect native, const QString& app, const QString& title) {

@@ -89,10 +89,9 @@ struct Rig {
         s.windowShadow = [] { return true; };
         s.showMagnifier = [] { return true; };
         capturer = std::make_unique<Capturer>(s);
-        capturer->onCaptured = [this](const QImage& picture, const QString& app, const QString& title,
-                                      const QString& kind, const CaptureOptions&) {
-            captured.append({picture, app, title, kind});
-        };
+        QObject::connect(capturer.get(), &Capturer::captured,
+                         [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
+                                const CaptureOptions&) { captured.append({picture, app, title, kind}); });
     }
     SelectionView* view() const {
         return capturer->overlays().isEmpty() ? nullptr : capturer->overlays().first()->view();

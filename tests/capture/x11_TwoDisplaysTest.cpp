@@ -53,8 +53,9 @@ private Q_SLOTS:
         s.showMagnifier = [] { return true; };
         Capturer capturer(s);
         QList<QImage> captured;
-        capturer.onCaptured = [&](const QImage& picture, const QString&, const QString&, const QString&,
-                                  const CaptureOptions&) { captured.append(picture); };
+        QObject::connect(&capturer, &Capturer::captured,
+                         [&](const QImage& picture, const QString&, const QString&, const QString&,
+                             const CaptureOptions&) { captured.append(picture); });
 
         QVERIFY(run("xdotool", {"mousemove", "300", "300"}));
         capturer.start(CaptureMode::allInOne);

@@ -89,8 +89,17 @@ private Q_SLOTS:
         QCOMPARE(d.statusItem()->toolTip(), QStringLiteral("Pictova"));
         QVERIFY(d.statusItem()->contextMenu());
         QCOMPARE(rig.libraryShown, 0);  // the tray is the presence
-        QVERIFY(rig.capturer->onCaptured);
-        QVERIFY(rig.capturer->onText);
+        // The capturer's results take the capture road.
+        QVERIFY(d.road());
+        Q_EMIT rig.capturer->textGrabbed(QStringLiteral("grabbed"));
+        QCOMPARE(rig.copiedTexts, QStringList{QStringLiteral("grabbed")});
+        CaptureOptions open;
+        open.openEditor = true;
+        QImage picture(40, 30, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(Qt::darkCyan);
+        Q_EMIT rig.capturer->captured(picture, QString(), QString(), QStringLiteral("Area"), open);
+        QCOMPARE(rig.library->docs().size(), 1);
+        QCOMPARE(rig.editors, QList<QUuid>{rig.library->docs().first().id});
         QCOMPARE(rig.keys.held(), 7);
         QVERIFY(d.updateTimer()->isActive());
         QCOMPARE(d.updateTimer()->interval(), 4 * 60 * 60 * 1000);

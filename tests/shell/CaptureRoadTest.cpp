@@ -125,8 +125,8 @@ private Q_SLOTS:
         ShellRig rig;
         AppDelegate& d = rig.launch();
         rig.messages.clear();
-        d.textGrabbed(QString());
-        d.textGrabbed(QStringLiteral("one line"));
+        d.road()->textGrabbed(QString());
+        d.road()->textGrabbed(QStringLiteral("one line"));
         QCOMPARE(rig.messageTexts(), (QStringList{"No text found", "Text copied (1 lines)"}));
         QCOMPARE(rig.copiedTexts, QStringList{QStringLiteral("one line")});
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         CaptureOptions o = options(editor, copy);
         const QString folder = rig.dir.filePath(QStringLiteral("copies"));
         if (save) o.saveFolder = QUrl::fromLocalFile(folder);
-        d.handleCapture(picture(), QStringLiteral("Notes"), QStringLiteral("Plan"), QStringLiteral("Area"), o);
+        d.road()->handleCapture(picture(), QStringLiteral("Notes"), QStringLiteral("Plan"), QStringLiteral("Area"), o);
 
         QCOMPARE(rig.library->docs().size(), 1);
         const CaptureDoc doc = rig.library->docs().first();
@@ -202,7 +202,7 @@ private Q_SLOTS:
         rig.messages.clear();
         CaptureOptions o = options(false, true);
         o.redact = true;
-        d.handleCapture(checker(), QString(), QString(), QStringLiteral("Area"), o);
+        d.road()->handleCapture(checker(), QString(), QString(), QStringLiteral("Area"), o);
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Hiding private details…")});
         QTRY_COMPARE(rig.messages.size(), 2);
         QCOMPARE(rig.messages[1].text, summary);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         AppDelegate& d = rig.launch();
         CaptureOptions o = options(false, true);
         o.preset = QStringLiteral("Docs");
-        d.handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
+        d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
         const CaptureDoc doc = rig.library->docs().first();
         QCOMPARE(doc.tags, QStringList{QStringLiteral("Docs")});
         QVERIFY(!doc.effects.border);
@@ -226,7 +226,7 @@ private Q_SLOTS:
 
         // With a border the copy is the finished picture, larger than the capture.
         o.border = true;
-        d.handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
+        d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
         QVERIFY(rig.library->docs().first().effects.border);
         QVERIFY(rig.copiedPictures.last().width() > picture().width());
     }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         AppDelegate& d = rig.launch();
         const QString folder = rig.dir.filePath(QStringLiteral("deep/er/copies"));  // made as needed
         const CaptureDoc doc = docNamed(QStringLiteral("Same"));
-        QCOMPARE(d.saveCopy(picture(), doc, folder, QStringLiteral("png")),
+        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("png")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("png"))));
         // A file someone else put at the next name stays as it is.
         const QString planted = QDir(folder).filePath(CaptureRoad::copyName(doc, QStringLiteral("png"), 2));
@@ -245,14 +245,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("theirs");
         }
-        QCOMPARE(d.saveCopy(picture(), doc, folder, QStringLiteral("png")),
+        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("png")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("png"), 3)));
         QFile f(planted);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("theirs"));
         const QImage written(QDir(folder).filePath(CaptureRoad::copyName(doc, QStringLiteral("png"), 3)));
         QCOMPARE(written.size(), picture().size());
-        QCOMPARE(d.saveCopy(picture(), doc, folder, QStringLiteral("jpg")),
+        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("jpg")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("jpg"))));
     }
 
@@ -274,13 +274,13 @@ private Q_SLOTS:
         }
         const QString folder = file + tail;
         rig.messages.clear();
-        QCOMPARE(d.saveCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")), std::nullopt);
+        QCOMPARE(d.road()->saveCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")), std::nullopt);
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Locked")});
 
         // Nor can a null picture be encoded; nothing is left behind.
         const QString open = rig.dir.filePath(QStringLiteral("Open")) + tail.mid(7);
         rig.messages.clear();
-        QCOMPARE(d.saveCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")), std::nullopt);
+        QCOMPARE(d.road()->saveCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")), std::nullopt);
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Open")});
         QVERIFY(QDir(open).entryList(QDir::Files).isEmpty());
     }
@@ -295,7 +295,7 @@ private Q_SLOTS:
         rig.library = std::make_unique<Library>(blocked);
         AppDelegate& d = rig.launch();
         rig.messages.clear();
-        d.handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), options(true, true));
+        d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), options(true, true));
         QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save the capture")});
         QVERIFY(rig.copiedPictures.isEmpty());
         QVERIFY(rig.editors.isEmpty());
