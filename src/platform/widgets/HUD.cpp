@@ -1,5 +1,6 @@
 #include "platform/widgets/HUD.h"
 
+#include "platform/Compositor.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "platform/widgets/GrabHiding.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <xcb/xcb.h>
 
 namespace pictova::HUD {
 
@@ -30,27 +30,6 @@ constexpr double kInsetTop = 12, kInsetLeft = 16, kInsetBottom = 12, kInsetRight
 constexpr double kRadius = 12;
 const QColor kTint = QColor::fromRgbF(1, 0.76f, 0.29f);
 const QColor kMaterial = QColor(30, 30, 32, 224);
-
-// Whether windows can be see-through and faded here: on X11 only while a
-// compositing manager runs; on Wayland always; on the headless platforms never.
-bool compositing() {
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) return true;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return false;
-    const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom) return false;
-    const xcb_atom_t a = atom->atom;
-    free(atom);
-    if (a == XCB_ATOM_NONE) return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
-    const bool on = owner && owner->owner != XCB_WINDOW_NONE;
-    free(owner);
-    return on;
-}
 
 class Panel : public QWidget {
 public:
@@ -73,7 +52,7 @@ public:
         const double contentHeight = std::max(textSize_.height(), symbolSize_.height());
         setFixedSize(int(std::ceil(kInsetLeft + symbolSize_.width() + kSpacing + textSize_.width() + kInsetRight)),
                      int(std::ceil(kInsetTop + contentHeight + kInsetBottom)));
-        if (QGuiApplication::platformName() == QLatin1String("xcb") && !compositing()) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !Compositor::running()) {
             QPainterPath outline;
             outline.addRoundedRect(QRectF(rect()), kRadius, kRadius);
             setMask(QRegion(outline.toFillPolygon().toPolygon()));
@@ -150,7 +129,7 @@ void show(const QString& text, const QString& symbol, double seconds) {
             GrabHiding::dismiss(panel);
             return;
         }
-        if (!compositing()) {  // nothing can fade here
+        if (!Compositor::running()) {  // nothing can fade here
             panel->hide();
             return;
         }
