@@ -32,23 +32,22 @@ namespace pictova {
 
 namespace {
 
-constexpr int kThumbSide = 480;
+constexpr qint64 kMaxRecordBytes = qint64(64) << 20;
 int docsMinutes = 0;
-
-std::optional<QImage> readImage(const QString& path, QImage::Format format) {
-    return Files::readPicture(path, format);
-}
 
 QString idText(const QUuid& id) { return uuidText(id); }
 
-// The temporary file an atomic write of one of our files leaves behind when
-// the process dies before it is renamed into place: the file's name and six
-// letters or digits.
+// The temporary file that an atomic write of one of our files leaves behind
+// when the process dies before it is renamed into place. Only that exact
+// name: a user's "ID.json.backup" is theirs.
 bool isLeftoverOfAWrite(const QString& name) {
-    static const QRegularExpression form(
-        QStringLiteral("^%1(?:\\.json|\\.png|-thumb\\.png|-mask-%1\\.png)\\.[A-Za-z0-9]{6}$")
+    static const QRegularExpression ours(
+        QStringLiteral("^%1(?:\\.json|\\.png|-thumb\\.png|-mask-%1\\.png)$")
             .arg(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
-    return form.match(name).hasMatch();
+    const qsizetype cut = name.lastIndexOf(QLatin1String(".pictova-tmp."));
+    if (cut <= 0) return false;
+    const QString of = name.left(cut);
+    return ours.match(of).hasMatch() && Files::isTemporaryName(name, of);
 }
 
 // Dates are kept to whole seconds, as the record stores them, so that a
@@ -110,12 +109,14 @@ void Library::load() {
         if (name.endsWith(QLatin1String(".json"))) records.append(filePath(name));
 
     // Records are read and decoded on every core; the results keep the
-    // listing order, and this call returns only when all are done.
+    // listing order, and this call returns only when all are done. Only plain
+    // files of the folder are read, never through a link, and none larger
+    // than a record can sensibly be.
+    const QString folder = folder_;
     const QList<std::optional<CaptureDoc>> decoded =
-        QtConcurrent::blockingMapped<QList<std::optional<CaptureDoc>>>(records, [](const QString& path) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) return std::optional<CaptureDoc>();
-            return DocRecord::read(file.readAll());
+        QtConcurrent::blockingMapped<QList<std::optional<CaptureDoc>>>(records, [folder](const QString& path) {
+            const std::optional<QByteArray> bytes = Files::readInside(path, folder, kMaxRecordBytes);
+            return bytes ? DocRecord::read(*bytes) : std::optional<CaptureDoc>();
         });
     // One document per id. A copied record ("ID copy.json") holds the same id
     // as its original: the record named by the id wins, else the first name.
@@ -201,15 +202,41 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     if (base.isNull()) return ok;
 
     const QImage work = isWorking ? base : working(copy, base);
-    std::optional<QImage> flat = Renderer::flatten(work, copy, std::nullopt, true);
-    std::optional<QImage> thumb = flat ? Renderer::thumbnail(*flat, kThumbSide) : std::nullopt;
-    std::optional<QByteArray> png = thumb ? Files::encodePng(*thumb) : std::nullopt;
-    if (!png) return ok;
-    ok = Files::writeAtomically(filePath(idText(copy.id) + QStringLiteral("-thumb.png")), *png) && ok;
-    thumbs_.insert(copy.id, *thumb);
+    std::optional<QImage> thumb = makeThumbnail(work, copy);
+    if (!thumb) return ok;
+    return storeThumbnail(copy.id, *thumb) && ok;
+}
+
+std::optional<QImage> Library::makeThumbnail(const QImage& working, const CaptureDoc& doc) {
+    return Renderer::flattenThumbnail(working, doc, kThumbSide, true);
+}
+
+bool Library::storeThumbnail(const QUuid& id, const QImage& thumb) {
+    if (deleted_.contains(id) || !doc(id)) return false;
+    std::optional<QByteArray> png = Files::encodePng(thumb);
+    if (!png) return false;
+    const bool ok = Files::writeAtomically(filePath(idText(id) + QStringLiteral("-thumb.png")), *png);
+    thumbs_.insert(id, thumb);
     ++thumbVersion_;
     Q_EMIT thumbVersionChanged();
     return ok;
+}
+
+std::optional<QImage> Library::readThumbnail(const QString& folder, const QUuid& id) {
+    return Files::readPictureInside(folder + QLatin1Char('/') + idText(id) + QStringLiteral("-thumb.png"), folder,
+                                    QImage::Format_RGBA8888_Premultiplied, kThumbSide);
+}
+
+std::optional<QImage> Library::readBase(const QString& folder, const QUuid& id) {
+    return Files::readPictureInside(folder + QLatin1Char('/') + idText(id) + QStringLiteral(".png"), folder,
+                                    QImage::Format_RGBA8888_Premultiplied);
+}
+
+std::optional<QImage> Library::readMask(const QString& folder, const CaptureDoc& doc) {
+    if (!doc.maskID) return std::nullopt;
+    return Files::readPictureInside(folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral("-mask-") +
+                                        idText(*doc.maskID) + QStringLiteral(".png"),
+                                    folder, QImage::Format_Grayscale8);
 }
 
 std::optional<CaptureDoc> Library::doc(const QUuid& id) const {
@@ -219,12 +246,17 @@ std::optional<CaptureDoc> Library::doc(const QUuid& id) const {
 }
 
 std::optional<QImage> Library::baseImage(const QUuid& id) const {
-    return readImage(filePath(idText(id) + QStringLiteral(".png")), QImage::Format_RGBA8888_Premultiplied);
+    if (folder_.isEmpty()) return std::nullopt;
+    return readBase(folder_, id);
 }
 
 QImage Library::working(const CaptureDoc& doc, const QImage& original) {
+    return workingPicture(doc, original, mask(doc));
+}
+
+QImage Library::workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask) {
     QImage picture = original;
-    if (std::optional<QImage> m = mask(doc)) picture = Masker::apply(picture, *m);
+    if (mask) picture = Masker::apply(picture, *mask);
     picture = Cutter::apply(picture, doc.cutList());
     if (doc.orientation && !doc.orientation->isIdentity())
         picture = doc.orientation->apply(picture);
@@ -245,8 +277,8 @@ std::optional<QImage> Library::flattened(const QUuid& id) {
 
 std::optional<QImage> Library::thumbnail(const QUuid& id) {
     if (auto cached = thumbs_.constFind(id); cached != thumbs_.constEnd()) return *cached;
-    if (std::optional<QImage> stored =
-            readImage(filePath(idText(id) + QStringLiteral("-thumb.png")), QImage::Format_RGBA8888_Premultiplied)) {
+    // A file that is not a thumbnail's size is not ours as written: made again.
+    if (std::optional<QImage> stored = folder_.isEmpty() ? std::nullopt : readThumbnail(folder_, id)) {
         thumbs_.insert(id, *stored);
         return stored;
     }
@@ -265,7 +297,7 @@ QString Library::maskURL(const QUuid& docId, const QUuid& maskId) const {
 std::optional<QImage> Library::mask(const CaptureDoc& doc) {
     if (!doc.maskID) return std::nullopt;
     if (auto cached = masks_.constFind(*doc.maskID); cached != masks_.constEnd()) return *cached;
-    std::optional<QImage> read = readImage(maskURL(doc.id, *doc.maskID), QImage::Format_Grayscale8);
+    std::optional<QImage> read = folder_.isEmpty() ? std::nullopt : readMask(folder_, doc);
     if (read)
         masks_.insert(*doc.maskID, *read);
     else

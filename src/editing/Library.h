@@ -98,6 +98,24 @@ public:
     // local time, then seven minutes later at each call.
     static QDateTime docsClock();
 
+    // The longer side of a thumbnail at most.
+    static constexpr int kThumbSide = 480;
+
+    // The pieces of thumbnail() that may run on any thread, for a folder
+    // and a copy of a document: the stored thumbnail (nothing when its file
+    // is not one of a thumbnail's size), the stored picture and mask, the
+    // working picture with that mask, and the thumbnail of a working picture.
+    // Files are read only when they are plain files inside the folder.
+    static std::optional<QImage> readThumbnail(const QString& folder, const QUuid& id);
+    static std::optional<QImage> readBase(const QString& folder, const QUuid& id);
+    static std::optional<QImage> readMask(const QString& folder, const CaptureDoc& doc);
+    static QImage workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask);
+    static std::optional<QImage> makeThumbnail(const QImage& working, const CaptureDoc& doc);
+    // Writes a thumbnail made for a listed document, caches it and raises
+    // thumbVersion(); false when the file could not be written. Nothing for
+    // a document that is no longer listed.
+    bool storeThumbnail(const QUuid& id, const QImage& thumb);
+
     // The export file name of a document (without folder).
     static QString exportName(const CaptureDoc& doc);
 

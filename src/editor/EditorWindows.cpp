@@ -3,6 +3,7 @@
 #include "editing/Library.h"
 #include "editor/CanvasView.h"
 #include "editor/EditorWindowController.h"
+#include "platform/Memory.h"
 
 #include <QTimer>
 
@@ -17,6 +18,12 @@ EditorWindows::EditorWindows(Library& library, Settings& settings, AppCommands& 
       openAssistant_(std::move(openAssistant)),
       assistant_(std::move(assistant)) {
     Q_ASSERT_X(bool(openAssistant_), "EditorWindows", "made without the assistant's opener");
+    // A closed editor's pictures leave holes in the heaps that malloc keeps;
+    // once the closing is over (the controllers are gone by then) they go
+    // back to the system.
+    trim_.setSingleShot(true);
+    trim_.setInterval(1000);
+    connect(&trim_, &QTimer::timeout, this, [] { Memory::trim(); });
 }
 
 EditorWindows::~EditorWindows() {
@@ -49,6 +56,7 @@ EditorWindowController* EditorWindows::present(std::unique_ptr<EditorModel> mode
     open_.insert(id, controller);
     connect(controller, &EditorWindowController::closed, this, [this, id, controller] {
         if (open_.value(id) == controller) open_.remove(id);
+        trim_.start();
         Q_EMIT openChanged();
     });
     Q_EMIT openChanged();

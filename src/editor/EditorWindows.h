@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <memory>
@@ -55,6 +56,7 @@ private:
     AIButton::Opener openAssistant_;
     AssistantServices assistant_;
     QHash<QUuid, EditorWindowController*> open_;
+    QTimer trim_;
 };
 
 }  // namespace pictova

@@ -4,9 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/qtconcurrentrun.h>
 
 namespace pictova {
 
@@ -51,13 +50,17 @@ ThumbnailLoader::~ThumbnailLoader() {
     pool_.waitForDone();
 }
 
-bool ThumbnailLoader::busy() const { return !queue_.isEmpty() || !running_.isEmpty() || !missing_.isEmpty(); }
+bool ThumbnailLoader::busy() const {
+    return !queue_.isEmpty() || !running_.isEmpty() || !missing_.isEmpty() || remaking_;
+}
 
 QImage ThumbnailLoader::image(const QUuid& id, QSize box) {
     const QSize want = roundedUp(box);
     const Entry* e = cache_.object(id);
+    // A copy, taken before asking: asking may replace or evict the entry.
+    QImage out = e ? e->image : QImage();
     if (!e || e->version != library_.thumbVersion() || !covers(e->box, want)) ask(id, want);
-    return e ? e->image : QImage();
+    return out;
 }
 
 void ThumbnailLoader::ask(const QUuid& id, QSize box) {
@@ -80,74 +83,124 @@ void ThumbnailLoader::pump() {
         const bool reuse = e && covers(e->box, next.box) && !e->image.isNull();
         const QDateTime stamp = reuse ? e->stamp : QDateTime();
         const qint64 bytes = reuse ? e->bytes : -1;
-        const QString path = QDir(library_.folder()).filePath(uuidText(next.id) + QStringLiteral("-thumb.png"));
+        const QString path = thumbPath(next.id);
         const int version = library_.thumbVersion();
         const QSize box = next.box;
         running_.insert(next.id);
-        QtConcurrent::run(&pool_, [path, stamp, bytes, box] {
-            Read r;
-            const QFileInfo info(path);
-            if (!info.isFile()) return r;
-            r.stamp = info.lastModified();
-            r.bytes = info.size();
-            if (stamp.isValid() && r.stamp == stamp && r.bytes == bytes) {
-                r.result = Read::Result::unchanged;
-                return r;
-            }
-            QImageReader reader(path);
-            const QImage picture = reader.read();
-            if (picture.isNull()) return r;
-            r.image = fitted(picture, box);
-            r.result = Read::Result::read;
-            return r;
-        }).then(this, [this, id = next.id, version, box](const Read& r) {
-            running_.remove(id);
-            Read read = r;
-            Entry entry;
-            if (const Entry* e = cache_.object(id)) entry = *e;
-            switch (read.result) {
-            case Read::Result::unchanged:
-                entry.version = version;
-                store(id, entry);
-                break;
-            case Read::Result::read:
-                store(id, {read.image, box, version, read.stamp, read.bytes});
-                Q_EMIT loaded(id);
-                break;
-            case Read::Result::missing:
-                entry.box = box;
-                entry.version = version;
-                store(id, entry);
-                if (!missing_.contains(id)) missing_.append(id);
-                if (!remakeQueued_) {
-                    remakeQueued_ = true;
-                    QTimer::singleShot(0, this, &ThumbnailLoader::remake);
-                }
-                break;
-            }
-            pump();
+        // The result always comes back in a later turn of the event loop,
+        // never inside this call: the caller may hold an entry of the cache.
+        QPointer<ThumbnailLoader> self(this);
+        pool_.start([self, path, folder = library_.folder(), stamp, bytes, box, id = next.id, version] {
+            Read r = readFile(path, folder, id, stamp, bytes, box);
+            QMetaObject::invokeMethod(
+                self, [self, id, version, box, r = std::move(r)] {
+                    if (self) self->finish(id, version, box, r);
+                },
+                Qt::QueuedConnection);
         });
     }
 }
 
+void ThumbnailLoader::finish(const QUuid& id, int version, QSize box, const Read& read) {
+    running_.remove(id);
+    Entry entry;
+    if (const Entry* e = cache_.object(id)) entry = *e;
+    switch (read.result) {
+    case Read::Result::unchanged:
+        entry.version = version;
+        store(id, entry);
+        break;
+    case Read::Result::read:
+        store(id, {read.image, box, version, read.stamp, read.bytes});
+        Q_EMIT loaded(id);
+        break;
+    case Read::Result::missing:
+        entry.box = box;
+        entry.version = version;
+        store(id, entry);
+        if (!missing_.contains(id)) missing_.append(id);
+        remakeNext();
+        break;
+    }
+    pump();
+}
+
 void ThumbnailLoader::remake() {
     remakeQueued_ = false;
-    if (missing_.isEmpty()) return;
+    if (remaking_ || missing_.isEmpty()) return;
     const QUuid id = missing_.takeFirst();
+    const std::optional<CaptureDoc> doc = library_.doc(id);
+    if (!doc || library_.folder().isEmpty()) {
+        if (Entry* e = cache_.object(id)) e->version = library_.thumbVersion();
+        remakeNext();
+        return;
+    }
+    // Made from the stored picture off this thread: a large picture takes
+    // long to decode, and its thumbnail costs what the thumbnail does.
+    remaking_ = true;
+    QPointer<ThumbnailLoader> self(this);
+    pool_.start([self, folder = library_.folder(), doc = *doc, version = library_.thumbVersion()] {
+        std::optional<QImage> thumb;
+        if (std::optional<QImage> base = Library::readBase(folder, doc.id)) {
+            const QImage work = Library::workingPicture(doc, *base, Library::readMask(folder, doc));
+            base.reset();
+            thumb = Library::makeThumbnail(work, doc);
+        }
+        QMetaObject::invokeMethod(
+            self, [self, id = doc.id, version, thumb = std::move(thumb)] {
+                if (self) self->remade(id, version, thumb);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailLoader::remade(const QUuid& id, int version, const std::optional<QImage>& thumb) {
+    remaking_ = false;
     Entry* e = cache_.object(id);
-    const QSize box = e ? e->box : roundedUp(QSize(1, 1));
-    // Made from the stored picture, which also writes the file again.
-    if (std::optional<QImage> made = library_.thumbnail(id)) {
-        const QFileInfo info(QDir(library_.folder()).filePath(uuidText(id) + QStringLiteral("-thumb.png")));
-        store(id, {fitted(*made, box), box, library_.thumbVersion(), info.lastModified(), info.size()});
+    if (version != library_.thumbVersion()) {
+        // The library wrote thumbnails meanwhile, perhaps this one: read again.
+        if (e) e->version = -1;
+        ask(id, e ? e->box : roundedUp(QSize(1, 1)));
+    } else if (thumb && library_.storeThumbnail(id, *thumb)) {
+        const QSize box = e ? e->box : roundedUp(QSize(1, 1));
+        const QFileInfo info(thumbPath(id));
+        store(id, {fitted(*thumb, box), box, library_.thumbVersion(), info.lastModified(), info.size()});
         Q_EMIT loaded(id);
     } else if (e) {
         e->version = library_.thumbVersion();
     }
-    if (!missing_.isEmpty()) {
-        remakeQueued_ = true;
-        QTimer::singleShot(0, this, &ThumbnailLoader::remake);
+    remakeNext();
+}
+
+void ThumbnailLoader::remakeNext() {
+    if (missing_.isEmpty() || remakeQueued_) return;
+    remakeQueued_ = true;
+    QTimer::singleShot(0, this, &ThumbnailLoader::remake);
+}
+
+QString ThumbnailLoader::thumbPath(const QUuid& id) const {
+    return QDir(library_.folder()).filePath(uuidText(id) + QStringLiteral("-thumb.png"));
+}
+
+ThumbnailLoader::Read ThumbnailLoader::readFile(const QString& path, const QString& folder, const QUuid& id,
+                                                const QDateTime& stamp, qint64 bytes, QSize box) {
+    Read r;
+    const QFileInfo info(path);
+    if (!info.isFile()) return r;
+    r.stamp = info.lastModified();
+    r.bytes = info.size();
+    if (stamp.isValid() && r.stamp == stamp && r.bytes == bytes) {
+        r.result = Read::Result::unchanged;
+        return r;
     }
+    // A file that can't be read as a thumbnail (not a plain file of the
+    // folder, or not of a thumbnail's size) counts as missing: it is made
+    // again.
+    const std::optional<QImage> picture = Library::readThumbnail(folder, id);
+    if (!picture) return r;
+    r.image = fitted(*picture, box);
+    r.result = Read::Result::read;
+    return r;
 }
 
 void ThumbnailLoader::store(const QUuid& id, Entry entry) {

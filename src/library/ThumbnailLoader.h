@@ -3,10 +3,12 @@
 // never waits for a file. The grid asks for the picture of a capture each time
 // it paints a cell and gets at once whatever is at hand (possibly nothing yet,
 // or an older picture); the newest asks are served first, and loaded() tells
-// when a better picture has arrived. After the library writes thumbnails the
-// cached ones are checked against their files again. A thumbnail file that is
-// missing is made again by the library, one per turn of the event loop.
-// Main thread only.
+// when a better picture has arrived, always in a later turn of the event
+// loop. After the library writes thumbnails the cached ones are checked
+// against their files again. A thumbnail file that is missing, or not one of
+// a thumbnail's size, is made again from the stored picture in the
+// background, one at a time, and stored through the library. Main thread
+// only.
 
 #include <QCache>
 #include <QDateTime>
@@ -18,6 +20,8 @@
 #include <QSize>
 #include <QThreadPool>
 #include <QUuid>
+
+#include <optional>
 
 namespace pictova {
 
@@ -58,8 +62,14 @@ private:
 
     void ask(const QUuid& id, QSize box);
     void pump();
+    void finish(const QUuid& id, int version, QSize box, const Read& read);
     void remake();
+    void remade(const QUuid& id, int version, const std::optional<QImage>& thumb);
+    void remakeNext();
     void store(const QUuid& id, Entry entry);
+    QString thumbPath(const QUuid& id) const;
+    static Read readFile(const QString& path, const QString& folder, const QUuid& id, const QDateTime& stamp,
+                         qint64 bytes, QSize box);
 
     Library& library_;
     QThreadPool pool_;
@@ -68,6 +78,7 @@ private:
     QSet<QUuid> running_;
     QList<QUuid> missing_;      // to be made again on the main thread
     bool remakeQueued_ = false;
+    bool remaking_ = false;
 };
 
 }  // namespace pictova

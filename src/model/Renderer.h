@@ -65,6 +65,13 @@ std::optional<QImage> fillMask(const QImage& base, QPointF seed, double toleranc
 std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
                               const std::optional<QImage>& pixelated, bool cutsApplied);
 
+// What `thumbnail` of the finished picture gives (same size, same content),
+// drawn at the reduced scale itself: its cost follows the reduced picture,
+// not the document's frame, which a crop may make far larger than the
+// picture it shows.
+std::optional<QImage> flattenThumbnail(const QImage& base, const CaptureDoc& doc, double maxSide,
+                                       bool cutsApplied);
+
 // A fully transparent picture of the standard format, at least 1 x 1.
 std::optional<QImage> makeContext(int width, int height);
 

@@ -91,8 +91,15 @@ bool finiteRect(const QRectF& r) {
 
 }  // namespace
 
-std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
-                              const std::optional<QImage>& pixelatedIn, bool cutsApplied) {
+namespace {
+
+// Flattens the document onto a canvas of the finished picture's size, or,
+// with a `maxSide`, onto one reduced so that its longer side is at most that
+// (as `thumbnail` would reduce the finished picture), drawing everything at
+// that scale: the canvas then costs what the reduced picture does.
+std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
+                                  const std::optional<QImage>& pixelatedIn, bool cutsApplied,
+                                  std::optional<double> maxSide) {
     if (base.isNull()) return std::nullopt;
     const QImage b = Painting::standard(cutsApplied ? base : Cutter::apply(base, doc.cutList()));
     if (b.isNull()) return std::nullopt;
@@ -116,7 +123,18 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     if (!std::isfinite(cw) || !std::isfinite(ch) || cw >= INT_MAX || ch >= INT_MAX ||
         !PictureLimits::fits(std::max(1, int(cw)), std::max(1, int(ch))))
         return std::nullopt;
-    std::optional<QImage> made = makeContext(std::max(1, int(cw)), std::max(1, int(ch)));
+    const int fullW = std::max(1, int(cw)), fullH = std::max(1, int(ch));
+    int outW = fullW, outH = fullH;
+    if (maxSide) {
+        if (!std::isfinite(*maxSide)) return std::nullopt;
+        // The sizes `thumbnail` gives, worked out the same way.
+        const double longer = std::max(fullW, fullH);
+        if (*maxSide < longer) {
+            outW = std::max(1, int(std::floor(fullW * *maxSide / longer + 1e-9)));
+            outH = std::max(1, int(std::floor(fullH * *maxSide / longer + 1e-9)));
+        }
+    }
+    std::optional<QImage> made = makeContext(outW, outH);
     if (!made) return std::nullopt;
     QImage canvas = std::move(*made);
     made.reset();
@@ -138,6 +156,9 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
 
     QPainter p(&canvas);
     Painting::prepare(p);
+    const bool reduced = outW != fullW || outH != fullH;
+    if (reduced) p.scale(double(outW) / fullW, double(outH) / fullH);
+    const QTransform toCanvas = p.transform();
 
     const QRectF outer(m, m, f.width() + 2 * bw, f.height() + 2 * bw);
     const double outerRadius = fitRadius(fx.cornerRadius, outer);
@@ -171,20 +192,34 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
         corners[1].rect = QRect(QPoint(inner.right() + 1 - side.width(), inner.top()), side);
         corners[2].rect = QRect(QPoint(inner.left(), inner.bottom() + 1 - side.height()), side);
         corners[3].rect = QRect(QPoint(inner.right() + 1 - side.width(), inner.bottom() + 1 - side.height()), side);
-        for (Corner& c : corners) c.before = canvas.copy(c.rect);
+        for (Corner& c : corners) {
+            c.rect = toCanvas.mapRect(QRectF(c.rect)).toAlignedRect() & canvas.rect();
+            c.before = canvas.copy(c.rect);
+        }
     }
 
     p.save();
     p.setClipRect(inner);
     p.translate(inner.x() - f.x(), inner.y() - f.y());
-    p.drawImage(QPointF(0, 0), b);
+    if (reduced) {
+        // Reduced smoothly first: drawn straight at a small scale, a picture
+        // would be sampled, not averaged.
+        const QSizeF device = toCanvas.mapRect(QRectF(QPointF(0, 0), QSizeF(b.size()))).size();
+        const QImage small = b.scaled(std::max(1, int(std::ceil(device.width()))),
+                                      std::max(1, int(std::ceil(device.height()))), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(b.size())), small);
+    } else {
+        p.drawImage(QPointF(0, 0), b);
+    }
 
     for (qsizetype i = 0; i < doc.annotations.size(); ++i)
         draw(doc.annotations[i], b, pix, blurs, p, solidsSeenBy(doc.annotations, i));
     p.restore();
 
     if (cs > 0) {
-        const QPainterPath keep = roundedRect(QRectF(inner), innerRadius);
+        const QPainterPath keep = toCanvas.map(roundedRect(QRectF(inner), innerRadius));
+        p.resetTransform();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const Corner& c : corners) {
             if (c.before.isNull()) continue;
@@ -198,6 +233,18 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
     }
     p.end();
     return canvas;
+}
+
+}  // namespace
+
+std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
+                              const std::optional<QImage>& pixelated, bool cutsApplied) {
+    return flattenInto(base, doc, pixelated, cutsApplied, std::nullopt);
+}
+
+std::optional<QImage> flattenThumbnail(const QImage& base, const CaptureDoc& doc, double maxSide,
+                                       bool cutsApplied) {
+    return flattenInto(base, doc, std::nullopt, cutsApplied, maxSide);
 }
 
 }  // namespace pictova::Renderer

@@ -8,15 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 
 namespace pictova::Files {
 
@@ -32,30 +33,70 @@ std::optional<QByteArray> encodePng(const QImage& picture) {
 
 namespace {
 
-// Qt refuses by default to decode pictures above 128 MiB, far less than a
-// long scrolling page takes. Sizes are checked against PictureLimits before
-// any read, so the decoder may take what the largest of them needs (at up to
-// eight bytes a pixel for 16-bit files).
-void allowLargePictures() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const int needed = int(PictureLimits::kMaxPixels * 8 / (1024 * 1024));
-        const int current = QImageReader::allocationLimit();
-        if (current != 0 && current < needed) QImageReader::setAllocationLimit(needed);
-    });
+// Reads the first picture through the reader. Qt refuses by default to
+// allocate a decoded picture above a process-wide limit (128 MiB), far less
+// than a long scrolling page takes, and that limit stays as it is: the size
+// is checked here against `maxSide` and PictureLimits, and the picture made
+// for the decoder to fill, so that this one read may take what it needs.
+std::optional<QImage> decode(QImageReader& reader, QImage::Format format, int maxSide) {
+    const QSize size = reader.size();
+    if (!PictureLimits::fits(size) || std::max(size.width(), size.height()) > maxSide) return std::nullopt;
+    QImage image;
+    const QImage::Format native = reader.imageFormat();
+    if (native != QImage::Format_Invalid) {
+        image = QImage(size, native);
+        if (image.isNull()) return std::nullopt;
+    }
+    if (!reader.read(&image) || image.isNull() || image.size() != size) return std::nullopt;
+    image.convertTo(format);
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+// The descriptor of the plain file at `path` inside `folder`, opened without
+// following a link at `path`; -1 for anything else.
+int openInside(const QString& path, const QString& folder, qint64 maxBytes) {
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    if (base.isEmpty() || path.isEmpty()) return -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    char real[PATH_MAX + 1];
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(self.constData(), real, PATH_MAX);
+    if (length > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+        const QString opened = QFile::decodeName(QByteArray(real, int(length)));
+        if (opened.startsWith(base + QLatin1Char('/'))) return fd;
+    }
+    ::close(fd);
+    return -1;
 }
 
 }  // namespace
 
 std::optional<QImage> readPicture(const QString& path, QImage::Format format) {
     QImageReader reader(path);
-    if (!PictureLimits::fits(reader.size())) return std::nullopt;
-    allowLargePictures();
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::nullopt;
-    image.convertTo(format);
-    if (image.isNull()) return std::nullopt;
-    return image;
+    return decode(reader, format, PictureLimits::kMaxSide);
+}
+
+std::optional<QImage> readPictureInside(const QString& path, const QString& folder, QImage::Format format,
+                                        int maxSide) {
+    const int fd = openInside(path, folder, std::numeric_limits<qint64>::max());
+    if (fd < 0) return std::nullopt;
+    std::optional<QImage> out;
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        QImageReader reader(&file);
+        out = decode(reader, format, maxSide);
+    }
+    file.close();
+    ::close(fd);
+    return out;
+}
+
+bool isTemporaryName(const QString& name, const QString& of) {
+    static const QRegularExpression tail(QStringLiteral("^\\.pictova-tmp\\.[A-Za-z0-9]{6}$"));
+    return name.size() == of.size() + 19 && name.startsWith(of) && tail.match(QStringView(name).mid(of.size())).hasMatch();
 }
 
 namespace {
@@ -85,7 +126,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + '.';
+        temp = target + ".pictova-tmp.";
         for (int i = 0; i < 6; ++i) temp += kLetters[QRandomGenerator::global()->bounded(62)];
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
@@ -97,30 +138,31 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     // rename() replaces whatever is at the destination by now, a link
     // included, without following it.
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    // The rename lives in the folder: until the folder is on disk too, a
+    // power cut may bring back the old file, or none.
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    ok = ::fsync(dir) == 0;
+    ::close(dir);
     return ok;
 }
 
 std::optional<QByteArray> readInside(const QString& path, const QString& folder, qint64 maxBytes) {
-    const QString base = QFileInfo(folder).canonicalFilePath();
-    if (base.isEmpty() || path.isEmpty()) return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openInside(path, folder, maxBytes);
     if (fd < 0) return std::nullopt;
     std::optional<QByteArray> out;
-    struct stat st {};
-    char real[PATH_MAX + 1];
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = ::readlink(self.constData(), real, PATH_MAX);
-    if (length > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
-        const QString opened = QFile::decodeName(QByteArray(real, int(length)));
-        if (opened.startsWith(base + QLatin1Char('/'))) {
-            QFile file;
-            if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-                QByteArray bytes = file.read(maxBytes + 1);
-                if (bytes.size() <= maxBytes && file.error() == QFileDevice::NoError) out = std::move(bytes);
-            }
-        }
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        QByteArray bytes = file.read(maxBytes + 1);
+        if (bytes.size() <= maxBytes && file.error() == QFileDevice::NoError) out = std::move(bytes);
     }
+    file.close();
     ::close(fd);
     return out;
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/PictureLimits.h"
+
 #include <optional>
 
 namespace pictova::Files {
@@ -17,11 +19,22 @@ std::optional<QByteArray> encodePng(const QImage& picture);
 // allow. Reads pictures of any size the application can make.
 std::optional<QImage> readPicture(const QString& path, QImage::Format format);
 
+// The same for the plain file at `path` inside `folder`, opened as
+// readInside opens it (no link, nothing but a plain file), and only when the
+// picture's longer side is at most `maxSide`. Safe on any thread.
+std::optional<QImage> readPictureInside(const QString& path, const QString& folder, QImage::Format format,
+                                        int maxSide = PictureLimits::kMaxSide);
+
 // Replaces the file as a whole: a failed or interrupted write leaves the old
-// one. The new content is written to "path.XXXXXX" beside it and renamed into
-// place. A link or anything but a plain file at `path` is refused, never
-// followed.
+// one. The new content is written to "path.pictova-tmp.XXXXXX" beside it
+// (six letters or digits), renamed into place, and the folder synced so that
+// the rename survives a power cut. A link or anything but a plain file at
+// `path` is refused, never followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+// True when `name` is a temporary file that writeAtomically makes for the
+// file named `of`, and nothing else.
+bool isTemporaryName(const QString& name, const QString& of);
 
 // The content of the plain file at `path`, which must lie inside `folder`
 // (links in the folder's own path are allowed): opened without following a

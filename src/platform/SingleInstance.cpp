@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace pictova {
 
@@ -11,6 +12,42 @@ namespace {
 const QByteArray kReopen = QByteArrayLiteral("reopen\n");
 const QByteArray kDone = QByteArrayLiteral("ok\n");
 }  // namespace
+
+// Whoever connects has a moment to send its line, and only a few may be
+// connected at once (the oldest goes first): connections held open without a
+// word can't take the descriptors the application's own work needs.
+void SingleInstance::accept() {
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+        while (connections_.size() >= kMaxConnections) drop(connections_.takeFirst());
+        connections_.append(s);
+        connect(s, &QLocalSocket::disconnected, this, [this, s] { drop(s); });
+        QTimer::singleShot(kLineWaitMs, s, [this, s] { drop(s); });
+        connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            if (s->bytesAvailable() > 64) {  // not one of ours
+                drop(s);
+                return;
+            }
+            if (!s->canReadLine()) return;
+            const QByteArray line = s->readLine(64);
+            if (line != kReopen) {
+                drop(s);
+                return;
+            }
+            s->write(kDone);
+            s->flush();
+            connections_.removeOne(s);
+            s->disconnectFromServer();  // once the answer is out
+            if (reopen_) reopen_();
+        });
+    }
+}
+
+void SingleInstance::drop(QLocalSocket* s) {
+    connections_.removeOne(s);
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+}
 
 QString SingleInstance::socketName(const QString& display) {
     QString name = QStringLiteral("instance-") + display;
@@ -67,26 +104,7 @@ bool SingleInstance::listen(std::function<void()> reopen) {
         QLocalServer::removeServer(path_);
         if (!server_->listen(path_)) return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->bytesAvailable() > 64) {  // not one of ours
-                    s->abort();
-                    return;
-                }
-                if (!s->canReadLine()) return;
-                const QByteArray line = s->readLine(64);
-                if (line == kReopen) {
-                    s->write(kDone);
-                    s->flush();
-                    if (reopen_) reopen_();
-                } else {
-                    s->abort();
-                }
-            });
-        }
-    });
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
 }
 

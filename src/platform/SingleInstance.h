@@ -3,13 +3,17 @@
 // local socket in the user's private temporary folder; a later start finds
 // it there, asks it to come forward (it shows its library window) and ends.
 // Only the user can reach the socket: the folder is theirs with mode 0700.
+// A connection that hasn't sent its line within kLineWaitMs is closed, and at
+// most kMaxConnections are open at once.
 
 #include <QObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace pictova {
 
@@ -17,6 +21,9 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kLineWaitMs = 2000;
+    static constexpr qsizetype kMaxConnections = 8;
+
     // The socket of this user on this display, in the private temporary
     // folder; empty when that folder can't be had.
     static QString defaultPath();
@@ -39,9 +46,13 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    void accept();
+    void drop(QLocalSocket* s);
+
     QString path_;
     QLocalServer* server_ = nullptr;
     std::function<void()> reopen_;
+    QList<QLocalSocket*> connections_;  // oldest first, until answered or dropped
 };
 
 }  // namespace pictova

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace pictova;
@@ -44,6 +46,13 @@ void finishTextPasses() {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// The most memory the process has held at once.
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 QByteArray readAll(const QString& path) {
@@ -183,17 +192,22 @@ private Q_SLOTS:
     }
 
     // What an interrupted atomic write of ours leaves behind goes at load;
-    // everything else stays, whatever it looks like.
+    // everything else stays, whatever it looks like: a user's backup of a
+    // record too.
     void loadRemovesLeftoversOfInterruptedWrites() {
         QVERIFY(QDir().mkpath(folder()));
         const CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
         const QString id = uuidText(doc.id);
         const QString mask = uuidText(QUuid::createUuid());
-        const QStringList leftovers{id + ".json.Ab12Cd", id + "-thumb.png.xYz789", id + ".png.QQQQQQ",
-                                    id + "-mask-" + mask + ".png.a1B2c3", id.toLower() + ".json.000000"};
-        const QStringList kept{id + ".json", id + ".png", "notes.txt.abcdef", id + ".json.abc",
-                               id + ".json.abcdefg", id + ".json.ab-cde", id + "-other.png.abcdef",
-                               "ID.json.abcdef", id + ".json.abcdef.bak"};
+        const QString tmp = ".pictova-tmp.";
+        const QStringList leftovers{id + ".json" + tmp + "Ab12Cd", id + "-thumb.png" + tmp + "xYz789",
+                                    id + ".png" + tmp + "QQQQQQ", id + "-mask-" + mask + ".png" + tmp + "a1B2c3",
+                                    id.toLower() + ".json" + tmp + "000000"};
+        const QStringList kept{id + ".json", id + ".png", "notes.txt" + tmp + "abcdef", id + ".json.backup",
+                               id + ".json.Ab12Cd", id + ".png.backup", id + ".json" + tmp + "abc",
+                               id + ".json" + tmp + "abcdefg", id + ".json" + tmp + "ab-cde",
+                               id + "-other.png" + tmp + "abcdef", "ID.json" + tmp + "abcdef",
+                               id + ".json" + tmp + "abcdef.bak"};
         for (const QString& name : leftovers + kept)
             if (!QFile::exists(folder() + "/" + name)) QVERIFY(writeAll(folder() + "/" + name, "x"));
         Library lib(folder());
@@ -360,6 +374,101 @@ private Q_SLOTS:
         QVERIFY(lib.deleteDocs({a.id}).isEmpty());
         QCOMPARE(ids(lib.docs()), QStringList{uuidText(b.id)});
         QVERIFY(!QFile::exists(file(a.id, ".json")));
+    }
+
+    // Records, pictures, thumbnails and masks are read only as plain files
+    // of the folder: a link to a pipe, to an endless device or to a file
+    // elsewhere is passed over, and the library still starts.
+    void hostileFilesArePassedOver_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("record to a pipe") << ".json" << "pipe";
+        QTest::newRow("record to an endless device") << ".json" << "/dev/zero";
+        QTest::newRow("record to a file elsewhere") << ".json" << "elsewhere";
+        QTest::newRow("record far too large") << ".json" << "huge";
+        QTest::newRow("picture to a pipe") << ".png" << "pipe";
+        QTest::newRow("picture to an endless device") << ".png" << "/dev/zero";
+        QTest::newRow("thumbnail to a pipe") << "-thumb.png" << "pipe";
+        QTest::newRow("thumbnail to an endless device") << "-thumb.png" << "/dev/zero";
+    }
+    void hostileFilesArePassedOver() {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QVERIFY(QDir().mkpath(folder()));
+        const QDateTime t0 = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        const CaptureDoc fine = plant(folder(), t0);
+        const CaptureDoc hostile = plant(folder(), t0.addDays(1));
+        const QString path = this->file(hostile.id, file.toLatin1().constData());
+        const QString outside = dir->filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QString to = target;
+        if (target == "pipe") {
+            to = outside + "/pipe";
+            QCOMPARE(::mkfifo(QFile::encodeName(to).constData(), 0600), 0);
+        } else if (target == "elsewhere") {
+            to = outside + "/record.json";
+            QVERIFY(QFile::copy(path, to));
+        }
+        if (QFile::exists(path)) QVERIFY(QFile::remove(path));
+        if (target == "huge") {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(1) << 30));  // sparse: no disk taken
+        } else {
+            QVERIFY(QFile::link(to, path));
+        }
+
+        Library lib(folder());
+        QVERIFY(lib.doc(fine.id));
+        if (file == ".json") QCOMPARE(ids(lib.docs()), QStringList{uuidText(fine.id)});
+        if (file == ".png") QVERIFY(!lib.baseImage(hostile.id));
+        if (file == "-thumb.png") {
+            QCOMPARE(lib.docs().size(), 2);
+            // Made again from the picture; nothing is written through the link.
+            const std::optional<QImage> thumb = lib.thumbnail(hostile.id);
+            QVERIFY(thumb);
+            QCOMPARE(thumb->size(), QSize(8, 6));
+        }
+        QVERIFY(lib.baseImage(fine.id));
+        QVERIFY(lib.thumbnail(fine.id));
+    }
+
+    // A thumbnail file larger than any thumbnail is not shown: it is made
+    // again from the picture.
+    void thumbnailsOfTheWrongSizeAreMadeAgain() {
+        CaptureDoc doc;
+        {
+            Library lib(folder());
+            doc = *lib.add(picture(960, 540), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
+        }
+        QImage wrong(3000, 3000, QImage::Format_RGBA8888_Premultiplied);
+        wrong.fill(Qt::red);
+        QVERIFY(writeAll(file(doc.id, "-thumb.png"), *Files::encodePng(wrong)));
+        Library lib(folder());
+        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(480, 270));
+        QCOMPARE(QImage(file(doc.id, "-thumb.png")).size(), QSize(480, 270));
+    }
+
+    // The thumbnail of a small picture with a frame far larger than the
+    // picture (a crop may reach outside it, the rest staying transparent)
+    // costs what the thumbnail does, not what the frame would at full size.
+    void aHugeFrameMakesASmallThumbnail() {
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(picture(160, 100, Qt::blue), QStringLiteral("A"), QString(),
+                                  QStringLiteral("Area"), {});
+        doc.crop = QRectF(0, 0, 23000, 23000);
+        const long before = peakResidentKiB();
+        QVERIFY(lib.save(doc, picture(160, 100, Qt::blue), false, true));
+        const long grown = peakResidentKiB() - before;
+        QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        const QImage thumb = *lib.thumbnail(doc.id);
+        QCOMPARE(thumb.size(), QSize(480, 480));
+        // The picture in the top left corner, 160 x 100 at 480 / 23000.
+        QCOMPARE(thumb.pixelColor(1, 1), QColor(Qt::blue));
+        QCOMPARE(thumb.pixelColor(4, 1).alpha(), 0);
+        QCOMPARE(thumb.pixelColor(240, 240).alpha(), 0);
     }
 
     void thumbnailsComeFromCacheFileOrRebuild() {

@@ -433,6 +433,59 @@ private Q_SLOTS:
         QVERIFY(near(out->pixel(0, 0), QColor(200, 100, 50), 2));
     }
 
+    // A thumbnail drawn at its own scale is the thumbnail of the finished
+    // picture: the same size and, but for resampling, the same pixels.
+    void thumbnailsDrawnAtTheirScale_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<std::optional<QRectF>>("crop");
+        QTest::addColumn<bool>("effects");
+        QTest::addColumn<double>("maxSide");
+        const std::optional<QRectF> none;
+        QTest::newRow("plain") << QSize(1920, 1080) << none << false << 480.0;
+        QTest::newRow("small, not enlarged") << QSize(300, 200) << none << false << 480.0;
+        QTest::newRow("border, shadow and corners") << QSize(1600, 1000) << none << true << 480.0;
+        QTest::newRow("crop outside the picture") << QSize(160, 100) << std::optional<QRectF>(QRectF(-40, -30, 1200, 900))
+                                                  << false << 480.0;
+        QTest::newRow("thin") << QSize(4000, 30) << none << true << 480.0;
+    }
+    void thumbnailsDrawnAtTheirScale() {
+        QFETCH(QSize, picture);
+        QFETCH(std::optional<QRectF>, crop);
+        QFETCH(bool, effects);
+        QFETCH(double, maxSide);
+        QImage base(picture, QImage::Format_RGBA8888_Premultiplied);
+        base.fill(kNavy);
+        {
+            QPainter p(&base);
+            p.fillRect(QRect(0, 0, picture.width() / 2, picture.height() / 2), QColor(250, 200, 40));
+        }
+        CaptureDoc d = docOf(picture.width(), picture.height());
+        d.crop = crop;
+        d.effects.border = effects;
+        d.effects.borderWidth = 12;
+        d.effects.shadow = effects;
+        d.effects.cornerRadius = effects ? 30 : 0;
+        d.annotations.append(mark(Kind::rect, QPointF(picture.width() * 0.1, picture.height() * 0.1),
+                                  QPointF(picture.width() * 0.6, picture.height() * 0.9)));
+        d.annotations.last().lineWidth = std::max(4.0, picture.width() / 100.0);
+        const std::optional<QImage> full = Renderer::flatten(base, d, std::nullopt, true);
+        QVERIFY(full);
+        const std::optional<QImage> expected = Renderer::thumbnail(*full, maxSide);
+        const std::optional<QImage> thumb = Renderer::flattenThumbnail(base, d, maxSide, true);
+        QVERIFY(expected && thumb);
+        QCOMPARE(thumb->size(), expected->size());
+        QCOMPARE(thumb->format(), QImage::Format_RGBA8888_Premultiplied);
+        double total = 0;
+        for (int y = 0; y < thumb->height(); ++y)
+            for (int x = 0; x < thumb->width(); ++x) {
+                const QColor a = thumb->pixelColor(x, y), b = expected->pixelColor(x, y);
+                total += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                         std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha());
+            }
+        const double mean = total / (4.0 * thumb->width() * thumb->height());
+        QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+    }
+
     void newContext() {
         const std::optional<QImage> tiny = Renderer::makeContext(0, -4);
         QVERIFY(tiny);

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +113,85 @@ private Q_SLOTS:
         const std::optional<QByteArray> bytes = Files::readInside(at(name), folder, 100);
         QCOMPARE(bool(bytes), reads);
         if (reads) QCOMPARE(*bytes, QByteArray("stamp"));
+    }
+
+    // Pictures are read like any file inside a folder, and only up to the
+    // longer side the caller allows.
+    void readsPicturesOnlyInsideAndWithinTheirSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("maxSide");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("plain file") << "in/p.png" << 480 << true;
+        QTest::newRow("exactly the bound") << "in/p.png" << 300 << true;
+        QTest::newRow("beyond the bound") << "in/p.png" << 299 << false;
+        QTest::newRow("link to it") << "in/link.png" << 480 << false;
+        QTest::newRow("pipe") << "in/pipe.png" << 480 << false;
+        QTest::newRow("outside") << "out.png" << 480 << false;
+        QTest::newRow("not a picture") << "in/text.png" << 480 << false;
+    }
+    void readsPicturesOnlyInsideAndWithinTheirSize() {
+        QFETCH(QString, name);
+        QFETCH(int, maxSide);
+        QFETCH(bool, reads);
+        QVERIFY(QDir().mkpath(at("in")));
+        QImage picture(300, 200, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(200, 40, 40));
+        QVERIFY(put(at("in/p.png"), *Files::encodePng(picture)));
+        QVERIFY(put(at("out.png"), *Files::encodePng(picture)));
+        QVERIFY(put(at("in/text.png"), "not a picture"));
+        QVERIFY(QFile::link(at("in/p.png"), at("in/link.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(at("in/pipe.png")).constData(), 0600), 0);
+
+        const std::optional<QImage> read =
+            Files::readPictureInside(at(name), at("in"), QImage::Format_RGBA8888_Premultiplied, maxSide);
+        QCOMPARE(bool(read), reads);
+        if (!reads) return;
+        QCOMPARE(read->size(), QSize(300, 200));
+        QCOMPARE(read->format(), QImage::Format_RGBA8888_Premultiplied);
+        QCOMPARE(read->pixelColor(5, 5), QColor(200, 40, 40));
+    }
+
+    // A picture beyond Qt's own allocation limit is read, and the limit stays
+    // where it was for every other reader of the process.
+    void largePicturesLeaveTheProcessLimitAlone() {
+        const int limit = QImageReader::allocationLimit();
+        QVERIFY(limit > 0);
+        const int side = int(std::ceil(std::sqrt(double(limit) * 1024 * 1024 / 4))) + 64;
+        {
+            QImage large(side, side, QImage::Format_RGB32);
+            large.fill(QColor(10, 120, 60));
+            QVERIFY(put(at("large.png"), *Files::encodePng(large)));
+        }
+        std::optional<QImage> read = Files::readPicture(at("large.png"), QImage::Format_RGBA8888_Premultiplied);
+        QVERIFY(read);
+        QCOMPARE(read->size(), QSize(side, side));
+        QCOMPARE(read->pixelColor(side - 1, side - 1), QColor(10, 120, 60));
+        read.reset();
+        read = Files::readPictureInside(at("large.png"), dir->path(), QImage::Format_RGBA8888_Premultiplied);
+        QVERIFY(read);
+        read.reset();
+        QCOMPARE(QImageReader::allocationLimit(), limit);
+        QImageReader plain(at("large.png"));
+        QVERIFY(plain.read().isNull());
+    }
+
+    // The temporary files of a write carry a name of their own, and nothing
+    // else passes for one.
+    void temporaryNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("ours") << "a.json.pictova-tmp.Ab12Cd" << true;
+        QTest::newRow("a user's backup") << "a.json.backup" << false;
+        QTest::newRow("six random letters") << "a.json.Ab12Cd" << false;
+        QTest::newRow("seven") << "a.json.pictova-tmp.Ab12Cde" << false;
+        QTest::newRow("five") << "a.json.pictova-tmp.Ab12C" << false;
+        QTest::newRow("another file's") << "b.json.pictova-tmp.Ab12Cd" << false;
+        QTest::newRow("signs") << "a.json.pictova-tmp.Ab-2Cd" << false;
+    }
+    void temporaryNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, ours);
+        QCOMPARE(Files::isTemporaryName(name, "a.json"), ours);
     }
 };
 

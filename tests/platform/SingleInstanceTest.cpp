@@ -4,6 +4,7 @@
 #include "platform/widgets/Presence.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QWidget>
 #include <QLocalSocket>
@@ -11,6 +12,9 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,6 +44,29 @@ void leaveStaleSocket(const QString& path) {
     ::close(fd);
     QVERIFY(QFile::exists(path));
 }
+
+// A client that connects and never sends: the descriptor of its end, or -1.
+int connectSilently(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the other end has closed the connection.
+bool closedByServer(int fd) {
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 }  // namespace
 
@@ -108,6 +135,36 @@ private Q_SLOTS:
         while (!noise.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         QCOMPARE(reopened, 0);
+    }
+
+    // Connections that never send hold no descriptors of the application for
+    // long: a few are kept at a time, and each only for a moment; a real
+    // second start still gets through meanwhile.
+    void silentConnectionsAreClosedAndBounded() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance-silent"));
+        int reopened = 0;
+        SingleInstance first(path);
+        QVERIFY(first.listen([&] { ++reopened; }));
+        const int before = openDescriptors();
+        constexpr int kClients = 40;
+        QList<int> clients;
+        for (int i = 0; i < kClients; ++i) {
+            const int fd = connectSilently(path);
+            QVERIFY(fd >= 0);
+            clients.append(fd);
+            QCoreApplication::processEvents();  // the server takes each as it comes
+        }
+        QTest::qWait(50);
+        // Ours: the clients' ends, and at most the bound of the server's.
+        QVERIFY2(openDescriptors() - before <= kClients + SingleInstance::kMaxConnections,
+                 qPrintable(QString::number(openDescriptors() - before)));
+        QVERIFY(askFromElsewhere(path));
+        QTRY_COMPARE(reopened, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(), closedByServer),
+                                 SingleInstance::kLineWaitMs * 3);
+        for (int fd : clients) ::close(fd);
+        QTRY_VERIFY(openDescriptors() <= before);
     }
 
     void presenceActivatesOnlyWhenTurningRegular() {

@@ -16,12 +16,16 @@
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
 #include "editor/ToolBar.h"
+#include "library/LibraryGridView.h"
 #include "library/LibraryView.h"
+#include "library/LibraryWindowController.h"
+#include "library/ThumbnailLoader.h"
 #include "support/ShellRig.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +139,38 @@ private Q_SLOTS:
         action(menu.get(), QStringLiteral("Open in Editor"))->trigger();
         QCOMPARE(app.shell->editors().open().size(), 1);
         QVERIFY(app.shell->editors().open().contains(id));
+    }
+
+    // Many editors closed one after another, each writing its thumbnail as
+    // it goes, while the library window repaints every capture it shows.
+    void closingManyEditorsQuicklyWithTheLibraryOpen() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        QList<QUuid> ids;
+        for (int i = 0; i < 48; ++i) ids.append(app.add(QStringLiteral("Capture %1").arg(i)));
+        LibraryView* view = app.shell->libraryWindow()->view();
+        view->setThumbSize(80);  // every cell in view
+        for (const QUuid& id : ids) app.shell->openEditor(id);
+        QCOMPARE(app.shell->editors().open().size(), ids.size());
+        app.shell->showLibrary();
+        QVERIFY(app.shell->libraryWindow()->windowVisible());
+
+        for (const QUuid& id : ids) {
+            EditorWindowController* editor = app.shell->editors().open().value(id);
+            QVERIFY(editor);
+            editor->window()->close();
+            for (int pass = 0; pass < 4; ++pass) {
+                view->grid()->viewport()->repaint();
+                QCoreApplication::processEvents();
+            }
+        }
+        QVERIFY(app.shell->editors().open().isEmpty());
+        QTRY_VERIFY(!view->thumbnails()->busy());
+        view->grid()->viewport()->repaint();
+        QTRY_VERIFY(!view->thumbnails()->busy());
+        QVERIFY(view->thumbnails()->cachedCount() > 0);
+        QCOMPARE(app.library.docs().size(), ids.size());
+        for (const QUuid& id : ids) QVERIFY(QFile::exists(app.library.folder() + "/" + uuidText(id) + "-thumb.png"));
     }
 
     // The assistant's button of a real editor opens the assistant's panel.
