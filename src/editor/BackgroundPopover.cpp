@@ -147,6 +147,8 @@ BackgroundButton::BackgroundButton(EditorModel& model, QWidget* parent)
     : PopoverButton(QStringLiteral("person.and.background.dotted"), QStringLiteral("Remove Background"), parent),
       model_(model) {
     setToolTip(QStringLiteral("Remove the background"));
+    // A second press leaves the open popover as it is.
+    setToggles(false);
 }
 
 BackgroundPanel* BackgroundButton::panel() const {

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,12 @@ QColor primaryColor(const QWidget* w, double opacity) {
 }
 
 QString escapeMnemonic(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+QString plainToolTip(const QString& text) {
+    // Tool tips guess the text's format the same way.
+    if (!Qt::mightBeRichText(text)) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
 
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

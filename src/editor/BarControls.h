@@ -18,6 +18,10 @@ QColor primaryColor(const QWidget* w, double opacity = 1);
 // Doubles "&" so that a text from outside shows as it stands in a button or
 // check-box title.
 QString escapeMnemonic(QString text);
+// A tool tip that shows a text from outside (read from a picture, a file name)
+// as it stands: text that a tool tip would take for markup is turned into
+// markup that shows it literally; any other text is left unchanged.
+QString plainToolTip(const QString& text);
 // A label in the caption style (small, secondary colour), plain text.
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 // A bold label for the first line of a popover.

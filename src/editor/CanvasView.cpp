@@ -377,13 +377,18 @@ void CanvasView::paintOverlays(QPainter& p) {
     if (lifted) {
         const QRectF v = toView(*lifted);
         if (!offset.isNull()) {
-            const QRectF r = *lifted;
-            const QRect whole(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                              QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+            // Only the part of the lifted rectangle that lies on the picture
+            // moves; the rest has no pixels. The piece and its hole are drawn
+            // as the finished move will draw them.
+            const QRectF r = lifted->normalized();
+            const QRect whole = QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                                      QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1))
+                                    .intersected(model_.base().rect());
             const QImage& base = model_.base();
-            if (!whole.isEmpty() && base.rect().contains(whole)) {
-                p.fillRect(v, Masker::surroundColor(base, r).toQColor());
-                p.drawImage(toView(QRectF(whole)).translated(offset * magnification_), base, whole);
+            if (!whole.isEmpty()) {
+                const QRectF hole = toView(QRectF(whole));
+                p.fillRect(hole, Masker::surroundColor(base, QRectF(whole)).toQColor());
+                p.drawImage(hole.translated(offset * magnification_), base, whole);
             }
         }
         p.setBrush(Qt::NoBrush);

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QUndoGroup>
@@ -116,7 +117,6 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
 
     window_ = std::make_unique<EditorWindow>(this);
     window_->setWindowTitle(model_->doc().displayName());
-    window_->setMinimumSize(1040, 520);
 
     canvas_ = new CanvasView(*model_);
     scroll_ = new CenteringScrollArea(canvas_);
@@ -129,8 +129,11 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         [self] {
             if (self) self->zoomActual();
         });
-    root_->setToolBar(new ToolBar(*model_, std::move(openAssistant)));
-    root_->setStyleBar(new StyleBar(*model_));
+    auto* tools = new ToolBar(*model_, std::move(openAssistant));
+    connect(tools, &ToolBar::finishing, canvas_, &CanvasView::commitText);
+    root_->setToolBar(tools);
+    auto* style = new StyleBar(*model_);
+    root_->setStyleBar(style);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root_);
@@ -147,7 +150,11 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
     EditorUndo::group().addStack(&model_->undo());
     installCommands(commands);
 
-    const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale);
+    // Sizes are measured in the fonts and style the window will show.
+    window_->ensurePolished();
+    // The window is never so narrow that a bar's controls are squeezed or cut.
+    window_->setMinimumSize(std::max({1040, tools->sizeHint().width(), style->widestWidth()}), 520);
+    const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize());
     window_->resize(content.expandedTo(window_->minimumSize()));
     QRect frame(QPoint(0, 0), window_->size());
     frame.moveCenter(visible.center());
@@ -204,12 +211,30 @@ bool EditorWindowController::windowWillClose() {
 
 // ---- zoom -------------------------------------------------------------------------
 
-QSize EditorWindowController::contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale) {
+QSize EditorWindowController::contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale, QSize chrome) {
     if (!(scale > 0)) scale = 1;
     const double w = picturePixels.width() / scale, h = picturePixels.height() / scale;
-    const double width = std::min(0.95 * visibleFrame.width(), std::max(1100.0, w + 80));
-    const double height = std::min(0.9 * visibleFrame.height(), std::max(560.0, h + 170));
+    const double aroundX = std::max(80, chrome.width() + 40), aroundY = std::max(170, chrome.height() + 40);
+    const double width = std::min(0.95 * visibleFrame.width(), std::max(1100.0, std::ceil(w) + aroundX));
+    const double height = std::min(0.9 * visibleFrame.height(), std::max(560.0, std::ceil(h) + aroundY));
     return QSize(int(width), int(height));
+}
+
+QSize EditorWindowController::chromeSize() const {
+    // The rows above and below the scroll area keep their natural heights;
+    // the scroll area takes the rest.
+    int rows = 0;
+    QLayout* column = root_->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (item->widget() == scroll_ || item->isEmpty()) continue;
+        rows += item->sizeHint().height();
+    }
+    int menu = 0;
+    if (auto* bar = qobject_cast<QMenuBar*>(window_->layout()->menuBar()); bar && !bar->isNativeMenuBar())
+        menu = bar->sizeHint().height();
+    const int frame = 2 * scroll_->frameWidth();
+    return QSize(frame, menu + rows + frame);
 }
 
 std::optional<double> EditorWindowController::fitMagnification(QSizeF viewport, QSizeF picture, double maxMag) {

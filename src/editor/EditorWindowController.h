@@ -64,8 +64,14 @@ public:
     void raiseWindow();
 
     // The content size of a window for a picture of that many pixels on a
-    // screen with that visible frame and pixel ratio.
-    static QSize contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale);
+    // screen with that visible frame and pixel ratio. `chrome` is the room the
+    // window's bars take around the scroll area's viewport; the window leaves
+    // at least 40 more each way, so that a picture that fits at one picture
+    // pixel per device pixel opens at exactly that.
+    static QSize contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale, QSize chrome = QSize());
+    // What the window holds around the viewport: the menu bar, the tool bar,
+    // the style bar, the status bar, the dividers and the scroll area's frame.
+    QSize chromeSize() const;
     // The magnification that fits a picture into a viewport, capped at
     // `maxMag` and at least 0.05; nothing for an empty picture.
     static std::optional<double> fitMagnification(QSizeF viewport, QSizeF picturePixels, double maxMag);

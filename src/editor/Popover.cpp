@@ -173,10 +173,17 @@ void Popover::keyPressEvent(QKeyEvent* e) {
 
 void Popover::mousePressEvent(QMouseEvent* e) {
     // A press on the anchor while open closes the popover and stops there;
-    // replayed to the button it would open the popover again at once.
-    if (!rect().contains(e->position().toPoint()) && anchor_ &&
-        anchor_->rect().contains(anchor_->mapFromGlobal(e->globalPosition().toPoint())))
+    // replayed to the button it would open the popover again at once. A
+    // popover whose button only opens it stays as it is. Any other press
+    // outside closes it as usual.
+    if (!rect().contains(e->position().toPoint()) && anchor_ && anchor_->isVisible() &&
+        anchor_->rect().contains(anchor_->mapFromGlobal(e->globalPosition().toPoint()))) {
+        if (!anchorPressCloses_) {
+            e->accept();
+            return;
+        }
         setAttribute(Qt::WA_NoMouseReplay);
+    }
     QFrame::mousePressEvent(e);
 }
 
@@ -211,6 +218,7 @@ void PopoverButton::pressed() { openPopover(); }
 void PopoverButton::openPopover() {
     if (popover_) return;
     auto* p = new Popover(this);
+    p->setAnchorPressCloses(toggles_);
     popover_ = p;
     connect(p, &Popover::closed, this, [this, p] {
         if (popover_ == p) popover_ = nullptr;

@@ -40,6 +40,10 @@ public:
     QVBoxLayout* content() const { return layout_; }
     // The space between the edge and the content (16 unless set).
     void setInset(int inset);
+    // Whether a press on the anchor closes the popover (it does unless set);
+    // when not, such a press leaves it open and does nothing else.
+    void setAnchorPressCloses(bool closes) { anchorPressCloses_ = closes; }
+    bool anchorPressCloses() const { return anchorPressCloses_; }
 
     // Holds the popover open while `dialog` is shown (until it hides or goes).
     void keepOpenWhile(QWidget* dialog);
@@ -96,11 +100,13 @@ private:
     QPointer<QAbstractButton> default_;
     QVBoxLayout* layout_;
     bool closedSent_ = false;
+    bool anchorPressCloses_ = true;
 };
 
 // A bar button that owns a popover while it is open: `shown` is true from
 // the opening until the popover closes. A click toggles it (a click on the
-// button while the popover is open closes the popover).
+// button while the popover is open closes the popover) unless the button is
+// set not to toggle; then a click only ever opens it.
 class PopoverButton;
 
 }  // namespace pictova
@@ -120,6 +126,8 @@ public:
     // Opens the popover unless it is open already.
     void openPopover();
     void closePopover();
+    void setToggles(bool toggles) { toggles_ = toggles; }
+    bool toggles() const { return toggles_; }
 
 Q_SIGNALS:
     void shownChanged(bool shown);
@@ -132,6 +140,7 @@ protected:
 
 private:
     QPointer<Popover> popover_;
+    bool toggles_ = true;
 };
 
 }  // namespace pictova

@@ -30,7 +30,8 @@ public:
     // Ink of the text on a callout or step preview: black on light colours.
     static QColor contrastInk(const RGBA& color);
 
-    QSize sizeHint() const override { return QSize(30, 24); }
+    static QSize chipSize() { return QSize(30, 24); }
+    QSize sizeHint() const override { return chipSize(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,6 +52,8 @@ public:
     static bool shows(const EditorModel& model);
     QList<QuickStyleChip*> chips() const { return chips_; }
     BarButton* plusButton() const { return plus_; }
+    // The width of the group for the tool with the most quick styles.
+    int widestWidth() const;
 
     void sync();
 

@@ -155,7 +155,7 @@ void RedactPanel::rebuildList() {
             const QString shown = monoMetrics.elidedText(text, Qt::ElideMiddle, kWidth - kIndent - 40);
             auto* box = new QCheckBox(escapeMnemonic(shown), listBody_);
             box->setFont(mono);
-            box->setToolTip(text.toHtmlEscaped());
+            box->setToolTip(plainToolTip(text));
             const QUuid id = f.id;
             connect(box, &QCheckBox::clicked, this, [this, id] { model_.toggleFinding(id); });
             toggles_.insert(f.id, box);
@@ -207,6 +207,8 @@ void RedactPanel::sync() {
 RedactButton::RedactButton(EditorModel& model, QWidget* parent)
     : PopoverButton(QStringLiteral("eye.slash"), QStringLiteral("Smart Redact"), parent), model_(model) {
     setToolTip(QStringLiteral("Find and hide emails, numbers, keys and passwords"));
+    // A second press keeps the popover open and its scan running.
+    setToggles(false);
     connect(this, &PopoverButton::shownChanged, this, [this, guard = QPointer<EditorModel>(&model)](bool shown) {
         // However the popover closed, the review is over: the findings and
         // their outlines go, and a scan still running is dropped.

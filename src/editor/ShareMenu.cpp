@@ -70,6 +70,7 @@ ShareButton::ShareButton(EditorModel& model, QWidget* parent)
 }
 
 void ShareButton::share() {
+    Q_EMIT aboutToShare();
     model_.saveNow();
     const std::optional<QString> path = model_.library().exportTemp(model_.doc().id);
     if (!path) return;

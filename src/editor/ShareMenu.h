@@ -58,6 +58,11 @@ public:
     // The menu while it is open.
     ShareMenu* menu() const { return menu_; }
 
+Q_SIGNALS:
+    // Before the document is saved for sharing: the moment to finish what is
+    // still being typed.
+    void aboutToShare();
+
 private:
     EditorModel& model_;
     QPointer<ShareMenu> menu_;

@@ -96,6 +96,8 @@ SimplifyButton::SimplifyButton(EditorModel& model, QWidget* parent)
     : PopoverButton(QStringLiteral("square.on.square.squareshape.controlhandles"), QStringLiteral("Simplify"), parent),
       model_(model) {
     setToolTip(QStringLiteral("Turn the picture into simple shapes"));
+    // A second press leaves the open popover as it is.
+    setToggles(false);
 }
 
 SimplifyPopover* SimplifyButton::panel() const { return popover() ? popover()->findChild<SimplifyPopover*>() : nullptr; }

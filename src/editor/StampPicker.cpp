@@ -43,7 +43,7 @@ StampCell::StampCell(EditorModel& model, const QString& ref, bool removable, QWi
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     // A stamp's name comes from a file name: plain text in the tool tip.
-    setToolTip(Stamps::name(ref).toHtmlEscaped());
+    setToolTip(plainToolTip(Stamps::name(ref)));
     setAccessibleName(Stamps::name(ref));
     if (removable) {
         setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -224,6 +224,13 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     cut->addWidget(cutEdge_);
     row->addWidget(cutGroup_);
 
+    // A click on a control of the bar leaves the keyboard with the canvas, so
+    // letters keep choosing tools and arrows keep nudging the selection; Tab
+    // still reaches every control.
+    for (QWidget* w : {static_cast<QWidget*>(width_), static_cast<QWidget*>(font_), static_cast<QWidget*>(fill_),
+                       static_cast<QWidget*>(cutEdge_)})
+        w->setFocusPolicy(Qt::TabFocus);
+
     row->addStretch(1);
 
     rotate_ = new BarButton(QStringLiteral("rotate.right"), QStringLiteral("Rotate"), this);
@@ -286,6 +293,25 @@ void StyleBar::sync() {
     cutDirection_->setCurrent(model_.cutVertical() ? 1 : 0);
     cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.cutEdge())));
     resetCrop_->setVisible(model_.doc().crop.has_value());
+}
+
+int StyleBar::widestWidth() {
+    // The line width and the font size never show together, nor the Fill
+    // box and the stamp picker: both depend on the one edited kind. Of each
+    // pair the wider counts; every other group shows.
+    const QList<QWidget*> groups{widthGroup_, fontGroup_, fill_, stamp_, chips_, arrange_, cutGroup_, resetCrop_};
+    QList<bool> wasShown;
+    for (QWidget* g : groups) wasShown.append(!g->isHidden());
+    for (QWidget* g : groups) g->setVisible(true);
+    auto narrower = [](QWidget* a, QWidget* b) { return a->sizeHint().width() < b->sizeHint().width() ? a : b; };
+    narrower(widthGroup_, fontGroup_)->setVisible(false);
+    narrower(fill_, stamp_)->setVisible(false);
+    layout()->invalidate();
+    // The chips row as long as the longest list of any tool makes it.
+    const int width = layout()->sizeHint().width() + chips_->widestWidth() - chips_->sizeHint().width();
+    for (qsizetype i = 0; i < groups.size(); ++i) groups[i]->setVisible(wasShown[i]);
+    layout()->invalidate();
+    return width;
 }
 
 void StyleBar::paintEvent(QPaintEvent*) {

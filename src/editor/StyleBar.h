@@ -60,6 +60,11 @@ public:
     // "2" for 2.9: the whole-number part.
     static QString wholeText(double value);
 
+    // The width the row needs with every group that can show at once in
+    // view (of two groups that never show together, the wider), each at its
+    // full size.
+    int widestWidth();
+
     StampPickerButton* stampButton() const { return stamp_; }
     QuickStyleChips* chips() const { return chips_; }
     const QList<Swatch*>& swatches() const { return swatches_; }

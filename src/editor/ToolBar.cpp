@@ -67,13 +67,20 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton:
 
     copy_ = new BarButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), this);
     copy_->setToolTip(QStringLiteral("Copy the finished picture (Ctrl+C)"));
-    connect(copy_, &QAbstractButton::clicked, this, [this] { copyFinished(model_); });
+    connect(copy_, &QAbstractButton::clicked, this, [this] {
+        Q_EMIT finishing();
+        copyFinished(model_);
+    });
 
     share_ = new ShareButton(model, this);
+    connect(share_, &ShareButton::aboutToShare, this, &ToolBar::finishing);
 
     export_ = new BarButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Export"), this);
     export_->setToolTip(QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
-    connect(export_, &QAbstractButton::clicked, this, [this] { model_.exportPanel(QApplication::activeWindow()); });
+    connect(export_, &QAbstractButton::clicked, this, [this] {
+        Q_EMIT finishing();
+        model_.exportPanel(QApplication::activeWindow());
+    });
 
     for (QWidget* w : {static_cast<QWidget*>(grabText_), static_cast<QWidget*>(copy_), static_cast<QWidget*>(share_),
                        static_cast<QWidget*>(export_)})

@@ -49,6 +49,11 @@ public:
     // Marks the current tool.
     void sync();
 
+Q_SIGNALS:
+    // Before Copy, Share or Export make the finished picture: whoever shows
+    // the document finishes the text still being typed into it.
+    void finishing();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

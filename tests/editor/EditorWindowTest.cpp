@@ -11,11 +11,15 @@
 #include "editor/EditorWindows.h"
 #include "app/AppCommands.h"
 #include "app/Printing.h"
+#include "editor/ShareMenu.h"
 #include "editor/StatusBar.h"
+#include "editor/ToolBar.h"
+#include "model/Renderer.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/HUD.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -94,21 +98,113 @@ private Q_SLOTS:
         QTest::addColumn<QSizeF>("picture");
         QTest::addColumn<QRect>("visible");
         QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("chrome");
         QTest::addColumn<QSize>("expected");
         const QRect screen(0, 0, 1920, 1050);
-        QTest::newRow("tiny picture") << QSizeF(40, 30) << screen << 1.0 << QSize(1100, 560);
-        QTest::newRow("tiny picture, small screen") << QSizeF(40, 30) << QRect(0, 0, 1000, 600) << 1.0 << QSize(950, 540);
-        QTest::newRow("medium picture") << QSizeF(1200, 600) << screen << 1.0 << QSize(1280, 770);
-        QTest::newRow("larger than the screen") << QSizeF(5000, 4000) << screen << 1.0 << QSize(1824, 945);
-        QTest::newRow("scale 2 halves the picture") << QSizeF(2400, 1200) << screen << 2.0 << QSize(1280, 770);
+        const QSize none;
+        QTest::newRow("tiny picture") << QSizeF(40, 30) << screen << 1.0 << none << QSize(1100, 560);
+        QTest::newRow("tiny picture, small screen") << QSizeF(40, 30) << QRect(0, 0, 1000, 600) << 1.0 << none << QSize(950, 540);
+        QTest::newRow("medium picture") << QSizeF(1200, 600) << screen << 1.0 << none << QSize(1280, 770);
+        QTest::newRow("larger than the screen") << QSizeF(5000, 4000) << screen << 1.0 << none << QSize(1824, 945);
+        QTest::newRow("scale 2 halves the picture") << QSizeF(2400, 1200) << screen << 2.0 << none << QSize(1280, 770);
+        // Bars taller than 130 or a frame wider than 40 take more room; the
+        // picture keeps its 40 to spare in the viewport.
+        QTest::newRow("tall bars") << QSizeF(900, 500) << screen << 1.0 << QSize(2, 152) << QSize(1100, 692);
+        QTest::newRow("short bars keep the allowance") << QSizeF(900, 500) << screen << 1.0 << QSize(2, 100) << QSize(1100, 670);
+        QTest::newRow("wide frame") << QSizeF(1200, 600) << screen << 1.0 << QSize(60, 0) << QSize(1300, 770);
+        QTest::newRow("tall bars, small screen") << QSizeF(1280, 720) << QRect(0, 0, 1400, 800) << 1.0 << QSize(2, 152) << QSize(1330, 720);
     }
 
     void contentSize() {
         QFETCH(QSizeF, picture);
         QFETCH(QRect, visible);
         QFETCH(double, scale);
+        QFETCH(QSize, chrome);
         QFETCH(QSize, expected);
-        QCOMPARE(EditorWindowController::contentSize(picture, visible, scale), expected);
+        QCOMPARE(EditorWindowController::contentSize(picture, visible, scale, chrome), expected);
+    }
+
+    // At its narrowest, with every group of the style bar showing, the
+    // window gives each control of both bars its full size inside the bar,
+    // however bare the bar was when the window opened. An arrow brings the
+    // longest list of quick styles; a rectangle brings Fill.
+    void narrowestWindowHoldsBothBars_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("rectangle") << int(Annotation::Kind::rect);
+        QTest::newRow("arrow") << int(Annotation::Kind::arrow);
+    }
+
+    void narrowestWindowHoldsBothBars() {
+        QFETCH(int, kind);
+        const Annotation shape = mark(Annotation::Kind(kind), QPointF(10, 10), QPointF(60, 40));
+        CaptureDoc doc = docFor(solid(300, 200), {shape});
+        doc.crop = QRectF(0, 0, 200, 150);
+        auto* c = editors->present(fixture.model(doc, solid(300, 200)));
+        QApplication::processEvents();
+        // The selection brings its width, chips and the arrange group; the
+        // cut-out tool its two pickers; the crop Reset Crop.
+        c->model().setTool(Tool::cutout);
+        c->model().select(shape.id);
+        c->window()->resize(c->window()->minimumSize());
+        QApplication::processEvents();
+        QCOMPARE(c->window()->width(), c->window()->minimumWidth());
+        QWidget* tools = c->root()->toolBar();
+        QWidget* style = c->root()->styleBar();
+        for (QWidget* bar : {tools, style}) {
+            QVERIFY(bar->width() <= c->window()->width());
+            QLayout* row = bar->layout();
+            int shown = 0;
+            for (int i = 0; i < row->count(); ++i) {
+                QLayoutItem* item = row->itemAt(i);
+                if (item->isEmpty() || item->spacerItem()) continue;
+                ++shown;
+                const QRect at = item->geometry();
+                QVERIFY2(at.width() >= item->sizeHint().width(),
+                         qPrintable(QStringLiteral("item %1 of %2 squeezed").arg(i).arg(bar->objectName())));
+                QVERIFY2(bar->rect().contains(at), qPrintable(QStringLiteral("item %1 cut").arg(i)));
+            }
+            QVERIFY(shown > 4);
+        }
+    }
+
+    // Copy and Share in the tool bar finish the word being typed first.
+    void toolBarCommandsFinishTypedText_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("copy") << QStringLiteral("copy");
+        QTest::newRow("share") << QStringLiteral("share");
+    }
+
+    void toolBarCommandsFinishTypedText() {
+        QFETCH(QString, command);
+        Annotation text = mark(Annotation::Kind::text, QPointF(10, 10));
+        text.text = QStringLiteral("old");
+        const std::optional<CaptureDoc> doc =
+            fixture.library->add(solid(200, 100), QStringLiteral("Files"), QStringLiteral("Window"),
+                                 QStringLiteral("Area"), {text});
+        QVERIFY(doc);
+        auto* c = editors->present(fixture.model(*doc, solid(200, 100)));
+        QApplication::processEvents();
+        c->canvas()->beginEditing(text.id);
+        c->canvas()->textField()->setText(QStringLiteral("typed"));
+        auto* bar = qobject_cast<ToolBar*>(c->root()->toolBar());
+        QVERIFY(bar);
+        QGuiApplication::clipboard()->clear();
+        if (command == QStringLiteral("copy")) bar->copyButton()->click();
+        else bar->shareButton()->click();
+        QVERIFY(!c->canvas()->textField());
+        QCOMPARE(c->model().doc().annotations.value(0).text, QStringLiteral("typed"));
+        if (command == QStringLiteral("copy")) {
+            const std::optional<QImage> finished =
+                Renderer::flatten(c->model().base(), c->model().doc(), c->model().pixelated(), true);
+            QVERIFY(finished);
+            QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32),
+                     finished->convertToFormat(QImage::Format_ARGB32));
+        } else {
+            const std::optional<CaptureDoc> stored = fixture.library->doc(doc->id);
+            QVERIFY(stored);
+            QCOMPARE(stored->annotations.value(0).text, QStringLiteral("typed"));
+            if (ShareMenu* menu = bar->shareButton()->menu()) menu->close();
+        }
     }
 
     void fitMagnification_data() {
@@ -178,8 +274,8 @@ private Q_SLOTS:
         EditorWindowController* c = openWindow(solid(120, 80), {}, QStringLiteral("Web Browser"));
         QVERIFY(c->window()->isVisible());
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(c->window()->size(),
-                 EditorWindowController::contentSize(QSizeF(120, 80), screen, 1).expandedTo(QSize(1040, 520)));
+        QCOMPARE(c->window()->size(), EditorWindowController::contentSize(QSizeF(120, 80), screen, 1, c->chromeSize())
+                                          .expandedTo(c->window()->minimumSize()));
         QCOMPARE(c->window()->windowTitle(), QStringLiteral("Web Browser"));
         StatusBar* bar = c->root()->statusBar();
         QCOMPARE(bar->sourceLabel()->text(), QStringLiteral("From Web Browser"));

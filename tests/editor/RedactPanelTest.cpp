@@ -101,6 +101,25 @@ private Q_SLOTS:
         QVERIFY(!p.toggle(found[1].id)->isChecked());
     }
 
+    // Text read from the picture shows in the tool tip as it stands.
+    void findingToolTipsArePlainText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ampersand") << QStringLiteral("c&d@e.example");
+        QTest::newRow("angle brackets") << QStringLiteral("Jane <jane@example.com>");
+        QTest::newRow("markup") << QStringLiteral("<b>pass</b>word=hunter2 & more");
+        QTest::newRow("entity") << QStringLiteral("token&amp;x");
+        QTest::newRow("plain") << QStringLiteral("10.20.30.40");
+    }
+
+    void findingToolTipsArePlainText() {
+        QFETCH(QString, text);
+        auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
+        const Finding f = finding(Category::secret, text);
+        m->setRedactFindings(QList<Finding>{f});
+        RedactPanel p(*m, [] {});
+        QCOMPARE(shownToolTip(p.toggle(f.id)->toolTip()), text);
+    }
+
     void longTextIsShortenedInTheMiddle() {
         auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
         const QString text = QStringLiteral("sk_live_") + QString(80, QLatin1Char('x')) + QStringLiteral("_END");
@@ -160,6 +179,25 @@ private Q_SLOTS:
         QVERIFY(!button.shown());
         QVERIFY(!m->redactFindings());
         QCOMPARE(m->doc().annotations.size(), 0);
+    }
+
+    // A second press on the button while the scan runs keeps the popover
+    // and its scan; the answer arrives in the panel.
+    void secondPressKeepsTheScan() {
+        const QImage picture = emailPicture();
+        auto m = fx.model(docFor(picture), picture);
+        RedactButton button(*m);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        button.click();
+        QVERIFY(m->redactScanning());
+        clickAnchor(button.popover());
+        settle();
+        QVERIFY(button.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QVERIFY(m->redactFindings());
+        QVERIFY(!m->redactFindings()->isEmpty());
+        QVERIFY(button.shown());
     }
 
     // The popover closes before the scan answers: the answer is dropped and

@@ -235,6 +235,17 @@ private Q_SLOTS:
         for (const char* ext : {"*.png", "*.jpg", "*.jpeg", "*.tiff", "*.pdf", "*.svg"})
             QVERIFY(StampPicker::fileFilter().contains(QLatin1String(ext)));
     }
+
+    // A stamp's name comes from a file name and shows as it stands.
+    void stampNamesShowAsTheyStand() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        for (const QString& ref : {QStringLiteral("file:Tom & Jerry.png"), QStringLiteral("file:<b>bold</b>.png"),
+                                   QStringLiteral("sf:star.fill")}) {
+            StampCell cell(*m, ref, false);
+            QVERIFY(!Stamps::name(ref).isEmpty());
+            QCOMPARE(shownToolTip(cell.toolTip()), Stamps::name(ref));
+        }
+    }
 };
 
 QTEST_MAIN(StampPickerTest)

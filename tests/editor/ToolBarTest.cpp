@@ -64,6 +64,39 @@ private Q_SLOTS:
         QVERIFY(commands.first()->x() > bar.toolButton(Tool::editText)->x() + 100);
     }
 
+    // A second press on Simplify, Remove Background or Smart Redact leaves
+    // its open popover as it is; a click elsewhere still closes it.
+    void commandPopoversOnlyOpen_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Simplify") << QStringLiteral("Simplify");
+        QTest::newRow("Remove Background") << QStringLiteral("Remove Background");
+        QTest::newRow("Smart Redact") << QStringLiteral("Smart Redact");
+    }
+
+    void commandPopoversOnlyOpen() {
+        QFETCH(QString, command);
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        ToolBar bar(*m);
+        bar.resize(bar.sizeHint());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        PopoverButton* button = nullptr;
+        for (PopoverButton* b : bar.findChildren<PopoverButton*>())
+            if (b->text() == command) button = b;
+        QVERIFY(button);
+        button->click();
+        Popover* popover = button->popover();
+        QVERIFY(popover && popover->isVisible());
+        clickAnchor(popover);
+        settle();
+        QVERIFY(button->shown());
+        QCOMPARE(button->popover(), popover);
+        QVERIFY(popover->isVisible());
+        clickOutside(popover);
+        settle();
+        QVERIFY(!button->shown());
+    }
+
     void helpTexts_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<QString>("help");

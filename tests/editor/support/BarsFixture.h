@@ -9,6 +9,7 @@
 #include "model/Stamps.h"
 
 #include <QApplication>
+#include <QTextDocument>
 #include <QTest>
 #include <QUndoStack>
 
@@ -39,6 +40,23 @@ inline QStringList stepNames(const EditorModel& m) {
 // A click outside a popup, as the window system delivers it: to the popup.
 inline void clickOutside(QWidget* popup) {
     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+}
+
+// A press on a popover's anchor while it is open, as the window system
+// delivers it: to the popup, at the anchor's place.
+inline void clickAnchor(Popover* popup) {
+    QWidget* anchor = popup->anchor();
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                      popup->mapFromGlobal(anchor->mapToGlobal(anchor->rect().center())));
+}
+
+// The text a tool tip shows: tool tips take text that looks like markup as
+// markup, anything else as it stands.
+inline QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
 }
 
 // Lets posted events run (closing popovers are deleted late).
