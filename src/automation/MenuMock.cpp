@@ -1,9 +1,12 @@
 #include "automation/MenuMock.h"
 
-#include "editing/KeyCombo.h"
+#include "app/AppCommands.h"
+#include "app/StatusMenuItems.h"
+#include "editing/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 
+#include <QAction>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,10 +21,6 @@ constexpr double kIcon = 18;
 constexpr double kSpacing = 8;
 constexpr double kEdge = 6;       // above and below the rows
 
-QString label(qint64 keyCode) {
-    return KeyCombo{keyCode, KeyCombo::control | KeyCombo::shift}.label();
-}
-
 QFont rowFont() { return Fonts::ui(13); }
 
 }  // namespace
@@ -31,24 +30,27 @@ MenuMock::MenuMock(QWidget* parent) : QWidget(parent), rows_(defaultRows()) {
 }
 
 QList<MenuMock::Row> MenuMock::defaultRows() {
+    // The tray menu's own items, with the default shortcuts and the delay of
+    // the run's settings (the default, in a documentation run), with presets
+    // and recent captures to show.
     const QString more = QStringLiteral("›");
-    return {
-        {QStringLiteral("viewfinder"), QStringLiteral("Capture Area or Window"), label(0)},
-        {QStringLiteral("display"), QStringLiteral("Capture Full Screen"), label(3)},
-        {QStringLiteral("arrow.up.and.down.text.horizontal"), QStringLiteral("Scrolling Capture"), label(1)},
-        {QStringLiteral("list.number"), QStringLiteral("Step Capture"), label(15)},
-        {QStringLiteral("timer"), QStringLiteral("Capture in 5 Seconds"), label(2)},
-        {QStringLiteral("text.viewfinder"), QStringLiteral("Grab Text"), label(17)},
-        {QStringLiteral("star.square.on.square"), QStringLiteral("Presets"), more},
-        {QStringLiteral("-"), QString(), QString()},
-        {QStringLiteral("photo.on.rectangle"), QStringLiteral("Open Library"), label(37)},
-        {QStringLiteral("clock"), QStringLiteral("Recent Captures"), more},
-        {QStringLiteral("-"), QString(), QString()},
-        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Check for Updates…"), QString()},
-        {QStringLiteral("gearshape"), QStringLiteral("Settings…"), QString()},
-        {QStringLiteral("book"), QStringLiteral("Pictova Guides"), QString()},
-        {QString(), QStringLiteral("Quit Pictova"), QStringLiteral("Ctrl+Q")},
+    const QString separator = QStringLiteral("-");
+    const auto key = [](ShortcutAction action) {
+        return StatusMenuItems::keyText(StatusMenuItems::keyEquivalent(ShortcutActions::defaultCombo(action)));
     };
+    QList<Row> rows;
+    for (const StatusMenuItems::Capture& item : StatusMenuItems::captures(Settings::shared().delaySeconds(), false))
+        rows.append({item.symbol, item.title, key(item.shortcut)});
+    rows.append({StatusMenuItems::presetsSymbol(), StatusMenuItems::presetsTitle(), more});
+    rows.append({separator, QString(), QString()});
+    const AppCommands commands;
+    rows.append({StatusMenuItems::librarySymbol(), commands.openLibrary->text(), key(ShortcutAction::library)});
+    rows.append({StatusMenuItems::recentSymbol(), StatusMenuItems::recentTitle(), more});
+    rows.append({separator, QString(), QString()});
+    for (const StatusMenuItems::Command& item : StatusMenuItems::commands(commands))
+        rows.append({item.symbol, item.action->text(),
+                     item.showsKey ? StatusMenuItems::keyText(item.action->shortcut()) : QString()});
+    return rows;
 }
 
 int MenuMock::rowHeight(const Row& row) {

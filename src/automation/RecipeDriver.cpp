@@ -43,6 +43,16 @@ QString literal(const QJsonValue& value) {
     return text;
 }
 
+// The sample page, whose console messages are its own business: the run
+// reports a failing script through its own lines.
+class QuietPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+};
+
 bool near(QRgb a, const QColor& b) {
     return std::abs(qRed(a) - b.red()) <= 2 && std::abs(qGreen(a) - b.green()) <= 2 &&
            std::abs(qBlue(a) - b.blue()) <= 2;
@@ -68,7 +78,8 @@ void RecipeRunner::setUpWebView() {
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
-    auto* view = new QWebEngineView(profile_, nullptr);
+    auto* view = new QWebEngineView;
+    view->setPage(new QuietPage(profile_, view));
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     view->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -96,6 +107,12 @@ void RecipeRunner::load(const QString& file, std::function<void()> done) {
     if (!web_) {
         done();
         return;
+    }
+    if (spent_) {
+        spent_ = false;
+        const int w = cssWidth_, h = cssHeight_;
+        setUpWebView();
+        resizeView(w, h);
     }
     const int serial = ++loadSerial_;
     QUrl url;
@@ -135,6 +152,7 @@ void RecipeRunner::after(int ms, std::function<void()> done) {
 void RecipeRunner::cancelPending() {
     ++generation_;
     loaded_.reset();
+    spent_ = true;
     if (web_) {
         web_->stop();
         web_->page()->runJavaScript(QStringLiteral("window.%1 = {};").arg(QLatin1String(kReplies)));

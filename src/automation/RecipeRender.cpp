@@ -15,19 +15,58 @@
 #include <QJsonObject>
 #include <QWebEngineView>
 
+#include <climits>
 #include <cmath>
 
 namespace pictova {
 
 namespace {
 
-// The largest viewport side in CSS pixels, and the largest picture side in
-// pixels: the web view paints into one surface, and software GL surfaces
-// stop at 16384 pixels a side.
+// The largest viewport side in CSS pixels.
 constexpr qint64 kMaxViewport = 10000;
-constexpr double kMaxPictureSide = 16384;
+
+QString number(double value) { return QString::number(value, 'g', 12); }
 
 }  // namespace
+
+std::optional<RecipeError> RecipeRunner::sizeProblem(double width, double height, const QString& what) {
+    const auto tooLarge = [&](const QString& limit) {
+        return RecipeError{QStringLiteral("%1: the picture would be %2 × %3 pixels, more than %4")
+                               .arg(what, number(width), number(height), limit)};
+    };
+    if (width > maxPictureSide || height > maxPictureSide)
+        return tooLarge(QStringLiteral("%1 on a side").arg(number(maxPictureSide)));
+    if (width * height > maxPicturePixels)
+        return tooLarge(QStringLiteral("%1 pixels in all").arg(number(maxPicturePixels)));
+    return std::nullopt;
+}
+
+std::optional<RecipeError> RecipeRunner::geometryProblem(const Recipe& recipe) {
+    const QList<qint64> viewport = recipe.viewport.value_or(QList<qint64>{1440, 900});
+    if (viewport.isEmpty()) return RecipeError{QStringLiteral("viewport needs a width")};
+    const qint64 vw = viewport[0], vh = viewport.size() > 1 ? viewport[1] : 900;
+    if (vw < 1 || vh < 1 || vw > kMaxViewport || vh > kMaxViewport)
+        return RecipeError{QStringLiteral("viewport %1 × %2 is outside 1 to %3").arg(vw).arg(vh).arg(kMaxViewport)};
+    const double scale = recipe.scale.value_or(2);
+    if (!std::isfinite(scale) || scale < minScale)
+        return RecipeError{QStringLiteral("scale %1 is below %2").arg(number(scale), number(minScale))};
+    if (auto problem = sizeProblem(std::round(scale * double(vw)), std::round(scale * double(vh)),
+                                   QStringLiteral("viewport %1 × %2 at scale %3").arg(vw).arg(vh).arg(number(scale))))
+        return problem;
+    if (recipe.crop && recipe.crop->pad) {
+        const double pad = *recipe.crop->pad;
+        if (!std::isfinite(pad) || pad < 0)
+            return RecipeError{QStringLiteral("crop pad %1 is negative").arg(number(pad))};
+    }
+    // A step badge shows its number, and the next badge counts on from it.
+    for (const Recipe::Mark& mark : recipe.marks.value_or(QList<Recipe::Mark>{}))
+        if (mark.number && (*mark.number < INT_MIN || *mark.number >= INT_MAX))
+            return RecipeError{QStringLiteral("number %1 is outside %2 to %3")
+                                   .arg(*mark.number)
+                                   .arg(INT_MIN)
+                                   .arg(qint64(INT_MAX) - 1)};
+    return std::nullopt;
+}
 
 class RecipeRunner::RenderJob {
 public:
@@ -77,17 +116,11 @@ public:
 void RecipeRunner::render(const Recipe& recipe, Done<Rendered> done) { RenderJob::run(this, recipe, std::move(done)); }
 
 void RecipeRunner::RenderJob::start() {
+    if (std::optional<RecipeError> problem = geometryProblem(recipe)) return fail(*problem);
     const QList<qint64> viewport = recipe.viewport.value_or(QList<qint64>{1440, 900});
-    if (viewport.isEmpty()) return fail({QStringLiteral("viewport needs a width")});
-    const qint64 vw = viewport[0], vh = viewport.size() > 1 ? viewport[1] : 900;
-    if (vw < 1 || vh < 1 || vw > kMaxViewport || vh > kMaxViewport)
-        return fail({QStringLiteral("viewport %1 × %2 is outside 1 to %3").arg(vw).arg(vh).arg(kMaxViewport)});
+    w = int(viewport[0]);
+    h = H = int(viewport.size() > 1 ? viewport[1] : 900);
     scale = recipe.scale.value_or(2);
-    if (!std::isfinite(scale) || scale <= 0) return fail({QStringLiteral("scale must be a positive number")});
-    w = int(vw);
-    h = H = int(vh);
-    if (std::round(scale * w) > kMaxPictureSide || std::round(scale * h) > kMaxPictureSide)
-        return fail({QStringLiteral("the picture would be larger than %1 pixels a side").arg(kMaxPictureSide)});
     if (!r->web_) return fail({QStringLiteral("no web view")});
 
     r->zoom_ = scale;
@@ -141,9 +174,16 @@ void RecipeRunner::RenderJob::lookUpCrop() {
                     [this, keep](Result<QJsonValue> res) {
                         if (!res.ok()) return fail(res.error());
                         const double height = res.value().isDouble() ? res.value().toDouble() : h;
-                        if (!std::isfinite(height) || height < 1 || std::round(height * scale) > kMaxPictureSide)
-                            return fail({QStringLiteral("the page is taller than %1 pixels at this scale")
-                                             .arg(kMaxPictureSide)});
+                        if (!std::isfinite(height) || height < 1)
+                            return fail({QStringLiteral("the page has no height to measure")});
+                        const QString what =
+                            recipe.fullPage.value_or(false)
+                                ? QStringLiteral("fullPage (the page is %1 CSS pixels tall)").arg(number(height))
+                                : QStringLiteral("crop (it reaches below the viewport, into a page %1 CSS pixels "
+                                                 "tall)")
+                                      .arg(number(height));
+                        if (auto problem = sizeProblem(std::round(scale * w), std::round(scale * std::ceil(height)), what))
+                            return fail(*problem);
                         H = int(std::ceil(height));
                         r->resizeView(w, H);
                         r->settle([this, keep](Result<Nothing> s) {
@@ -203,6 +243,8 @@ std::optional<RecipeError> RecipeRunner::RenderJob::edit() {
         if (!cropFound) return RecipeError{QStringLiteral("nothing matches crop ") + recipe.crop->target};
         const double pad = recipe.crop->pad.value_or(24);
         QRectF c = cropFound->adjusted(-pad, -pad, pad, pad).intersected(QRectF(0, 0, w, H));
+        if (c.isEmpty())
+            return RecipeError{QStringLiteral("crop target %1 lies outside the page").arg(recipe.crop->target)};
         c = QRectF(c.x() * px, c.y() * px, c.width() * px, c.height() * px);
         const QRectF whole(QPointF(std::floor(c.left()), std::floor(c.top())),
                            QPointF(std::ceil(c.right()), std::ceil(c.bottom())));

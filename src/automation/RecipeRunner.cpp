@@ -99,6 +99,9 @@ std::variant<QString, RecipeError> RecipeRunner::outputPath(const QString& outFo
     if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return refuse();
     const QStringList parts = name.split(QLatin1Char('/'));
+    // The run writes its manifest there at the end.
+    if (parts == QStringList{QStringLiteral("manifest.json")})
+        return RecipeError{QStringLiteral("output can't be the run's manifest: ") + name};
     QString path = outFolder;
     for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return refuse();
@@ -109,10 +112,24 @@ std::variant<QString, RecipeError> RecipeRunner::outputPath(const QString& outFo
     return path;
 }
 
+std::optional<RecipeError> RecipeRunner::siteProblem(const QString& site) {
+    const QFileInfo folder(site);
+    if (!folder.isDir()) return RecipeError{QStringLiteral("the site folder %1 doesn't exist").arg(site)};
+    if (!QFileInfo(QDir(site).filePath(QStringLiteral("index.html"))).isFile())
+        return RecipeError{QStringLiteral("the site folder %1 has no index.html").arg(site)};
+    return std::nullopt;
+}
+
 void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& only, std::function<void(int)> done) {
     auto run = std::make_shared<Run>();
     run->files = recipeFiles(folder, only);
     run->done = std::move(done);
+    // Without its site every recipe would only wait for a page that never comes.
+    if (const std::optional<RecipeError> problem = siteProblem(site)) {
+        say(QStringLiteral("  FAILED   --site: ") + problem->description);
+        say(QStringLiteral("Done with 1 failure(s)."));
+        return run->done(1);
+    }
     QDir().mkpath(out);
     setUpWebView();
 
@@ -160,17 +177,16 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
         if (std::holds_alternative<QString>(decoded)) return failed(std::get<QString>(decoded));
         const Recipe recipe = std::get<Recipe>(decoded);
         say(QStringLiteral("  \u2026        ") + name);
+        const QString output = recipe.output.value_or(name + QStringLiteral(".png"));
+        const auto where = outputPath(out, output);
+        if (std::holds_alternative<RecipeError>(where)) return failed(std::get<RecipeError>(where).description);
+        const QString path = std::get<QString>(where);
 
         timed<Rendered>(
             name, 90, [this, recipe](Done<Rendered> d) { render(recipe, std::move(d)); },
-            [this, run, next, name, recipe, failed](Result<Rendered> result) {
+            [this, run, next, name, recipe, output, path, failed](Result<Rendered> result) {
                 if (!result.ok()) return failed(result.error().description);
                 const Rendered& made = result.value();
-                const QString output = recipe.output.value_or(name + QStringLiteral(".png"));
-                const auto where = outputPath(out, output);
-                if (std::holds_alternative<RecipeError>(where))
-                    return failed(std::get<RecipeError>(where).description);
-                const QString path = std::get<QString>(where);
                 const std::optional<QByteArray> png = Files::encodePng(made.picture);
                 if (!png) return failed(QStringLiteral("couldn't encode PNG"));
                 if (check) {

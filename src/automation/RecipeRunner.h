@@ -93,6 +93,24 @@ public:
     // Where a recipe's picture goes, or the reason it may not go there: the
     // name must stay inside the output folder.
     static std::variant<QString, RecipeError> outputPath(const QString& out, const QString& name);
+    // What keeps a folder from serving as the sample site, if anything: it
+    // must exist and hold index.html.
+    static std::optional<RecipeError> siteProblem(const QString& site);
+    // What in a recipe's sizes, scale, crop pad or step numbers can't make a
+    // sound picture, if anything; the message names the field.
+    static std::optional<RecipeError> geometryProblem(const Recipe& recipe);
+    // Why a picture of `width` x `height` pixels is too large to make, if it
+    // is; `what` says where the size comes from.
+    static std::optional<RecipeError> sizeProblem(double width, double height, const QString& what);
+
+    // The largest picture a recipe makes: pixels on a side (the web view
+    // paints into one surface, and software GL surfaces stop at 16384) and in
+    // all (a picture is held several times over while it is finished).
+    static constexpr double maxPictureSide = 16384;
+    static constexpr double maxPicturePixels = double(qint64(1) << 25);
+    // The smallest scale: the web view draws a page at no less than a
+    // quarter of its size.
+    static constexpr double minScale = 0.25;
 
     // ---- the page driver ------------------------------------------------------
 
@@ -123,7 +141,9 @@ public:
     void timed(const QString& what, double seconds, std::function<void(Done<T>)> operation, Done<T> done);
 
     // Gives up every pending page operation: their replies and timers are
-    // dropped and the page stops loading.
+    // dropped and the page stops loading. The page is not used again: a
+    // script that never ends keeps its renderer busy, so the next load puts
+    // a fresh page, in a renderer of its own, in its place.
     void cancelPending();
 
     // Exact comparison of two encoded pictures after conversion to one form.
@@ -192,6 +212,7 @@ private:
     };
     std::optional<PendingLoad> loaded_;
     int loadSerial_ = 0;
+    bool spent_ = false;  // the page was given up; the next load replaces it
     int opSerial_ = 0;
     quint64 generation_ = 0;
 };

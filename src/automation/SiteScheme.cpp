@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -66,6 +67,13 @@ void prepareProcess(const QStringList& arguments) {
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The run's console is its own: the web engine's start-up report and
+    // Chromium's diagnostics stay out of it. QT_LOGGING_RULES still turns
+    // the report back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    addChromiumFlag("--disable-logging");
+    addChromiumFlag("--log-level=3");
 
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || !displayHasDirectRendering()) addChromiumFlag("--disable-gpu");

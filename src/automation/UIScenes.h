@@ -15,6 +15,7 @@ class QWidget;
 namespace pictova {
 
 class EditorModel;
+class PopoverButton;
 
 namespace UIScenes {
 
@@ -24,7 +25,9 @@ const QString& askRequest();
 const QString& describeText();
 
 // One editor scene: the page, the document title, how the model is prepared
-// (calling `next` when it is ready) and the popover hanging below `anchor`.
+// (calling `next` when it is ready) and the popover hanging below `anchor`:
+// either a panel in a plain outline (`popover`), or the popover that a button
+// of the window opens (`button`), pictured with its own shape and content.
 struct EditorScene {
     QString route;
     std::optional<UIShots::PageCrop> crop;
@@ -32,6 +35,7 @@ struct EditorScene {
     std::function<void(EditorModel&, UIShots::Stage&, std::function<void()> next)> prepare;
     std::function<QWidget*(EditorModel&)> popover;
     QPointF anchor;
+    std::function<PopoverButton*(QWidget* window)> button = {};
 };
 void editorScene(UIShots::Stage& stage, EditorScene scene);
 

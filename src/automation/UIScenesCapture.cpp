@@ -11,6 +11,7 @@
 #include "capture/StepRecorder.h"
 #include "capture/ThumbView.h"
 #include "editing/Library.h"
+#include "editing/Settings.h"
 #include "library/LibraryView.h"
 #include "model/Renderer.h"
 
@@ -36,7 +37,12 @@ void overlayScene(Stage& stage) {
     stage.page(QStringLiteral("#/dashboard"), std::nullopt, [&stage](QImage page) {
         auto* view = stage.keep(new SelectionView(sampleScreen(), page, {}, [](std::optional<Selection>) {}));
         view->setGeometry(0, 0, 1440, 900);
-        view->setShowMagnifier(false);
+        // Shown before the pointer is staged: showing takes the real one.
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        // As a capture shows it: with the loupe when the settings ask for it,
+        // as they do by default.
+        view->setShowMagnifier(Settings::shared().showMagnifier());
         view->setDragRect(QRectF(318, 262, 790, 180));
         view->setMouse(QPointF(1108, 442));
         view->update();
@@ -65,7 +71,9 @@ void stepScene(Stage& stage) {
         QList<StepRecorder::Step> steps = {
             step(page, QRect(0, 0, 900, 560), QStringLiteral("Click \u201CSettings\u201D.")),
             step(page, QRect(420, 160, 900, 560), QStringLiteral("Open the \u201CNotifications\u201D tab.")),
-            step(page, QRect(1180, 860, 900, 560), QStringLiteral("Turn \u201CWeekly summary\u201D on or off.")),
+            // The notification rows around "Weekly summary" (the sample page
+            // keeps the space between a row's text and its switch empty).
+            step(page, QRect(560, 990, 900, 560), QStringLiteral("Turn \u201CWeekly summary\u201D on or off.")),
         };
         auto* recorder = stage.keep(new StepRecorder(StepRecorder::Services{}, steps));
         auto* panel = stage.keep(new StepPanelView(recorder));

@@ -13,12 +13,14 @@
 #include "editor/BackgroundPopover.h"
 #include "editor/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
+#include "editor/Popover.h"
 #include "editor/RedactPanel.h"
 #include "editor/StampPicker.h"
 #include "library/TemplatePicker.h"
 #include "model/CaptureDoc.h"
 #include "model/Redactor.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +39,38 @@ const QString& sampleApp() {
     static const QString name = QStringLiteral("Web Browser");
     return name;
 }
+
+namespace {
+
+// The popover `button` opens, filled as an opening fills it and hanging from
+// `anchor` (window points) over the window picture with its arrow at the
+// anchor; nothing when the scene failed.
+std::optional<QImage> buttonPopover(Stage& stage, PopoverButton& button, const QImage& window, QPointF anchor) {
+    // A child of the button, which the window owns; pictured as a plain
+    // window that never shows on screen, not opened as a popup.
+    auto* popover = new Popover(&button);
+    popover->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    popover->setAttribute(Qt::WA_DontShowOnScreen);
+    button.fill(*popover);
+    // A first picture lays it out at its own size; the second has the arrow
+    // where the anchor is.
+    UIShots::Outcome shot = UIShots::shot(popover);
+    if (std::holds_alternative<QImage>(shot)) {
+        const double x = UIShots::popoverX(window.width(), 2 * popover->width(), 2 * anchor.x());
+        popover->pointAt(int(std::lround(anchor.x() - x / 2)));
+        shot = UIShots::shot(popover, popover->size());
+        if (const auto* picture = std::get_if<QImage>(&shot)) {
+            const QPainterPath outline = popover->outline();
+            popover->hide();
+            return UIShots::placePopover(*picture, outline, window, QPointF(x, 2 * anchor.y()));
+        }
+    }
+    popover->hide();
+    stage.fail(std::get<QString>(shot));
+    return std::nullopt;
+}
+
+}  // namespace
 
 void editorScene(Stage& stage, EditorScene scene) {
     stage.page(scene.route, scene.crop, [&stage, scene](QImage page) {
@@ -68,7 +102,13 @@ void editorScene(Stage& stage, EditorScene scene) {
                     controller->zoomToFit(8);
                     stage.pause(0.3, [&stage, scene, window, &m] {
                         stage.then(UIShots::shot(window, window->size()), [&stage, scene, window, &m](QImage picture) {
-                            if (scene.popover) {
+                            if (scene.button) {
+                                PopoverButton* button = scene.button(window);
+                                if (!button) return stage.fail(QStringLiteral("no popover button"));
+                                const std::optional<QImage> hung = buttonPopover(stage, *button, picture, scene.anchor);
+                                if (!hung) return;
+                                picture = *hung;
+                            } else if (scene.popover) {
                                 QWidget* popover = stage.keep(scene.popover(m));
                                 const UIShots::Outcome shot = UIShots::shot(popover);
                                 popover->hide();
@@ -210,7 +250,7 @@ QList<UIShots::Scene> editorScenes() {
              stageRedact(m);
              next();
          },
-         [](EditorModel& m) -> QWidget* { return new RedactPanel(m, [] {}); }, QPointF(1003, 66)});
+         {}, QPointF(1003, 66), [](QWidget* w) -> PopoverButton* { return w->findChild<RedactButton*>(); }});
     add(QStringLiteral("ui-ask"),
         {QStringLiteral("#/team"), card, team, {},
          [](EditorModel& m) { return assistant(m, AIPanel::Tab::ask, askRequest()); }, QPointF(846, 66)});
@@ -244,14 +284,14 @@ QList<UIShots::Scene> editorScenes() {
              m.setBgColor(RGBA::bytes(246, 247, 249));
              next();
          },
-         [](EditorModel& m) -> QWidget* { return new BackgroundPanel(m, [] {}); }, QPointF(948, 66)});
+         {}, QPointF(948, 66), [](QWidget* w) -> PopoverButton* { return w->findChild<BackgroundButton*>(); }});
     add(QStringLiteral("ui-stamps"),
         {QStringLiteral("#/board"), std::nullopt, QStringLiteral("Q4 launch · Orbitask"),
          [](EditorModel& m, Stage&, std::function<void()> next) {
              stageStamps(m);
              next();
          },
-         [](EditorModel& m) -> QWidget* { return new StampPicker(m, [] {}); }, QPointF(52, 104)});
+         {}, QPointF(52, 104), [](QWidget* w) -> PopoverButton* { return w->findChild<StampPickerButton*>(); }});
     list.append({QStringLiteral("ui-templates"), [](Stage& stage) { templatesScene(stage); }});
     return list;
 }

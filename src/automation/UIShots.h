@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+class QPainterPath;
 class QWidget;
 
 namespace pictova {
@@ -180,6 +181,11 @@ void windowShot(Stage& stage, QWidget* view, QSizeF size, const QString& title, 
 QImage chrome(const QImage& picture, const std::optional<QString>& title, bool fullSize, double radius);
 // The popover picture hanging from an arrow below `anchor` (window points).
 QImage attachPopover(const QImage& popover, const QImage& window, QPointF anchor);
+// A popover of the editor, pictured with its own outline (`outline`, in
+// points of the popover), hanging with its top-left corner at `at` (pixels)
+// over the window picture: cut to that outline and with a drop shadow, as it
+// shows on screen.
+QImage placePopover(const QImage& popover, const QPainterPath& outline, const QImage& window, QPointF at);
 // The x of a popover of width `pw` under an anchor at `ax` pixels on a
 // window `w` pixels wide.
 double popoverX(double w, double pw, double ax);

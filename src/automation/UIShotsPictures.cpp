@@ -205,6 +205,25 @@ QImage attachPopover(const QImage& popover, const QImage& window, QPointF anchor
     return out;
 }
 
+QImage placePopover(const QImage& popover, const QPainterPath& outline, const QImage& window, QPointF at) {
+    QImage out = canvas(window.width(), window.height());
+    if (out.isNull()) return window;
+    // Points of the popover to pixels of the window picture.
+    const QPainterPath shape = QTransform(2, 0, 0, 2, at.x(), at.y()).map(outline);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(0, 0, window);
+    const Shadow::Params shadow{QPointF(0, -16), 56, QColor(0, 0, 0, int(std::lround(0.22 * 255)))};
+    Shadow::paint(p, shadow, [&](QPainter& q) { q.fillPath(shape, grey(0.985)); });
+    // The popover's own pixels, inside its outline only: a window shaped by
+    // a mask shows nothing beyond it.
+    QBrush pixels(popover);
+    pixels.setTransform(QTransform::fromTranslate(at.x(), at.y()));
+    p.fillPath(shape, pixels);
+    return out;
+}
+
 QImage overlay(const QImage& top, const QImage& base, Place place, double margin) {
     QImage out = canvas(base.width(), base.height());
     if (out.isNull()) return base;

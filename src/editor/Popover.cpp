@@ -127,6 +127,12 @@ QPainterPath Popover::outline() const {
     return path;
 }
 
+void Popover::pointAt(int x) {
+    arrowX_ = x;
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    update();
+}
+
 void Popover::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
     // Shaped by a mask, which needs no compositor.

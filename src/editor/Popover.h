@@ -62,6 +62,13 @@ public:
     // plain window, not a popup).
     bool held() const { return holds_ > 0; }
 
+    // The panel's outline: a rounded rectangle with an arrow towards the
+    // anchor on its top edge (none when it had to open above the anchor).
+    QPainterPath outline() const;
+    // Puts the arrow at `x` of the top edge, as opening below the anchor
+    // does, for a popover that is pictured without being opened.
+    void pointAt(int x);
+
     // The popover `w` is in, if any.
     static Popover* of(QWidget* w);
     // The window a dialog opened from `w` belongs to: w's window, or when
@@ -81,9 +88,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // The panel's outline: a rounded rectangle with an arrow towards the
-    // anchor on its top edge (none when it had to open above the anchor).
-    QPainterPath outline() const;
     void hold();
     void release();
     void letGo(QObject* dialog);
@@ -132,9 +136,11 @@ public:
 Q_SIGNALS:
     void shownChanged(bool shown);
 
-protected:
+public:
     // Fills a new popover with its content.
     virtual void fill(Popover& popover) = 0;
+
+protected:
     // What a press does; by default opens the popover.
     virtual void pressed();
 

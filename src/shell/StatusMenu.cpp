@@ -1,6 +1,7 @@
 #include "shell/StatusMenu.h"
 
 #include "app/AppCommands.h"
+#include "app/StatusMenuItems.h"
 
 #include "shell/AppDelegate.h"
 #include "app/FormLook.h"
@@ -103,17 +104,7 @@ QIcon recentPicture(const QImage& thumbnail) {
 
 }  // namespace
 
-QKeySequence keyEquivalent(const KeyCombo& combo) {
-    if (combo.isOff() || KeyCombo::specialName(combo.keyCode)) return {};
-    const QString name = KeyCombo::keyName(combo.keyCode);
-    if (name.isEmpty() || name.startsWith(QLatin1Char('#'))) return {};
-    QString text;
-    if (combo.modifiers & KeyCombo::control) text += QStringLiteral("Ctrl+");
-    if (combo.modifiers & KeyCombo::option) text += QStringLiteral("Alt+");
-    if (combo.modifiers & KeyCombo::shift) text += QStringLiteral("Shift+");
-    if (combo.modifiers & KeyCombo::command) text += QStringLiteral("Meta+");
-    return QKeySequence(text + name.toUpper(), QKeySequence::PortableText);
-}
+QKeySequence keyEquivalent(const KeyCombo& combo) { return StatusMenuItems::keyEquivalent(combo); }
 
 QSizeF recentPictureSize(const QSizeF& thumbnail) {
     if (thumbnail.isEmpty()) return {};
@@ -135,28 +126,26 @@ void fill(QMenu& menu, AppDelegate& delegate) {
             if (d) (d.data()->*action)();
         };
     };
-    auto capture = [&](const QString& title, const QString& sym, const char* name, void (AppDelegate::*action)(),
-                       ShortcutAction shortcut) {
-        QAction* a = add(menu, title, sym, name, call(action));
-        showKey(a, keyEquivalent(ShortcutActions::combo(shortcut, settings.shortcuts())));
-    };
-
-    capture(QStringLiteral("Capture Area or Window"), QStringLiteral("viewfinder"), "menuCapture",
-            &AppDelegate::menuCapture, ShortcutAction::area);
-    capture(QStringLiteral("Capture Full Screen"), QStringLiteral("display"), "menuScreen", &AppDelegate::menuScreen,
-            ShortcutAction::screen);
-    capture(QStringLiteral("Scrolling Capture"), QStringLiteral("arrow.up.and.down.text.horizontal"), "menuScrolling",
-            &AppDelegate::menuScrolling, ShortcutAction::scrolling);
     const bool recording = delegate.services().stepRecording && delegate.services().stepRecording();
-    capture(recording ? QStringLiteral("Finish Step Capture") : QStringLiteral("Step Capture"),
-            QStringLiteral("list.number"), "menuSteps", &AppDelegate::menuSteps, ShortcutAction::steps);
-    capture(QStringLiteral("Capture in %1 Seconds").arg(settings.delaySeconds()), QStringLiteral("timer"), "menuDelayed",
-            &AppDelegate::menuDelayed, ShortcutAction::delayed);
-    capture(QStringLiteral("Grab Text"), QStringLiteral("text.viewfinder"), "menuText", &AppDelegate::menuText,
-            ShortcutAction::text);
+    const auto actionOf = [](ShortcutAction shortcut) -> void (AppDelegate::*)() {
+        switch (shortcut) {
+        case ShortcutAction::area: return &AppDelegate::menuCapture;
+        case ShortcutAction::screen: return &AppDelegate::menuScreen;
+        case ShortcutAction::scrolling: return &AppDelegate::menuScrolling;
+        case ShortcutAction::steps: return &AppDelegate::menuSteps;
+        case ShortcutAction::delayed: return &AppDelegate::menuDelayed;
+        case ShortcutAction::text: return &AppDelegate::menuText;
+        case ShortcutAction::library: break;
+        }
+        return &AppDelegate::menuLibrary;
+    };
+    for (const StatusMenuItems::Capture& item : StatusMenuItems::captures(settings.delaySeconds(), recording)) {
+        QAction* a = add(menu, item.title, item.symbol, item.name, call(actionOf(item.shortcut)));
+        showKey(a, keyEquivalent(ShortcutActions::combo(item.shortcut, settings.shortcuts())));
+    }
 
     if (!settings.presets().isEmpty()) {
-        auto* presets = new QMenu(QStringLiteral("Presets"), &menu);
+        auto* presets = new QMenu(StatusMenuItems::presetsTitle(), &menu);
         presets->setObjectName(QStringLiteral("presetsMenu"));
         presets->setToolTipsVisible(true);  // each preset's summary
         const int delayMs = delegate.services().menuDelayMs;
@@ -175,16 +164,16 @@ void fill(QMenu& menu, AppDelegate& delegate) {
         presets->addSeparator();
         add(*presets, QStringLiteral("Edit Presets\u2026"), QString(), "menuSettings", call(&AppDelegate::menuSettings));
         QAction* item = menu.addMenu(presets);
-        item->setIcon(symbol(QStringLiteral("star.square.on.square"), menu));
+        item->setIcon(symbol(StatusMenuItems::presetsSymbol(), menu));
         item->setProperty(actionProperty, QStringLiteral("presets"));
     }
     menu.addSeparator();
 
-    QAction* open = add(menu, QStringLiteral("Open Library"), QStringLiteral("photo.on.rectangle"), "menuLibrary",
+    QAction* open = add(menu, delegate.commands().openLibrary->text(), StatusMenuItems::librarySymbol(), "menuLibrary",
                         call(&AppDelegate::menuLibrary));
     showKey(open, keyEquivalent(ShortcutActions::combo(ShortcutAction::library, settings.shortcuts())));
     if (!library.docs().isEmpty()) {
-        auto* recent = new QMenu(QStringLiteral("Recent Captures"), &menu);
+        auto* recent = new QMenu(StatusMenuItems::recentTitle(), &menu);
         recent->setObjectName(QStringLiteral("recentMenu"));
         recent->setStyle(new PictureMenuStyle(QApplication::style()->name()));
         recent->style()->setParent(recent);
@@ -201,24 +190,20 @@ void fill(QMenu& menu, AppDelegate& delegate) {
             }
         }
         QAction* item = menu.addMenu(recent);
-        item->setIcon(symbol(QStringLiteral("clock"), menu));
+        item->setIcon(symbol(StatusMenuItems::recentSymbol(), menu));
         item->setProperty(actionProperty, QStringLiteral("recent"));
     }
     menu.addSeparator();
 
     // The application's own commands, as every window's menu bar has them,
     // with the tray's pictures.
-    auto command = [&](QAction* shared, const QString& sym, const char* name) {
-        return add(menu, shared->text(), sym, name, [shared = QPointer<QAction>(shared)] {
-            if (shared) shared->trigger();
-        });
-    };
-    AppCommands& commands = delegate.commands();
-    command(commands.checkForUpdates, QStringLiteral("arrow.triangle.2.circlepath"), "menuUpdates");
-    command(commands.settings, QStringLiteral("gearshape"), "menuSettings");
-    command(commands.guides, QStringLiteral("book"), "menuGuides");
-    QAction* quit = command(commands.quit, QString(), "quit");
-    showKey(quit, QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (const StatusMenuItems::Command& item : StatusMenuItems::commands(delegate.commands())) {
+        QAction* a = add(menu, item.action->text(), item.symbol, item.name,
+                         [shared = QPointer<QAction>(item.action)] {
+                             if (shared) shared->trigger();
+                         });
+        if (item.showsKey) showKey(a, item.action->shortcut());
+    }
 }
 
 void attach(QMenu& menu, AppDelegate& delegate, QSystemTrayIcon* icon) {

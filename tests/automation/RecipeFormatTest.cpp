@@ -158,6 +158,67 @@ private Q_SLOTS:
         QVERIFY(!ok("out-link/a.png"));
         QVERIFY(!ok(""));
         QVERIFY(!ok("sub//a.png"));
+        // The run writes its manifest there; a picture in a sub-folder may
+        // carry the name.
+        QCOMPARE(std::get<RecipeError>(RecipeRunner::outputPath(dir.path(), "manifest.json")).description,
+                 QStringLiteral("output can't be the run's manifest: manifest.json"));
+        QVERIFY(ok("sub/manifest.json"));
+    }
+
+    void siteNeedsItsIndexPage() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("site"));
+        const QString site = dir.filePath("site");
+        QCOMPARE(RecipeRunner::siteProblem(site)->description,
+                 QStringLiteral("the site folder %1 has no index.html").arg(site));
+        QCOMPARE(RecipeRunner::siteProblem(dir.filePath("none"))->description,
+                 QStringLiteral("the site folder %1 doesn't exist").arg(dir.filePath("none")));
+        touch(site + "/index.html");
+        QVERIFY(!RecipeRunner::siteProblem(site));
+    }
+
+    // Sizes, scales, pads and numbers that can't make a sound picture fail
+    // the recipe, naming the field; the edges just inside still render.
+    void geometryProblems_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("problem");  // the start of the message; empty: none
+        QTest::newRow("defaults") << j("{'route': '#/'}") << QString();
+        QTest::newRow("zero width") << j("{'route': '#/', 'viewport': [0, 300]}") << "viewport 0 × 300";
+        QTest::newRow("tiny scale") << j("{'route': '#/', 'scale': 0.0001}") << "scale 0.0001 is below 0.25";
+        QTest::newRow("smallest scale") << j("{'route': '#/', 'scale': 0.25}") << QString();
+        QTest::newRow("negative scale") << j("{'route': '#/', 'scale': -2}") << "scale -2";
+        QTest::newRow("side too long") << j("{'route': '#/', 'viewport': [8200, 100]}")
+                                      << "viewport 8200 × 100 at scale 2: the picture would be 16400 × 200 pixels, "
+                                         "more than 16384 on a side";
+        QTest::newRow("longest side") << j("{'route': '#/', 'viewport': [8192, 100]}") << QString();
+        QTest::newRow("too many pixels") << j("{'route': '#/', 'viewport': [8000, 2000]}")
+                                        << "viewport 8000 × 2000 at scale 2: the picture would be 16000 × 4000 "
+                                           "pixels, more than 33554432 pixels in all";
+        QTest::newRow("square at the side limit") << j("{'route': '#/', 'viewport': [8192, 8192]}")
+                                                 << "viewport 8192 × 8192 at scale 2: the picture would be "
+                                                    "16384 × 16384 pixels, more than 33554432 pixels in all";
+        QTest::newRow("negative pad") << j("{'route': '#/', 'crop': {'target': 'x', 'pad': -200}}")
+                                     << "crop pad -200 is negative";
+        QTest::newRow("no pad") << j("{'route': '#/', 'crop': {'target': 'x', 'pad': 0}}") << QString();
+        QTest::newRow("huge number") << j("{'route': '#/', 'marks': [{'type': 'step', 'target': 'x', 'number': 3000000000}]}")
+                                    << "number 3000000000 is outside -2147483648 to 2147483646";
+        QTest::newRow("last number") << j("{'route': '#/', 'marks': [{'type': 'step', 'target': 'x', 'number': 2147483647}]}")
+                                    << "number 2147483647 is outside";
+        QTest::newRow("large number") << j("{'route': '#/', 'marks': [{'type': 'step', 'target': 'x', 'number': 2147483646}]}")
+                                     << QString();
+    }
+    void geometryProblems() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, problem);
+        const auto recipe = Recipe::decode(json);
+        QVERIFY(std::holds_alternative<Recipe>(recipe));
+        const std::optional<RecipeError> found = RecipeRunner::geometryProblem(std::get<Recipe>(recipe));
+        if (problem.isEmpty()) {
+            QVERIFY2(!found, qPrintable(found ? found->description : QString()));
+        } else {
+            QVERIFY(found);
+            QVERIFY2(found->description.startsWith(problem), qPrintable(found->description));
+        }
     }
 
     void argumentLookup() {

@@ -41,6 +41,7 @@ const char* kPage =
     "  <button class=\"b\" onclick=\"window.clicked='shown'\">Shown</button>\n"
     "</div>\n"
     "<div id=\"pinned\">Pinned note</div>\n"
+    "<div id=\"far\" style=\"position:absolute;left:3000px;top:40px;width:50px;height:20px\"></div>\n"
     "<p id=\"phone\">Call (555) 010-4477 any time between nine and five on weekdays</p>\n"
     "<input id=\"card\" value=\"4242 4242 4242 4242\">\n"
     "<script>window.inputs = 0; document.addEventListener('input', () => window.inputs++);</script>\n"
@@ -259,6 +260,41 @@ private Q_SLOTS:
         runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QCOMPARE(out->error().description, QStringLiteral("nothing matches crop css:#nothing"));
+
+        // An element beside the page leaves nothing to crop to.
+        recipe.viewport = QList<qint64>{400, 300};
+        recipe.crop = Recipe::Crop{QStringLiteral("css:#far"), 0.0};
+        out.reset();
+        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
+        QCOMPARE(out->error().description, QStringLiteral("crop target css:#far lies outside the page"));
+    }
+
+    // A page whose script never ends is given up at its time limit, and the
+    // next render gets a page of its own instead of waiting on the busy one.
+    void hungPageIsReplaced() {
+        std::optional<Result<Nothing>> hung;
+        Recipe::Action spin;
+        spin.js = QStringLiteral("while (true) {}");
+        runner->timed<Nothing>(
+            "spin", 2, [this, spin](Done<Nothing> d) { runner->perform(spin, d); },
+            [&](Result<Nothing> r) { hung = r; });
+        QVERIFY(QTest::qWaitFor([&] { return hung.has_value(); }, 20000));
+        QCOMPARE(hung->error().description, QStringLiteral("timed out: spin"));
+
+        Recipe recipe;
+        recipe.route = QStringLiteral("#/");
+        recipe.alt = QStringLiteral("-");
+        recipe.shadow = false;
+        recipe.frame = false;
+        recipe.viewport = QList<qint64>{400, 300};
+        recipe.scale = 1;
+        std::optional<Result<RecipeRunner::Rendered>> out;
+        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
+        QVERIFY2(out->ok(), qPrintable(out->ok() ? QString() : out->error().description));
+        QCOMPARE(out->value().picture.size(), QSize(400, 300));
+        QCOMPARE(out->value().picture.pixelColor(250, 100), QColor(0x25, 0x63, 0xeb));  // the box, drawn anew
     }
 };
 

@@ -122,26 +122,41 @@ private Q_SLOTS:
         write(folder.filePath("d-click.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'actions': [{'click': 'No such button'}]}"));
         write(folder.filePath("e-ok.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'alt': 'Sign in', 'shadow': false, 'frame': false}"));
         write(folder.filePath("f-viewport.json"), j("{'route': '#/signin', 'viewport': [0, 300]}"));
+        write(folder.filePath("g-manifest.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'output': 'manifest.json'}"));
         QTemporaryDir target;
         write(target.filePath("manifest.json"), "not json");
         const Outcome run = runPictova({"--recipes", folder.path(), "--site", "demo/orbitask", "--out", target.path()});
         QCOMPARE(run.status, 1);
         const QStringList failed = run.lines.filter(QStringLiteral("  FAILED   "));
-        QCOMPARE(failed.size(), 5);
+        QCOMPARE(failed.size(), 6);
         QVERIFY(failed[0].startsWith("  FAILED   a-bad: not valid JSON"));
         QCOMPARE(failed[1], QStringLiteral("  FAILED   b-escape: output must stay inside the output folder: ../escaped.png"));
         QCOMPARE(failed[2], QStringLiteral("  FAILED   c-nomatch: nothing matches crop css:.nothing-here"));
         QCOMPARE(failed[3], QStringLiteral("  FAILED   d-click: nothing to click: No such button"));
         QVERIFY(failed[4].startsWith("  FAILED   f-viewport: viewport"));
+        QCOMPARE(failed[5], QStringLiteral("  FAILED   g-manifest: output can't be the run's manifest: manifest.json"));
         QVERIFY(!run.lines.contains(QString::fromUtf8("  \u2026        a-bad")));
         QVERIFY(run.lines.contains(QString::fromUtf8("  rendered e-ok.png  400\u00d7300")));
-        QCOMPARE(run.lines.last(), QStringLiteral("Done with 5 failure(s)."));
+        QCOMPARE(run.lines.last(), QStringLiteral("Done with 6 failure(s)."));
         QVERIFY(!QFile::exists(QFileInfo(target.path()).dir().filePath("escaped.png")));
         // The unreadable manifest is replaced by the run's one entry.
         QFile manifestFile(target.filePath("manifest.json"));
         QVERIFY(manifestFile.open(QIODevice::ReadOnly));
         QCOMPARE(RecipeManifest::read(manifestFile.readAll()),
                  std::optional<QList<RecipeOutput>>(QList<RecipeOutput>{{"e-ok.png", "e-ok", "Sign in", 400, 300}}));
+    }
+
+    // A site folder without its page is named at once, before any recipe
+    // waits for a page that can't come.
+    void wrongSiteIsNamedAtOnce() {
+        QTemporaryDir folder, site, target;
+        write(folder.filePath("a.json"), j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1}"));
+        const Outcome run = runPictova({"--recipes", folder.path(), "--site", site.path(), "--out", target.path()});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.lines, (QStringList{
+                                QStringLiteral("  FAILED   --site: the site folder %1 has no index.html").arg(site.path()),
+                                "Done with 1 failure(s)."}));
+        QVERIFY(QDir(target.path()).isEmpty());
     }
 };
 
