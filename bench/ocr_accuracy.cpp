@@ -17,9 +17,9 @@
 // prints for both, per half: the character error rate and the share of items
 // read exactly by kind of screen (scale 1), the words read twice (a second
 // reading over the ink of a first), and the private items found: of the items
-// that Redactor::matches finds in the drawn text, the share that it finds, the
-// same characters and category, in the text read. Then the settings pages by
-// scale and by kind of text, and the times.
+// that Redactor::matches finds in the drawn text, the share that it finds in
+// the text read, of the same category and the same characters (spaces
+// aside). Then the settings pages by scale and by kind of text, and the times.
 //
 // OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
 // i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
@@ -214,8 +214,10 @@ void countPrivate(const QString& truth, const QString& read, Private& a, Private
     const QList<Redactor::Match> read_ = Redactor::matches(read);
     for (const Redactor::Match& m : Redactor::matches(truth)) {
         const QString text = truth.mid(m.start, m.length);
+        // Spacing aside: "+33 661 13 26 18" is the number "+33 6 61 13 26 18" found.
+        auto bare = [](QString t) { return t.remove(QLatin1Char(' ')); };
         const bool found = std::any_of(read_.begin(), read_.end(), [&](const Redactor::Match& r) {
-            return r.category == m.category && read.mid(r.start, r.length) == text;
+            return r.category == m.category && bare(read.mid(r.start, r.length)) == bare(text);
         });
         ++a.reachable;
         ++b.reachable;
