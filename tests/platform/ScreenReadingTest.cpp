@@ -113,6 +113,39 @@ private Q_SLOTS:
         QVERIFY2(readTwice(lines).isEmpty(), qPrintable(readTwice(lines).join(QLatin1String(", "))));
     }
 
+    // Status chips: light words on small coloured pills, too small for the
+    // page's blocks to judge, beside dark text on the page. Both are read.
+    void wordsOnChips_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("Inter, green") << "Inter" << "Refunded" << QColor(46, 125, 50);
+        QTest::newRow("DejaVu Sans, red") << "DejaVu Sans" << "High priority" << QColor(198, 40, 40);
+        QTest::newRow("Liberation Sans, blue") << "Liberation Sans" << "Customer" << QColor(30, 136, 229);
+    }
+    void wordsOnChips() {
+        QFETCH(QString, family);
+        QFETCH(QString, word);
+        QFETCH(QColor, fill);
+        QImage picture = page(520, 90, false);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont font = fontOf(family, 13);
+        const QFontMetricsF m(font);
+        const QString label = QStringLiteral("Order 613323 status");
+        text(p, label, QPointF(24, 36), font, inkOf(false));
+        const QRectF pill(240, 36 - m.height() * 0.25, m.horizontalAdvance(word) + m.height(), m.height() * 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        text(p, word, QPointF(pill.left() + m.height() / 2, 36), font, Qt::white);
+        p.end();
+
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        QVERIFY2(texts.contains(label), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.contains(word), qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
     // A log viewer's rows: a time stamp and a long key=value line in a
     // monospace font. Layout analysis finds the stamp and the rest as two
     // stretches that overlap; each word is still read once.
