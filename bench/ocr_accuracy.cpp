@@ -1,17 +1,32 @@
 // How well text recognition reads screen pictures. The benchmark draws its
-// own screens with known text: settings rows with grey hints, labelled input
-// fields with borders, a table with grid lines, a code block and a footer, in
-// six fonts, 11 to 16 px, light and dark themes, at scale 1 and 2, with
-// e-mail addresses, IP addresses, long tokens and numbers with separators.
+// own screens with known text (support/OcrScreens.h): settings pages with
+// rows, fields, a table and code in six fonts, 11 to 16 px, at scale 1 and 2;
+// and at scale 1 log viewers with long monospace key=value lines, support
+// tickets and chats with avatar initials and status chips, password manager
+// lists with icons and bullets, contact cards with international numbers and
+// dense data grids; every kind in light and dark themes, with private items.
+//
+// The screens fall into two halves fixed by their names: the tuning half,
+// on which the reader may be tuned, and the checking half, which is only
+// measured. A screen is in the tuning half when the position of its font in
+// its kind's list of fonts plus 1 for a dark theme is even; so each half holds
+// every kind, both themes and every font.
+//
 // It reads them with OCR::read and, as the baseline, with one bare Tesseract
 // pass (automatic page layout, no dictionaries, the picture as it is), and
-// prints for both the character error rate, the share of items read exactly
-// and the time, by scale and by kind of text.
+// prints for both, per half: the character error rate and the share of items
+// read exactly by kind of screen (scale 1), the words read twice (a second
+// reading over the ink of a first), and the private items found: of the items
+// that Redactor::matches finds in the drawn text, the share that it finds in
+// the text read, of the same category and the same characters (spaces
+// aside). Then the settings pages by scale and by kind of text, and the times.
 //
 // OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
-// i-th (a quick look while working); OCR_BENCH_MISREADS=1 lists what was
-// misread, OCR_BENCH_SAVE=folder writes the screens there.
+// i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
+// only that half (a quick look while working); OCR_BENCH_MISREADS=1 lists what
+// was misread, OCR_BENCH_SAVE=folder writes the screens there.
 
+#include "model/Redactor.h"
 #include "platform/Fonts.h"
 #include "platform/OCR.h"
 #include "platform/TesseractEngine.h"
@@ -20,6 +35,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+
+#include "support/OcrScreens.h"
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -32,257 +49,78 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 using namespace pictova;
+using namespace pictova::bench::ocr;
 
 namespace {
 
-enum Kind { plain, grey, field, table, code, kKinds };
-const char* const kKindNames[] = {"plain", "grey", "field", "table", "code"};
-
-// One piece of text drawn on a screen: what it says and where its ink lies.
-struct Item {
-    QString text;
-    QRectF rect;
-    Kind kind = plain;
-    bool sensitive = false;  // an address, a key or a number
-};
-
-struct Screen {
-    QImage picture;
-    int scale = 1;
-    int index = 0;  // in the whole set
-    std::vector<Item> items;
-};
-
-struct Theme {
-    QColor page, text, grey, faint, border, fieldPaper, codePaper, header;
-};
-
-const Theme kLight{QColor(250, 250, 251), QColor(30, 30, 35),    QColor(110, 110, 118), QColor(160, 160, 166),
-                   QColor(196, 198, 204), QColor(255, 255, 255), QColor(243, 244, 246), QColor(236, 238, 242)};
-// On the dark page the faint grey keeps a contrast of about 2.5:1.
-const Theme kDark{QColor(30, 30, 34),  QColor(232, 232, 236), QColor(150, 150, 158), QColor(98, 98, 104),
-                  QColor(78, 80, 88),  QColor(42, 42, 48),    QColor(22, 22, 26),    QColor(44, 46, 52)};
-
-// Words and values of made-up screens.
-class Writer {
-public:
-    explicit Writer(unsigned seed) : random_(seed) {}
-
-    int number(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
-    template <typename T, size_t N>
-    const T& pick(const std::array<T, N>& list) {
-        return list[size_t(number(0, int(N) - 1))];
-    }
-
-    QString words(int from, int to) {
-        static const std::array<const char*, 48> list = {
-            "account", "settings", "capture", "library", "export", "window", "shared", "folder", "members",
-            "billing", "invoice", "project", "review", "pending", "archive", "storage", "network", "security",
-            "updates", "profile", "notifications", "display", "privacy", "session", "history", "devices",
-            "recent", "default", "schedule", "backup", "quota", "region", "language", "keyboard", "payment",
-            "workspace", "report", "status", "changes", "access", "owner", "viewer", "editor", "team",
-            "released", "monthly", "weekly", "template"};
-        QStringList out;
-        for (int i = number(from, to); i > 0; --i) out << QString::fromLatin1(pick(list));
-        QString s = out.join(QLatin1Char(' '));
-        if (!s.isEmpty()) s[0] = s[0].toUpper();
-        return s;
-    }
-    QString name() {
-        static const std::array<const char*, 12> first = {"jane", "omar", "lena", "marco", "priya", "tomas",
-                                                          "alice", "yuki", "noah", "sofia", "ravi", "emma"};
-        static const std::array<const char*, 12> last = {"doe", "haddad", "fischer", "rossi", "sharma", "novak",
-                                                         "martin", "tanaka", "brown", "garcia", "iyer", "wilson"};
-        return QString::fromLatin1(pick(first)) + QLatin1Char('.') + QString::fromLatin1(pick(last));
-    }
-    QString email() {
-        static const std::array<const char*, 6> domains = {"example.com", "mail.example.org", "acme.io",
-                                                           "corp.example.net", "studio.dev", "example.co.uk"};
-        return name() + QLatin1Char('@') + QString::fromLatin1(pick(domains));
-    }
-    QString ip() {
-        return QStringLiteral("%1.%2.%3.%4").arg(number(10, 223)).arg(number(0, 255)).arg(number(0, 255)).arg(number(1, 254));
-    }
-    // Base62 without the capital I and small l, which many interface fonts draw alike.
-    QString token(int length) {
-        static const QString alphabet =
-            QStringLiteral("ABCDEFGHJKLMNOPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789");
-        QString s;
-        for (int i = 0; i < length; ++i) s += alphabet.at(number(0, int(alphabet.size()) - 1));
-        return s;
-    }
-    QString amount() {
-        return QStringLiteral("%1,%2.%3").arg(number(1, 99)).arg(number(0, 999), 3, 10, QLatin1Char('0'))
-            .arg(number(0, 99), 2, 10, QLatin1Char('0'));
-    }
-    QString date() {
-        return QStringLiteral("2026-%1-%2").arg(number(1, 12), 2, 10, QLatin1Char('0')).arg(number(1, 28), 2, 10, QLatin1Char('0'));
-    }
-    QString value() {
-        switch (number(0, 4)) {
-        case 0: return email();
-        case 1: return ip();
-        case 2: return QStringLiteral("sk_live_") + token(number(16, 24));
-        case 3: return amount();
-        default: return QStringLiteral("+1 415 555 %1").arg(number(100, 999) * 10 + number(0, 9));
-        }
-    }
-
-private:
-    std::mt19937 random_;
-};
-
-// Draws one screen in logical pixels; `scale` multiplies everything.
-class Painter {
-public:
-    Painter(Screen& screen, QPainter& p, const Theme& theme) : s_(screen), p_(p), theme_(theme) {}
-
-    // Draws text with its top-left corner at `at`; records it as an item.
-    QRectF text(const QString& t, QPointF at, const QFont& font, QColor ink, Kind kind, bool sensitive = false) {
-        const QFontMetricsF m(font);
-        p_.setFont(font);
-        p_.setPen(ink);
-        p_.drawText(at + QPointF(0, m.ascent()), t);
-        const QRectF logical(at.x(), at.y(), m.horizontalAdvance(t), m.ascent() + m.descent());
-        const double k = s_.scale;
-        s_.items.push_back(Item{t, QRectF(logical.x() * k, logical.y() * k, logical.width() * k, logical.height() * k),
-                                kind, sensitive});
-        return logical;
-    }
-
-private:
-    Screen& s_;
-    QPainter& p_;
-    const Theme& theme_;
-};
-
-QFont fontOf(const QString& family, double px, QFont::Weight weight = QFont::Normal) {
-    QFont f(family);
-    f.setPixelSize(int(px));
-    f.setWeight(weight);
-    return f;
-}
-
-Screen drawScreen(const QString& family, const QString& mono, int px, bool dark, int scale, unsigned seed) {
-    const Theme& th = dark ? kDark : kLight;
-    Writer w(seed);
-    constexpr int kWidth = 960;
-    const QFont body = fontOf(family, px), bold = fontOf(family, px, QFont::DemiBold);
-    const QFont title = fontOf(family, px + 5, QFont::DemiBold), small = fontOf(family, std::max(11, px - 1));
-    const QFont codeFont = fontOf(mono, px);
-    const double lh = QFontMetricsF(body).height();
-
-    Screen screen;
-    screen.scale = scale;
-    const int height = int(40 * lh + 160);
-    screen.picture = QImage(kWidth * scale, height * scale, QImage::Format_RGBA8888_Premultiplied);
-    screen.picture.fill(th.page);
-    QPainter p(&screen.picture);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.scale(scale, scale);
-    Painter d(screen, p, th);
-    double y = 24;
-
-    d.text(w.words(2, 3), QPointF(32, y), title, th.text, plain);
-    y += lh * 2.4;
-
-    // Settings rows: a label with a grey hint below, a value at the right.
-    for (int i = 0; i < 4; ++i) {
-        d.text(w.words(1, 3), QPointF(32, y), body, th.text, plain);
-        const QString value = w.value();
-        d.text(value, QPointF(kWidth - 32 - QFontMetricsF(body).horizontalAdvance(value), y), body, th.text, plain, true);
-        d.text(w.words(4, 8), QPointF(32, y + lh * 1.25), small, i % 2 ? th.faint : th.grey, grey);
-        y += lh * 3;
-        p.setPen(th.border);
-        p.drawLine(QPointF(32, y - lh * 0.5), QPointF(kWidth - 32, y - lh * 0.5));
-    }
-
-    // A form: labels above bordered fields, two fields a row.
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 2; ++col) {
-            const double x = 32 + col * 460;
-            d.text(w.words(1, 2), QPointF(x, y), small, th.grey, grey);
-            const QRectF box(x, y + lh * 1.3, 420, lh * 2.1);
-            p.setPen(QPen(th.border, 1));
-            p.setBrush(th.fieldPaper);
-            p.drawRoundedRect(box, 5, 5);
-            const bool hint = (row + col) % 3 == 2;
-            const QString value = hint ? w.words(2, 3) : w.value();
-            d.text(value, QPointF(x + 10, box.center().y() - lh / 2), body, hint ? th.faint : th.text, field, !hint);
-        }
-        y += lh * 4.4;
-    }
-
-    // A table with a header row and grid lines.
-    const std::array<double, 5> columns = {32, 222, 512, 712, kWidth - 32};
-    const double rowHeight = lh * 1.9;
-    p.setBrush(Qt::NoBrush);
-    p.fillRect(QRectF(32, y, kWidth - 64, rowHeight), th.header);
-    const std::array<const char*, 4> heads = {"Member", "Address", "Amount", "Date"};
-    for (int c = 0; c < 4; ++c) d.text(QString::fromLatin1(heads[size_t(c)]), QPointF(columns[size_t(c)] + 8, y + (rowHeight - lh) / 2), bold, th.text, table);
-    for (int r = 1; r <= 5; ++r) {
-        const double top = y + r * rowHeight;
-        const double ty = top + (rowHeight - lh) / 2;
-        const bool alt = r % 2 == 0;
-        d.text(w.words(1, 2), QPointF(columns[0] + 8, ty), body, th.text, table);
-        d.text(r % 2 ? w.email() : w.ip(), QPointF(columns[1] + 8, ty), body, th.text, table, true);
-        d.text(alt ? w.amount() : QStringLiteral("$") + w.amount(), QPointF(columns[2] + 8, ty), body, th.text, table, true);
-        d.text(w.date(), QPointF(columns[3] + 8, ty), body, r == 3 ? th.faint : th.grey, table);
-    }
-    p.setPen(QPen(th.border, 1));
-    for (int r = 0; r <= 6; ++r) p.drawLine(QPointF(32, y + r * rowHeight), QPointF(kWidth - 32, y + r * rowHeight));
-    for (double x : columns) p.drawLine(QPointF(x, y), QPointF(x, y + 6 * rowHeight));
-    y += 6 * rowHeight + lh * 1.5;
-
-    // Code.
-    const double codeLine = QFontMetricsF(codeFont).height() * 1.35;
-    p.fillRect(QRectF(32, y, kWidth - 64, codeLine * 5 + 24), th.codePaper);
-    const QStringList codeLines = {
-        QStringLiteral("const token = \"ghp_%1\";").arg(w.token(30)),
-        QStringLiteral("if (user.email == \"%1\") {").arg(w.email()),
-        QStringLiteral("    connect(\"%1\", %2);").arg(w.ip()).arg(w.number(1024, 65535)),
-        QStringLiteral("    retries += %1; // %2").arg(w.number(2, 9)).arg(w.words(2, 4).toLower()),
-        QStringLiteral("}"),
-    };
-    for (int i = 0; i < codeLines.size(); ++i) d.text(codeLines[i], QPointF(44, y + 12 + i * codeLine), codeFont, th.text, code, i < 3);
-    y += codeLine * 5 + 24 + lh;
-
-    // Footer in faint grey.
-    d.text(w.words(5, 8), QPointF(32, y), small, th.faint, grey);
-    d.text(QStringLiteral("Build %1.%2.%3").arg(w.number(1, 9)).arg(w.number(0, 30)).arg(w.number(100, 9999)),
-           QPointF(kWidth - 200, y), small, th.faint, grey);
-    p.end();
-    return screen;
-}
-
 struct Set {
     std::vector<Screen> screens;
+    std::vector<bool> tuning;  // per screen: in the tuning half
 };
+
+QString slug(const QString& family) { return family.toLower().remove(QLatin1Char(' ')); }
 
 const Set& theSet() {
     static const Set set = [] {
         Set s;
+        const int every = std::max(1, qEnvironmentVariableIntValue("OCR_BENCH_EVERY"));
+        const QString onlyKind = qEnvironmentVariable("OCR_BENCH_KIND");
+        const QString onlyHalf = qEnvironmentVariable("OCR_BENCH_HALF");
+        int n = 0;
+        // position: the font's place in its kind's list, which with the theme
+        // puts the screen in its half.
+        auto add = [&](ScreenKind kind, const QString& family, int position, bool dark, int scale, auto draw) {
+            const int index = n++;
+            const bool tuning = (position + (dark ? 1 : 0)) % 2 == 0;
+            if (index % every != 0) return;
+            if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY") && index != qEnvironmentVariableIntValue("OCR_BENCH_ONLY")) return;
+            if (!onlyKind.isEmpty() && onlyKind != QLatin1String(kScreenKindNames[kind])) return;
+            if (!onlyHalf.isEmpty() && onlyHalf != (tuning ? QLatin1String("tuning") : QLatin1String("checking"))) return;
+            s.screens.push_back(draw());
+            Screen& screen = s.screens.back();
+            screen.index = index;
+            screen.screenKind = kind;
+            screen.name = QStringLiteral("%1-%2-%3-x%4").arg(QLatin1String(kScreenKindNames[kind]), slug(family),
+                                                            dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                              .arg(scale);
+            s.tuning.push_back(tuning);
+        };
         const QStringList families = {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"),
                                       QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
                                       QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans Mono")};
-        const QStringList monos = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")};
-        const int every = std::max(1, qEnvironmentVariableIntValue("OCR_BENCH_EVERY"));
-        int n = 0;
+        const QStringList monos = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                   QStringLiteral("Nimbus Mono PS")};
         for (int scale : {1, 2}) {
             for (int f = 0; f < families.size(); ++f) {
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = 11 + (f + dark * 3) % 6;  // 11 to 16
-                    const int index = n++;
-                    if (index % every != 0) continue;
-                    if (qEnvironmentVariableIsSet("OCR_BENCH_ONLY") && index != qEnvironmentVariableIntValue("OCR_BENCH_ONLY")) continue;
-                    s.screens.push_back(drawScreen(families[f], monos[(f + dark) % 2], px, dark, scale,
-                                                   unsigned(100 + f * 2 + dark)));
-                    s.screens.back().index = index;
+                    add(settings, families[f], f, dark, scale, [&] {
+                        return drawSettings(families[f], monos[(f + dark) % 2], px, dark, scale, unsigned(100 + f * 2 + dark));
+                    });
+                }
+            }
+        }
+        for (int f = 0; f < monos.size(); ++f) {
+            for (int dark = 0; dark < 2; ++dark) {
+                add(logs, monos[f], f, dark, 1, [&] { return drawLogs(monos[f], 12 + (f + dark) % 2, dark, unsigned(300 + f * 2 + dark)); });
+            }
+        }
+        const QStringList ui = {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Noto Sans")};
+        using Draw = Screen (*)(const QString&, int, bool, unsigned);
+        const std::array<std::pair<ScreenKind, Draw>, 5> kinds = {
+            std::pair<ScreenKind, Draw>{ticket, drawTicket}, {chat, drawChat}, {vault, drawVault},
+            {contacts, drawContacts}, {grid, drawGrid}};
+        for (const auto& [kind, draw] : kinds) {
+            for (int j = 0; j < 3; ++j) {
+                const QString family = ui[(int(kind) + j) % ui.size()];
+                for (int dark = 0; dark < 2; ++dark) {
+                    const int px = kind == grid ? 12 : 13 + (j + dark) % 2;
+                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(400 + int(kind) * 16 + j * 2 + dark)); });
                 }
             }
         }
@@ -326,9 +164,27 @@ struct Tally {
     double exactShare() const { return items ? 100.0 * exact / items : 0; }
 };
 
+// Private items: those that Redactor::matches finds in the drawn text, and
+// of them those that it finds, the same characters and category, in the text read.
+struct Private {
+    int reachable = 0, found = 0;
+    double share() const { return reachable ? 100.0 * found / reachable : 100.0; }
+};
+
+// One half of the set.
+struct Half {
+    std::array<Tally, kScreenKinds> byScreenKind;  // scale 1
+    std::array<Private, kScreenKinds> privateByKind;
+    std::array<int, kScreenKinds> doubledByKind{};  // words read twice
+    Tally all;  // scale 1
+    Private privateItems;
+    int doubled = 0;
+};
+
 struct Score {
-    std::array<Tally, 3> byScale;  // [1], [2]; [0] unused
-    std::array<Tally, kKinds> byKind;
+    std::array<Half, 2> halves;  // [0] tuning, [1] checking
+    std::array<Tally, 3> byScale;  // settings pages; [1], [2]; [0] unused
+    std::array<Tally, kKinds> byKind;  // settings pages
     Tally sensitive;
     qint64 stray = 0;  // characters read where nothing was drawn
     double seconds = 0;     // wall-clock time
@@ -336,9 +192,49 @@ struct Score {
     QStringList misreads;
 };
 
+// A word is read twice when its box lies mostly (over half of the smaller
+// box) over the box of a word read before it.
+int doubledWords(const std::vector<ReadWord>& words) {
+    int doubled = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const QRectF& b = words[i].box;
+        for (size_t j = 0; j < i; ++j) {
+            const QRectF overlap = b.intersected(words[j].box);
+            const double smaller = std::min(b.width() * b.height(), words[j].box.width() * words[j].box.height());
+            if (!overlap.isEmpty() && smaller > 0 && overlap.width() * overlap.height() > 0.5 * smaller) {
+                ++doubled;
+                break;
+            }
+        }
+    }
+    return doubled;
+}
+
+void countPrivate(const QString& truth, const QString& read, Private& a, Private& b) {
+    const QList<Redactor::Match> read_ = Redactor::matches(read);
+    for (const Redactor::Match& m : Redactor::matches(truth)) {
+        const QString text = truth.mid(m.start, m.length);
+        // Spacing aside: "+33 661 13 26 18" is the number "+33 6 61 13 26 18" found.
+        auto bare = [](QString t) { return t.remove(QLatin1Char(' ')); };
+        const bool found = std::any_of(read_.begin(), read_.end(), [&](const Redactor::Match& r) {
+            return r.category == m.category && bare(read.mid(r.start, r.length)) == bare(text);
+        });
+        ++a.reachable;
+        ++b.reachable;
+        a.found += found;
+        b.found += found;
+    }
+}
+
 // Gives every read word to the item whose ink holds its middle; what is read
 // for an item is its words from left to right. Words on no item are stray.
-void score(const Screen& screen, const std::vector<ReadWord>& words, Score& out) {
+void score(const Screen& screen, bool tuning, const std::vector<ReadWord>& words, Score& out) {
+    Half& half = out.halves[tuning ? 0 : 1];
+    if (screen.scale == 1) {
+        const int d = doubledWords(words);
+        half.doubled += d;
+        half.doubledByKind[screen.screenKind] += d;
+    }
     std::vector<std::vector<const ReadWord*>> taken(screen.items.size());
     for (const ReadWord& w : words) {
         const QPointF c = w.box.center();
@@ -363,12 +259,19 @@ void score(const Screen& screen, const std::vector<ReadWord>& words, Score& out)
         const QString read = parts.join(QLatin1Char(' ')).simplified();
         Item item = screen.items[i];
         item.text = item.text.simplified();
-        out.byScale[size_t(screen.scale)].add(item.text, read);
-        out.byKind[item.kind].add(item.text, read);
-        if (item.sensitive) out.sensitive.add(item.text, read);
-        if (read != item.text && out.misreads.size() < 400) {
-            out.misreads << QStringLiteral("  x%1 #%2 %3 [%4] -> [%5]").arg(screen.scale).arg(screen.index)
-                                .arg(QLatin1String(kKindNames[item.kind]), item.text, read);
+        if (screen.screenKind == settings) {
+            out.byScale[size_t(screen.scale)].add(item.text, read);
+            out.byKind[item.kind].add(item.text, read);
+            if (item.sensitive) out.sensitive.add(item.text, read);
+        }
+        if (screen.scale == 1) {
+            half.byScreenKind[screen.screenKind].add(item.text, read);
+            half.all.add(item.text, read);
+            countPrivate(item.text, read, half.privateByKind[screen.screenKind], half.privateItems);
+        }
+        if (read != item.text && out.misreads.size() < 600) {
+            out.misreads << QStringLiteral("  %1%2 [%3] -> [%4]").arg(tuning ? QStringLiteral("T ") : QStringLiteral("C "), screen.name,
+                                                                   item.text, read);
         }
     }
 }
@@ -423,15 +326,30 @@ private:
 Score ours, bare;
 
 void report(const char* name, const Score& s) {
-    std::printf("%-18s", name);
+    std::printf("%s\n", name);
+    for (int h = 0; h < 2; ++h) {
+        const Half& half = s.halves[size_t(h)];
+        if (half.all.items == 0) continue;
+        std::printf("  %-8s half, scale 1: CER %5.2f %%, exact %5.1f %% of %d, words read twice %d, private items found %.1f %% of %d\n",
+                    h == 0 ? "tuning" : "checking", half.all.cer(), half.all.exactShare(), half.all.items, half.doubled,
+                    half.privateItems.share(), half.privateItems.reachable);
+        for (int k = 0; k < kScreenKinds; ++k) {
+            const Tally& t = half.byScreenKind[size_t(k)];
+            if (t.items == 0) continue;
+            const Private& p = half.privateByKind[size_t(k)];
+            std::printf("    %-9s CER %5.2f %%  exact %5.1f %% of %3d  twice %3d  private %5.1f %% of %d\n", kScreenKindNames[k],
+                        t.cer(), t.exactShare(), t.items, half.doubledByKind[size_t(k)], p.share(), p.reachable);
+        }
+    }
+    std::printf("  settings pages:");
     for (int scale : {1, 2}) {
         const Tally& t = s.byScale[size_t(scale)];
         std::printf("  scale %d: CER %5.2f %%, exact %5.1f %% of %d", scale, t.cer(), t.exactShare(), t.items);
     }
-    std::printf("  stray chars %lld  time %.1f s (processor %.1f s)\n", (long long)s.stray, s.seconds, s.cpuSeconds);
-    std::printf("%-18s", "");
+    std::printf("\n  settings pages by text:");
     for (int k = 0; k < kKinds; ++k) std::printf("  %s %.2f %%", kKindNames[k], s.byKind[size_t(k)].cer());
     std::printf("  private items: CER %.2f %%, exact %.1f %%\n", s.sensitive.cer(), s.sensitive.exactShare());
+    std::printf("  stray chars %lld  time %.1f s (processor %.1f s)\n", (long long)s.stray, s.seconds, s.cpuSeconds);
 }
 
 void BM_OurReading(benchmark::State& state) {
@@ -445,7 +363,7 @@ void BM_OurReading(benchmark::State& state) {
         for (const Screen& s : theSet().screens) words.push_back(wordsOf(OCR::read(s.picture, false)));
         ours.seconds = double(timer.nsecsElapsed()) / 1e9;
         ours.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
-        for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], words[i], ours);
+        for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], theSet().tuning[i], words[i], ours);
     }
 }
 
@@ -464,7 +382,7 @@ void BM_BareTesseract(benchmark::State& state) {
         for (const Screen& s : theSet().screens) words.push_back(engine.read(s.picture));
         bare.seconds = double(timer.nsecsElapsed()) / 1e9;
         bare.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
-        for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], words[i], bare);
+        for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], theSet().tuning[i], words[i], bare);
     }
 }
 
@@ -482,9 +400,15 @@ int main(int argc, char** argv) {
     int items = 0;
     for (const Screen& s : theSet().screens) items += int(s.items.size());
     std::printf("\n%d screens, %d items\n", int(theSet().screens.size()), items);
+    for (int h = 0; h < 2; ++h) {
+        std::printf("%s half:", h == 0 ? "tuning" : "checking");
+        for (size_t i = 0; i < theSet().screens.size(); ++i)
+            if (theSet().tuning[i] == (h == 0)) std::printf(" %s", qPrintable(theSet().screens[i].name));
+        std::printf("\n");
+    }
     if (qEnvironmentVariableIsSet("OCR_BENCH_SAVE")) {
         for (size_t i = 0; i < theSet().screens.size(); ++i)
-            theSet().screens[i].picture.save(qEnvironmentVariable("OCR_BENCH_SAVE") + QStringLiteral("/screen-%1.png").arg(i));
+            theSet().screens[i].picture.save(qEnvironmentVariable("OCR_BENCH_SAVE") + QLatin1Char('/') + theSet().screens[i].name + QStringLiteral(".png"));
     }
     report("OCR::read", ours);
     report("bare Tesseract", bare);

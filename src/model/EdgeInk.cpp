@@ -87,14 +87,13 @@ QList<QRect> cutText(const QImage& picture, double lineHeight) {
         // The most common luma; the lowest one among equal counts.
         const int background = int(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
 
+        // Ink at a position means a glyph that the edge cuts: its ink lies on
+        // the outermost line itself. Whole letters that merely come within a
+        // pixel or two of the edge (a title close to the top) leave that line
+        // blank, and are text lying near the edge, not text cut off by it.
         std::vector<bool> ink(size_t(L), false);
         for (int pos = 0; pos < L; ++pos) {
-            for (int k = 0; k < 3; ++k) {
-                if (std::abs(luma(pixel(pos, k)) - background) > kInkContrast) {
-                    ink[size_t(pos)] = true;
-                    break;
-                }
-            }
+            ink[size_t(pos)] = std::abs(luma(pixel(pos, 0)) - background) > kInkContrast;
         }
 
         for (const auto& [lo, hi] : runs(ink, J)) {

@@ -30,6 +30,35 @@ QRectF between(const QRectF& line, double from, double to) {
     return QRectF(from, line.top(), std::max(0.0, to - from), line.height());
 }
 
+// Takes word i out of the line with one space beside it; the line's box
+// shrinks to the words that stay.
+void removeWord(OCR::Line& line, qsizetype i) {
+    const OCR::Word w = line.words[i];
+    qsizetype from = w.start, length = w.length;
+    if (from + length < line.text.size() && line.text.at(from + length) == QLatin1Char(' ')) ++length;
+    else if (from > 0 && line.text.at(from - 1) == QLatin1Char(' ')) --from, ++length;
+    line.text.remove(from, length);
+    line.words.removeAt(i);
+    line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start >= w.start && g.start < w.start + w.length; });
+    for (OCR::Word& other : line.words) {
+        if (other.start > from) other.start -= length;
+    }
+    for (OCR::Glyph& g : line.glyphs) {
+        if (g.start > from) g.start -= length;
+    }
+    QRectF box;
+    for (const OCR::Word& other : std::as_const(line.words)) box = box.isEmpty() ? other.box : box.united(other.box);
+    line.box = box;
+}
+
+double areaOf(const QRectF& r) { return r.isEmpty() ? 0.0 : r.width() * r.height(); }
+
+// Two words lie on the same ink when their overlap is over half of the smaller.
+bool sameInk(const QRectF& a, const QRectF& b) {
+    const double smaller = std::min(areaOf(a), areaOf(b));
+    return smaller > 0 && areaOf(a.intersected(b)) > 0.5 * smaller;
+}
+
 }  // namespace
 
 // The side of a field or cell beside its text is read as a letter ("|", "l")
@@ -43,24 +72,8 @@ void dropBorders(OCR::Line& line) {
     std::sort(heights.begin(), heights.end());
     const double usual = heights.at(heights.size() / 2);
     for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
-        const OCR::Word w = line.words[i];
-        if (w.length != 1 || w.box.height() <= 1.6 * usual) continue;
-        // The word and one space beside it.
-        qsizetype from = w.start, length = w.length;
-        if (from + length < line.text.size() && line.text.at(from + length) == QLatin1Char(' ')) ++length;
-        else if (from > 0 && line.text.at(from - 1) == QLatin1Char(' ')) --from, ++length;
-        line.text.remove(from, length);
-        line.words.removeAt(i);
-        line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start >= w.start && g.start < w.start + w.length; });
-        for (OCR::Word& other : line.words) {
-            if (other.start > from) other.start -= length;
-        }
-        for (OCR::Glyph& g : line.glyphs) {
-            if (g.start > from) g.start -= length;
-        }
-        QRectF box;
-        for (const OCR::Word& other : std::as_const(line.words)) box = box.isEmpty() ? other.box : box.united(other.box);
-        line.box = box;
+        const OCR::Word& w = line.words[i];
+        if (w.length == 1 && w.box.height() > 1.6 * usual) removeWord(line, i);
     }
 }
 
@@ -206,6 +219,48 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
         word.box.setRight(newRight);
         line.box = line.box.united(word.box);
     }
+}
+
+}  // namespace pictova::LineCleanup
+
+namespace pictova::LineCleanup {
+
+// Where two readings cover the same ink (a line that layout analysis found
+// and a stretch of ink found again beside it, or a light-text area read over
+// a part of the page), the words of the less confident reading go: taken
+// together, the words of each line that lie on the other line's words.
+void dropRereadings(QList<OCR::Line>& lines) {
+    auto meanConfidence = [](const OCR::Line& line, const std::vector<bool>& marked) {
+        double sum = 0;
+        int n = 0;
+        for (qsizetype k = 0; k < line.words.size(); ++k) {
+            if (marked[size_t(k)]) sum += line.words[k].confidence, ++n;
+        }
+        return n ? sum / n : 0.0;
+    };
+    for (qsizetype a = 0; a < lines.size(); ++a) {
+        for (qsizetype b = a + 1; b < lines.size(); ++b) {
+            OCR::Line& first = lines[a];
+            OCR::Line& second = lines[b];
+            if (!first.box.intersects(second.box)) continue;
+            std::vector<bool> inFirst(size_t(first.words.size()), false), inSecond(size_t(second.words.size()), false);
+            bool any = false;
+            for (qsizetype i = 0; i < first.words.size(); ++i) {
+                for (qsizetype j = 0; j < second.words.size(); ++j) {
+                    if (!sameInk(first.words[i].box, second.words[j].box)) continue;
+                    inFirst[size_t(i)] = inSecond[size_t(j)] = any = true;
+                }
+            }
+            if (!any) continue;
+            const bool dropSecond = meanConfidence(second, inSecond) <= meanConfidence(first, inFirst);
+            OCR::Line& loser = dropSecond ? second : first;
+            const std::vector<bool>& marked = dropSecond ? inSecond : inFirst;
+            for (qsizetype k = loser.words.size() - 1; k >= 0; --k) {
+                if (marked[size_t(k)]) removeWord(loser, k);
+            }
+        }
+    }
+    lines.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
 }
 
 }  // namespace pictova::LineCleanup

@@ -8,6 +8,7 @@
 #include "platform/OCR.h"
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 
 namespace pictova::LineCleanup {
@@ -25,5 +26,10 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 // Moves the line's top and bottom and each word's ends out over ink that
 // touches them, and the glyphs at a word's ends with them.
 void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Where two lines of one reading cover the same ink, keeps the words of the
+// more confident one there and takes the other's out; lines left without
+// words go.
+void dropRereadings(QList<OCR::Line>& lines);
 
 }  // namespace pictova::LineCleanup

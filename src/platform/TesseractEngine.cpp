@@ -107,22 +107,46 @@ QList<Span> tiles(int length) {
 
 // The side of a field or cell beside a line's text is a thin "word" much
 // taller than the line's words, and where rules cross a speck of them may
-// stay behind; neither is text.
+// stay behind; neither is text. Nor is a round or square shape twice as tall
+// as the words beside it: an avatar with initials, an icon tile.
 void dropRuleBlobs(std::vector<QRectF>& words) {
     std::vector<double> heights;
     for (const QRectF& w : words) {
         if (w.width() > 4) heights.push_back(w.height());
     }
     if (heights.empty()) return;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double usual = heights[heights.size() / 2];
+    std::sort(heights.begin(), heights.end());
+    // The lower middle: with two words, the smaller one is the line's.
+    const double usual = heights[(heights.size() - 1) / 2];
     words.erase(std::remove_if(words.begin(), words.end(),
                                [&](const QRectF& w) {
                                    const bool rule = w.width() <= std::max(3.0, 0.25 * w.height()) && w.height() > 1.5 * usual;
                                    const bool speck = w.width() < 0.4 * usual && w.height() < 0.4 * usual;
-                                   return rule || speck;
+                                   const bool shape = w.height() > 1.8 * usual && w.width() < 1.6 * w.height();
+                                   return rule || speck || shape;
                                }),
                 words.end());
+}
+
+// Layout analysis puts the rows beside a tall shape (a name and the first
+// line of a message beside an avatar) in one line; without the shape they are
+// rows of their own. Words (left to right) go to the first row whose middle
+// lies within half their height of theirs.
+std::vector<std::vector<QRectF>> rowsOf(const std::vector<QRectF>& words) {
+    std::vector<std::vector<QRectF>> rows;
+    std::vector<QRectF> spans;  // each row's extent so far
+    for (const QRectF& w : words) {
+        size_t i = 0;
+        while (i < spans.size() && std::abs(spans[i].center().y() - w.center().y()) >= 0.5 * std::max(w.height(), 1.0)) ++i;
+        if (i == spans.size()) {
+            rows.emplace_back();
+            spans.push_back(w);
+        } else {
+            spans[i] = spans[i].united(w);
+        }
+        rows[i].push_back(w);
+    }
+    return rows;
 }
 
 // Whether a stretch that layout analysis offers is mostly ink: the edge of a
@@ -274,7 +298,9 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
             std::vector<QRectF> words;
             auto flush = [&] {
                 dropRuleBlobs(words);
-                for (QRectF stretch : stretches(words)) {
+                QList<QRectF> found;
+                for (const std::vector<QRectF>& row : rowsOf(words)) found += stretches(row);
+                for (QRectF stretch : found) {
                     if (solid(prepared, stretch.toAlignedRect())) continue;
                     stretch = alongTheInk(prepared, stretch);
                     const QPointF middle = stretch.center();
@@ -639,6 +665,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             lines.insert(at, line);
         }
     }
+    LineCleanup::dropRereadings(lines);
     lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }

@@ -41,6 +41,62 @@ void invert(QImage& grey) {
     }
 }
 
+// Small filled shapes that carry light text on the page: chips, badges and
+// chat bubbles, too small for the blocks to judge. Such a shape is one
+// connected run of pixels clearly darker than the paper, at least twice as
+// wide as high and a line or more high, that fills most of its box, with
+// light holes (its letters) in it.
+QList<QRect> shapesWithLightText(const QImage& grey, int paper) {
+    QList<QRect> shapes;
+    const int W = grey.width(), H = grey.height();
+    const int dark = paper - kInkContrast;
+    if (dark <= 0) return shapes;
+    std::vector<bool> seen(size_t(W) * size_t(H), false);
+    std::vector<QPoint> stack;
+    for (int y0 = 0; y0 < H; ++y0) {
+        for (int x0 = 0; x0 < W; ++x0) {
+            const size_t i0 = size_t(y0) * size_t(W) + size_t(x0);
+            if (seen[i0] || grey.constScanLine(y0)[x0] >= dark) continue;
+            int left = x0, right = x0, top = y0, bottom = y0;
+            qint64 count = 0, sum = 0;
+            stack.assign(1, QPoint(x0, y0));
+            seen[i0] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++count;
+                sum += grey.constScanLine(p.y())[p.x()];
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+                const QPoint next[] = {{p.x() - 1, p.y()}, {p.x() + 1, p.y()}, {p.x(), p.y() - 1}, {p.x(), p.y() + 1}};
+                for (const QPoint& n : next) {
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= W || n.y() >= H) continue;
+                    const size_t i = size_t(n.y()) * size_t(W) + size_t(n.x());
+                    if (seen[i] || grey.constScanLine(n.y())[n.x()] >= dark) continue;
+                    seen[i] = true;
+                    stack.push_back(n);
+                }
+            }
+            const int w = right - left + 1, h = bottom - top + 1;
+            // Letters, even bold ones touching each other, fill far less of
+            // their box and are not twice as wide as high in one piece.
+            if (h < 16 || h > 64 || w < 2 * h) continue;
+            const qint64 box = qint64(w) * h;
+            if (count * 5 < box * 3 || count * 20 > box * 19) continue;
+            // Light holes: pixels of the box far lighter than the shape.
+            const int fill = int(sum / count);
+            qint64 holes = 0;
+            for (int y = top + 1; y < bottom; ++y) {
+                const uchar* row = grey.constScanLine(y);
+                for (int x = left + 1; x < right; ++x) holes += row[x] > fill + kInkContrast && row[x] > dark;
+            }
+            // Inside its rounded ends, which would read as marks.
+            if (holes * 20 >= box) shapes.append(QRect(left + h / 4, top + h / 10, w - h / 2, h - 2 * (h / 10)));
+        }
+    }
+    return shapes;
+}
+
 }  // namespace
 
 TextPolarity::TextPolarity(const QImage& picture) {
@@ -127,6 +183,11 @@ TextPolarity::TextPolarity(const QImage& picture) {
                                   .intersected(grey_.rect()));
             }
         }
+    }
+    const int paperBin = int(std::max_element(page.begin(), page.end()) - page.begin());
+    const int paper = darkPage ? 255 - ((paperBin << kBinShift) + 4) : (paperBin << kBinShift) + 4;
+    for (const QRect& shape : shapesWithLightText(grey_, paper)) {
+        if (!std::any_of(areas_.begin(), areas_.end(), [&](const QRect& a) { return a.intersects(shape); })) areas_.append(shape);
     }
     // Each area costs a reading of its own: a busy picture (a photograph, a
     // pattern) keeps only its largest areas, the rest is read as it is.

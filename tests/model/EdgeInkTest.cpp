@@ -15,16 +15,17 @@ namespace {
 enum class Side { top, bottom, left, right };
 
 // `count` strokes of `thickness` pixels, `step` pixels from start to start,
-// crossing one edge `depth` pixels deep, beginning at position `first`.
+// crossing one edge `depth` pixels deep, beginning at position `first`; with
+// a `gap`, they stop that many pixels short of the edge.
 void strokes(QImage& picture, Side side, int first, int count, int step, int thickness = 3, int depth = 12,
-             QColor ink = Qt::black) {
+             QColor ink = Qt::black, int gap = 0) {
     for (int i = 0; i < count; ++i) {
         const int pos = first + i * step;
         switch (side) {
-        case Side::top: fill(picture, QRect(pos, 0, thickness, depth), ink); break;
-        case Side::bottom: fill(picture, QRect(pos, picture.height() - depth, thickness, depth), ink); break;
-        case Side::left: fill(picture, QRect(0, pos, depth, thickness), ink); break;
-        case Side::right: fill(picture, QRect(picture.width() - depth, pos, depth, thickness), ink); break;
+        case Side::top: fill(picture, QRect(pos, gap, thickness, depth), ink); break;
+        case Side::bottom: fill(picture, QRect(pos, picture.height() - depth - gap, thickness, depth), ink); break;
+        case Side::left: fill(picture, QRect(gap, pos, depth, thickness), ink); break;
+        case Side::right: fill(picture, QRect(picture.width() - depth - gap, pos, depth, thickness), ink); break;
         }
     }
 }
@@ -52,6 +53,25 @@ private Q_SLOTS:
         QImage picture = canvas(400, 300);
         strokes(picture, Side(side), 100, 5, 13);
         QCOMPARE(EdgeInk::cutText(picture, 20), QList<QRect>{band});
+    }
+
+    // Whole letters that come within a pixel or two of an edge (a title close
+    // to the top of a window) are not cut by it.
+    void lettersShortOfTheEdgeAreNotCut_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("gap");
+        QTest::newRow("top, 1 pixel") << int(Side::top) << 1;
+        QTest::newRow("top, 2 pixels") << int(Side::top) << 2;
+        QTest::newRow("bottom, 1 pixel") << int(Side::bottom) << 1;
+        QTest::newRow("left, 2 pixels") << int(Side::left) << 2;
+        QTest::newRow("right, 1 pixel") << int(Side::right) << 1;
+    }
+    void lettersShortOfTheEdgeAreNotCut() {
+        QFETCH(int, side);
+        QFETCH(int, gap);
+        QImage picture = canvas(400, 300);
+        strokes(picture, Side(side), 100, 5, 13, 3, 12, Qt::black, gap);
+        QCOMPARE(EdgeInk::cutText(picture, 20), QList<QRect>{});
     }
 
     void tooFewOrTooSparseStrokesGiveNothing_data() {

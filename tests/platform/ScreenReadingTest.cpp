@@ -1,0 +1,184 @@
+// Reading the parts of everyday screens that trip a reader up: avatars with
+// initials beside names, icons before values and long monospace log lines.
+
+#include "platform/Fonts.h"
+#include "platform/OCR.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+QFont fontOf(const QString& family, int px, QFont::Weight weight = QFont::Normal) {
+    QFont f(family);
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+QImage page(int width, int height, bool dark) {
+    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(dark ? QColor(30, 30, 34) : QColor(250, 250, 251));
+    return picture;
+}
+
+QColor inkOf(bool dark) { return dark ? QColor(232, 232, 236) : QColor(30, 30, 35); }
+
+// Draws text with its top-left corner at `at`.
+void text(QPainter& p, const QString& t, QPointF at, const QFont& font, QColor ink) {
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(at + QPointF(0, QFontMetricsF(font).ascent()), t);
+}
+
+// A coloured circle with white initials, as chats and tickets show people.
+void avatar(QPainter& p, QPointF centre, double radius, QColor fill, const QString& initials) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(centre, radius, radius);
+    const QFont f = fontOf(QStringLiteral("Inter"), int(radius * 0.8), QFont::DemiBold);
+    const QFontMetricsF m(f);
+    text(p, initials, centre - QPointF(m.horizontalAdvance(initials) / 2, (m.ascent() + m.descent()) / 2), f, Qt::white);
+}
+
+QStringList textsOf(const QList<OCR::Line>& lines) {
+    QStringList out;
+    for (const OCR::Line& l : lines) out << l.text;
+    return out;
+}
+
+// Words whose boxes lie mostly (over half of the smaller) on another word's.
+QStringList readTwice(const QList<OCR::Line>& lines) {
+    QList<QPair<QString, QRectF>> words;
+    for (const OCR::Line& l : lines) {
+        for (const OCR::Word& w : l.words) words.append({l.text.mid(w.start, w.length), w.box});
+    }
+    auto area = [](const QRectF& r) { return r.isEmpty() ? 0.0 : r.width() * r.height(); };
+    QStringList twice;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            const double smaller = std::min(area(words[i].second), area(words[j].second));
+            if (smaller > 0 && area(words[i].second.intersected(words[j].second)) > 0.5 * smaller) {
+                twice << words[j].first + QStringLiteral(" / ") + words[i].first;
+            }
+        }
+    }
+    return twice;
+}
+
+}  // namespace
+
+class ScreenReadingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Fonts::registerAll();
+        QVERIFY2(OCR::available(), "the English recognition data is missing");
+    }
+
+    // A message in a conversation: an avatar whose circle spans the name row
+    // and the first row of the message. Both rows are read, each once, and
+    // nothing of the circle is glued to them.
+    void rowsBesideAnAvatar_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("circle");
+        QTest::newRow("light, blue") << false << QColor(30, 136, 229);
+        QTest::newRow("light, green") << false << QColor(67, 160, 71);
+        QTest::newRow("dark, purple") << true << QColor(142, 36, 170);
+    }
+    void rowsBesideAnAvatar() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, circle);
+        QImage picture = page(640, 150, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QString name = QStringLiteral("Alice Rossi");
+        const QString said = QStringLiteral("Thank you! The second charge came from IP 22.182.39.136 at 11:40.");
+        const QString after = QStringLiteral("My account number is 91607937, if that helps.");
+        avatar(p, QPointF(50, 58), 18, circle, QStringLiteral("AR"));
+        text(p, name, QPointF(80, 40), fontOf(QStringLiteral("Inter"), 13, QFont::DemiBold), inkOf(dark));
+        text(p, said, QPointF(80, 62), fontOf(QStringLiteral("Inter"), 13), inkOf(dark));
+        text(p, after, QPointF(80, 84), fontOf(QStringLiteral("Inter"), 13), inkOf(dark));
+        p.end();
+
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        const QStringList texts = textsOf(lines);
+        QVERIFY2(texts.contains(name), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.contains(said), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.contains(after), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(readTwice(lines).isEmpty(), qPrintable(readTwice(lines).join(QLatin1String(", "))));
+    }
+
+    // Status chips: light words on small coloured pills, too small for the
+    // page's blocks to judge, beside dark text on the page. Both are read.
+    void wordsOnChips_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("Inter, green") << "Inter" << "Refunded" << QColor(46, 125, 50);
+        QTest::newRow("DejaVu Sans, red") << "DejaVu Sans" << "High priority" << QColor(198, 40, 40);
+        QTest::newRow("Liberation Sans, blue") << "Liberation Sans" << "Customer" << QColor(30, 136, 229);
+    }
+    void wordsOnChips() {
+        QFETCH(QString, family);
+        QFETCH(QString, word);
+        QFETCH(QColor, fill);
+        QImage picture = page(520, 90, false);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont font = fontOf(family, 13);
+        const QFontMetricsF m(font);
+        const QString label = QStringLiteral("Order 613323 status");
+        text(p, label, QPointF(24, 36), font, inkOf(false));
+        const QRectF pill(240, 36 - m.height() * 0.25, m.horizontalAdvance(word) + m.height(), m.height() * 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        text(p, word, QPointF(pill.left() + m.height() / 2, 36), font, Qt::white);
+        p.end();
+
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        QVERIFY2(texts.contains(label), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.contains(word), qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
+    // A log viewer's rows: a time stamp and a long key=value line in a
+    // monospace font. Layout analysis finds the stamp and the rest as two
+    // stretches that overlap; each word is still read once.
+    void longMonospaceLinesAreReadOnce_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("DejaVu Sans Mono, light") << "DejaVu Sans Mono" << false;
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true;
+    }
+    void longMonospaceLinesAreReadOnce() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        const QStringList rows = {
+            QStringLiteral("2026-03-18 05:13:32.369 level=DEBUG request_id=453bc6cf6c9e method=POST "
+                           "path=/api/payments status=204 amount=12.62 currency=EUR user=ravi.tanaka@mail.example.org"),
+            QStringLiteral("2026-03-14 14:29:42.765 level=ERROR request_id=eaa9822b3556 method=POST "
+                           "path=/api/refunds client_ip=95.163.166.148 retry_count=3 client=ios"),
+        };
+        const QFont font = fontOf(family, 12);
+        QImage picture = page(int(QFontMetricsF(font).horizontalAdvance(rows[0])) + 40, 80, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) text(p, rows[i], QPointF(16, 16 + 20 * i), font, inkOf(dark));
+        p.end();
+
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QVERIFY2(readTwice(lines).isEmpty(), qPrintable(readTwice(lines).join(QLatin1String(", "))));
+        const QString all = textsOf(lines).join(QLatin1Char(' '));
+        QCOMPARE(all.count(QStringLiteral("status=204")), 1);
+        QCOMPARE(all.count(QStringLiteral("level=")), 2);
+        QVERIFY2(all.contains(QStringLiteral("client_ip=95.163.166.148")), qPrintable(all));
+    }
+};
+
+QTEST_MAIN(ScreenReadingTest)
+#include "ScreenReadingTest.moc"
