@@ -47,6 +47,17 @@ QKeySequence keyEquivalent(const KeyCombo& combo) {
     return QKeySequence(text + name.toUpper(), QKeySequence::PortableText);
 }
 
-QString keyText(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
+QString keyText(const QKeySequence& key) {
+    if (key.isEmpty()) return {};
+    // Qt calls the Super key Meta and writes it first; the desktop writes
+    // Ctrl, Alt, Shift, Super, then the key.
+    const Qt::KeyboardModifiers mods = key[0].keyboardModifiers();
+    QString text;
+    if (mods & Qt::ControlModifier) text += QStringLiteral("Ctrl+");
+    if (mods & Qt::AltModifier) text += QStringLiteral("Alt+");
+    if (mods & Qt::ShiftModifier) text += QStringLiteral("Shift+");
+    if (mods & Qt::MetaModifier) text += QStringLiteral("Super+");
+    return text + QKeySequence(key[0].key()).toString(QKeySequence::NativeText);
+}
 
 }  // namespace pictova::StatusMenuItems

@@ -51,7 +51,8 @@ QList<Command> commands(const AppCommands& commands);
 // shortcut, for the keys with fixed names (Return, Space, the arrows, F1 to
 // F15 and so on) and for a key the layout doesn't name.
 QKeySequence keyEquivalent(const KeyCombo& combo);
-// A key sequence as the menu writes it ("Ctrl+Shift+A"); empty for none.
+// A key sequence as the menu writes it ("Ctrl+Shift+A", "Super+S"); empty
+// for none.
 QString keyText(const QKeySequence& key);
 
 }  // namespace StatusMenuItems

@@ -91,6 +91,10 @@ void showKey(QAction* a, const QKeySequence& key) {
     a->setShortcut(key);
     a->setShortcutContext(Qt::WidgetShortcut);
     a->setShortcutVisibleInContextMenu(true);
+    // The menu would write the Super key as "Meta": text after a tab takes
+    // the place of the shortcut's own.
+    if (!key.isEmpty() && key[0].keyboardModifiers().testFlag(Qt::MetaModifier))
+        a->setText(a->text() + QLatin1Char('\t') + StatusMenuItems::keyText(key));
 }
 
 QIcon recentPicture(const QImage& thumbnail) {

@@ -1,4 +1,5 @@
 #include "shell/StatusMenu.h"
+#include "app/StatusMenuItems.h"
 
 #include "support/ShellRig.h"
 
@@ -93,6 +94,22 @@ private Q_SLOTS:
         if (!name.startsWith(QLatin1Char('#')))  // a layout names the S key
             QCOMPARE(find(menu, "Scrolling Capture")->shortcut(),
                      QKeySequence(QStringLiteral("Ctrl+Shift+") + name.toUpper()));
+    }
+
+    // The Super key reads "Super" in the menu, not Qt's "Meta".
+    void theSuperKeyIsCalledSuper() {
+        ShellRig rig;
+        AppDelegate& d = rig.launch();
+        const QString name = KeyCombo::keyName(1);
+        if (name.isEmpty() || name.startsWith(QLatin1Char('#'))) QSKIP("the keyboard layout names no S key");
+        QMap<QString, KeyCombo> shortcuts;
+        shortcuts.insert(QStringLiteral("scrolling"), KeyCombo{1, KeyCombo::command | KeyCombo::shift});
+        rig.settings.setShortcuts(shortcuts);
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        const QString expected = QStringLiteral("Scrolling Capture\tShift+Super+") + name.toUpper();
+        QVERIFY(find(menu, expected));
+        QCOMPARE(StatusMenuItems::keyText(find(menu, expected)->shortcut()), QStringLiteral("Shift+Super+") + name.toUpper());
     }
 
     void keyEquivalents_data() {
