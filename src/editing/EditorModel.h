@@ -27,6 +27,7 @@
 #include "editing/Tool.h"
 #include "model/CaptureDoc.h"
 #include "model/Redactor.h"
+#include "platform/SavePanelRequest.h"
 
 #include <QImage>
 #include <QObject>
@@ -39,11 +40,9 @@
 
 class QUndoStack;
 class QUndoCommand;
-class QWidget;
 
 namespace pictova {
 
-class ExportDialogs;
 class Library;
 class Settings;
 
@@ -130,9 +129,7 @@ public:
     // editor hands it to its window's Undo and Redo commands.
     QUndoStack& undo() const { return *undo_; }
 
-    // The redraw callback installed by the canvas (replacing any earlier one).
-    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
-    // Calls the redraw callback, if any.
+    // Asks the views to redraw (redrawNeeded).
     void notify();
 
     // ---- pictures ----------------------------------------------------------
@@ -223,14 +220,24 @@ public:
 
     // ---- export -------------------------------------------------------------
 
-    // Flattens the document and asks where to write it (as a sheet on
-    // `window`, or on its own without one), offering PNG, JPEG or PDF at 100,
-    // 75, 50 or 25 %; the format written follows the file name's extension.
-    void exportPanel(QWidget* window = nullptr);
-    // The dialogs export asks through, given by whoever shows the model;
-    // export needs them. The dialogs must outlive the model.
-    void setExportDialogs(ExportDialogs* dialogs) { dialogs_ = dialogs; }
-    ExportDialogs* exportDialogs() const { return dialogs_; }
+    // What export asks the user about: the finished picture, flattened now
+    // (edits made while the panel is up don't reach the file), and the save
+    // panel's request offering PNG, JPEG or PDF at 100, 75, 50 or 25 %.
+    // Nothing when the picture can't be flattened.
+    struct ExportJob {
+        QImage picture;
+        SavePanel::Request request;
+    };
+    std::optional<ExportJob> exportJob();
+    // A message for the user, as tell() takes it.
+    struct Message {
+        QString text;
+        QString symbol;
+    };
+    // Writes the job's picture where the user answered, at the size chosen
+    // (full size when the choice is out of range), in the format the file
+    // name's extension names; says whether it was saved.
+    static Message writeExport(const QImage& picture, const SavePanel::Answer& answer);
     // A one-page PDF whose page is the picture's size, one pixel per point.
     static std::optional<QByteArray> pdf(const QImage& picture);
     // "100%  (1201 × 801)" and the like, one per export scale.
@@ -378,6 +385,9 @@ public:
     void tell(const QString& text, const QString& symbol, double seconds);
 
 Q_SIGNALS:
+    // The views are to redraw: after every change of the document, and after
+    // changes of what the canvas shows besides it.
+    void redrawNeeded();
     void docChanged();
     void toolChanged();
     void styleChanged();
@@ -450,7 +460,6 @@ private:
     Cut::Edge cutEdge_ = Cut::Edge::zigzag;
     QUndoStack* undo_;
     QTimer saveWork_;
-    std::function<void()> onChange_;
     bool simplifyBusy_ = false;
     bool simplifyWhole_ = true;
     bool simplifyMatchText_ = true;
@@ -463,7 +472,6 @@ private:
     std::optional<QList<TextLine>> textLines_;
     bool scanningLines_ = false;
 
-    ExportDialogs* dialogs_ = nullptr;
     // The undo step the checkpoints of the current event join, if still open.
     const QUndoCommand* openStep_ = nullptr;
     bool pushing_ = false;

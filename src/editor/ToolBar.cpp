@@ -10,7 +10,6 @@
 #include "editor/SimplifyPopover.h"
 #include "model/Renderer.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -73,7 +72,7 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton:
 
     export_ = new BarButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Export"), this);
     export_->setToolTip(QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
-    connect(export_, &QAbstractButton::clicked, this, [this] { model_.exportPanel(QApplication::activeWindow()); });
+    connect(export_, &QAbstractButton::clicked, this, &ToolBar::exportRequested);
 
     for (QWidget* w : {static_cast<QWidget*>(grabText_), static_cast<QWidget*>(copy_), static_cast<QWidget*>(share_),
                        static_cast<QWidget*>(export_)})

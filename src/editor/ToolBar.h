@@ -49,6 +49,10 @@ public:
     // Marks the current tool.
     void sync();
 
+Q_SIGNALS:
+    // Export was clicked: the window that shows the model asks where to write.
+    void exportRequested();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

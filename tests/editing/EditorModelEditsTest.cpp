@@ -50,7 +50,7 @@ private Q_SLOTS:
         fx.settings->setToolStyles({{QStringLiteral("rect"), rectStyle}});
         auto m = model({styled(Annotation::Kind::ellipse, QPointF(10, 10), RGBA::palette()[1], 4)});
         int redraws = 0;
-        m->setOnChange([&] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&] { ++redraws; });
 
         m->setTool(Tool::rect);
         QCOMPARE(m->style(), rectStyle);
