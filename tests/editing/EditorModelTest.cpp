@@ -18,7 +18,7 @@ using namespace pictova::testing;
 namespace {
 
 // Adds one mark through the edit protocol and ends the event.
-QUuid addMark(EditorModel& m, Annotation::Kind kind, QPointF at) {
+QUuid addMark(ProtocolModel& m, Annotation::Kind kind, QPointF at) {
     Annotation a = mark(kind, at, at + QPointF(40, 30));
     m.checkpoint(QStringLiteral("Add"));
     m.editDoc().annotations.append(a);

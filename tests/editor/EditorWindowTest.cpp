@@ -156,9 +156,7 @@ private Q_SLOTS:
         StatusBar bar(*model, {}, {});
         QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("720 × 1280 px"));
         QVERIFY(bar.sourceLabel()->isHidden());
-        model->checkpoint(QStringLiteral("Crop"));
-        model->editDoc().crop = QRectF(10, 10, 300, 200);
-        model->changed();
+        model->crop(QRectF(10, 10, 300, 200));
         QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("300 × 200 px"));
 
         model->setTool(Tool::cutout);
