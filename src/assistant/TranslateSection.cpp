@@ -56,19 +56,7 @@ QHash<QUuid, QString> TranslateSection::translationsById(const QList<Translator:
 }
 
 int TranslateSection::apply(EditorModel& model, const QHash<QUuid, QString>& translations) {
-    if (translations.isEmpty()) return 0;
-    // Marks deleted while the texts were away are not counted, and make no step.
-    int found = 0;
-    for (const Annotation& a : model.doc().annotations)
-        if (translations.contains(a.id)) ++found;
-    if (found == 0) return 0;
-    model.checkpoint(QStringLiteral("Translate"));
-    for (Annotation& a : model.editDoc().annotations) {
-        const auto it = translations.constFind(a.id);
-        if (it != translations.constEnd()) a.text = *it;
-    }
-    model.changed();
-    return found;
+    return model.applyTranslations(translations);
 }
 
 TranslateSection::TranslateSection(EditorModel& model, std::shared_ptr<Translator> translator, QWidget* parent)

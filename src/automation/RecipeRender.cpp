@@ -248,9 +248,7 @@ std::optional<RecipeError> RecipeRunner::RenderJob::edit() {
         c = QRectF(c.x() * px, c.y() * px, c.width() * px, c.height() * px);
         const QRectF whole(QPointF(std::floor(c.left()), std::floor(c.top())),
                            QPointF(std::ceil(c.right()), std::ceil(c.bottom())));
-        model->checkpoint(QStringLiteral("crop"));
-        model->editDoc().crop = whole;
-        model->changed();
+        model->crop(whole);
         r->bounds = whole;
     } else {
         r->bounds = QRectF(0, 0, P.width(), P.height());
@@ -291,9 +289,7 @@ void RecipeRunner::RenderJob::markNext(int i) {
                             a.number = 1;
                             marksMade << a;
                         }
-                        model->checkpoint(QStringLiteral("redact"));
-                        model->editDoc().annotations << marksMade;
-                        model->changed();
+                        model->addMarks(marksMade);
                         markNext(i + 1);
                     });
         return;
@@ -301,9 +297,7 @@ void RecipeRunner::RenderJob::markNext(int i) {
     if (mark.type == QLatin1String("simplify")) {
         const Simplifier::Options options{mark.mode != QStringLiteral("text"), true};
         const QList<Annotation> made = Simplifier::simplify(P, options);
-        model->checkpoint(QStringLiteral("simplify"));
-        model->editDoc().annotations << made;
-        model->changed();
+        model->addMarks(made);
         return markNext(i + 1);
     }
     if (!mark.target) return fail({mark.type + QStringLiteral(" needs a target")});
@@ -313,9 +307,7 @@ void RecipeRunner::RenderJob::markNext(int i) {
         for (const QRectF& page : res.value()) {
             const QRectF rect(page.x() * px, page.y() * px, page.width() * px, page.height() * px);
             const QList<Annotation> made = r->annotations(mark, rect, *model, px, step);
-            model->checkpoint(mark.type);
-            model->editDoc().annotations << made;
-            model->changed();
+            model->addMarks(made);
         }
         markNext(i + 1);
     });

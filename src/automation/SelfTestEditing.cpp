@@ -83,9 +83,7 @@ void bgPipeline(Run& run) {
             const std::optional<QByteArray> data = png(*mask);
             if (data && writeBytes(library.maskURL(doc->id, maskId), *data)) {
                 library.cacheMask(maskId, *mask);
-                model.checkpoint(QStringLiteral("Remove Background"));
-                model.editDoc().maskID = maskId;
-                model.changed();
+                model.useMask(maskId);
                 endOfEvent(&model);
             }
         }

@@ -39,9 +39,7 @@ void pixelTools(Run& run) {
     doc.height = 1000;
     EditorModel model(doc, page, *run.library, *run.settings);
 
-    model.checkpoint(QStringLiteral("marks"));
-    model.editDoc().annotations << StepGuideMaker::marks(QPointF(476, 438), 1, 1600);
-    model.changed();
+    model.addMarks(StepGuideMaker::marks(QPointF(476, 438), 1, 1600));
     endOfEvent(&model);
 
     const QList<EditorModel::TextLine> lines = EditorModel::findLines(page);
@@ -50,16 +48,13 @@ void pixelTools(Run& run) {
     });
     if (website != lines.end()) {
         const QUuid label = model.replaceText(*website);
-        for (Annotation& a : model.editDoc().annotations)
-            if (a.id == label) a.text = QStringLiteral("Spring campaign");
-        model.notify();
+        model.beginGesture(EditorModel::Gesture::editText);
+        model.commitText(label, QStringLiteral("Spring campaign"));
         endOfEvent(&model);
     }
 
     Annotation fill = pixelMark(Annotation::Kind::fill, QPointF(1000, 40), RGBA::bytes(108, 75, 244), 8);
-    model.checkpoint(QStringLiteral("fill"));
-    model.editDoc().annotations << fill;
-    model.changed();
+    model.addMarks({fill});
     endOfEvent(&model);
 
     model.movePixels(QRectF(1002, 410, 172, 60), QPointF(330, 0));
@@ -67,9 +62,7 @@ void pixelTools(Run& run) {
 
     Annotation erase = pixelMark(Annotation::Kind::erase, QPointF(0, 0), RGBA(0, 0, 0, 1), 40);
     for (int j = 0; j < 30; ++j) erase.points << QPointF(1420 + 4 * j, 700 + 40 * std::sin(0.25 * j));
-    model.checkpoint(QStringLiteral("erase"));
-    model.editDoc().annotations << erase;
-    model.changed();
+    model.addMarks({erase});
     endOfEvent(&model);
 
     model.orient(quarterRight, QStringLiteral("r"));

@@ -168,23 +168,17 @@ void stageEditor(EditorModel& model) {
         s.lineWidth = 7;
         s.fontSize = 30;
     });
-    model.checkpoint(QStringLiteral("demo"));
     PlannedMark planned;
     planned.action = PlannedMark::Action::arrow;
     planned.line = 0;
     planned.note = QStringLiteral("Start here");
     EditorModel::TextLine line{QRectF(2008, 428, 192, 76), QString(), RGBA(0, 0, 0), RGBA(1, 1, 1)};
-    CaptureDoc& doc = model.editDoc();
-    doc.annotations += model.annotations(planned, line);
-    doc.annotations += StepGuideMaker::marks(QPointF(330, 542), 1, doc.width);
-    model.changed();
+    model.addMarks(model.annotations(planned, line) + StepGuideMaker::marks(QPointF(330, 542), 1, model.doc().width));
     model.setTool(Tool::arrow);
 }
 
 void stageDescribe(EditorModel& model) {
-    model.checkpoint(QStringLiteral("alt"));
-    model.editDoc().altText = describeText();
-    model.changed();
+    model.setAltText(describeText());
 }
 
 void stageRedact(EditorModel& model) {
@@ -193,22 +187,16 @@ void stageRedact(EditorModel& model) {
 
 void stageStamps(EditorModel& model) {
     model.setTool(Tool::stamp);
-    model.checkpoint(QStringLiteral("stamps"));
-    model.editDoc().annotations += mark(Annotation::Kind::stamp, QPointF(2270, 470), QPointF(2350, 550),
-                                        RGBA::bytes(52, 199, 89), false,
-                                        QStringLiteral("sf:checkmark.circle.fill"), 32);
-    model.changed();
+    model.addMarks({mark(Annotation::Kind::stamp, QPointF(2270, 470), QPointF(2350, 550), RGBA::bytes(52, 199, 89),
+                         false, QStringLiteral("sf:checkmark.circle.fill"), 32)});
 }
 
 void stageTranslate(EditorModel& model) {
     model.setStyle([](Style& s) { s.fontSize = 30; });
-    model.checkpoint(QStringLiteral("labels"));
-    model.editDoc().annotations += mark(Annotation::Kind::text, QPointF(1990, 1236), QPointF(0, 0),
-                                        RGBA::bytes(30, 42, 68), true,
-                                        QStringLiteral("Turn on the weekly summary"), 30);
-    model.editDoc().annotations +=
-        mark(Annotation::Kind::step, QPointF(2706, 1271), QPointF(0, 0), RGBA::bytes(255, 194, 75), false, {}, 30);
-    model.changed();
+    model.addMarks({mark(Annotation::Kind::text, QPointF(1990, 1236), QPointF(0, 0), RGBA::bytes(30, 42, 68), true,
+                         QStringLiteral("Turn on the weekly summary"), 30),
+                    mark(Annotation::Kind::step, QPointF(2706, 1271), QPointF(0, 0), RGBA::bytes(255, 194, 75), false,
+                         {}, 30)});
 }
 
 void templatesScene(Stage& stage) {

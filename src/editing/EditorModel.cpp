@@ -178,9 +178,7 @@ void EditorModel::changed() {
     scheduleSave();
 }
 
-void EditorModel::notify() {
-    if (onChange_) onChange_();
-}
+void EditorModel::notify() { Q_EMIT redrawNeeded(); }
 
 void EditorModel::scheduleSave() { saveWork_.start(); }
 

@@ -3,10 +3,11 @@
 // working pictures, the current tool and style, the selection, the state of the
 // long-running operations, the undo history and the pending autosave.
 //
-// Every change of the document follows one protocol:
-//     model.checkpoint(QStringLiteral("Name"));   // undo step with a copy of doc
-//     model.editDoc()...                          // change the document
-//     model.changed();                            // rebuild, prune, redraw, autosave
+// The model is the only writer of the document: every change is one of its
+// named operations, and each follows one protocol inside the model:
+//     checkpoint(QStringLiteral("Name"));   // undo step with a copy of doc
+//     doc_...                               // change the document
+//     changed();                            // rebuild, prune, redraw, autosave
 // Changes that leave the document alone (tool, style, selection, review
 // state) skip the checkpoint and the save and only redraw.
 //
@@ -17,7 +18,8 @@
 // protocol, undo, autosave), EditorModelStyles.cpp (tools, styles, stamps),
 // EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
 // (pixel edits), EditorModelTextLines.cpp (the picture's text lines),
-// EditorModelAssistant.cpp (requests and descriptions), EditorModelSimplify.cpp
+// EditorModelEdits.cpp (the named edits of the views and the canvas's
+// gestures), EditorModelAssistant.cpp (requests and descriptions), EditorModelSimplify.cpp
 // (simplify and background removal), EditorModelRedaction.cpp (reviewing
 // private information) and EditorModelExport.cpp (export).
 
@@ -27,7 +29,9 @@
 #include "editing/Tool.h"
 #include "model/CaptureDoc.h"
 #include "model/Redactor.h"
+#include "platform/SavePanelRequest.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -39,11 +43,9 @@
 
 class QUndoStack;
 class QUndoCommand;
-class QWidget;
 
 namespace pictova {
 
-class ExportDialogs;
 class Library;
 class Settings;
 
@@ -83,15 +85,7 @@ public:
     // ---- the document and the edit protocol -------------------------------
 
     const CaptureDoc& doc() const { return doc_; }
-    // The document for changing in place, between checkpoint() and changed()
-    // (or during a drag, followed by notify()).
-    CaptureDoc& editDoc() { return doc_; }
 
-    // Registers an undo step named `name` holding a copy of the whole document.
-    // Every checkpoint made while one event is handled joins one step, which
-    // restores the oldest copy and carries the newest name. Call it before the
-    // change it records.
-    void checkpoint(const QString& name);
     // Keeps the step that checkpoints join open while it lives, so that all
     // a dialog changes while it is up is one step (a colour panel reports
     // many colours on the way to the one the user keeps). It starts a step of
@@ -112,11 +106,6 @@ public:
         void end();
         QPointer<EditorModel> model_;
     };
-    // After every change of the document: rebuilds the working picture when its
-    // pipeline key changed (and then forgets the pixellated copy and the text
-    // lines), drops vanished ids from the selection, redraws, and schedules the
-    // autosave.
-    void changed();
     // (Re)starts the autosave timer: saveNow() 0.6 s after the last call.
     void scheduleSave();
     // Cancels a pending autosave and writes the record and thumbnail through the
@@ -130,10 +119,49 @@ public:
     // editor hands it to its window's Undo and Redo commands.
     QUndoStack& undo() const { return *undo_; }
 
-    // The redraw callback installed by the canvas (replacing any earlier one).
-    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
-    // Calls the redraw callback, if any.
+    // Asks the views to redraw (redrawNeeded).
     void notify();
+
+    // ---- named edits --------------------------------------------------------
+    // Every change of the document goes through an operation of the model,
+    // one undo step with the operation's name (edits made while one event is
+    // handled join one step).
+
+    // Adds a mark drawn with the current tool ("Add <tool>").
+    void addMark(const Annotation& mark);
+    // Adds marks made elsewhere (scenes, recipes, plans) as one step "Add Marks".
+    void addMarks(const QList<Annotation>& marks);
+    // Shows only `rect` of the canvas ("Crop"), or the whole canvas again ("Reset Crop").
+    void crop(const QRectF& rect);
+    void resetCrop();
+    // Changes the frame effects ("Effects").
+    void editEffects(const std::function<void(Effects&)>& change);
+    // Takes the library's background mask `maskId` away from the picture
+    // ("Remove Background"), or puts the whole picture back ("Restore Background").
+    void useMask(const QUuid& maskId);
+    void restoreBackground();
+    // Makes `text` the alt text ("Describe").
+    void setAltText(const QString& text);
+    // Gives the marks named in `texts` their new texts ("Translate"). Returns
+    // how many of them are still there; none makes no step.
+    int applyTranslations(const QHash<QUuid, QString>& texts);
+
+    // The canvas's gestures on marks: one step from the press to the release.
+    enum class Gesture { move, resize, editText };
+    // Opens the gesture's step ("Move", "Resize", "Edit Text"), at the press.
+    void beginGesture(Gesture gesture);
+    // Changes the mark `id` while a gesture runs: no step of its own, no save
+    // and no redraw (the canvas repaints what the mark covers). False when
+    // there is no such mark.
+    bool dragMark(const QUuid& id, const std::function<void(Annotation&)>& change);
+    // Ends a gesture: rebuilds, redraws and saves as after every change.
+    void endGesture();
+    // Takes away a mark drawn in the gesture that ends, without a step of its
+    // own (the step that added it stays as it is), and ends the gesture.
+    void dropMark(const QUuid& id);
+    // Ends the Edit Text gesture on the text mark `id`: it keeps `text`, or
+    // goes when `text` is empty (and then nothing stays selected).
+    void commitText(const QUuid& id, const QString& text);
 
     // ---- pictures ----------------------------------------------------------
 
@@ -223,14 +251,24 @@ public:
 
     // ---- export -------------------------------------------------------------
 
-    // Flattens the document and asks where to write it (as a sheet on
-    // `window`, or on its own without one), offering PNG, JPEG or PDF at 100,
-    // 75, 50 or 25 %; the format written follows the file name's extension.
-    void exportPanel(QWidget* window = nullptr);
-    // The dialogs export asks through, given by whoever shows the model;
-    // export needs them. The dialogs must outlive the model.
-    void setExportDialogs(ExportDialogs* dialogs) { dialogs_ = dialogs; }
-    ExportDialogs* exportDialogs() const { return dialogs_; }
+    // What export asks the user about: the finished picture, flattened now
+    // (edits made while the panel is up don't reach the file), and the save
+    // panel's request offering PNG, JPEG or PDF at 100, 75, 50 or 25 %.
+    // Nothing when the picture can't be flattened.
+    struct ExportJob {
+        QImage picture;
+        SavePanel::Request request;
+    };
+    std::optional<ExportJob> exportJob();
+    // A message for the user, as tell() takes it.
+    struct Message {
+        QString text;
+        QString symbol;
+    };
+    // Writes the job's picture where the user answered, at the size chosen
+    // (full size when the choice is out of range), in the format the file
+    // name's extension names; says whether it was saved.
+    static Message writeExport(const QImage& picture, const SavePanel::Answer& answer);
     // A one-page PDF whose page is the picture's size, one pixel per point.
     static std::optional<QByteArray> pdf(const QImage& picture);
     // "100%  (1201 × 801)" and the like, one per export scale.
@@ -377,7 +415,25 @@ public:
     // window that shows the model to put on screen.
     void tell(const QString& text, const QString& symbol, double seconds);
 
+protected:
+    // The edit protocol of the operations (open to tests of the protocol itself).
+    // The document for changing in place, between checkpoint() and changed().
+    CaptureDoc& editDoc() { return doc_; }
+    // Registers an undo step named `name` holding a copy of the whole document.
+    // Every checkpoint made while one event is handled joins one step, which
+    // restores the oldest copy and carries the newest name. Call it before the
+    // change it records.
+    void checkpoint(const QString& name);
+    // After every change of the document: rebuilds the working picture when its
+    // pipeline key changed (and then forgets the pixellated copy and the text
+    // lines), drops vanished ids from the selection, redraws, and schedules the
+    // autosave.
+    void changed();
+
 Q_SIGNALS:
+    // The views are to redraw: after every change of the document, and after
+    // changes of what the canvas shows besides it.
+    void redrawNeeded();
     void docChanged();
     void toolChanged();
     void styleChanged();
@@ -450,7 +506,6 @@ private:
     Cut::Edge cutEdge_ = Cut::Edge::zigzag;
     QUndoStack* undo_;
     QTimer saveWork_;
-    std::function<void()> onChange_;
     bool simplifyBusy_ = false;
     bool simplifyWhole_ = true;
     bool simplifyMatchText_ = true;
@@ -463,7 +518,6 @@ private:
     std::optional<QList<TextLine>> textLines_;
     bool scanningLines_ = false;
 
-    ExportDialogs* dialogs_ = nullptr;
     // The undo step the checkpoints of the current event join, if still open.
     const QUndoCommand* openStep_ = nullptr;
     bool pushing_ = false;

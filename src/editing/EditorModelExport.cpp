@@ -3,7 +3,6 @@
 
 #include "editing/EditorModel.h"
 
-#include "editing/ExportDialogs.h"
 #include "editing/Library.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
@@ -13,7 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPointer>
 
 namespace pictova {
 
@@ -67,17 +65,13 @@ std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double 
     return Files::encodePng(sized);
 }
 
-void EditorModel::exportPanel(QWidget* window) {
-    Q_ASSERT_X(dialogs_, "EditorModel::exportPanel", "no dialogs to ask through were given");
-    if (!dialogs_) {
-        qWarning("Export needs the dialogs of the window that shows the document");
-        return;
-    }
-    // Made once, before the panel opens: edits made meanwhile don't reach the file.
+std::optional<EditorModel::ExportJob> EditorModel::exportJob() {
     const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
-    if (!flat) return;
+    if (!flat) return std::nullopt;
 
-    SavePanel::Request request;
+    ExportJob job;
+    job.picture = *flat;
+    SavePanel::Request& request = job.request;
     request.title = QStringLiteral("Export");
     request.proposedName = Library::exportName(doc_);
     request.nameFilter = QStringLiteral("PNG, JPEG or PDF (*.png *.jpg *.jpeg *.pdf)");
@@ -85,27 +79,18 @@ void EditorModel::exportPanel(QWidget* window) {
                        {QStringLiteral("JPEG"), QStringLiteral("jpg")},
                        {QStringLiteral("PDF"), QStringLiteral("pdf")}};
     request.sizeTitles = sizeTitles(flat->size());
+    return job;
+}
 
-    const QImage picture = *flat;
-    // The file is written even when the model is gone by the time the user
-    // answers; the message then has no one left to announce it.
-    QPointer<EditorModel> self(this);
-    auto say = [self](const QString& text, const QString& symbol) {
-        if (self) self->tell(text, symbol, 1.4);
-    };
-    dialogs_->askExportFile(request, window, [picture, say](std::optional<SavePanel::Answer> answer) {
-        if (!answer || answer->path.isEmpty()) return;
-        const QList<double>& scales = exportScales();
-        const double scale = answer->sizeIndex >= 0 && answer->sizeIndex < scales.size()
-                                 ? scales[answer->sizeIndex]
-                                 : scales.first();
-        const QString name = QFileInfo(answer->path).fileName();
-        const std::optional<QByteArray> data = exportData(picture, scale, answer->path);
-        if (data && Files::writeAtomically(answer->path, *data))
-            say(QStringLiteral("Saved ") + name, QStringLiteral("checkmark.circle.fill"));
-        else
-            say(QStringLiteral("Couldn't save ") + name, QStringLiteral("exclamationmark.triangle.fill"));
-    });
+EditorModel::Message EditorModel::writeExport(const QImage& picture, const SavePanel::Answer& answer) {
+    const QList<double>& scales = exportScales();
+    const double scale =
+        answer.sizeIndex >= 0 && answer.sizeIndex < scales.size() ? scales[answer.sizeIndex] : scales.first();
+    const QString name = QFileInfo(answer.path).fileName();
+    const std::optional<QByteArray> data = exportData(picture, scale, answer.path);
+    if (data && Files::writeAtomically(answer.path, *data))
+        return {QStringLiteral("Saved ") + name, QStringLiteral("checkmark.circle.fill")};
+    return {QStringLiteral("Couldn't save ") + name, QStringLiteral("exclamationmark.triangle.fill")};
 }
 
 }  // namespace pictova

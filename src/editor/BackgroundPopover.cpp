@@ -90,9 +90,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     restore_ = new QPushButton(QStringLiteral("Restore Background"), this);
     restore_->setAutoDefault(false);
     connect(restore_, &QPushButton::clicked, this, [this] {
-        model_.checkpoint(QStringLiteral("Restore Background"));
-        model_.editDoc().maskID.reset();
-        model_.changed();
+        model_.restoreBackground();
         close_();
     });
     busySpinner_ = new Spinner(this);

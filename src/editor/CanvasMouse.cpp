@@ -1,6 +1,6 @@
-// The canvas's mouse gestures. A gesture that changes marks takes its undo
-// step at the press, changes the document in place while dragging (repainting
-// only what the changed mark covers) and calls changed() once at the release.
+// The canvas's mouse gestures. A gesture that changes marks opens its undo
+// step at the press, changes the marks through the model while dragging
+// (repainting only what the changed mark covers) and ends once at the release.
 
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
@@ -70,7 +70,7 @@ bool CanvasView::pressHandle(QPointF p) {
     const double reach = 9 / zoomFactor();
     for (int i = 0; i < points.size(); ++i) {
         if (distance(points[i], p) > reach) continue;
-        model_.checkpoint(QStringLiteral("Resize"));
+        model_.beginGesture(EditorModel::Gesture::resize);
         Drag d;
         d.id = mark->id;
         if (mark->kind == Annotation::Kind::text || mark->kind == Annotation::Kind::step) {
@@ -109,7 +109,7 @@ bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) 
     }
     const QSet<QUuid>& selected = model_.selectedIDs();
     if (selected.contains(h->id) && selected.size() >= 2) {
-        model_.checkpoint(QStringLiteral("Move"));
+        model_.beginGesture(EditorModel::Gesture::move);
         d.kind = Kind::moveMany;
         d.ids = selected;
         d.last = p;
@@ -121,7 +121,7 @@ bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) 
         beginEditing(h->id);
         return true;
     }
-    model_.checkpoint(QStringLiteral("Move"));
+    model_.beginGesture(EditorModel::Gesture::move);
     d.kind = Kind::move;
     d.id = h->id;
     d.last = p;
@@ -220,12 +220,10 @@ void CanvasView::addMark(QPointF p) {
     default: break;
     }
 
-    model_.checkpoint(QStringLiteral("Add ") + Tools::name(tool));
+    model_.addMark(mark);
     const QUndoStack& history = model_.undo();
     pressIndex_ = history.index();
     pressStep_ = pressIndex_ > 0 ? history.command(pressIndex_ - 1) : nullptr;
-    model_.editDoc().annotations.append(mark);
-    model_.changed();
     model_.select(mark.id);
 
     if (*kind == Annotation::Kind::text) {
@@ -244,23 +242,18 @@ void CanvasView::addMark(QPointF p) {
 void CanvasView::dragTo(QPointF p, bool shift) {
     if (!drag_) return;
     Drag& d = *drag_;
-    QList<Annotation>& marks = model_.editDoc().annotations;
-    const int i = d.id.isNull() ? -1 : indexOf(d.id);
     switch (d.kind) {
     case Kind::create: {
-        if (i < 0) return;
-        Annotation& a = marks[i];
-        const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
-        a.end = q;
-        if (a.kind == Annotation::Kind::pen || a.kind == Annotation::Kind::erase) a.points.append(q);
-        updateMark(d.id);
+        const bool found = model_.dragMark(d.id, [p, shift](Annotation& a) {
+            const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
+            a.end = q;
+            if (a.kind == Annotation::Kind::pen || a.kind == Annotation::Kind::erase) a.points.append(q);
+        });
+        if (found) updateMark(d.id);
         return;
     }
     case Kind::move:
-        if (i >= 0) {
-            marks[i].offset(p - d.last);
-            updateMark(d.id);
-        }
+        if (model_.dragMark(d.id, [by = p - d.last](Annotation& a) { a.offset(by); })) updateMark(d.id);
         d.last = p;
         return;
     case Kind::moveMany:
@@ -268,15 +261,13 @@ void CanvasView::dragTo(QPointF p, bool shift) {
         d.last = p;
         return;
     case Kind::handle:
-        if (i < 0) return;
-        (d.isStart ? marks[i].start : marks[i].end) = p;
-        updateMark(d.id);
+        if (model_.dragMark(d.id, [p, start = d.isStart](Annotation& a) { (start ? a.start : a.end) = p; }))
+            updateMark(d.id);
         return;
     case Kind::scale: {
-        if (i < 0) return;
         const double size = std::round(d.startFont * distance(p, d.start) / d.startDist);
-        marks[i].fontSize = std::clamp(size, 8.0, 400.0);
-        updateMark(d.id);
+        if (model_.dragMark(d.id, [size](Annotation& a) { a.fontSize = std::clamp(size, 8.0, 400.0); }))
+            updateMark(d.id);
         return;
     }
     case Kind::crop:
@@ -304,34 +295,34 @@ void CanvasView::release() {
     drag_.reset();
     backdropSplit_ = -1;
     backdrop_ = QImage();
-    QList<Annotation>& marks = model_.editDoc().annotations;
     const int i = d.id.isNull() ? -1 : indexOf(d.id);
     switch (d.kind) {
     case Kind::create: {
         if (i < 0) {
-            model_.changed();
+            model_.endGesture();
             break;
         }
-        Annotation& a = marks[i];
+        const Annotation a = model_.doc().annotations[i];
         const double length = distance(a.start, a.end);
         if (a.kind == Annotation::Kind::stamp && length < 12) {
             const double s = 2.4 * model_.style().fontSize;
-            const QPointF at = a.start;
-            a.start = at - QPointF(s / 2, s / 2);
-            a.end = at + QPointF(s / 2, s / 2);
-            model_.changed();
+            model_.dragMark(d.id, [s, at = a.start](Annotation& stamp) {
+                stamp.start = at - QPointF(s / 2, s / 2);
+                stamp.end = at + QPointF(s / 2, s / 2);
+            });
+            model_.endGesture();
         } else if (a.kind != Annotation::Kind::pen && a.kind != Annotation::Kind::erase && length < 4) {
             dropTinyMark(d.id);
         } else {
-            model_.changed();
+            model_.endGesture();
         }
         break;
     }
     case Kind::move:
     case Kind::moveMany:
-    case Kind::handle: model_.changed(); break;
+    case Kind::handle: model_.endGesture(); break;
     case Kind::scale:
-        model_.changed();
+        model_.endGesture();
         // Selecting the mark again hands its new font size to the style,
         // without an undo step and without remembering it for the tool.
         if (model_.selection() == d.id && indexOf(d.id) >= 0) model_.select(d.id);
@@ -339,10 +330,8 @@ void CanvasView::release() {
     case Kind::crop:
         if (d.rect.width() >= 8 && d.rect.height() >= 8) {
             const QRectF r = d.rect;
-            model_.checkpoint(QStringLiteral("Crop"));
-            model_.editDoc().crop = QRectF(QPointF(std::floor(r.left()), std::floor(r.top())),
-                                           QPointF(std::ceil(r.right()), std::ceil(r.bottom())));
-            model_.changed();
+            model_.crop(QRectF(QPointF(std::floor(r.left()), std::floor(r.top())),
+                               QPointF(std::ceil(r.right()), std::ceil(r.bottom()))));
             model_.select(std::nullopt);
             model_.setTool(Tool::select);
         }
@@ -391,7 +380,7 @@ void CanvasView::cancelDrag() {
     case Kind::move:
     case Kind::moveMany:
     case Kind::handle:
-    case Kind::scale: model_.changed(); break;
+    case Kind::scale: model_.endGesture(); break;
     default: break;
     }
     update();
@@ -410,10 +399,7 @@ void CanvasView::dropTinyMark(const QUuid& id) {
     if (onTop && history.canUndo()) {
         history.undo();
     } else {
-        QList<Annotation>& marks = model_.editDoc().annotations;
-        marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Annotation& a) { return a.id == id; }),
-                    marks.end());
-        model_.changed();
+        model_.dropMark(id);
     }
     model_.select(std::nullopt);
 }

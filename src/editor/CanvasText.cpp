@@ -67,7 +67,7 @@ void CanvasView::beginEditing(const QUuid& id) {
     update();
     field->setFocus(Qt::OtherFocusReason);
 
-    model_.checkpoint(QStringLiteral("Edit Text"));
+    model_.beginGesture(EditorModel::Gesture::editText);
 }
 
 void CanvasView::layoutTextField() {
@@ -107,18 +107,7 @@ void CanvasView::commitText() {
         field->deleteLater();
     }
 
-    QList<Annotation>& marks = model_.editDoc().annotations;
-    if (!text.isEmpty()) {
-        const int i = indexOf(id);
-        if (i >= 0) marks[i].text = text;
-        model_.notify();
-    } else {
-        marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Annotation& a) { return a.id == id; }),
-                    marks.end());
-        model_.notify();
-        model_.select(std::nullopt);
-    }
-    model_.changed();
+    model_.commitText(id, text);
     setFocus(Qt::OtherFocusReason);
 }
 

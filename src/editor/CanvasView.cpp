@@ -63,16 +63,14 @@ CanvasView::CanvasView(EditorModel& model, QWidget* parent) : QWidget(parent), m
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
-    QPointer<CanvasView> self(this);
-    model_.setOnChange([self] {
-        if (self) self->modelChanged();
-    });
+    connect(&model_, &EditorModel::redrawNeeded, this, &CanvasView::modelChanged);
     connect(&model_, &EditorModel::toolChanged, this, &CanvasView::syncCursor);
     syncSize();
     syncCursor();
 }
 
-CanvasView::~CanvasView() { model_.setOnChange({}); }
+// Nothing the model announces reaches a canvas being taken down.
+CanvasView::~CanvasView() { disconnect(&model_, nullptr, this, nullptr); }
 
 void CanvasView::modelChanged() {
     backdropSplit_ = -1;

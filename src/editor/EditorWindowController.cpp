@@ -18,6 +18,7 @@
 #include "platform/widgets/SavePanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -131,6 +132,7 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         });
     auto* tools = new ToolBar(*model_, std::move(openAssistant));
     connect(tools, &ToolBar::finishing, canvas_, &CanvasView::commitText);
+    connect(tools, &ToolBar::exportRequested, this, [this] { askExport(QApplication::activeWindow()); });
     root_->setToolBar(tools);
     auto* style = new StyleBar(*model_);
     root_->setStyleBar(style);
@@ -140,10 +142,8 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
 
     connect(scroll_, &CenteringScrollArea::zoomed, this, &EditorWindowController::syncZoom);
     connect(model_.get(), &EditorModel::messageShown, this, &HUD::show);
-    if (!model_->exportDialogs()) {
-        static SavePanelDialogs savePanel;
-        model_->setExportDialogs(&savePanel);
-    }
+    static SavePanelDialogs savePanel;
+    dialogs_ = &savePanel;
     connect(model_.get(), &EditorModel::saved, this, [this](bool ok) {
         if (ok) keptOpenOnce_ = false;
     });
@@ -272,7 +272,26 @@ void EditorWindowController::saveDocument() {
 
 void EditorWindowController::exportImage() {
     canvas_->commitText();
-    model_->exportPanel(window_.get());
+    askExport(window_.get());
+}
+
+void EditorWindowController::setExportDialogs(ExportDialogs* dialogs) {
+    Q_ASSERT_X(dialogs, "EditorWindowController::setExportDialogs", "export needs dialogs to ask through");
+    if (dialogs) dialogs_ = dialogs;
+}
+
+void EditorWindowController::askExport(QWidget* window) {
+    std::optional<EditorModel::ExportJob> job = model_->exportJob();
+    if (!job) return;
+    // The file is written even when the model is gone by the time the user
+    // answers; the message then has no one left to announce it.
+    QPointer<EditorModel> model(model_.get());
+    dialogs_->askExportFile(job->request, window,
+                            [model, picture = std::move(job->picture)](std::optional<SavePanel::Answer> answer) {
+                                if (!answer || answer->path.isEmpty()) return;
+                                const EditorModel::Message said = EditorModel::writeExport(picture, *answer);
+                                if (model) model->tell(said.text, said.symbol, 1.4);
+                            });
 }
 
 void EditorWindowController::printDocument() {

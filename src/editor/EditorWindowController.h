@@ -3,8 +3,8 @@
 // window (the canvas in its centring scroll area, laid out by EditorRoot,
 // with the application's commands in its menu bar), zooms it, answers its
 // document commands (save, export, print) and runs its close sequence, after
-// which it is deleted. It shows the model's messages in the HUD and lets
-// export ask with the desktop's save panel, unless the model came with other
+// which it is deleted. It shows the model's messages in the HUD and asks
+// where to export with the desktop's save panel, unless it was given other
 // dialogs. EditorWindows keeps the open ones.
 
 #include "editing/EditorModel.h"
@@ -31,6 +31,7 @@ class AppCommands;
 class CanvasView;
 class CenteringScrollArea;
 class EditorRoot;
+class ExportDialogs;
 
 class EditorWindowController : public QObject {
     Q_OBJECT
@@ -57,8 +58,15 @@ public:
     void syncZoom();
 
     void saveDocument();
+    // Commits typed text, then asks where to write the finished picture (as a
+    // sheet on the window) and writes it there.
     void exportImage();
     void printDocument();
+
+    // The dialogs export asks through: the desktop's save panel unless others
+    // are given; they must outlive the controller.
+    void setExportDialogs(ExportDialogs* dialogs);
+    ExportDialogs* exportDialogs() const { return dialogs_; }
 
     // Brings the window to the front and makes it active.
     void raiseWindow();
@@ -89,6 +97,9 @@ private:
     bool windowWillClose();
     void windowActivated();
     void installCommands(AppCommands& commands);
+    // Asks through the dialogs (modal to `window` when there is one) and
+    // writes the file; the message goes to the model while it lives.
+    void askExport(QWidget* window);
     double pixelRatio() const;
 
     std::unique_ptr<EditorModel> model_;
@@ -96,6 +107,7 @@ private:
     CenteringScrollArea* scroll_ = nullptr;
     EditorRoot* root_ = nullptr;
     std::unique_ptr<QWidget> window_;
+    ExportDialogs* dialogs_ = nullptr;
     bool keptOpenOnce_ = false;
     bool closed_ = false;
 };

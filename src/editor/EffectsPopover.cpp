@@ -26,12 +26,10 @@ QString filterLabel(PictureFilter f) {
     return QString();
 }
 
-// One edit of the effects: its own undo step, the change, the change routine.
+// One edit of the effects: one undo step of the model.
 template <class Change>
 void editEffects(EditorModel& model, Change change) {
-    model.checkpoint(QStringLiteral("Effects"));
-    change(model.editDoc().effects);
-    model.changed();
+    model.editEffects(change);
 }
 
 }  // namespace

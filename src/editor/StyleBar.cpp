@@ -258,9 +258,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     resetCrop_ = new BarButton(QString(), QStringLiteral("Reset Crop"), this);
     resetCrop_->setTitleShown(true);
     connect(resetCrop_, &QAbstractButton::clicked, this, [this] {
-        model_.checkpoint(QStringLiteral("Reset Crop"));
-        model_.editDoc().crop.reset();
-        model_.changed();
+        model_.resetCrop();
     });
     row->addWidget(resetCrop_);
 

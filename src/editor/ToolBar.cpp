@@ -10,7 +10,6 @@
 #include "editor/SimplifyPopover.h"
 #include "model/Renderer.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -79,7 +78,7 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton:
     export_->setToolTip(QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
     connect(export_, &QAbstractButton::clicked, this, [this] {
         Q_EMIT finishing();
-        model_.exportPanel(QApplication::activeWindow());
+        Q_EMIT exportRequested();
     });
 
     for (QWidget* w : {static_cast<QWidget*>(grabText_), static_cast<QWidget*>(copy_), static_cast<QWidget*>(share_),

@@ -53,6 +53,8 @@ Q_SIGNALS:
     // Before Copy, Share or Export make the finished picture: whoever shows
     // the document finishes the text still being typed into it.
     void finishing();
+    // Export was clicked: the window that shows the model asks where to write.
+    void exportRequested();
 
 protected:
     void paintEvent(QPaintEvent*) override;

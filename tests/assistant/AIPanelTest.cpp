@@ -130,7 +130,7 @@ private Q_SLOTS:
     // 380 points on every tab; a long description wraps inside.
     void keepsItsWidth() {
         PanelFixture f;
-        f.model->editDoc().altText = QStringLiteral("A very long description ").repeated(12);
+        f.model->setAltText(QStringLiteral("A very long description ").repeated(12));
         AIPanel panel(*f.model, AIPanel::Tab::ask, QString(), services(AIEngine::Availability::unavailable));
         panel.show();
         for (AIPanel::Tab tab : AIPanel::tabs()) {

@@ -84,9 +84,7 @@ private Q_SLOTS:
         PanelFixture f;
         DescribeSection section(*f.model, engineOff());
         section.show();
-        f.model->checkpoint(QStringLiteral("Describe"));
-        f.model->editDoc().altText = QStringLiteral("A mail window.");
-        f.model->changed();
+        f.model->setAltText(QStringLiteral("A mail window."));
         QCOMPARE(section.descriptionLabel()->text(), QStringLiteral("A mail window."));
         QVERIFY(section.copyButton()->isVisible());
         f.model->undo().undo();
@@ -108,7 +106,7 @@ private Q_SLOTS:
 
     void copyPutsTheDescriptionOnTheClipboard() {
         PanelFixture f;
-        f.model->editDoc().altText = QStringLiteral("Settings of the mail account.");
+        f.model->setAltText(QStringLiteral("Settings of the mail account."));
         DescribeSection section(*f.model, engineOff());
         QSignalSpy told(f.model.get(), &EditorModel::messageShown);
         section.copyButton()->click();

@@ -107,9 +107,7 @@ private Q_SLOTS:
         QCOMPARE(section.translateButton()->text(), QStringLiteral("No labels to translate"));
         QVERIFY(!section.translateButton()->isEnabled());
 
-        f.model->checkpoint(QStringLiteral("Text"));
-        f.model->editDoc().annotations.append(textMark(QStringLiteral("Save")));
-        f.model->changed();
+        f.model->addMarks({textMark(QStringLiteral("Save"))});
         QCOMPARE(section.translateButton()->text(), QStringLiteral("Translate 1 Label"));
         QVERIFY(section.translateButton()->isEnabled());
     }
@@ -220,9 +218,8 @@ private Q_SLOTS:
         auto translator = std::make_shared<FakeTranslator>();
         TranslateSection section(*f.model, translator);
         section.translate();
-        f.model->checkpoint(QStringLiteral("Delete"));
-        f.model->editDoc().annotations.removeFirst();
-        f.model->changed();
+        f.model->select(f.model->doc().annotations.first().id);
+        f.model->deleteSelection();
         translator->answerUpperCase();
         QCOMPARE(textsOf(*f.model), QStringList{"OPEN"});
         QCOMPARE(section.statusLabel()->text(), QStringLiteral("Translated 1. Ctrl+Z to undo."));

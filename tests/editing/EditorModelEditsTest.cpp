@@ -50,7 +50,7 @@ private Q_SLOTS:
         fx.settings->setToolStyles({{QStringLiteral("rect"), rectStyle}});
         auto m = model({styled(Annotation::Kind::ellipse, QPointF(10, 10), RGBA::palette()[1], 4)});
         int redraws = 0;
-        m->setOnChange([&] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&] { ++redraws; });
 
         m->setTool(Tool::rect);
         QCOMPARE(m->style(), rectStyle);
@@ -208,8 +208,8 @@ private Q_SLOTS:
         QCOMPARE(m->selection(), ghost);
         QCOMPARE(m->style(), before);
         QVERIFY(!m->selected());
-        m->checkpoint(QStringLiteral("Touch"));
-        m->changed();
+        m->beginGesture(EditorModel::Gesture::move);
+        m->endGesture();
         QVERIFY(!m->selection());
         QVERIFY(m->selectedIDs().isEmpty());
 
@@ -269,14 +269,14 @@ private Q_SLOTS:
                         mark(Annotation::Kind::arrow, QPointF(100, 100), QPointF(150, 120))});
         QSignalSpy saves(m.get(), &EditorModel::saved);
         const QUuid moved = m->doc().annotations.first().id;
-        m->checkpoint(QStringLiteral("Move"));
+        m->beginGesture(EditorModel::Gesture::move);
         endEvent();
         for (int i = 0; i < 50; ++i) {
             m->liveMove({moved}, QPointF(1, 2));
             endEvent();
         }
         QVERIFY(!m->savePending());
-        m->changed();
+        m->endGesture();
         QCOMPARE(m->doc().annotations[0].start, QPointF(60, 110));
         QCOMPARE(m->doc().annotations[1].start, QPointF(100, 100));
         QVERIFY(saves.wait(5000));

@@ -1,16 +1,14 @@
 // Export: the proposed name, the size choices, encoding by the final file
-// name and the one-page PDF. The save panel is a stand-in that answers at once.
+// name and the one-page PDF. What the window does with the save panel's
+// answer is tested with the editor window.
 
 #include "support/ModelFixture.h"
-
-#include "editing/ExportDialogs.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPdfDocument>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -18,19 +16,6 @@ using namespace pictova;
 using namespace pictova::testing;
 
 namespace {
-
-class AnsweringDialogs final : public ExportDialogs {
-public:
-    std::optional<SavePanel::Answer> answer;
-    std::optional<SavePanel::Request> asked;
-    int calls = 0;
-
-    void askExportFile(const SavePanel::Request& request, QWidget*, SavePanel::Done done) override {
-        asked = request;
-        ++calls;
-        done(answer);
-    }
-};
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -49,19 +34,18 @@ class EditorModelExportTest : public QObject {
     Q_OBJECT
 
     ModelFixture fx;
-    AnsweringDialogs dialogs;
 
-    std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) {
-        auto m = fx.model(doc, picture);
-        m->setExportDialogs(&dialogs);
-        return m;
+    std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) { return fx.model(doc, picture); }
+
+    // Exports the model's finished picture as the user answered.
+    static EditorModel::Message exportTo(EditorModel& m, const QString& path, int sizeIndex) {
+        const std::optional<EditorModel::ExportJob> job = m.exportJob();
+        if (!job) return {};
+        return EditorModel::writeExport(job->picture, SavePanel::Answer{path, sizeIndex});
     }
 
 private Q_SLOTS:
-    void init() {
-        fx.reset();
-        dialogs = AnsweringDialogs();
-    }
+    void init() { fx.reset(); }
 
     void sizeTitlesTruncateEachSide_data() {
         QTest::addColumn<QSize>("size");
@@ -85,19 +69,20 @@ private Q_SLOTS:
         doc.title = QStringLiteral("Invoices 2024/25");
         doc.created = QDateTime(QDate(2026, 11, 12), QTime(9, 41, 5), QTimeZone::systemTimeZone());
         auto m = model(doc, picture);
-        m->exportPanel();
-        QCOMPARE(dialogs.calls, 1);
-        QCOMPARE(dialogs.asked->proposedName, QStringLiteral("Pictova 2026-11-12 at 09.41.05 Invoices 2024-25.png"));
-        QCOMPARE(dialogs.asked->formats.size(), 3);
+        std::optional<EditorModel::ExportJob> asked = m->exportJob();
+        QVERIFY(asked);
+        QCOMPARE(asked->request.proposedName, QStringLiteral("Pictova 2026-11-12 at 09.41.05 Invoices 2024-25.png"));
+        QCOMPARE(asked->request.formats.size(), 3);
         QStringList formats;
-        for (const SavePanel::Format& f : dialogs.asked->formats) formats << f.title + QLatin1Char('=') + f.extension;
+        for (const SavePanel::Format& f : asked->request.formats) formats << f.title + QLatin1Char('=') + f.extension;
         QCOMPARE(formats, (QStringList{"PNG=png", "JPEG=jpg", "PDF=pdf"}));
-        QCOMPARE(dialogs.asked->sizeTitles, EditorModel::sizeTitles(QSize(1201, 801)));
+        QCOMPARE(asked->request.sizeTitles, EditorModel::sizeTitles(QSize(1201, 801)));
 
         // A long name is cut to its first 60 characters.
         doc.title = QString(75, QLatin1Char('x'));
-        model(doc, picture)->exportPanel();
-        QCOMPARE(dialogs.asked->proposedName,
+        asked = model(doc, picture)->exportJob();
+        QVERIFY(asked);
+        QCOMPARE(asked->request.proposedName,
                  QStringLiteral("Pictova 2026-11-12 at 09.41.05 ") + QString(60, QLatin1Char('x')) + QStringLiteral(".png"));
     }
 
@@ -123,10 +108,8 @@ private Q_SLOTS:
         box.filled = true;
         box.color = RGBA(0, 0, 1, 1);
         auto m = model(docFor(picture, {box}), picture);
-        QSignalSpy messages(m.get(), &EditorModel::messageShown);
         const QString path = fx.dir.filePath(file);
-        dialogs.answer = SavePanel::Answer{path, sizeIndex};
-        m->exportPanel();
+        const EditorModel::Message said = exportTo(*m, path, sizeIndex);
 
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith(magic));
@@ -137,9 +120,8 @@ private Q_SLOTS:
         const QColor right = written.pixelColor(size.width() * 3 / 4, size.height() / 2);
         QVERIFY2(left.blue() > 200 && left.red() < 60, qPrintable(left.name()));
         QVERIFY2(right.red() > 200 && right.blue() > 200, qPrintable(right.name()));
-        QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.first().first().toString(), QStringLiteral("Saved ") + file);
-        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(said.text, QStringLiteral("Saved ") + file);
+        QCOMPARE(said.symbol, QStringLiteral("checkmark.circle.fill"));
     }
 
     void aPdfIsOnePageOfThePicturesSize() {
@@ -148,8 +130,7 @@ private Q_SLOTS:
         arrow.lineWidth = 24;
         auto m = model(docFor(picture, {arrow}), picture);
         const QString path = fx.dir.filePath(QStringLiteral("page.pdf"));
-        dialogs.answer = SavePanel::Answer{path, 0};
-        m->exportPanel();
+        exportTo(*m, path, 0);
         QVERIFY(readAll(path).startsWith("%PDF"));
         QPdfDocument pdf;
         QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
@@ -187,24 +168,6 @@ private Q_SLOTS:
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) different += page.pixel(x, y) != picture.pixel(x, y);
         QCOMPARE(different, 0);
-    }
-
-    void cancelWritesNothingAndAFailedWriteNeverSaysSaved() {
-        const QImage picture = solid(40, 30);
-        auto m = model(docFor(picture), picture);
-        QSignalSpy messages(m.get(), &EditorModel::messageShown);
-        dialogs.answer.reset();
-        m->exportPanel();
-        QCOMPARE(dialogs.calls, 1);
-        QCOMPARE(messages.count(), 0);
-
-        const QString path = fx.dir.filePath(QStringLiteral("missing-folder/out.png"));
-        dialogs.answer = SavePanel::Answer{path, 0};
-        m->exportPanel();
-        QVERIFY(!QFile::exists(path));
-        QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save out.png"));
-        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("exclamationmark.triangle.fill"));
     }
 };
 

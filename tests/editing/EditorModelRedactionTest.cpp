@@ -141,7 +141,7 @@ private Q_SLOTS:
         const Annotation blur = mark(Annotation::Kind::blur, QPointF(10, 120), QPointF(700, 200));
         auto m = fx.model(docFor(picture, {blur}), picture);
         int redraws = 0;
-        m->setOnChange([&redraws] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
 
         m->scanForRedaction();
         QVERIFY(m->redactScanning());
@@ -160,7 +160,7 @@ private Q_SLOTS:
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture), picture);
         int redraws = 0;
-        m->setOnChange([&redraws] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
 
         m->toggleFinding(QUuid::createUuid());  // no review: nothing happens
         m->setFindings(Category::email, false);

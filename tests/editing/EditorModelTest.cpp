@@ -18,7 +18,7 @@ using namespace pictova::testing;
 namespace {
 
 // Adds one mark through the edit protocol and ends the event.
-QUuid addMark(EditorModel& m, Annotation::Kind kind, QPointF at) {
+QUuid addMark(ProtocolModel& m, Annotation::Kind kind, QPointF at) {
     Annotation a = mark(kind, at, at + QPointF(40, 30));
     m.checkpoint(QStringLiteral("Add"));
     m.editDoc().annotations.append(a);
@@ -244,7 +244,7 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture), picture);
         QSignalSpy saves(m.get(), &EditorModel::saved);
         int redraws = 0;
-        m->setOnChange([&redraws] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
         for (int i = 0; i < 10; ++i) addMark(*m, Annotation::Kind::rect, QPointF(i * 10, 0));
         QCOMPARE(redraws, 10);
         QCOMPARE(saves.count(), 0);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         }
         auto m = fx.model(docFor(picture), picture);
         int redraws = 0;
-        m->setOnChange([&redraws] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
         m->setTool(Tool::editText);
         QVERIFY(m->scanningLines());
         QVERIFY(!m->textLines());

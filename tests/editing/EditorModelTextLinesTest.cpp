@@ -107,7 +107,7 @@ private Q_SLOTS:
         const QImage picture = textPicture(640, 200, {{QPointF(40, 150), QStringLiteral("Quarterly report")}}, 40);
         auto m = fx.model(docFor(picture), picture);
         int redraws = 0;
-        m->setOnChange([&redraws] { ++redraws; });
+        QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
         std::optional<QList<EditorModel::TextLine>> got;
         m->ensureTextLines([&got](const QList<EditorModel::TextLine>& lines) { got = lines; });
         QVERIFY(!got);

@@ -276,9 +276,7 @@ private Q_SLOTS:
         rig.model->setTool(Tool::rect);
         rig.press(QPointF(100, 100));
         endEvent();
-        rig.model->checkpoint(QStringLiteral("Describe"));
-        rig.model->editDoc().altText = QStringLiteral("A window");
-        rig.model->changed();
+        rig.model->setAltText(QStringLiteral("A window"));
         endEvent();
         rig.release(QPointF(101, 101));
         QVERIFY(rig.marks().isEmpty());

@@ -43,10 +43,11 @@ class FakeDialogs : public ExportDialogs {
 public:
     int asked = 0;
     QWidget* window = nullptr;
+    std::optional<SavePanel::Answer> answer;  // Cancel unless set
     void askExportFile(const SavePanel::Request&, QWidget* w, SavePanel::Done done) override {
         ++asked;
         window = w;
-        done(std::nullopt);
+        done(answer);
     }
 };
 
@@ -251,9 +252,7 @@ private Q_SLOTS:
         StatusBar bar(*model, {}, {});
         QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("720 × 1280 px"));
         QVERIFY(bar.sourceLabel()->isHidden());
-        model->checkpoint(QStringLiteral("Crop"));
-        model->editDoc().crop = QRectF(10, 10, 300, 200);
-        model->changed();
+        model->crop(QRectF(10, 10, 300, 200));
         QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("300 × 200 px"));
 
         model->setTool(Tool::cutout);
@@ -415,9 +414,9 @@ private Q_SLOTS:
         const QImage picture = solid(60, 30);
         std::unique_ptr<EditorModel> model = fixture.model(docFor(picture), picture);
         FakeDialogs dialogs;
-        if (ownDialogs) model->setExportDialogs(&dialogs);
         EditorWindowController* c = editors->present(std::move(model));
-        QVERIFY(c->model().exportDialogs());
+        if (ownDialogs) c->setExportDialogs(&dialogs);
+        QVERIFY(c->exportDialogs());
         c->window()->show();
         c->exportImage();
         auto* panel = c->window()->findChild<QFileDialog*>();
@@ -433,7 +432,7 @@ private Q_SLOTS:
     void exportAndPrint() {
         EditorWindowController* c = openWindow(solid(70, 40));
         FakeDialogs dialogs;
-        c->model().setExportDialogs(&dialogs);
+        c->setExportDialogs(&dialogs);
         c->exportImage();
         QCOMPARE(dialogs.asked, 1);
         QCOMPARE(dialogs.window, c->window());
@@ -450,6 +449,25 @@ private Q_SLOTS:
         QCOMPARE(printedFor, c->window());
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.first().size(), QSize(70, 40));
+    }
+
+    void cancelWritesNothingAndAFailedWriteNeverSaysSaved() {
+        EditorWindowController* c = openWindow(solid(40, 30));
+        FakeDialogs dialogs;
+        c->setExportDialogs(&dialogs);
+        QSignalSpy messages(&c->model(), &EditorModel::messageShown);
+        dialogs.answer.reset();
+        c->exportImage();
+        QCOMPARE(dialogs.asked, 1);
+        QCOMPARE(messages.count(), 0);
+
+        const QString path = fixture.dir.filePath(QStringLiteral("missing-folder/out.png"));
+        dialogs.answer = SavePanel::Answer{path, 0};
+        c->exportImage();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save out.png"));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("exclamationmark.triangle.fill"));
     }
 };
 

@@ -178,12 +178,10 @@ private Q_SLOTS:
     void shareWritesTheLatestPictureAndOffersIt() {
         auto m = fx.stored(solid(100, 70, QColor(250, 250, 250)));
         QVERIFY(m);
-        m->checkpoint(QStringLiteral("Box"));
         Annotation box = mark(Annotation::Kind::rect, QPointF(0, 0), QPointF(50, 70));
         box.filled = true;
         box.color = RGBA(0, 0, 0, 1);
-        m->editDoc().annotations.append(box);
-        m->changed();
+        m->addMarks({box});
         ToolBar bar(*m);
         bar.show();
         QSignalSpy saved(m.get(), &EditorModel::saved);

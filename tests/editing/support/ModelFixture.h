@@ -14,6 +14,16 @@
 
 namespace pictova::testing {
 
+// A model whose edit protocol the tests of the protocol drive directly, and
+// other tests use to set up a document the way no view may.
+class ProtocolModel : public EditorModel {
+public:
+    using EditorModel::EditorModel;
+    using EditorModel::changed;
+    using EditorModel::checkpoint;
+    using EditorModel::editDoc;
+};
+
 struct ModelFixture {
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
@@ -29,8 +39,8 @@ struct ModelFixture {
         library = std::make_unique<Library>(dir.filePath(QStringLiteral("library-%1").arg(generation)));
     }
 
-    std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) {
-        auto made = std::make_unique<EditorModel>(doc, picture, *library, *settings);
+    std::unique_ptr<ProtocolModel> model(const CaptureDoc& doc, const QImage& picture) {
+        auto made = std::make_unique<ProtocolModel>(doc, picture, *library, *settings);
         made->setAssistant(assistant);
         return made;
     }

@@ -15,7 +15,7 @@ namespace pictova::testing {
 
 struct CanvasRig {
     ModelFixture fixture;
-    std::unique_ptr<EditorModel> model;
+    std::unique_ptr<ProtocolModel> model;
     std::unique_ptr<CanvasView> canvas;
 
     explicit CanvasRig(const QImage& picture = solid(400, 300), const QList<Annotation>& marks = {},
