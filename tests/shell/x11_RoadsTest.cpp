@@ -628,7 +628,14 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             const QString what = step.section(QLatin1Char(':'), 0, 0), arg = step.section(QLatin1Char(':'), 1);
             if (what == QLatin1String("button") || what == QLatin1String("lowest")) {
-                const auto buttons = screenreader::find(pid(), window, QStringLiteral("push button"), arg);
+                QList<screenreader::Control> buttons;
+                // The screen reader's tree can lag behind a busy machine.
+                (void)QTest::qWaitFor(
+                    [&] {
+                        buttons = screenreader::find(pid(), window, QStringLiteral("push button"), arg);
+                        return !buttons.isEmpty();
+                    },
+                    10000);
                 QVERIFY2(!buttons.isEmpty(), qPrintable(QStringLiteral("the editor shows no button ") + arg));
                 const auto lowest = std::max_element(buttons.cbegin(), buttons.cend(), [](const auto& a, const auto& b) {
                     return a.rect.top() < b.rect.top();
