@@ -1,7 +1,7 @@
 // The marks a recipe draws over page elements, the colour texts of recipes,
 // and the browser bar above an uncropped picture.
 
-#include "automation/RecipeRunner.h"
+#include "automation/RecipeRenderer.h"
 
 #include "editing/EditorModel.h"
 #include "model/Painting.h"
@@ -15,8 +15,8 @@
 
 namespace pictova {
 
-const RGBA RecipeRunner::defaultColor = RGBA::bytes(229, 72, 77);
-const QString RecipeRunner::sampleHost = QStringLiteral("app.orbitask.example");
+const RGBA RecipeRenderer::defaultColor = RGBA::bytes(229, 72, 77);
+const QString RecipeRenderer::sampleHost = QStringLiteral("app.orbitask.example");
 
 namespace {
 
@@ -34,7 +34,7 @@ double clampUpperWins(double v, double lo, double hi) { return std::min(std::max
 
 }  // namespace
 
-std::optional<RGBA> RecipeRunner::hex(const QString& text) {
+std::optional<RGBA> RecipeRenderer::hex(const QString& text) {
     qsizetype from = 0, to = text.size();
     auto edge = [](QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(' '); };
     while (from < to && edge(text.at(from))) ++from;
@@ -54,9 +54,9 @@ std::optional<RGBA> RecipeRunner::hex(const QString& text) {
     return RGBA::bytes(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
 }
 
-QList<Annotation> RecipeRunner::arrow(const QRectF& r, const std::optional<QString>& from,
-                                      const std::optional<QString>& label, const EditorModel& model,
-                                      double px) const {
+QList<Annotation> RecipeRenderer::arrow(const QRectF& r, const std::optional<QString>& from,
+                                        const std::optional<QString>& label, const EditorModel& model, double px,
+                                        const QRectF& bounds) {
     const double L = 76 * px, g = 6 * px;
     const QRectF& B = bounds;
     QString side;
@@ -126,12 +126,12 @@ QList<Annotation> RecipeRunner::arrow(const QRectF& r, const std::optional<QStri
     return out;
 }
 
-QList<Annotation> RecipeRunner::annotations(const Recipe::Mark& mark, const QRectF& r, const EditorModel& model,
-                                            double px, int& step) const {
+QList<Annotation> RecipeRenderer::annotations(const Recipe::Mark& mark, const QRectF& r, const EditorModel& model,
+                                              double px, int& step, const QRectF& bounds) {
     const QString& type = mark.type;
     const QString T = mark.label.value_or(QString());
     const RGBA c = model.style().color;
-    if (type == QLatin1String("arrow")) return arrow(r, mark.from, mark.label, model, px);
+    if (type == QLatin1String("arrow")) return arrow(r, mark.from, mark.label, model, px, bounds);
 
     static const QList<std::pair<QString, PlannedMark::Action>> planned = {
         {QStringLiteral("box"), PlannedMark::Action::box},
@@ -217,7 +217,7 @@ QList<Annotation> RecipeRunner::annotations(const Recipe::Mark& mark, const QRec
     return {};
 }
 
-QImage RecipeRunner::browserFrame(const QImage& page, const QString& url, double s) {
+QImage RecipeRenderer::browserFrame(const QImage& page, const QString& url, double s) {
     const int W = page.width(), H = page.height();
     const double bar = 44 * s;
     if (!std::isfinite(s) || s <= 0 || page.isNull() || bar > 1e6 || double(H) + bar > 1e6) return page;

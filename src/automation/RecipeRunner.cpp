@@ -41,13 +41,15 @@ struct Run {
 
 }  // namespace
 
-RecipeRunner::RecipeRunner(const QString& site_, const QString& out_, bool check_, QObject* parent)
-    : QObject(parent), site(site_), out(out_), check(check_), script(pageScript()) {}
-
-RecipeRunner::~RecipeRunner() {
-    ++generation_;
-    if (web_) delete web_.data();
-}
+RecipeRunner::RecipeRunner(const QString& site, const QString& out, bool check, QObject* parent)
+    : QObject(parent),
+      site_(site),
+      out_(out),
+      check_(check),
+      // The driver goes first when the runner goes: nothing pending on the
+      // page can reach the renderer after it.
+      driver_(new PageDriver(site, PageDriver::pageScript(), this)),
+      renderer_(new RecipeRenderer(driver_, this)) {}
 
 std::optional<QString> RecipeRunner::value(const QStringList& arguments, const QString& flag) {
     const qsizetype at = arguments.indexOf(flag);
@@ -125,31 +127,31 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
     run->files = recipeFiles(folder, only);
     run->done = std::move(done);
     // Without its site every recipe would only wait for a page that never comes.
-    if (const std::optional<RecipeError> problem = siteProblem(site)) {
+    if (const std::optional<RecipeError> problem = siteProblem(site_)) {
         say(QStringLiteral("  FAILED   --site: ") + problem->description);
         say(QStringLiteral("Done with 1 failure(s)."));
         return run->done(1);
     }
-    QDir().mkpath(out);
-    setUpWebView();
+    QDir().mkpath(out_);
+    driver_->setUpWebView();
 
     // The pending step of the run holds the chain; nothing else does.
     auto chain = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weak = chain;
     *chain = [this, run, folder, weak] {
         if (run->index == run->files.size()) {
-            if (check && !run->changed.isEmpty()) {
+            if (check_ && !run->changed.isEmpty()) {
                 say(QStringLiteral("%1 image(s) differ from what the recipes make now. "
                                    "Run without --check to update them.")
                         .arg(run->changed.size()));
                 return run->done(run->failures + int(run->changed.size()));
             }
-            if (!check) {
-                QFile old(out + QStringLiteral("/manifest.json"));
+            if (!check_) {
+                QFile old(out_ + QStringLiteral("/manifest.json"));
                 QList<RecipeOutput> entries;
                 if (old.open(QIODevice::ReadOnly)) entries = RecipeManifest::read(old.readAll()).value_or(entries);
                 old.close();
-                QSaveFile file(out + QStringLiteral("/manifest.json"));
+                QSaveFile file(out_ + QStringLiteral("/manifest.json"));
                 const QByteArray bytes = RecipeManifest::write(RecipeManifest::merged(entries, run->outputs));
                 if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
                     say(QStringLiteral("  FAILED   manifest.json: ") + file.errorString());
@@ -178,18 +180,19 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
         const Recipe recipe = std::get<Recipe>(decoded);
         say(QStringLiteral("  \u2026        ") + name);
         const QString output = recipe.output.value_or(name + QStringLiteral(".png"));
-        const auto where = outputPath(out, output);
+        const auto where = outputPath(out_, output);
         if (std::holds_alternative<RecipeError>(where)) return failed(std::get<RecipeError>(where).description);
         const QString path = std::get<QString>(where);
 
-        timed<Rendered>(
-            name, 90, [this, recipe](Done<Rendered> d) { render(recipe, std::move(d)); },
+        using Rendered = RecipeRenderer::Rendered;
+        driver_->timed<Rendered>(
+            name, 90, [this, recipe](Done<Rendered> d) { renderer_->render(recipe, std::move(d)); },
             [this, run, next, name, recipe, output, path, failed](Result<Rendered> result) {
                 if (!result.ok()) return failed(result.error().description);
                 const Rendered& made = result.value();
                 const std::optional<QByteArray> png = Files::encodePng(made.picture);
                 if (!png) return failed(QStringLiteral("couldn't encode PNG"));
-                if (check) {
+                if (check_) {
                     QFile existing(path);
                     if (existing.open(QIODevice::ReadOnly) && samePixels(existing.readAll(), *png)) {
                         say(QStringLiteral("  same     ") + output);

@@ -214,7 +214,7 @@ void Run::result(const Scene& scene, const QImage& picture) {
 namespace {
 
 Run::PageFactory pageFactory() {
-    return [](const Run::Options& options, QObject* parent) { return recipePages(options.site, options.out, parent); };
+    return [](const Run::Options& options, QObject* parent) { return recipePages(options.site, parent); };
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ bool runIfAsked();
 // a finite number within the range of a 64-bit integer.
 std::optional<QString> timeoutMessage(double seconds);
 
-// Sample pages rendered by a documentation runner's off-screen web view at
-// the site folder; the view is made at the first page.
-PageSource* recipePages(const QString& site, const QString& out, QObject* parent);
+// Sample pages rendered by the documentation runs' page driver and recipe
+// renderer at the site folder; the view is made at the first page.
+PageSource* recipePages(const QString& site, QObject* parent);
 
 // The run over the scene list.
 class Run : public QObject {

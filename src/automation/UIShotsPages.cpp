@@ -1,7 +1,8 @@
-// Sample pages for the interface pictures, from the documentation runner's
-// page driver: a recipe made in code for each page.
+// Sample pages for the interface pictures, from the documentation runs' page
+// driver and recipe renderer: a recipe made in code for each page.
 
-#include "automation/RecipeRunner.h"
+#include "automation/PageDriver.h"
+#include "automation/RecipeRenderer.h"
 #include "automation/UIShots.h"
 
 #include <QPointer>
@@ -12,17 +13,19 @@ namespace {
 
 class RecipePages : public PageSource {
 public:
-    RecipePages(const QString& site, const QString& out, QObject* parent)
-        : PageSource(parent), runner_(new RecipeRunner(site, out, false, this)) {}
+    RecipePages(const QString& site, QObject* parent)
+        : PageSource(parent),
+          driver_(new PageDriver(site, PageDriver::pageScript(), this)),
+          renderer_(new RecipeRenderer(driver_, this)) {}
 
     ~RecipePages() override {
-        // Nothing pending on the dropped runner may answer any more.
-        runner_->cancelPending();
+        // Nothing pending on the dropped driver may answer any more.
+        driver_->cancelPending();
     }
 
     void render(const QString& route, const std::optional<PageCrop>& crop,
                 std::function<void(Outcome)> done) override {
-        if (!runner_->web()) runner_->setUpWebView();
+        if (!driver_->web()) driver_->setUpWebView();
         Recipe recipe;
         recipe.alt = QStringLiteral("-");
         recipe.route = route;
@@ -32,7 +35,7 @@ public:
         recipe.shadow = false;
         if (crop) recipe.crop = Recipe::Crop{crop->target, crop->pad};
         QPointer<RecipePages> self(this);
-        runner_->render(recipe, [self, done = std::move(done)](Result<RecipeRunner::Rendered> result) {
+        renderer_->render(recipe, [self, done = std::move(done)](Result<RecipeRenderer::Rendered> result) {
             if (!self) return;
             if (!result.ok()) return done(result.error().description);
             done(result.value().picture);
@@ -40,13 +43,14 @@ public:
     }
 
 private:
-    RecipeRunner* runner_;
+    PageDriver* driver_;
+    RecipeRenderer* renderer_;
 };
 
 }  // namespace
 
-PageSource* recipePages(const QString& site, const QString& out, QObject* parent) {
-    return new RecipePages(site, out, parent);
+PageSource* recipePages(const QString& site, QObject* parent) {
+    return new RecipePages(site, parent);
 }
 
 }  // namespace pictova::UIShots

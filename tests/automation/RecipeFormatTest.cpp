@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         const auto recipe = Recipe::decode(json);
         QVERIFY(std::holds_alternative<Recipe>(recipe));
-        const std::optional<RecipeError> found = RecipeRunner::geometryProblem(std::get<Recipe>(recipe));
+        const std::optional<RecipeError> found = RecipeRenderer::geometryProblem(std::get<Recipe>(recipe));
         if (problem.isEmpty()) {
             QVERIFY2(!found, qPrintable(found ? found->description : QString()));
         } else {

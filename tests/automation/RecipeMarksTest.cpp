@@ -1,3 +1,5 @@
+#include "automation/PageDriver.h"
+#include "automation/RecipeRenderer.h"
 #include "automation/RecipeRunner.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
@@ -34,7 +36,7 @@ class RecipeMarksTest : public QObject {
     std::unique_ptr<Library> library;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<EditorModel> model;
-    RecipeRunner runner{QString(), QString(), false};
+    QRectF bounds;  // the visible region of the picture the marks are made for
 
 private Q_SLOTS:
     void initTestCase() {
@@ -48,11 +50,11 @@ private Q_SLOTS:
         doc.height = 1800;
         model = std::make_unique<EditorModel>(doc, page, *library, *settings);
         model->setStyle([](Style& s) {
-            s.color = RecipeRunner::defaultColor;
+            s.color = RecipeRenderer::defaultColor;
             s.lineWidth = 6;
             s.fontSize = 30;
         });
-        runner.bounds = QRectF(0, 0, 2880, 1800);
+        bounds = QRectF(0, 0, 2880, 1800);
     }
 
     void hexColours_data() {
@@ -71,10 +73,10 @@ private Q_SLOTS:
     void hexColours() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        const std::optional<RGBA> c = RecipeRunner::hex(text);
+        const std::optional<RGBA> c = RecipeRenderer::hex(text);
         QCOMPARE(c.has_value(), valid);
-        if (valid) QCOMPARE(*c, RecipeRunner::defaultColor);
-        QCOMPARE(RecipeRunner::hex("+00001"), std::optional<RGBA>(RGBA::bytes(0, 0, 1)));
+        if (valid) QCOMPARE(*c, RecipeRenderer::defaultColor);
+        QCOMPARE(RecipeRenderer::hex("+00001"), std::optional<RGBA>(RGBA::bytes(0, 0, 1)));
     }
 
     // Sides chosen by the free room, with px 2 (reach 152, margin 80).
@@ -91,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QRectF, target);
         QFETCH(QPointF, tip);
         QFETCH(QPointF, tail);
-        const QList<Annotation> made = runner.arrow(target, std::nullopt, std::nullopt, *model, 2);
+        const QList<Annotation> made = RecipeRenderer::arrow(target, std::nullopt, std::nullopt, *model, 2, bounds);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made[0].kind, Annotation::Kind::arrow);
         QVERIFY2(close(made[0].end, tip), qPrintable(QString("%1,%2").arg(made[0].end.x()).arg(made[0].end.y())));
@@ -103,9 +105,9 @@ private Q_SLOTS:
         const QRectF target(1000, 400, 200, 80);
         // Unknown side names fall back to below.
         for (const char* side : {"top", "Above"})
-            QVERIFY(close(runner.arrow(target, QString(side), std::nullopt, *model, 2)[0].end, QPointF(1100, 492)));
-        QCOMPARE(runner.arrow(target, QStringLiteral("above"), QString(), *model, 2).size(), 1);
-        const QList<Annotation> labelled = runner.arrow(target, QStringLiteral("left"), QStringLiteral("Go"), *model, 2);
+            QVERIFY(close(RecipeRenderer::arrow(target, QString(side), std::nullopt, *model, 2, bounds)[0].end, QPointF(1100, 492)));
+        QCOMPARE(RecipeRenderer::arrow(target, QStringLiteral("above"), QString(), *model, 2, bounds).size(), 1);
+        const QList<Annotation> labelled = RecipeRenderer::arrow(target, QStringLiteral("left"), QStringLiteral("Go"), *model, 2, bounds);
         QCOMPARE(labelled.size(), 2);
         const Annotation& text = labelled[1];
         QCOMPARE(text.kind, Annotation::Kind::text);
@@ -116,10 +118,10 @@ private Q_SLOTS:
         QVERIFY(std::abs(box.right() - (848 - 8)) < 1e-6);
         QVERIFY(std::abs(box.center().y() - 500.8) < 1e-6);
         // Kept 8 px inside the visible region.
-        runner.bounds = QRectF(900, 300, 400, 300);
-        const Annotation kept = runner.arrow(target, QStringLiteral("left"), QStringLiteral("Go"), *model, 2)[1];
+        bounds = QRectF(900, 300, 400, 300);
+        const Annotation kept = RecipeRenderer::arrow(target, QStringLiteral("left"), QStringLiteral("Go"), *model, 2, bounds)[1];
         QCOMPARE(kept.start.x(), 916.0);
-        runner.bounds = QRectF(0, 0, 2880, 1800);
+        bounds = QRectF(0, 0, 2880, 1800);
     }
 
     void stepsCountOn() {
@@ -128,21 +130,21 @@ private Q_SLOTS:
         Recipe::Mark five = s;
         five.number = 5;
         QList<int> numbers;
-        for (const Recipe::Mark& m : {s, five, s}) numbers << runner.annotations(m, QRectF(400, 100, 50, 40), *model, 2, step)[0].number;
+        for (const Recipe::Mark& m : {s, five, s}) numbers << RecipeRenderer::annotations(m, QRectF(400, 100, 50, 40), *model, 2, step, bounds)[0].number;
         QCOMPARE(numbers, (QList<int>{1, 5, 6}));
         QCOMPARE(step, 7);
         // r = 26: left of the target when it fits, else right of it.
-        const Annotation left = runner.annotations(s, QRectF(400, 100, 50, 40), *model, 2, step)[0];
+        const Annotation left = RecipeRenderer::annotations(s, QRectF(400, 100, 50, 40), *model, 2, step, bounds)[0];
         QVERIFY(close(left.start, QPointF(362, 120)));
         QCOMPARE(left.color, RGBA::bytes(255, 194, 75));
         QCOMPARE(left.fontSize, 26 / 0.75);
-        const Annotation right = runner.annotations(s, QRectF(10, 100, 50, 40), *model, 2, step)[0];
+        const Annotation right = RecipeRenderer::annotations(s, QRectF(10, 100, 50, 40), *model, 2, step, bounds)[0];
         QVERIFY(close(right.start, QPointF(98, 120)));
     }
 
     void calloutsAndLabels() {
         int step = 1;
-        const Annotation label = runner.annotations(mark("label"), QRectF(100, 100, 50, 40), *model, 2, step)[0];
+        const Annotation label = RecipeRenderer::annotations(mark("label"), QRectF(100, 100, 50, 40), *model, 2, step, bounds)[0];
         QCOMPARE(label.kind, Annotation::Kind::text);
         QVERIFY(!label.filled);
         QVERIFY(label.text.isEmpty());
@@ -150,44 +152,44 @@ private Q_SLOTS:
         Recipe::Mark callout = mark("callout");
         callout.label = QStringLiteral("A callout that is rather long for the room");
         // No room on the right: it moves left of the target, then is held inside.
-        const Annotation moved = runner.annotations(callout, QRectF(2700, 100, 100, 40), *model, 2, step)[0];
+        const Annotation moved = RecipeRenderer::annotations(callout, QRectF(2700, 100, 100, 40), *model, 2, step, bounds)[0];
         QVERIFY(moved.filled);
         QCOMPARE(moved.start.x(), 2700 - Renderer::textBounds(moved).width() - 24);
-        const Annotation held = runner.annotations(callout, QRectF(60, 100, 2800, 40), *model, 2, step)[0];
+        const Annotation held = RecipeRenderer::annotations(callout, QRectF(60, 100, 2800, 40), *model, 2, step, bounds)[0];
         QCOMPARE(held.start.x(), 16.0);
     }
 
     void boxKindsAndOthers() {
         int step = 1;
         const QRectF r(100, 200, 300, 40);
-        const Annotation box = runner.annotations(mark("box"), r, *model, 2, step)[0];
+        const Annotation box = RecipeRenderer::annotations(mark("box"), r, *model, 2, step, bounds)[0];
         QCOMPARE(box.kind, Annotation::Kind::rect);
         QCOMPARE(box.box(), QRectF(92, 194, 316, 52));
-        const Annotation circle = runner.annotations(mark("circle"), r, *model, 2, step)[0];
+        const Annotation circle = RecipeRenderer::annotations(mark("circle"), r, *model, 2, step, bounds)[0];
         QCOMPARE(circle.kind, Annotation::Kind::ellipse);
         QCOMPARE(circle.box(), QRectF(76, 182, 348, 76));
-        QCOMPARE(runner.annotations(mark("highlight"), r, *model, 2, step)[0].box(), QRectF(97, 197, 306, 46));
-        QCOMPARE(runner.annotations(mark("blur"), r, *model, 2, step)[0].kind, Annotation::Kind::blur);
-        const Annotation spot = runner.annotations(mark("spotlight"), r, *model, 2, step)[0];
+        QCOMPARE(RecipeRenderer::annotations(mark("highlight"), r, *model, 2, step, bounds)[0].box(), QRectF(97, 197, 306, 46));
+        QCOMPARE(RecipeRenderer::annotations(mark("blur"), r, *model, 2, step, bounds)[0].kind, Annotation::Kind::blur);
+        const Annotation spot = RecipeRenderer::annotations(mark("spotlight"), r, *model, 2, step, bounds)[0];
         QCOMPARE(spot.box(), QRectF(80, 180, 340, 80));
-        const Annotation lens = runner.annotations(mark("magnify"), r, *model, 2, step)[0];
+        const Annotation lens = RecipeRenderer::annotations(mark("magnify"), r, *model, 2, step, bounds)[0];
         QCOMPARE(lens.box(), QRectF(250 - 175, 220 - 175, 350, 350));
         QCOMPARE(lens.lineWidth, 8.0);
         Recipe::Mark stamp = mark("stamp");
-        Annotation s = runner.annotations(stamp, r, *model, 2, step)[0];
+        Annotation s = RecipeRenderer::annotations(stamp, r, *model, 2, step, bounds)[0];
         QCOMPARE(s.color, RGBA::bytes(22, 163, 74));
         QCOMPARE(s.text, QStringLiteral("sf:checkmark.circle.fill"));
         QCOMPARE(s.box(), QRectF(400 - 27.2, 200 - 40.8, 68, 68));
         stamp.color = QStringLiteral("#2563eb");
-        QCOMPARE(runner.annotations(stamp, r, *model, 2, step)[0].color, RGBA::bytes(37, 99, 235));
-        QVERIFY(runner.annotations(mark("Box"), r, *model, 2, step).isEmpty());
+        QCOMPARE(RecipeRenderer::annotations(stamp, r, *model, 2, step, bounds)[0].color, RGBA::bytes(37, 99, 235));
+        QVERIFY(RecipeRenderer::annotations(mark("Box"), r, *model, 2, step, bounds).isEmpty());
         QCOMPARE(step, 1);
     }
 
     void browserFrame() {
         QImage page(2880, 1800, QImage::Format_RGBA8888_Premultiplied);
         page.fill(QColor(10, 20, 30));
-        const QImage framed = RecipeRunner::browserFrame(page, "app.orbitask.example/#/settings", 2);
+        const QImage framed = RecipeRenderer::browserFrame(page, "app.orbitask.example/#/settings", 2);
         QCOMPARE(framed.size(), QSize(2880, 1888));
         QCOMPARE(at(framed, 5, 5), QColor(236, 238, 241));
         QCOMPARE(at(framed, 5, 86), QColor(213, 217, 223));
@@ -206,10 +208,10 @@ private Q_SLOTS:
         QVERIFY(grey > 100);
         QImage narrow(1000, 100, QImage::Format_RGBA8888_Premultiplied);
         narrow.fill(Qt::black);
-        const QImage small = RecipeRunner::browserFrame(narrow, "x", 2);
+        const QImage small = RecipeRenderer::browserFrame(narrow, "x", 2);
         QCOMPARE(at(small, 291, 44), QColor(Qt::white));
         QCOMPARE(at(small, 288, 44), QColor(236, 238, 241));
-        QCOMPARE(RecipeRunner::browserFrame(narrow, "x", qInf()).size(), narrow.size());
+        QCOMPARE(RecipeRenderer::browserFrame(narrow, "x", qInf()).size(), narrow.size());
     }
 
     void samePixels() {
@@ -237,7 +239,7 @@ private Q_SLOTS:
     // The time limit: the operation's own result or error when it ends first;
     // else the time-out, and a reply that comes later is dropped.
     void timeLimit() {
-        RecipeRunner r(QString(), QString(), false);
+        PageDriver r{QString()};
         QList<QString> outcomes;
         auto record = [&](Result<int> result) {
             outcomes << (result.ok() ? QString::number(result.value()) : result.error().description);

@@ -2,7 +2,8 @@
 // how targets find elements, private details, actions, script arguments,
 // errors, the time limit with a late reply, and a cropped render.
 
-#include "automation/RecipeRunner.h"
+#include "automation/PageDriver.h"
+#include "automation/RecipeRenderer.h"
 #include "automation/SiteScheme.h"
 #include "editing/Library.h"
 #include "platform/Fonts.h"
@@ -53,23 +54,24 @@ class PageDriverTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir site;
-    std::unique_ptr<RecipeRunner> runner;
+    std::unique_ptr<PageDriver> driver;
+    std::unique_ptr<RecipeRenderer> renderer;
 
-    Result<QJsonValue> run(const QString& body, const QList<RecipeRunner::Arg>& args = {}) {
+    Result<QJsonValue> run(const QString& body, const QList<PageDriver::Arg>& args = {}) {
         std::optional<Result<QJsonValue>> out;
-        runner->evaluate(body, args, [&](Result<QJsonValue> r) { out = r; });
+        driver->evaluate(body, args, [&](Result<QJsonValue> r) { out = r; });
         if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000)) return RecipeError{"no reply"};
         return *out;
     }
     QList<QRectF> find(const QString& target, bool all) {
         std::optional<Result<QList<QRectF>>> out;
-        runner->find(target, all, [&](Result<QList<QRectF>> r) { out = r; });
+        driver->find(target, all, [&](Result<QList<QRectF>> r) { out = r; });
         if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000) || !out->ok()) return {QRectF(-1, -1, -1, -1)};
         return out->value();
     }
     std::optional<QString> perform(const Recipe::Action& action) {
         std::optional<Result<Nothing>> out;
-        runner->perform(action, [&](Result<Nothing> r) { out = r; });
+        driver->perform(action, [&](Result<Nothing> r) { out = r; });
         if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000)) return QStringLiteral("no reply");
         return out->ok() ? std::nullopt : std::optional<QString>(out->error().description);
     }
@@ -84,15 +86,15 @@ private Q_SLOTS:
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write(kPage);
         page.close();
-        runner = std::make_unique<RecipeRunner>(site.path(), site.filePath("out"), false);
         QFile script(QStringLiteral(PICTOVA_SOURCE_DIR "/resources/page-script.js"));
         QVERIFY(script.open(QIODevice::ReadOnly));
-        runner->script = QString::fromUtf8(script.readAll());
-        runner->setUpWebView();
+        driver = std::make_unique<PageDriver>(site.path(), QString::fromUtf8(script.readAll()));
+        renderer = std::make_unique<RecipeRenderer>(driver.get());
+        driver->setUpWebView();
         bool loaded = false;
-        runner->load(QStringLiteral("index.html"), [&] { loaded = true; });
+        driver->load(QStringLiteral("index.html"), [&] { loaded = true; });
         QVERIFY(QTest::qWaitFor([&] { return loaded; }, 20000));
-        QVERIFY(run(runner->script).ok());
+        QVERIFY(run(driver->script()).ok());
     }
 
     void cleanupTestCase() {
@@ -185,10 +187,10 @@ private Q_SLOTS:
     // gets its own reply.
     void lateReplyIsDropped() {
         QStringList outcomes;
-        runner->timed<QJsonValue>(
+        driver->timed<QJsonValue>(
             "slow", 0.2,
             [this](Done<QJsonValue> d) {
-                runner->evaluate("await new Promise(r => setTimeout(r, 700)); return 'late';", {}, d);
+                driver->evaluate("await new Promise(r => setTimeout(r, 700)); return 'late';", {}, d);
             },
             [&](Result<QJsonValue> r) { outcomes << (r.ok() ? r.value().toString() : r.error().description); });
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, 10000);
@@ -231,8 +233,8 @@ private Q_SLOTS:
         recipe.scale = scale;
         recipe.fullPage = fullPage;
         if (pad) recipe.crop = Recipe::Crop{QStringLiteral("css:#box"), *pad};
-        std::optional<Result<RecipeRunner::Rendered>> out;
-        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        std::optional<Result<RecipeRenderer::Rendered>> out;
+        renderer->render(recipe, [&](Result<RecipeRenderer::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QVERIFY2(out->ok(), qPrintable(out->ok() ? QString() : out->error().description));
         QCOMPARE(out->value().picture.size(), size);
@@ -244,11 +246,11 @@ private Q_SLOTS:
         recipe.alt = QStringLiteral("-");
         recipe.shadow = false;
         recipe.crop = Recipe::Crop{QStringLiteral("css:#box"), std::nullopt};
-        std::optional<Result<RecipeRunner::Rendered>> out;
-        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        std::optional<Result<RecipeRenderer::Rendered>> out;
+        renderer->render(recipe, [&](Result<RecipeRenderer::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QVERIFY2(out->ok(), qPrintable(out->ok() ? QString() : out->error().description));
-        QCOMPARE(runner->bounds, QRectF(152, 112, 696, 176));
+        QCOMPARE(renderer->bounds(), QRectF(152, 112, 696, 176));
         const QImage picture = out->value().picture;
         QCOMPARE(picture.size(), QSize(696, 176));
         QCOMPARE(picture.pixelColor(348, 88), QColor(0x25, 0x63, 0xeb));  // the box
@@ -257,7 +259,7 @@ private Q_SLOTS:
 
         recipe.crop = Recipe::Crop{QStringLiteral("css:#nothing"), 0.0};
         out.reset();
-        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        renderer->render(recipe, [&](Result<RecipeRenderer::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QCOMPARE(out->error().description, QStringLiteral("nothing matches crop css:#nothing"));
 
@@ -265,7 +267,7 @@ private Q_SLOTS:
         recipe.viewport = QList<qint64>{400, 300};
         recipe.crop = Recipe::Crop{QStringLiteral("css:#far"), 0.0};
         out.reset();
-        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        renderer->render(recipe, [&](Result<RecipeRenderer::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QCOMPARE(out->error().description, QStringLiteral("crop target css:#far lies outside the page"));
     }
@@ -276,8 +278,8 @@ private Q_SLOTS:
         std::optional<Result<Nothing>> hung;
         Recipe::Action spin;
         spin.js = QStringLiteral("while (true) {}");
-        runner->timed<Nothing>(
-            "spin", 2, [this, spin](Done<Nothing> d) { runner->perform(spin, d); },
+        driver->timed<Nothing>(
+            "spin", 2, [this, spin](Done<Nothing> d) { driver->perform(spin, d); },
             [&](Result<Nothing> r) { hung = r; });
         QVERIFY(QTest::qWaitFor([&] { return hung.has_value(); }, 20000));
         QCOMPARE(hung->error().description, QStringLiteral("timed out: spin"));
@@ -289,8 +291,8 @@ private Q_SLOTS:
         recipe.frame = false;
         recipe.viewport = QList<qint64>{400, 300};
         recipe.scale = 1;
-        std::optional<Result<RecipeRunner::Rendered>> out;
-        runner->render(recipe, [&](Result<RecipeRunner::Rendered> r) { out = r; });
+        std::optional<Result<RecipeRenderer::Rendered>> out;
+        renderer->render(recipe, [&](Result<RecipeRenderer::Rendered> r) { out = r; });
         QVERIFY(QTest::qWaitFor([&] { return out.has_value(); }, 60000));
         QVERIFY2(out->ok(), qPrintable(out->ok() ? QString() : out->error().description));
         QCOMPARE(out->value().picture.size(), QSize(400, 300));

@@ -1,8 +1,8 @@
-// The runner's hold on the sample page: the off-screen web view, loading,
-// settling, page scripts with JSON arguments, actions, element lookup and
-// snapshots.
+// The documentation runs' hold on the sample page: the off-screen web view,
+// loading, settling, page scripts with JSON arguments, actions, element
+// lookup and snapshots.
 
-#include "automation/RecipeRunner.h"
+#include "automation/PageDriver.h"
 #include "automation/SiteScheme.h"
 
 #include "model/Painting.h"
@@ -60,7 +60,15 @@ bool near(QRgb a, const QColor& b) {
 
 }  // namespace
 
-void RecipeRunner::setUpWebView() {
+PageDriver::PageDriver(const QString& site, const QString& script, QObject* parent)
+    : QObject(parent), site_(site), script_(script) {}
+
+PageDriver::~PageDriver() {
+    ++generation_;
+    if (web_) delete web_.data();
+}
+
+void PageDriver::setUpWebView() {
     if (web_) web_->deleteLater();
     if (profile_) profile_->deleteLater();
     // An off-the-record profile: nothing of the run is stored on disk.
@@ -68,7 +76,7 @@ void RecipeRunner::setUpWebView() {
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
-    profile_->installUrlSchemeHandler(SiteScheme::name(), new SiteSchemeHandler(site, profile_));
+    profile_->installUrlSchemeHandler(SiteScheme::name(), new SiteSchemeHandler(site_, profile_));
     profile_->setUrlRequestInterceptor(new SiteOnlyInterceptor(profile_));
     QWebEngineSettings* s = profile_->settings();
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -86,12 +94,12 @@ void RecipeRunner::setUpWebView() {
     view->move(-20000, -20000);
     web_ = view;
     connect(this, &QObject::destroyed, view, &QObject::deleteLater);
-    connect(view->page(), &QWebEnginePage::loadingChanged, this, &RecipeRunner::onLoading);
+    connect(view->page(), &QWebEnginePage::loadingChanged, this, &PageDriver::onLoading);
     resizeView(1440, 900);
     view->show();
 }
 
-void RecipeRunner::resizeView(int w, int h) {
+void PageDriver::resizeView(int w, int h) {
     cssWidth_ = w;
     cssHeight_ = h;
     if (!web_) return;
@@ -103,7 +111,7 @@ void RecipeRunner::resizeView(int w, int h) {
     if (web_->page() && std::abs(web_->page()->zoomFactor() - zoom) > 1e-9) web_->page()->setZoomFactor(zoom);
 }
 
-void RecipeRunner::load(const QString& file, std::function<void()> done) {
+void PageDriver::load(const QString& file, std::function<void()> done) {
     if (!web_) {
         done();
         return;
@@ -132,7 +140,7 @@ void RecipeRunner::load(const QString& file, std::function<void()> done) {
     web_->load(url);
 }
 
-void RecipeRunner::onLoading(const QWebEngineLoadingInfo& info) {
+void PageDriver::onLoading(const QWebEngineLoadingInfo& info) {
     if (!loaded_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
     if (info.url().adjusted(QUrl::RemoveFragment) != loaded_->url) return;
     auto finish = std::move(loaded_->done);
@@ -142,14 +150,14 @@ void RecipeRunner::onLoading(const QWebEngineLoadingInfo& info) {
     finish();
 }
 
-void RecipeRunner::after(int ms, std::function<void()> done) {
+void PageDriver::after(int ms, std::function<void()> done) {
     const quint64 generation = generation_;
     QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, generation, done = std::move(done)] {
         if (generation == generation_) done();
     });
 }
 
-void RecipeRunner::cancelPending() {
+void PageDriver::cancelPending() {
     ++generation_;
     loaded_.reset();
     spent_ = true;
@@ -159,7 +167,7 @@ void RecipeRunner::cancelPending() {
     }
 }
 
-void RecipeRunner::evaluate(const QString& body, const QList<Arg>& args, Done<QJsonValue> done) {
+void PageDriver::evaluate(const QString& body, const QList<Arg>& args, Done<QJsonValue> done) {
     if (!web_) {
         done(RecipeError{QStringLiteral("no web view")});
         return;
@@ -193,14 +201,14 @@ void RecipeRunner::evaluate(const QString& body, const QList<Arg>& args, Done<QJ
                                .arg((names + QStringList{literal(body)}).join(QLatin1Char(',')),
                                     values.join(QLatin1Char(',')));
     const quint64 generation = generation_;
-    web_->page()->runJavaScript(script, 0, [this, self = QPointer<RecipeRunner>(this), id, generation,
+    web_->page()->runJavaScript(script, 0, [this, self = QPointer<PageDriver>(this), id, generation,
                                             done](const QVariant&) {
         if (!self || generation != generation_) return;
         poll(id, generation, done);
     });
 }
 
-void RecipeRunner::poll(int id, quint64 generation, Done<QJsonValue> done) {
+void PageDriver::poll(int id, quint64 generation, Done<QJsonValue> done) {
     if (!web_ || generation != generation_) return;
     const QString script = QStringLiteral(
                                "(() => { const R = window.%1; const id = %2;"
@@ -209,7 +217,7 @@ void RecipeRunner::poll(int id, quint64 generation, Done<QJsonValue> done) {
                                " delete R[id]; return v; })()")
                                .arg(QLatin1String(kReplies))
                                .arg(id);
-    web_->page()->runJavaScript(script, 0, [this, self = QPointer<RecipeRunner>(this), id, generation,
+    web_->page()->runJavaScript(script, 0, [this, self = QPointer<PageDriver>(this), id, generation,
                                             done](const QVariant& reply) {
         if (!self || generation != generation_) return;
         const QString text = reply.toString();
@@ -232,7 +240,7 @@ void RecipeRunner::poll(int id, quint64 generation, Done<QJsonValue> done) {
     });
 }
 
-void RecipeRunner::settle(Done<Nothing> done) {
+void PageDriver::settle(Done<Nothing> done) {
     evaluate(QStringLiteral("await document.fonts.ready; void document.body.offsetHeight;"
                             " await new Promise(r => setTimeout(r, 120));"),
              {}, [done](Result<QJsonValue> r) {
@@ -241,13 +249,13 @@ void RecipeRunner::settle(Done<Nothing> done) {
              });
 }
 
-QString RecipeRunner::pageScript() {
+QString PageDriver::pageScript() {
     QFile file(QStringLiteral(":/pictova/page-script.js"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
 }
 
-void RecipeRunner::perform(const Recipe::Action& action, Done<Nothing> done) {
+void PageDriver::perform(const Recipe::Action& action, Done<Nothing> done) {
     // The steps in their fixed order, each awaited before the next.
     struct Step {
         QString body;
@@ -288,7 +296,7 @@ void RecipeRunner::perform(const Recipe::Action& action, Done<Nothing> done) {
     (*chain)(0);
 }
 
-void RecipeRunner::find(const QString& target, bool all, Done<QList<QRectF>> done) {
+void PageDriver::find(const QString& target, bool all, Done<QList<QRectF>> done) {
     evaluate(QStringLiteral("return __pictov.rects(t, all);"),
              {{QStringLiteral("t"), target}, {QStringLiteral("all"), all}}, [done](Result<QJsonValue> r) {
                  if (!r.ok()) return done(r.error());
@@ -305,14 +313,14 @@ void RecipeRunner::find(const QString& target, bool all, Done<QList<QRectF>> don
              });
 }
 
-double RecipeRunner::zoom() const {
+double PageDriver::zoom() const {
     if (!web_) return 1;
     return web_->page()->zoomFactor() * std::max(0.25, web_->devicePixelRatioF());
 }
 
-int RecipeRunner::markerCell() const { return std::max(1, int(std::ceil(2 / zoom()))); }
+int PageDriver::markerCell() const { return std::max(1, int(std::ceil(2 / zoom()))); }
 
-void RecipeRunner::snapshot(int width, int height, Done<QImage> done) {
+void PageDriver::snapshot(int width, int height, Done<QImage> done) {
     // A grab of the view shows the last frame the engine handed over, which
     // can lag behind the page. A two-colour marker in the top-left corner
     // proves freshness: once a grab shows it, and a later one no longer does,
@@ -333,7 +341,7 @@ void RecipeRunner::snapshot(int width, int height, Done<QImage> done) {
              });
 }
 
-void RecipeRunner::awaitMarker(bool shown, int width, int height, int tries, Done<QImage> done) {
+void PageDriver::awaitMarker(bool shown, int width, int height, int tries, Done<QImage> done) {
     if (!web_) return done(RecipeError{QStringLiteral("no snapshot")});
     QImage grab = web_->grab(QRect(0, 0, web_->width(), web_->height())).toImage();
     // Each colour spans at least two device pixels; the second is probed on
@@ -356,7 +364,7 @@ void RecipeRunner::awaitMarker(bool shown, int width, int height, int tries, Don
     });
 }
 
-void RecipeRunner::awaitSteady(QImage last, int width, int height, int tries, Done<QImage> done) {
+void PageDriver::awaitSteady(QImage last, int width, int height, int tries, Done<QImage> done) {
     evaluate(QStringLiteral("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"), {},
              [this, last, width, height, tries, done](Result<QJsonValue> r) {
                  if (!r.ok()) return done(r.error());

@@ -2,7 +2,7 @@
 // routed and acted on, photographed, and then edited as any capture is,
 // through a capture document and its editing model.
 
-#include "automation/RecipeRunner.h"
+#include "automation/RecipeRenderer.h"
 
 #include "assistant/AIEngine.h"
 #include "assistant/Describer.h"
@@ -29,7 +29,7 @@ QString number(double value) { return QString::number(value, 'g', 12); }
 
 }  // namespace
 
-std::optional<RecipeError> RecipeRunner::sizeProblem(double width, double height, const QString& what) {
+std::optional<RecipeError> RecipeRenderer::sizeProblem(double width, double height, const QString& what) {
     const auto tooLarge = [&](const QString& limit) {
         return RecipeError{QStringLiteral("%1: the picture would be %2 × %3 pixels, more than %4")
                                .arg(what, number(width), number(height), limit)};
@@ -41,7 +41,7 @@ std::optional<RecipeError> RecipeRunner::sizeProblem(double width, double height
     return std::nullopt;
 }
 
-std::optional<RecipeError> RecipeRunner::geometryProblem(const Recipe& recipe) {
+std::optional<RecipeError> RecipeRenderer::geometryProblem(const Recipe& recipe) {
     const QList<qint64> viewport = recipe.viewport.value_or(QList<qint64>{1440, 900});
     if (viewport.isEmpty()) return RecipeError{QStringLiteral("viewport needs a width")};
     const qint64 vw = viewport[0], vh = viewport.size() > 1 ? viewport[1] : 900;
@@ -68,10 +68,10 @@ std::optional<RecipeError> RecipeRunner::geometryProblem(const Recipe& recipe) {
     return std::nullopt;
 }
 
-class RecipeRunner::RenderJob {
+class RecipeRenderer::RenderJob {
 public:
-    RenderJob(RecipeRunner* runner, Recipe recipe, Done<Rendered> done)
-        : r(runner), recipe(std::move(recipe)), done(std::move(done)) {}
+    RenderJob(RecipeRenderer* renderer, Recipe recipe, Done<Rendered> done)
+        : r(renderer), d(renderer->driver_), recipe(std::move(recipe)), done(std::move(done)) {}
 
     void start();
 
@@ -86,7 +86,8 @@ private:
     void markNext(int i);
     void finish();
 
-    RecipeRunner* r;
+    RecipeRenderer* r;
+    PageDriver* d;
     Recipe recipe;
     Done<Rendered> done;
     std::shared_ptr<RenderJob> self;  // keeps the job alive until it ends
@@ -100,7 +101,7 @@ private:
     QImage F;
 
 public:
-    static void run(RecipeRunner* runner, const Recipe& recipe, Done<Rendered> done) {
+    static void run(RecipeRenderer* runner, const Recipe& recipe, Done<Rendered> done) {
         auto job = std::make_shared<RenderJob>(runner, recipe, nullptr);
         std::weak_ptr<RenderJob> weak = job;
         job->done = [weak, done](Result<Rendered> result) {
@@ -113,34 +114,38 @@ public:
     }
 };
 
-void RecipeRunner::render(const Recipe& recipe, Done<Rendered> done) { RenderJob::run(this, recipe, std::move(done)); }
+RecipeRenderer::RecipeRenderer(PageDriver* driver, QObject* parent) : QObject(parent), driver_(driver) {
+    Q_ASSERT(driver);
+}
 
-void RecipeRunner::RenderJob::start() {
+void RecipeRenderer::render(const Recipe& recipe, Done<Rendered> done) { RenderJob::run(this, recipe, std::move(done)); }
+
+void RecipeRenderer::RenderJob::start() {
     if (std::optional<RecipeError> problem = geometryProblem(recipe)) return fail(*problem);
     const QList<qint64> viewport = recipe.viewport.value_or(QList<qint64>{1440, 900});
     w = int(viewport[0]);
     h = H = int(viewport.size() > 1 ? viewport[1] : 900);
     scale = recipe.scale.value_or(2);
-    if (!r->web_) return fail({QStringLiteral("no web view")});
+    if (!d->web()) return fail({QStringLiteral("no web view")});
 
-    r->zoom_ = scale;
-    r->resizeView(w, h);
+    d->setZoom(scale);
+    d->resizeView(w, h);
     auto keep = self;
-    r->load(QStringLiteral("index.html"), [this, keep] { afterLoad(); });
+    d->load(QStringLiteral("index.html"), [this, keep] { afterLoad(); });
 }
 
-void RecipeRunner::RenderJob::afterLoad() {
+void RecipeRenderer::RenderJob::afterLoad() {
     const QString theme = recipe.theme == QStringLiteral("dark") ? QStringLiteral("dark") : QStringLiteral("light");
     auto keep = self;
-    r->evaluate(QStringLiteral("document.documentElement.dataset.theme = theme; location.hash = route;"
+    d->evaluate(QStringLiteral("document.documentElement.dataset.theme = theme; location.hash = route;"
                                " window.dispatchEvent(new HashChangeEvent('hashchange'));"),
                 {{QStringLiteral("theme"), theme}, {QStringLiteral("route"), recipe.route}},
                 [this, keep](Result<QJsonValue> res) {
                     if (!res.ok()) return fail(res.error());
-                    r->settle([this, keep](Result<Nothing> s) {
+                    d->settle([this, keep](Result<Nothing> s) {
                         if (!s.ok()) return fail(s.error());
-                        if (r->script.isEmpty()) return fail({QStringLiteral("the page script is missing")});
-                        r->evaluate(r->script, {}, [this, keep](Result<QJsonValue> p) {
+                        if (d->script().isEmpty()) return fail({QStringLiteral("the page script is missing")});
+                        d->evaluate(d->script(), {}, [this, keep](Result<QJsonValue> p) {
                             if (!p.ok()) return fail(p.error());
                             act(0);
                         });
@@ -148,29 +153,29 @@ void RecipeRunner::RenderJob::afterLoad() {
                 });
 }
 
-void RecipeRunner::RenderJob::act(int i) {
+void RecipeRenderer::RenderJob::act(int i) {
     auto keep = self;
     const QList<Recipe::Action> actions = recipe.actions.value_or(QList<Recipe::Action>{});
     if (i < actions.size()) {
-        r->perform(actions[i], [this, keep, i](Result<Nothing> res) {
+        d->perform(actions[i], [this, keep, i](Result<Nothing> res) {
             if (!res.ok()) return fail(res.error());
             act(i + 1);
         });
         return;
     }
-    r->settle([this, keep](Result<Nothing> res) {
+    d->settle([this, keep](Result<Nothing> res) {
         if (!res.ok()) return fail(res.error());
         lookUpCrop();
     });
 }
 
-void RecipeRunner::RenderJob::lookUpCrop() {
+void RecipeRenderer::RenderJob::lookUpCrop() {
     auto keep = self;
     auto measureIfNeeded = [this, keep] {
         const double pad = recipe.crop ? recipe.crop->pad.value_or(24) : 24;
         const bool tall = recipe.fullPage.value_or(false) || (cropFound && cropFound->bottom() + pad > h);
         if (!tall) return measured(h);
-        r->evaluate(QStringLiteral("return document.documentElement.scrollHeight"), {},
+        d->evaluate(QStringLiteral("return document.documentElement.scrollHeight"), {},
                     [this, keep](Result<QJsonValue> res) {
                         if (!res.ok()) return fail(res.error());
                         const double height = res.value().isDouble() ? res.value().toDouble() : h;
@@ -185,36 +190,36 @@ void RecipeRunner::RenderJob::lookUpCrop() {
                         if (auto problem = sizeProblem(std::round(scale * w), std::round(scale * std::ceil(height)), what))
                             return fail(*problem);
                         H = int(std::ceil(height));
-                        r->resizeView(w, H);
-                        r->settle([this, keep](Result<Nothing> s) {
+                        d->resizeView(w, H);
+                        d->settle([this, keep](Result<Nothing> s) {
                             if (!s.ok()) return fail(s.error());
                             measured(H);
                         });
                     });
     };
     if (!recipe.crop) return measureIfNeeded();
-    r->find(recipe.crop->target, false, [this, keep, measureIfNeeded](Result<QList<QRectF>> res) {
+    d->find(recipe.crop->target, false, [this, keep, measureIfNeeded](Result<QList<QRectF>> res) {
         if (!res.ok()) return fail(res.error());
         if (!res.value().isEmpty()) cropFound = res.value().first();
         measureIfNeeded();
     });
 }
 
-void RecipeRunner::RenderJob::measured(int height) {
+void RecipeRenderer::RenderJob::measured(int height) {
     H = height;
     auto keep = self;
-    const double zoom = r->zoom();
+    const double zoom = d->zoom();
     const int pw = int(std::lround(w * zoom)), ph = int(std::lround(H * zoom));
-    r->timed<QImage>(
+    d->timed<QImage>(
         QStringLiteral("snapshot"), 20,
-        [this, pw, ph](Done<QImage> d) { r->snapshot(pw, ph, std::move(d)); },
+        [this, pw, ph](Done<QImage> next) { d->snapshot(pw, ph, std::move(next)); },
         [this, keep](Result<QImage> res) {
             if (!res.ok()) return fail(res.error());
             photographed(res.value());
         });
 }
 
-void RecipeRunner::RenderJob::photographed(const QImage& snapshot) {
+void RecipeRenderer::RenderJob::photographed(const QImage& snapshot) {
     if (snapshot.isNull()) return fail({QStringLiteral("no snapshot")});
     P = snapshot;
     const int T = int(std::round(scale * w));
@@ -226,7 +231,7 @@ void RecipeRunner::RenderJob::photographed(const QImage& snapshot) {
     markNext(0);
 }
 
-std::optional<RecipeError> RecipeRunner::RenderJob::edit() {
+std::optional<RecipeError> RecipeRenderer::RenderJob::edit() {
     CaptureDoc doc;
     doc.width = P.width();
     doc.height = P.height();
@@ -236,7 +241,7 @@ std::optional<RecipeError> RecipeRunner::RenderJob::edit() {
     model->setStyle([this](Style& s) {
         s.lineWidth = 3 * px;
         s.fontSize = 15 * px;
-        s.color = RecipeRunner::defaultColor;
+        s.color = RecipeRenderer::defaultColor;
     });
 
     if (recipe.crop) {
@@ -249,18 +254,18 @@ std::optional<RecipeError> RecipeRunner::RenderJob::edit() {
         const QRectF whole(QPointF(std::floor(c.left()), std::floor(c.top())),
                            QPointF(std::ceil(c.right()), std::ceil(c.bottom())));
         model->crop(whole);
-        r->bounds = whole;
+        r->bounds_ = whole;
     } else {
-        r->bounds = QRectF(0, 0, P.width(), P.height());
+        r->bounds_ = QRectF(0, 0, P.width(), P.height());
     }
     return std::nullopt;
 }
 
-void RecipeRunner::RenderJob::markNext(int i) {
+void RecipeRenderer::RenderJob::markNext(int i) {
     const QList<Recipe::Mark> marks = recipe.marks.value_or(QList<Recipe::Mark>{});
     if (i == marks.size()) return finish();
     const Recipe::Mark& mark = marks[i];
-    const RGBA color = (mark.color ? RecipeRunner::hex(*mark.color) : std::nullopt).value_or(RecipeRunner::defaultColor);
+    const RGBA color = (mark.color ? RecipeRenderer::hex(*mark.color) : std::nullopt).value_or(RecipeRenderer::defaultColor);
     model->setStyle([color](Style& s) { s.color = color; });
     auto keep = self;
 
@@ -268,7 +273,7 @@ void RecipeRunner::RenderJob::markNext(int i) {
         QList<Redactor::Finding> found = Redactor::find(P);
         found.removeIf([](const Redactor::Finding& f) { return !f.include; });
         QList<Annotation> marksMade = Redactor::annotations(found, false);
-        r->evaluate(QStringLiteral("return __pictov.private()"), {},
+        d->evaluate(QStringLiteral("return __pictov.private()"), {},
                     [this, keep, i, marksMade](Result<QJsonValue> res) mutable {
                         if (!res.ok()) return fail(res.error());
                         for (const QJsonValue& v : res.value().toArray()) {
@@ -301,24 +306,24 @@ void RecipeRunner::RenderJob::markNext(int i) {
         return markNext(i + 1);
     }
     if (!mark.target) return fail({mark.type + QStringLiteral(" needs a target")});
-    r->find(*mark.target, mark.all.value_or(false), [this, keep, i, mark](Result<QList<QRectF>> res) {
+    d->find(*mark.target, mark.all.value_or(false), [this, keep, i, mark](Result<QList<QRectF>> res) {
         if (!res.ok()) return fail(res.error());
         if (res.value().isEmpty()) return fail({QStringLiteral("nothing matches ") + *mark.target});
         for (const QRectF& page : res.value()) {
             const QRectF rect(page.x() * px, page.y() * px, page.width() * px, page.height() * px);
-            const QList<Annotation> made = r->annotations(mark, rect, *model, px, step);
+            const QList<Annotation> made = RecipeRenderer::annotations(mark, rect, *model, px, step, r->bounds_);
             model->addMarks(made);
         }
         markNext(i + 1);
     });
 }
 
-void RecipeRunner::RenderJob::finish() {
+void RecipeRenderer::RenderJob::finish() {
     const CaptureDoc& doc = model->doc();
     const std::optional<QImage> flat = Renderer::flatten(model->base(), doc, model->pixelated(), true);
     F = flat.value_or(P);
     if (!recipe.crop && recipe.frame.value_or(true))
-        F = RecipeRunner::browserFrame(F, RecipeRunner::sampleHost + QLatin1Char('/') + recipe.route, px);
+        F = RecipeRenderer::browserFrame(F, RecipeRenderer::sampleHost + QLatin1Char('/') + recipe.route, px);
     if (recipe.shadow.value_or(true)) {
         CaptureDoc frame;
         frame.width = F.width();
