@@ -2,6 +2,7 @@
 // frame effects.
 
 #include "automation/SelfTestKit.h"
+#include "model/Marks.h"
 #include "model/Renderer.h"
 
 #include <cmath>
@@ -19,16 +20,7 @@ constexpr RGBA amber = RGBA::bytes(255, 194, 75);
 constexpr RGBA white = RGBA::bytes(255, 255, 255);
 
 Annotation mark(Annotation::Kind kind, QPointF start, QPointF end, RGBA color, double lineWidth = 6) {
-    Annotation a;
-    a.kind = kind;
-    a.start = start;
-    a.end = end;
-    a.color = color;
-    a.lineWidth = lineWidth;
-    a.filled = false;
-    a.fontSize = 32;
-    a.number = 1;
-    return a;
+    return Marks::stroke(kind, start, end, color, lineWidth);
 }
 
 // One mark of every kind that is drawn over a picture, in drawing order.

@@ -2,6 +2,7 @@
 // the picture, fill, moving pixels, erasing, and a turn and its reverse.
 
 #include "automation/SelfTestKit.h"
+#include "model/Marks.h"
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
 #include "model/Renderer.h"
@@ -18,16 +19,7 @@ constexpr Orientation quarterRight{1, false};
 constexpr Orientation threeQuarters{3, false};
 
 Annotation pixelMark(Annotation::Kind kind, QPointF start, RGBA color, double lineWidth) {
-    Annotation a;
-    a.kind = kind;
-    a.start = start;
-    a.end = QPointF(0, 0);
-    a.color = color;
-    a.lineWidth = lineWidth;
-    a.filled = false;
-    a.fontSize = 32;
-    a.number = 1;
-    return a;
+    return Marks::stroke(kind, start, QPointF(0, 0), color, lineWidth);
 }
 
 }  // namespace

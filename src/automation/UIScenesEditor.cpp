@@ -3,6 +3,7 @@
 // and the "New from template" sheet made for three sample captures.
 
 #include "automation/UIScenes.h"
+#include "model/Marks.h"
 
 #include "app/AppCommands.h"
 #include "assistant/AIPanel.h"
@@ -132,16 +133,10 @@ namespace {
 // The annotation of a scene, with the fields a scene gives.
 Annotation mark(Annotation::Kind kind, QPointF start, QPointF end, RGBA color, bool filled, const QString& text,
                 double fontSize) {
-    Annotation a;
-    a.kind = kind;
-    a.start = start;
-    a.end = end;
-    a.color = color;
-    a.lineWidth = 6;
+    Annotation a = Marks::stroke(kind, start, end, color);
     a.filled = filled;
     a.text = text;
     a.fontSize = fontSize;
-    a.number = 1;
     return a;
 }
 

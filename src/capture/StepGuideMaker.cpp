@@ -1,4 +1,5 @@
 #include "capture/StepGuideMaker.h"
+#include "model/Marks.h"
 
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
@@ -95,26 +96,11 @@ RGBA gold() {
 
 QList<Annotation> marks(QPointF click, int number, double imageWidth) {
     const double r = std::max(imageWidth / 55, 22.0);
-    Annotation ring;
-    ring.kind = Annotation::Kind::ellipse;
-    ring.start = click - QPointF(r, r);
-    ring.end = click + QPointF(r, r);
-    ring.color = gold();
-    ring.lineWidth = std::max(r / 5, 4.0);
-    ring.filled = false;
-    ring.fontSize = 32;
-    ring.number = 1;
+    Annotation ring =
+        Marks::stroke(Annotation::Kind::ellipse, click - QPointF(r, r), click + QPointF(r, r), gold(), std::max(r / 5, 4.0));
     ring.tag = kMarkTag;
 
-    Annotation badge;
-    badge.kind = Annotation::Kind::step;
-    badge.start = click + QPointF(1.15 * r, -1.15 * r);
-    badge.end = QPointF(0, 0);
-    badge.color = gold();
-    badge.lineWidth = 6;
-    badge.filled = false;
-    badge.fontSize = 0.95 * r;
-    badge.number = number;
+    Annotation badge = Marks::badge(click + QPointF(1.15 * r, -1.15 * r), number, 0.95 * r, gold());
     badge.tag = kMarkTag;
     return {ring, badge};
 }

@@ -3,6 +3,7 @@
 // marks of one planned mark go.
 
 #include "editing/EditorModel.h"
+#include "model/Marks.h"
 
 #include "editing/AssistantServices.h"
 #include "model/Redactor.h"
@@ -23,16 +24,7 @@ QStringList textsOf(const QList<EditorModel::TextLine>& lines) {
 
 // A mark with the fields every placed mark shares.
 Annotation placed(Annotation::Kind kind, const QRectF& box, const RGBA& color, double lineWidth) {
-    Annotation a;
-    a.kind = kind;
-    a.start = box.topLeft();
-    a.end = box.bottomRight();
-    a.color = color;
-    a.lineWidth = lineWidth;
-    a.filled = false;
-    a.fontSize = 32;
-    a.number = 1;
-    return a;
+    return Marks::stroke(kind, box.topLeft(), box.bottomRight(), color, lineWidth);
 }
 
 // Only spaces and tabs count as blank here.

@@ -3,6 +3,7 @@
 // filters, and the pixellated copy behind blur marks.
 
 #include "editing/EditorModel.h"
+#include "model/Marks.h"
 
 #include "model/Masker.h"
 #include "model/Renderer.h"
@@ -67,16 +68,8 @@ void EditorModel::movePixels(const QRectF& from, QPointF by) {
     if (!(std::abs(by.x()) + std::abs(by.y()) >= 2)) return;
 
     checkpoint(QStringLiteral("Move Pixels"));
-    Annotation patch;
-    patch.kind = Annotation::Kind::patch;
-    patch.start = box.topLeft();
-    patch.end = box.bottomRight();
+    Annotation patch = Marks::stroke(Annotation::Kind::patch, box.topLeft(), box.bottomRight(), RGBA(1, 1, 1, 1));
     patch.points = {by};
-    patch.color = RGBA(1, 1, 1, 1);
-    patch.lineWidth = 6;
-    patch.filled = false;
-    patch.fontSize = 32;
-    patch.number = 1;
     doc_.annotations.append(patch);
     changed();
     select(patch.id);

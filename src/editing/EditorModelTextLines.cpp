@@ -2,6 +2,7 @@
 // them, and copying all text of the finished picture.
 
 #include "editing/EditorModel.h"
+#include "model/Marks.h"
 
 #include "editing/Background.h"
 #include "editing/Clipboard.h"
@@ -68,30 +69,13 @@ QUuid EditorModel::replaceText(const TextLine& line) {
     const QRectF r = line.rect;
     const double h = r.height();
 
-    Annotation cover;
-    cover.kind = Annotation::Kind::rect;
     const double g = std::max(2.0, 0.12 * h);
-    const QRectF grown = r.adjusted(-g, -g, g, g);
-    cover.start = grown.topLeft();
-    cover.end = grown.bottomRight();
-    cover.color = line.paper;
-    cover.lineWidth = 0;
-    cover.filled = true;
-    cover.fontSize = 32;
-    cover.number = 1;
+    Annotation cover = Marks::filledBox(Annotation::Kind::rect, r.adjusted(-g, -g, g, g), line.paper);
     cover.tag = kEditTextTag;
 
-    Annotation label;
-    label.kind = Annotation::Kind::text;
     const double fs = std::max(8.0, 0.92 * h);
-    label.fontSize = fs;
-    label.start = QPointF(r.left(), r.top() - 0.18 * fs);
-    label.end = QPointF(0, 0);
-    label.color = line.ink;
-    label.lineWidth = 6;
-    label.filled = false;
-    label.text = line.text;
-    label.number = 1;
+    Annotation label =
+        Marks::text(QPointF(r.left(), r.top() - 0.18 * fs), QPointF(0, 0), line.text, fs, line.ink, false);
     label.tag = kEditTextTag;
 
     checkpoint(QStringLiteral("Edit Text"));

@@ -1,4 +1,5 @@
 #include "editing/TemplateLayout.h"
+#include "model/Marks.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,29 +20,11 @@ const RGBA kBeforeGrey = RGBA::bytes(138, 147, 166);
 QSizeF sideOf(QSize s) { return QSizeF(std::max(1, s.width()), std::max(1, s.height())); }
 
 Annotation textMark(QPointF at, const QString& text, double size, RGBA color, bool filled) {
-    Annotation a;
-    a.kind = Annotation::Kind::text;
-    a.start = at;
-    a.end = at;
-    a.color = color;
-    a.lineWidth = 6;
-    a.filled = filled;
-    a.text = text;
-    a.fontSize = size;
-    a.number = 1;
-    return a;
+    return Marks::text(at, at, text, size, color, filled);
 }
 
 Annotation badge(QPointF centre, int number, double size) {
-    Annotation a;
-    a.kind = Annotation::Kind::step;
-    a.start = centre;
-    a.end = QPointF(0, 0);
-    a.color = kGold;
-    a.lineWidth = 6;
-    a.fontSize = size;
-    a.number = number;
-    return a;
+    return Marks::badge(centre, number, size, kGold);
 }
 
 // Pictures in a row of height r, G apart, starting at x = G; gives the x that

@@ -1,6 +1,7 @@
 // The text half of Redactor: categories, the pattern table, matches, luhn, mask.
 
 #include "model/Redactor.h"
+#include "model/Marks.h"
 
 #include "platform/DataDetector.h"
 
@@ -266,21 +267,7 @@ QList<Annotation> annotations(const QList<Finding>& findings, bool solid) {
     QList<Annotation> marks;
     for (const Finding& f : findings) {
         if (!f.include) continue;
-        Annotation a;
-        a.id = QUuid::createUuid();
-        a.kind = solid ? Annotation::Kind::rect : Annotation::Kind::blur;
-        a.start = f.rect.topLeft();
-        a.end = f.rect.bottomRight();
-        a.points.clear();
-        a.color = RGBA(0, 0, 0, 1);
-        a.lineWidth = 0;
-        a.filled = true;
-        a.text.clear();
-        a.fontSize = 32;
-        a.number = 1;
-        a.radius.reset();
-        a.tag.reset();
-        marks.append(a);
+        marks.append(Marks::filledBox(solid ? Annotation::Kind::rect : Annotation::Kind::blur, f.rect, RGBA(0, 0, 0, 1)));
     }
     return marks;
 }

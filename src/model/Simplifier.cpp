@@ -1,4 +1,5 @@
 #include "model/Simplifier.h"
+#include "model/Marks.h"
 
 #include "platform/OCR.h"
 
@@ -51,18 +52,7 @@ QRectF integral(const QRectF& r) {
 }
 
 Annotation filledRect(const QRectF& rect, const RGBA& color, double radius) {
-    Annotation a;
-    a.id = QUuid::createUuid();
-    a.kind = Annotation::Kind::rect;
-    a.start = rect.topLeft();
-    a.end = rect.bottomRight();
-    a.points.clear();
-    a.color = color;
-    a.lineWidth = 0;
-    a.filled = true;
-    a.text.clear();
-    a.fontSize = 32;
-    a.number = 1;
+    Annotation a = Marks::filledBox(Annotation::Kind::rect, rect, color);
     a.radius = radius;
     a.tag = tag();
     return a;
