@@ -5,6 +5,7 @@
 // sizes open at 100 %. A picture of the window at its narrowest, with the
 // style bar as full as it gets, is written beside the test program.
 
+#include "support/XDoTool.h"
 #include "app/AppCommands.h"
 #include "editing/support/ModelFixture.h"
 #include "editor/CanvasView.h"
@@ -30,16 +31,6 @@ using namespace pictova;
 using namespace pictova::testing;
 
 namespace {
-
-// Runs xdotool without blocking the event loop (the window keeps answering).
-bool xdotool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    if (!process.waitForStarted(5000)) return false;
-    while (process.state() != QProcess::NotRunning) QTest::qWait(10);
-    QTest::qWait(80);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 QString num(int v) { return QString::number(v); }
 

@@ -4,6 +4,7 @@
 // undoes and redoes, as a person would. Screenshots of the window at fit and
 // at 200 % are written beside the test program.
 
+#include "support/XDoTool.h"
 #include "app/AppCommands.h"
 #include "editing/Library.h"
 #include "editor/CanvasView.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 using namespace pictova;
+using pictova::testing::xdotool;
 using K = Annotation::Kind;
 
 namespace {
@@ -64,16 +66,6 @@ QImage samplePicture() {
     p.setPen(Qt::white);
     p.drawText(QRect(1030, 12, 140, 34), Qt::AlignCenter, QStringLiteral("Export"));
     return image;
-}
-
-// Runs xdotool without blocking the event loop (the window keeps answering).
-bool xdotool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    if (!process.waitForStarted(5000)) return false;
-    while (process.state() != QProcess::NotRunning) QTest::qWait(10);
-    QTest::qWait(60);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString num(double v) { return QString::number(int(std::lround(v))); }

@@ -6,6 +6,7 @@
 // chooser. With PICTOVA_SHOTS set to a folder, pictures of the screen are
 // written there.
 
+#include "support/XDoTool.h"
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
@@ -36,16 +37,6 @@ using namespace pictova;
 using namespace pictova::testing;
 
 namespace {
-
-// Runs xdotool without blocking the event loop (the windows keep answering).
-bool xdotool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    if (!process.waitForStarted(5000)) return false;
-    while (process.state() != QProcess::NotRunning) QTest::qWait(10);
-    QTest::qWait(60);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 bool clickAt(QWidget* w, QPoint local) {
     const QPoint at = w->mapToGlobal(local);
