@@ -4,6 +4,7 @@
 #include "automation/RecipeRenderer.h"
 
 #include "editing/EditorModel.h"
+#include "model/Marks.h"
 #include "model/Painting.h"
 #include "model/Renderer.h"
 #include "platform/Fonts.h"
@@ -19,16 +20,6 @@ const RGBA RecipeRenderer::defaultColor = RGBA::bytes(229, 72, 77);
 const QString RecipeRenderer::sampleHost = QStringLiteral("app.orbitask.example");
 
 namespace {
-
-Annotation blank(Annotation::Kind kind) {
-    Annotation a;
-    a.kind = kind;
-    a.start = a.end = QPointF(0, 0);
-    a.filled = false;
-    a.fontSize = 32;
-    a.number = 1;
-    return a;
-}
 
 double clampUpperWins(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
@@ -89,20 +80,10 @@ QList<Annotation> RecipeRenderer::arrow(const QRectF& r, const std::optional<QSt
         tail = {r.right() + L, midY + 0.4 * L};
     }
     const RGBA c = model.style().color;
-    Annotation a = blank(Annotation::Kind::arrow);
-    a.start = tail;
-    a.end = tip;
-    a.color = c;
-    a.lineWidth = 3 * px;
-    QList<Annotation> out{a};
+    QList<Annotation> out{Marks::stroke(Annotation::Kind::arrow, tail, tip, c, 3 * px)};
     if (!label || label->isEmpty()) return out;
 
-    Annotation t = blank(Annotation::Kind::text);
-    t.filled = true;
-    t.color = c;
-    t.lineWidth = 6;
-    t.fontSize = 15 * px;
-    t.text = *label;
+    Annotation t = Marks::text(QPointF(0, 0), QPointF(0, 0), *label, 15 * px, c, true);
     const QRectF box = Renderer::textBounds(t);
     const double bw = box.width(), bh = box.height();
     double x = 0, y = 0;
@@ -152,14 +133,8 @@ QList<Annotation> RecipeRenderer::annotations(const Recipe::Mark& mark, const QR
     if (type == QLatin1String("callout") || type == QLatin1String("label")) {
         const double fs = 15 * px;
         const QRectF& B = bounds;
-        Annotation t = blank(Annotation::Kind::text);
-        t.color = c;
-        t.lineWidth = 6;
-        t.filled = type == QLatin1String("callout");
-        t.text = T;
-        t.fontSize = fs;
         QPointF start(r.right() + 12 * px, r.center().y() - 0.9 * fs);
-        t.start = start;
+        Annotation t = Marks::text(start, QPointF(0, 0), T, fs, c, type == QLatin1String("callout"));
         const QRectF box = Renderer::textBounds(t);
         const double bw = box.width(), bh = box.height();
         if (start.x() + bw > B.right() - 8 * px) start.setX(r.left() - bw - 12 * px);
@@ -174,44 +149,28 @@ QList<Annotation> RecipeRenderer::annotations(const Recipe::Mark& mark, const QR
         step = n + 1;
         const double radius = 13 * px;
         const double left = r.left() - radius - 6 * px;
-        Annotation s = blank(Annotation::Kind::step);
-        s.start = {left >= radius ? left : r.right() + radius + 6 * px, r.center().y()};
-        s.color = RGBA::bytes(255, 194, 75);
-        s.lineWidth = 6;
-        s.fontSize = radius / 0.75;
-        s.number = n;
-        return {s};
+        const QPointF centre(left >= radius ? left : r.right() + radius + 6 * px, r.center().y());
+        return {Marks::badge(centre, n, radius / 0.75, RGBA::bytes(255, 194, 75))};
     }
 
     if (type == QLatin1String("spotlight")) {
-        Annotation s = blank(Annotation::Kind::spotlight);
         const QRectF g = r.adjusted(-10 * px, -10 * px, 10 * px, 10 * px);
-        s.start = g.topLeft();
-        s.end = g.bottomRight();
-        s.color = c;
-        s.lineWidth = 6;
-        return {s};
+        return {Marks::stroke(Annotation::Kind::spotlight, g.topLeft(), g.bottomRight(), c)};
     }
 
     if (type == QLatin1String("magnify")) {
         const double side = 0.9 * std::max(r.width(), r.height()) + 40 * px;
         const QPointF m = r.center();
-        Annotation s = blank(Annotation::Kind::magnify);
-        s.start = {m.x() - side / 2, m.y() - side / 2};
-        s.end = {m.x() + side / 2, m.y() + side / 2};
-        s.color = RGBA(1, 1, 1, 1);
-        s.lineWidth = 4 * px;
-        return {s};
+        return {Marks::stroke(Annotation::Kind::magnify, QPointF(m.x() - side / 2, m.y() - side / 2),
+                              QPointF(m.x() + side / 2, m.y() + side / 2), RGBA(1, 1, 1, 1), 4 * px)};
     }
 
     if (type == QLatin1String("stamp")) {
         const double size = 34 * px;
-        Annotation s = blank(Annotation::Kind::stamp);
-        s.start = {r.right() - 0.4 * size, r.top() - 0.6 * size};
-        s.end = {r.right() + 0.6 * size, r.top() + 0.4 * size};
-        s.color = (mark.color ? hex(*mark.color) : std::nullopt).value_or(RGBA::bytes(22, 163, 74));
+        const RGBA colour = (mark.color ? hex(*mark.color) : std::nullopt).value_or(RGBA::bytes(22, 163, 74));
+        Annotation s = Marks::stroke(Annotation::Kind::stamp, QPointF(r.right() - 0.4 * size, r.top() - 0.6 * size),
+                                     QPointF(r.right() + 0.6 * size, r.top() + 0.4 * size), colour);
         s.text = mark.stamp.value_or(QStringLiteral("sf:checkmark.circle.fill"));
-        s.lineWidth = 6;
         return {s};
     }
     return {};
