@@ -7,6 +7,7 @@
 #include "editing/Library.h"
 #include "library/LibraryGridView.h"
 #include "library/LibraryView.h"
+#include "app/AppCommands.h"
 #include "library/LibraryWindowController.h"
 #include "model/DocRecord.h"
 
@@ -122,8 +123,9 @@ BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void BM_WindowShow(benchmark::State& state) {
     Fixture& f = fixture();
     QSettings store(f.home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    AppCommands commands;
     for (auto _ : state) {
-        auto controller = std::make_unique<LibraryWindowController>(*f.library, store);
+        auto controller = std::make_unique<LibraryWindowController>(*f.library, store, commands);
         controller->showWindow();
         QWidget* viewport = controller->view()->grid()->viewport();
         bool painted = false;

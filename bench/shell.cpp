@@ -6,7 +6,7 @@
 // own Xvfb server (through xvfb-run) with openbox and the trayer tray host,
 // in a home folder of its own.
 
-#include "shell/AppDelegate.h"
+#include "shell/Shell.h"
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
@@ -115,7 +115,7 @@ private:
 
 struct App {
     QProcess wm, tray;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<Shell> shell;
     Input input;
 
     App() {
@@ -126,18 +126,18 @@ struct App {
         Settings::shared().setShowThumbnail(true);
         Settings::shared().setPlaySound(false);
         Settings::shared().setCopyToClipboard(false);
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Runs{});
-        waitFor([this] { return delegate->mode() == AppDelegate::Mode::normal; }, 10000);
+        shell = std::make_unique<Shell>(AppDelegate::Runs{});
+        waitFor([this] { return shell->delegate().mode() == AppDelegate::Mode::normal; }, 10000);
     }
     ~App() {
-        delegate.reset();
+        shell.reset();
         for (QProcess* p : {&tray, &wm}) {
             p->kill();
             p->waitForFinished(2000);
         }
     }
 
-    Capturer& capturer() { return *delegate->capturer(); }
+    Capturer& capturer() { return *shell->delegate().capturer(); }
 
     // Hot key to the end of the overlay's first paint, in nanoseconds; the
     // overlay is left open. -1 when it did not open.
