@@ -28,8 +28,8 @@
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
-#include "platform/OCR.h"
-#include "platform/TesseractEngine.h"
+#include "platform/ocr/OCR.h"
+#include "platform/ocr/TesseractEngine.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

@@ -6,7 +6,7 @@
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
-#include "platform/TesseractEngine.h"
+#include "platform/ocr/TesseractEngine.h"
 
 #include <QGuiApplication>
 #include <QPainter>

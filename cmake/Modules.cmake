@@ -1,15 +1,28 @@
 # One static library per src/<folder>, made from every source file in it, so
 # that adding a file never needs an edit here. Each library links the ones
-# declared before it (the layers below it). A subfolder is a library of its
-# own (src/platform/widgets is pictova_platform_widgets): it builds on its
-# folder's library alone, and the libraries declared after it link it.
+# declared before it (the layers below it). A subfolder is either a part of
+# its folder's library, named after PARTS (src/platform/ocr is part of
+# pictova_platform), or a library of its own (src/platform/widgets is
+# pictova_platform_widgets): that one builds on its folder's library alone,
+# and the libraries declared after it link it.
+#   pictova_module(<folder> <link libraries>... [PARTS <subfolder>...])
 set(PICTOVA_MODULES "")
 
 function(pictova_module name)
-  file(GLOB cpp CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/${name}/*.h
-    ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PARTS")
+  set(cpp "")
+  set(sources "")
+  foreach(folder ${name} ${arg_PARTS})
+    if(NOT folder STREQUAL name)
+      set(folder ${name}/${folder})
+    endif()
+    file(GLOB found_cpp CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/src/${folder}/*.h
+      ${CMAKE_SOURCE_DIR}/src/${folder}/*.qrc)
+    list(APPEND cpp ${found_cpp})
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT cpp)
     return()
   endif()
@@ -21,7 +34,7 @@ function(pictova_module name)
   endif()
   add_library(${target} STATIC ${cpp} ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC ${below} ${ARGN})
+  target_link_libraries(${target} PUBLIC ${below} ${arg_UNPARSED_ARGUMENTS})
   list(APPEND PICTOVA_MODULES ${target})
   set(PICTOVA_MODULES ${PICTOVA_MODULES} PARENT_SCOPE)
 endfunction()
@@ -67,6 +80,8 @@ function(pictova_tests)
 endfunction()
 
 # bench/*.cpp: one Google Benchmark program per file, linked with every library.
+# They are built with everything else, so that a change can't leave one
+# uncompilable; only `make bench` runs them.
 function(pictova_benchmarks)
   if(NOT benchmark_FOUND)
     return()
@@ -77,7 +92,6 @@ function(pictova_benchmarks)
     add_executable(bench_${stem} ${file})
     target_link_libraries(bench_${stem} PRIVATE ${PICTOVA_MODULES} benchmark::benchmark)
     target_include_directories(bench_${stem} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
-    set_target_properties(bench_${stem} PROPERTIES EXCLUDE_FROM_ALL ON)
     list(APPEND benches bench_${stem})
   endforeach()
   if(benches)

@@ -8,7 +8,7 @@
 #include "editing/Clipboard.h"
 #include "model/Renderer.h"
 #include "model/Simplifier.h"
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "model/Simplifier.h"
 #include "model/Marks.h"
 
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
 #include <QTextBoundaryFinder>
 

@@ -15,7 +15,7 @@
 #include "editing/Settings.h"
 #include "model/Redactor.h"
 #include "platform/DisplayServer.h"
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/Presence.h"

@@ -5,7 +5,7 @@
 #include "capture/OwnWindows.h"
 #include "capture/ThumbnailPanel.h"
 #include "editing/Library.h"
-#include "platform/XcbDisplayServer.h"
+#include "platform/x11/XcbDisplayServer.h"
 #include "platform/widgets/HUD.h"
 
 #include <QApplication>

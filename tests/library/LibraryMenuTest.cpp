@@ -7,7 +7,7 @@
 #include "library/LibraryView.h"
 #include "library/TagPrompt.h"
 #include "library/TemplatePicker.h"
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 #include "support/LibraryFixture.h"
 #include "../editing/support/TextPicture.h"
 

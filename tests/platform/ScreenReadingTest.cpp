@@ -2,7 +2,7 @@
 // initials beside names, icons before values and long monospace log lines.
 
 #include "platform/Fonts.h"
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "platform/Screens.h"
-#include "platform/XcbPictures.h"
+#include "platform/x11/XcbPictures.h"
 
 #include <QTest>
 

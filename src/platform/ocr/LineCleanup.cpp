@@ -1,4 +1,4 @@
-#include "platform/LineCleanup.h"
+#include "platform/ocr/LineCleanup.h"
 
 #include <algorithm>
 #include <cmath>

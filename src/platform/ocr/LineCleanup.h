@@ -5,7 +5,7 @@
 // a stretched grey picture (dark below 128) whose top-left pixel lies at
 // `offset` in the picture; every box is in picture pixels.
 
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
 #include <QImage>
 #include <QList>

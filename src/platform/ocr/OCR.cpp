@@ -1,6 +1,6 @@
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
-#include "platform/TesseractEngine.h"
+#include "platform/ocr/TesseractEngine.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "platform/TesseractEngine.h"
+#include "platform/ocr/TesseractEngine.h"
 
-#include "platform/LineCleanup.h"
+#include "platform/ocr/LineCleanup.h"
 #include "platform/Memory.h"
-#include "platform/TextContrast.h"
-#include "platform/TextPolarity.h"
+#include "platform/ocr/TextContrast.h"
+#include "platform/ocr/TextPolarity.h"
 
 #include <QSemaphore>
 #include <QThread>

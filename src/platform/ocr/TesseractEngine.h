@@ -8,7 +8,7 @@
 // noticeable fraction of a second and about twelve megabytes, so each thread
 // keeps its engines until it has been idle for a minute and ends.
 
-#include "platform/OCR.h"
+#include "platform/ocr/OCR.h"
 
 #include <memory>
 #include <vector>

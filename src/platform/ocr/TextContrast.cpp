@@ -1,4 +1,4 @@
-#include "platform/TextContrast.h"
+#include "platform/ocr/TextContrast.h"
 
 #include <algorithm>
 #include <array>

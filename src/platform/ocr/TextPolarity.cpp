@@ -1,4 +1,4 @@
-#include "platform/TextPolarity.h"
+#include "platform/ocr/TextPolarity.h"
 
 
 #include <algorithm>

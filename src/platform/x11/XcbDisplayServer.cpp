@@ -1,7 +1,7 @@
-#include "platform/XcbDisplayServer.h"
+#include "platform/x11/XcbDisplayServer.h"
 
-#include "platform/XcbPictures.h"
-#include "platform/XcbSession.h"
+#include "platform/x11/XcbPictures.h"
+#include "platform/x11/XcbSession.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/XcbPictures.h"
+#include "platform/x11/XcbPictures.h"
 
 #include "platform/LargeImage.h"
 

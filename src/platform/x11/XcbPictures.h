@@ -2,7 +2,7 @@
 // Reading pixels from the X server: GetImage or MIT-SHM, the conversion of
 // the server's pixel layout into a QImage, and the pointer drawn on top.
 
-#include "platform/XcbSession.h"
+#include "platform/x11/XcbSession.h"
 
 #include <QImage>
 #include <QPoint>
