@@ -2,6 +2,7 @@
 
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
+#include "model/MarkTraits.h"
 #include "model/Renderer.h"
 
 #include <QUndoStack>
@@ -48,7 +49,7 @@ bool CanvasGesture::pressHandle(QPointF p) {
         model_.beginGesture(EditorModel::Gesture::resize);
         Drag d;
         d.id = mark->id;
-        if (mark->kind == Annotation::Kind::text || mark->kind == Annotation::Kind::step) {
+        if (traitsOf(mark->kind).scalesFont()) {
             d.kind = Kind::scale;
             d.start = mark->start;
             d.startDist = std::max(distance(points[i], mark->start), 1.0);
@@ -222,7 +223,7 @@ void CanvasGesture::dragTo(QPointF p, bool shift) {
         const bool found = model_.dragMark(d.id, [p, shift](Annotation& a) {
             const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
             a.end = q;
-            if (a.kind == Annotation::Kind::pen || a.kind == Annotation::Kind::erase) a.points.append(q);
+            if (traitsOf(a.kind).freehand) a.points.append(q);
         });
         if (found) updateMark(d.id);
         return;
@@ -285,7 +286,7 @@ void CanvasGesture::release() {
                 stamp.end = at + QPointF(s / 2, s / 2);
             });
             model_.endGesture();
-        } else if (a.kind != Annotation::Kind::pen && a.kind != Annotation::Kind::erase && length < 4) {
+        } else if (!traitsOf(a.kind).freehand && length < 4) {
             dropTinyMark(d.id);
         } else {
             model_.endGesture();
@@ -396,9 +397,8 @@ void CanvasGesture::updateMark(const QUuid& id) {
         // Fills and lenses anywhere follow blurred areas and solid marks.
         const bool seenElsewhere =
             (a.kind == Annotation::Kind::blur || Renderer::isSolid(a)) &&
-            std::any_of(marks.begin(), marks.end(), [](const Annotation& m) {
-                return m.kind == Annotation::Kind::fill || m.kind == Annotation::Kind::magnify;
-            });
+            std::any_of(marks.begin(), marks.end(),
+                        [](const Annotation& m) { return traitsOf(m.kind).sees != MarkSees::nothing; });
         if (!reach || seenElsewhere) {
             view_.update();
             lastMarkArea_ = QRectF(view_.rect());

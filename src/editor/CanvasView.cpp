@@ -4,6 +4,7 @@
 
 #include "editing/AppMode.h"
 #include "editor/CanvasGeometry.h"
+#include "model/MarkTraits.h"
 #include "model/Masker.h"
 #include "model/Renderer.h"
 
@@ -234,7 +235,7 @@ int CanvasView::backdropSplit() const {
     if (marks[i].kind == Annotation::Kind::blur) return -1;
     if (Renderer::isSolid(marks[i]))
         for (int j = 0; j < i; ++j)
-            if (marks[j].kind == Annotation::Kind::magnify) return -1;
+            if (traitsOf(marks[j].kind).sees == MarkSees::all) return -1;
     return i;
 }
 
