@@ -1,5 +1,6 @@
 #include "editor/CanvasGeometry.h"
 
+#include "model/MarkTraits.h"
 #include "model/Renderer.h"
 
 #include <algorithm>
@@ -45,27 +46,26 @@ bool holds(const QRectF& r, QPointF p) {
 bool hits(const Annotation& a, QPointF p, double t) {
     const QRectF R = spanned(a.start, a.end);
     const double w = std::max(a.lineWidth, 0.0);
-    switch (a.kind) {
-    case Kind::arrow:
-    case Kind::line: return segmentDistance(p, a.start, a.end) <= w / 2 + t;
-    case Kind::rect:
-    case Kind::ellipse: {
+    switch (traitsOf(a.kind).hit) {
+    case MarkHit::segment: return segmentDistance(p, a.start, a.end) <= w / 2 + t;
+    case MarkHit::outline: {
         if (a.filled) return holds(grown(R, t), p);
         if (!holds(grown(R, w / 2 + t), p)) return false;
         const QRectF inner = grown(R, -(w / 2 + t));
         return !(inner.width() > 0 && inner.height() > 0 && holds(inner, p));
     }
-    case Kind::pen:
+    case MarkHit::polyline:
         for (qsizetype i = 1; i < a.points.size(); ++i)
             if (segmentDistance(p, a.points[i - 1], a.points[i]) <= w / 2 + t) return true;
         return false;
-    case Kind::spotlight: {
+    case MarkHit::frame: {
         if (!holds(grown(R, t), p)) return false;
         const QRectF inner = grown(R, -t);
         return !(inner.width() > 0 && inner.height() > 0 && holds(inner, p));
     }
-    default: return holds(grown(bounds(a), t), p);
+    case MarkHit::bounds: break;
     }
+    return holds(grown(bounds(a), t), p);
 }
 
 }  // namespace
@@ -88,21 +88,19 @@ QRectF spanned(QPointF a, QPointF b) {
 
 QList<QPointF> handles(const Annotation& a, double m) {
     m = zoomFactor(m);
-    switch (a.kind) {
-    case Kind::pen:
-    case Kind::fill:
-    case Kind::erase:
-    case Kind::patch: return {};
-    case Kind::text: {
+    switch (traitsOf(a.kind).handles) {
+    case MarkHandles::none: return {};
+    case MarkHandles::textCorner: {
         const QRectF box = Renderer::textBounds(a);
         return {QPointF(box.right() + 6 / m, box.bottom() + 6 / m)};
     }
-    case Kind::step: {
+    case MarkHandles::badgeCorner: {
         const double r = stepRadius(a);
         return {a.start + QPointF(r, r)};
     }
-    default: return {a.start, a.end};
+    case MarkHandles::ends: break;
     }
+    return {a.start, a.end};
 }
 
 QRectF bounds(const Annotation& a) {

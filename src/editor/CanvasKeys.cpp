@@ -18,7 +18,7 @@ void CanvasView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Escape) {
-        cancelDrag();
+        gesture_.cancel();
         model_.select(std::nullopt);
         model_.setTool(Tool::select);
         update();

@@ -4,10 +4,12 @@
 
 #include "editing/AppMode.h"
 #include "editor/CanvasGeometry.h"
+#include "model/MarkTraits.h"
 #include "model/Masker.h"
 #include "model/Renderer.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +21,7 @@ namespace pictova {
 namespace {
 
 namespace G = CanvasGeometry;
+using DragKind = CanvasGesture::Drag::Kind;
 
 const QColor kRed(255, 59, 48);
 const QColor kGrey(142, 142, 147);
@@ -59,7 +62,8 @@ bool hasEraseMarks(const CaptureDoc& doc) {
 
 }  // namespace
 
-CanvasView::CanvasView(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+CanvasView::CanvasView(EditorModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), gesture_(model, *this) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
@@ -117,11 +121,45 @@ std::optional<Annotation> CanvasView::hit(QPointF p) const {
     return model_.doc().annotations[*i];
 }
 
+void CanvasView::forgetBackdrop() {
+    backdropSplit_ = -1;
+    backdrop_ = QImage();
+}
+
 int CanvasView::indexOf(const QUuid& id) const {
     const QList<Annotation>& marks = model_.doc().annotations;
     for (int i = 0; i < marks.size(); ++i)
         if (marks[i].id == id) return i;
     return -1;
+}
+
+// ---- mouse events -------------------------------------------------------------
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    press(event->position(), event->modifiers(), 1);
+}
+
+// The second press of a double click arrives as its own event.
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    press(event->position(), event->modifiers(), 2);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    gesture_.dragTo(toPicture(event->position()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    gesture_.release();
+}
+
+void CanvasView::press(QPointF viewPoint, Qt::KeyboardModifiers mods, int clicks) {
+    setFocus(Qt::MouseFocusReason);
+    commitText();
+    gesture_.press(toPicture(viewPoint), mods, clicks);
 }
 
 // ---- painting -----------------------------------------------------------------
@@ -179,15 +217,16 @@ void CanvasView::paintBackdrop(QPainter& p, const QRect& area) {
 }
 
 int CanvasView::backdropSplit() const {
-    if (!drag_) return -1;
-    switch (drag_->kind) {
-    case Drag::Kind::create:
-    case Drag::Kind::move:
-    case Drag::Kind::handle:
-    case Drag::Kind::scale: break;
+    const std::optional<CanvasGesture::Drag>& drag = gesture_.drag();
+    if (!drag) return -1;
+    switch (drag->kind) {
+    case DragKind::create:
+    case DragKind::move:
+    case DragKind::handle:
+    case DragKind::scale: break;
     default: return -1;
     }
-    const int i = indexOf(drag_->id);
+    const int i = indexOf(drag->id);
     // Lenses and fills show blurred areas as they look, and lenses solid marks
     // too: a dragged blur, or a solid mark with a lens below it, changes marks
     // that the backdrop would keep.
@@ -196,7 +235,7 @@ int CanvasView::backdropSplit() const {
     if (marks[i].kind == Annotation::Kind::blur) return -1;
     if (Renderer::isSolid(marks[i]))
         for (int j = 0; j < i; ++j)
-            if (marks[j].kind == Annotation::Kind::magnify) return -1;
+            if (traitsOf(marks[j].kind).sees == MarkSees::all) return -1;
     return i;
 }
 
@@ -321,14 +360,15 @@ void CanvasView::paintOverlays(QPainter& p) {
     const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
     const CaptureDoc& doc = model_.doc();
     const QSet<QUuid>& selected = model_.selectedIDs();
+    const std::optional<CanvasGesture::Drag>& drag = gesture_.drag();
 
     // The mark being typed shows as its text field, without an outline.
     if (!selected.isEmpty())
         for (const Annotation& a : doc.annotations)
             if (selected.contains(a.id) && a.id != editingId_) paintSelection(p, a, selected.size() < 2);
 
-    if (drag_ && drag_->kind == Drag::Kind::marquee) {
-        const QRectF r = toView(drag_->rect);
+    if (drag && drag->kind == DragKind::marquee) {
+        const QRectF r = toView(drag->rect);
         p.fillRect(r, alpha(accent, 0.12));
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(accent, 1.5));
@@ -346,8 +386,8 @@ void CanvasView::paintOverlays(QPainter& p) {
         }
     }
 
-    if (drag_ && drag_->kind == Drag::Kind::cut) {
-        const QPointF a = toView(drag_->start), b = toView(drag_->last);
+    if (drag && drag->kind == DragKind::cut) {
+        const QPointF a = toView(drag->start), b = toView(drag->last);
         const bool vertical = model_.cutVertical();
         const QRectF band = vertical ? QRectF(std::min(a.x(), b.x()), 0, std::abs(b.x() - a.x()), height())
                                      : QRectF(0, std::min(a.y(), b.y()), width(), std::abs(b.y() - a.y()));
@@ -364,13 +404,13 @@ void CanvasView::paintOverlays(QPainter& p) {
 
     std::optional<QRectF> lifted;
     QPointF offset;
-    if (drag_ && drag_->kind == Drag::Kind::movePixels) {
-        lifted = drag_->rect;
-        offset = drag_->last - drag_->from;
-    } else if (drag_ && drag_->kind == Drag::Kind::liftPixels) {
-        lifted = drag_->rect;
-    } else if (pendingLift_ && model_.tool() == Tool::movePixels) {
-        lifted = pendingLift_;
+    if (drag && drag->kind == DragKind::movePixels) {
+        lifted = drag->rect;
+        offset = drag->last - drag->from;
+    } else if (drag && drag->kind == DragKind::liftPixels) {
+        lifted = drag->rect;
+    } else if (gesture_.pendingLift() && model_.tool() == Tool::movePixels) {
+        lifted = gesture_.pendingLift();
     }
     if (lifted) {
         const QRectF v = toView(*lifted);
@@ -401,8 +441,8 @@ void CanvasView::paintOverlays(QPainter& p) {
             p.drawRect(toView(line.rect.adjusted(-3, -3, 3, 3)));
     }
 
-    if (drag_ && drag_->kind == Drag::Kind::crop) {
-        const QRectF v = toView(drag_->rect);
+    if (drag && drag->kind == DragKind::crop) {
+        const QRectF v = toView(drag->rect);
         QPainterPath shade;
         shade.setFillRule(Qt::OddEvenFill);
         shade.addRect(QRectF(rect()));

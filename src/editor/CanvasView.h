@@ -8,11 +8,12 @@
 // magnification, and it paints through that scale. A view point divided by
 // the magnification plus the canvas origin is a picture point (toPicture).
 //
-// The work is spread over CanvasView.cpp (geometry, painting), CanvasMouse.cpp
-// (gestures), CanvasKeys.cpp (keys and edit commands) and CanvasText.cpp
-// (typing text in place).
+// The work is spread over CanvasView.cpp (geometry, painting, the mouse
+// events, which CanvasGesture handles), CanvasKeys.cpp (keys and edit
+// commands) and CanvasText.cpp (typing text in place).
 
 #include "editing/EditorModel.h"
+#include "editor/CanvasGesture.h"
 
 #include <QImage>
 #include <QPointer>
@@ -30,22 +31,6 @@ class CanvasView : public QWidget {
     Q_OBJECT
 
 public:
-    // The gesture in progress; points and rectangles are picture pixels.
-    struct Drag {
-        enum class Kind { create, move, handle, crop, cut, moveMany, marquee, scale, liftPixels, movePixels };
-        Kind kind = Kind::create;
-        QUuid id;            // create, move, handle, scale
-        QSet<QUuid> ids;     // moveMany
-        QPointF start;       // crop, cut, marquee, liftPixels; scale: the anchor
-        QPointF last;        // move, moveMany: the previous point; cut, movePixels: now
-        QPointF from;        // movePixels
-        QRectF rect;         // crop, marquee, liftPixels, movePixels
-        bool isStart = false;  // handle
-        bool adding = false;   // marquee
-        double startDist = 1;  // scale
-        double startFont = 0;  // scale
-    };
-
     explicit CanvasView(EditorModel& model, QWidget* parent = nullptr);
     ~CanvasView() override;
 
@@ -64,10 +49,13 @@ public:
     QPointF toView(QPointF picture) const;
     QRectF toView(const QRectF& picture) const;
 
-    const std::optional<Drag>& drag() const { return drag_; }
-    const std::optional<QRectF>& pendingLift() const { return pendingLift_; }
+    const std::optional<CanvasGesture::Drag>& drag() const { return gesture_.drag(); }
+    const std::optional<QRectF>& pendingLift() const { return gesture_.pendingLift(); }
     // The topmost mark under a picture point.
     std::optional<Annotation> hit(QPointF p) const;
+
+    // Drops the still picture of the marks below a dragged one (when its gesture ends).
+    void forgetBackdrop();
 
     // Typing text in place.
     void beginEditing(const QUuid& id);
@@ -98,23 +86,10 @@ private:
     void syncSize();
     void syncCursor();
 
-    // Mouse gestures (CanvasMouse.cpp).
+    // A press of the left button, handed to the gesture once typing ends.
     void press(QPointF viewPoint, Qt::KeyboardModifiers mods, int clicks);
-    bool pressHandle(QPointF p);
-    bool pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks);
-    void pressTool(QPointF p);
-    void addMark(QPointF p);
-    void dragTo(QPointF p, bool shift);
-    void release();
-    // Ends the gesture for Escape: nothing half-made stays in the document.
-    void cancelDrag();
-    // Removes a mark that is too small to keep (see CanvasMouse.cpp).
-    void dropTinyMark(const QUuid& id);
     // The index of the mark with `id`, or -1.
     int indexOf(const QUuid& id) const;
-    // Repaints what a mark covers now and covered at the last call.
-    void updateMark(const QUuid& id);
-    void updateOverlay(const QRectF& before, const QRectF& after);
 
     // Text editing (CanvasText.cpp).
     void layoutTextField();
@@ -138,15 +113,7 @@ private:
 
     EditorModel& model_;
     double magnification_ = 1;
-    std::optional<Drag> drag_;
-    std::optional<QRectF> pendingLift_;
-
-    // The undo step taken at the press of a create gesture and the history's
-    // position after it: a tiny mark is undone only while that step is on top.
-    const void* pressStep_ = nullptr;
-    int pressIndex_ = -1;
-    // The view area the dragged mark and its selection covered last.
-    QRectF lastMarkArea_;
+    CanvasGesture gesture_;
 
     std::optional<QUuid> editingId_;
     QPointer<QLineEdit> field_;

@@ -8,6 +8,7 @@
 #include "editor/QuickStyleChips.h"
 #include "editor/Segmented.h"
 #include "editor/StampPicker.h"
+#include "model/MarkTraits.h"
 #include "platform/Symbols.h"
 
 #include <QCheckBox>
@@ -101,19 +102,20 @@ std::optional<Annotation::Kind> StyleBar::editedKind(const EditorModel& model) {
 
 bool StyleBar::showsWidth(const EditorModel& model) {
     const std::optional<Kind> k = editedKind(model);
-    return k && (*k == Kind::arrow || *k == Kind::line || *k == Kind::rect || *k == Kind::ellipse ||
-                 *k == Kind::pen || *k == Kind::magnify);
+    return k && traitsOf(*k).lineWidth;
 }
 
 bool StyleBar::showsFont(const EditorModel& model) {
     const std::optional<Kind> k = editedKind(model);
-    return k && (*k == Kind::text || *k == Kind::step);
+    return k && traitsOf(*k).fontSize;
 }
 
 bool StyleBar::showsFill(const EditorModel& model) {
     const std::optional<Kind> k = editedKind(model);
     if (!k) return false;
-    return *k == Kind::rect || *k == Kind::ellipse || (*k == Kind::text && model.selected().has_value());
+    // The tool (Text or Callout) gives a new text mark its bubble; a placed one can change it.
+    const MarkFill fill = traitsOf(*k).fill;
+    return fill == MarkFill::shape || (fill == MarkFill::bubble && model.selected().has_value());
 }
 
 bool StyleBar::showsStampPicker(const EditorModel& model) {

@@ -2,6 +2,7 @@
 
 #include "model/Renderer.h"
 
+#include "model/MarkTraits.h"
 #include "model/Masker.h"
 #include "model/Painting.h"
 #include "model/RendererInternal.h"
@@ -232,9 +233,9 @@ QPainterPath shapeOf(const Annotation& a) {
 
 QList<Annotation> solidsSeenBy(const QList<Annotation>& marks, qsizetype index) {
     if (index < 0 || index >= marks.size()) return {};
-    const Kind kind = marks[index].kind;
-    if (kind != Kind::fill && kind != Kind::magnify) return {};
-    const qsizetype end = kind == Kind::fill ? index : marks.size();
+    const MarkSees sees = traitsOf(marks[index].kind).sees;
+    if (sees == MarkSees::nothing) return {};
+    const qsizetype end = sees == MarkSees::below ? index : marks.size();
     QList<Annotation> seen;
     for (qsizetype i = 0; i < end; ++i)
         if (isSolid(marks[i])) seen.append(marks[i]);
@@ -242,7 +243,7 @@ QList<Annotation> solidsSeenBy(const QList<Annotation>& marks, qsizetype index) 
 }
 
 bool isSolid(const Annotation& mark) {
-    if (mark.kind != Kind::rect && mark.kind != Kind::ellipse) return false;
+    if (traitsOf(mark.kind).fill != MarkFill::shape) return false;
     if (!mark.filled || mark.color.toQColor().alpha() != 255) return false;
     const QRectF box = mark.box();
     return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&

@@ -10,7 +10,7 @@
 using namespace pictova;
 using namespace pictova::testing;
 using K = Annotation::Kind;
-using DragKind = CanvasView::Drag::Kind;
+using DragKind = CanvasGesture::Drag::Kind;
 
 namespace {
 

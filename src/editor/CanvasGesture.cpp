@@ -1,12 +1,10 @@
-// The canvas's mouse gestures. A gesture that changes marks opens its undo
-// step at the press, changes the marks through the model while dragging
-// (repainting only what the changed mark covers) and ends once at the release.
+#include "editor/CanvasGesture.h"
 
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
+#include "model/MarkTraits.h"
 #include "model/Renderer.h"
 
-#include <QMouseEvent>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -17,7 +15,7 @@ namespace pictova {
 namespace {
 
 namespace G = CanvasGeometry;
-using Kind = CanvasView::Drag::Kind;
+using Kind = CanvasGesture::Drag::Kind;
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
@@ -28,33 +26,11 @@ bool meets(const QRectF& a, const QRectF& b) {
 
 }  // namespace
 
-void CanvasView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    press(event->position(), event->modifiers(), 1);
-}
+CanvasGesture::CanvasGesture(EditorModel& model, CanvasView& view) : model_(model), view_(view) {}
 
-// The second press of a double click arrives as its own event.
-void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    press(event->position(), event->modifiers(), 2);
-}
-
-void CanvasView::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    dragTo(toPicture(event->position()), event->modifiers() & Qt::ShiftModifier);
-}
-
-void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    release();
-}
-
-void CanvasView::press(QPointF viewPoint, Qt::KeyboardModifiers mods, int clicks) {
-    setFocus(Qt::MouseFocusReason);
-    commitText();
+void CanvasGesture::press(QPointF p, Qt::KeyboardModifiers mods, int clicks) {
     // A press while a gesture still runs (its release went elsewhere) ends it first.
     if (drag_) release();
-    const QPointF p = toPicture(viewPoint);
     if (pressHandle(p)) return;
     if (model_.tool() == Tool::select || (mods & Qt::ControlModifier)) {
         pressSelect(p, mods, clicks);
@@ -63,17 +39,17 @@ void CanvasView::press(QPointF viewPoint, Qt::KeyboardModifiers mods, int clicks
     pressTool(p);
 }
 
-bool CanvasView::pressHandle(QPointF p) {
+bool CanvasGesture::pressHandle(QPointF p) {
     const std::optional<Annotation> mark = model_.selected();
     if (!mark || model_.selectedIDs().size() > 1) return false;
-    const QList<QPointF> points = G::handles(*mark, zoomFactor());
-    const double reach = 9 / zoomFactor();
+    const QList<QPointF> points = G::handles(*mark, view_.zoomFactor());
+    const double reach = 9 / view_.zoomFactor();
     for (int i = 0; i < points.size(); ++i) {
         if (distance(points[i], p) > reach) continue;
         model_.beginGesture(EditorModel::Gesture::resize);
         Drag d;
         d.id = mark->id;
-        if (mark->kind == Annotation::Kind::text || mark->kind == Annotation::Kind::step) {
+        if (traitsOf(mark->kind).scalesFont()) {
             d.kind = Kind::scale;
             d.start = mark->start;
             d.startDist = std::max(distance(points[i], mark->start), 1.0);
@@ -90,9 +66,9 @@ bool CanvasView::pressHandle(QPointF p) {
     return false;
 }
 
-bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) {
+bool CanvasGesture::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) {
     const bool shift = mods & Qt::ShiftModifier;
-    const std::optional<Annotation> h = hit(p);
+    const std::optional<Annotation> h = view_.hit(p);
     Drag d;
     if (!h) {
         if (!shift) model_.select(std::nullopt);
@@ -118,7 +94,7 @@ bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) 
     }
     model_.select(h->id);
     if (clicks == 2 && h->kind == Annotation::Kind::text) {
-        beginEditing(h->id);
+        view_.beginEditing(h->id);
         return true;
     }
     model_.beginGesture(EditorModel::Gesture::move);
@@ -131,15 +107,15 @@ bool CanvasView::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int clicks) 
     return true;
 }
 
-void CanvasView::pressTool(QPointF p) {
+void CanvasGesture::pressTool(QPointF p) {
     Drag d;
     switch (model_.tool()) {
     case Tool::text:
     case Tool::callout: {
-        const std::optional<Annotation> h = hit(p);
+        const std::optional<Annotation> h = view_.hit(p);
         if (h && h->kind == Annotation::Kind::text) {
             model_.select(h->id);
-            beginEditing(h->id);
+            view_.beginEditing(h->id);
         } else {
             addMark(p);
         }
@@ -171,7 +147,7 @@ void CanvasView::pressTool(QPointF p) {
             d.rect = QRectF(p, QSizeF(0, 0));
         }
         drag_ = d;
-        update();
+        view_.update();
         return;
     case Tool::editText: {
         if (!model_.textLines()) {
@@ -181,7 +157,7 @@ void CanvasView::pressTool(QPointF p) {
         }
         for (const EditorModel::TextLine& line : *model_.textLines()) {
             if (!line.rect.adjusted(-4, -4, 4, 4).contains(p)) continue;
-            beginEditing(model_.replaceText(line));
+            view_.beginEditing(model_.replaceText(line));
             return;
         }
         model_.tell(QStringLiteral("No text there"), QStringLiteral("text.magnifyingglass"), 1.4);
@@ -191,7 +167,7 @@ void CanvasView::pressTool(QPointF p) {
     }
 }
 
-void CanvasView::addMark(QPointF p) {
+void CanvasGesture::addMark(QPointF p) {
     const Tool tool = model_.tool();
     const std::optional<Annotation::Kind> kind = Tools::annotationKind(tool);
     if (!kind) return;
@@ -227,7 +203,7 @@ void CanvasView::addMark(QPointF p) {
     model_.select(mark.id);
 
     if (*kind == Annotation::Kind::text) {
-        beginEditing(mark.id);
+        view_.beginEditing(mark.id);
         return;
     }
     if (*kind == Annotation::Kind::step || *kind == Annotation::Kind::fill) return;
@@ -239,7 +215,7 @@ void CanvasView::addMark(QPointF p) {
     updateMark(mark.id);
 }
 
-void CanvasView::dragTo(QPointF p, bool shift) {
+void CanvasGesture::dragTo(QPointF p, bool shift) {
     if (!drag_) return;
     Drag& d = *drag_;
     switch (d.kind) {
@@ -247,7 +223,7 @@ void CanvasView::dragTo(QPointF p, bool shift) {
         const bool found = model_.dragMark(d.id, [p, shift](Annotation& a) {
             const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
             a.end = q;
-            if (a.kind == Annotation::Kind::pen || a.kind == Annotation::Kind::erase) a.points.append(q);
+            if (traitsOf(a.kind).freehand) a.points.append(q);
         });
         if (found) updateMark(d.id);
         return;
@@ -271,13 +247,13 @@ void CanvasView::dragTo(QPointF p, bool shift) {
         return;
     }
     case Kind::crop:
-        d.rect = G::spanned(d.start, p).intersected(canvas());
-        update();
+        d.rect = G::spanned(d.start, p).intersected(view_.canvas());
+        view_.update();
         return;
     case Kind::cut:
     case Kind::movePixels:
         d.last = p;
-        update();
+        view_.update();
         return;
     case Kind::marquee:
     case Kind::liftPixels: {
@@ -289,12 +265,11 @@ void CanvasView::dragTo(QPointF p, bool shift) {
     }
 }
 
-void CanvasView::release() {
+void CanvasGesture::release() {
     if (!drag_) return;
     const Drag d = *drag_;
     drag_.reset();
-    backdropSplit_ = -1;
-    backdrop_ = QImage();
+    finish();
     const int i = d.id.isNull() ? -1 : indexOf(d.id);
     switch (d.kind) {
     case Kind::create: {
@@ -311,7 +286,7 @@ void CanvasView::release() {
                 stamp.end = at + QPointF(s / 2, s / 2);
             });
             model_.endGesture();
-        } else if (a.kind != Annotation::Kind::pen && a.kind != Annotation::Kind::erase && length < 4) {
+        } else if (!traitsOf(a.kind).freehand && length < 4) {
             dropTinyMark(d.id);
         } else {
             model_.endGesture();
@@ -335,12 +310,12 @@ void CanvasView::release() {
             model_.select(std::nullopt);
             model_.setTool(Tool::select);
         }
-        update();
+        view_.update();
         break;
     case Kind::cut:
         if (model_.cutVertical()) model_.cutOut(d.start.x(), d.last.x());
         else model_.cutOut(d.start.y(), d.last.y());
-        update();
+        view_.update();
         break;
     case Kind::marquee: {
         QList<QUuid> ids;
@@ -348,18 +323,18 @@ void CanvasView::release() {
             for (const Annotation& a : model_.doc().annotations)
                 if (meets(G::bounds(a), d.rect)) ids.append(a.id);
         model_.selectMany(ids, d.adding);
-        update();
+        view_.update();
         break;
     }
     case Kind::liftPixels:
         if (d.rect.width() >= 3 && d.rect.height() >= 3) pendingLift_ = d.rect;
         else pendingLift_.reset();
-        update();
+        view_.update();
         break;
     case Kind::movePixels:
         model_.movePixels(d.rect, d.last - d.from);
         pendingLift_.reset();
-        update();
+        view_.update();
         break;
     }
 }
@@ -367,12 +342,11 @@ void CanvasView::release() {
 // Escape during a gesture: a mark being drawn goes away (as a tiny one would),
 // a move, resize or scale keeps where it got to, and the overlays of the other
 // gestures vanish without changing anything.
-void CanvasView::cancelDrag() {
+void CanvasGesture::cancel() {
     if (!drag_) return;
     const Drag d = *drag_;
     drag_.reset();
-    backdropSplit_ = -1;
-    backdrop_ = QImage();
+    finish();
     switch (d.kind) {
     case Kind::create:
         if (indexOf(d.id) >= 0) dropTinyMark(d.id);
@@ -383,14 +357,23 @@ void CanvasView::cancelDrag() {
     case Kind::scale: model_.endGesture(); break;
     default: break;
     }
-    update();
+    view_.update();
 }
 
 // The mark's own undo step is taken back only while it is the newest step
 // (so that Redo brings the mark back); when something else was recorded
 // meanwhile, for example a result of background work, the mark is removed on
 // its own and the history is left alone.
-void CanvasView::dropTinyMark(const QUuid& id) {
+void CanvasGesture::finish() { view_.forgetBackdrop(); }
+
+int CanvasGesture::indexOf(const QUuid& id) const {
+    const QList<Annotation>& marks = model_.doc().annotations;
+    for (int i = 0; i < marks.size(); ++i)
+        if (marks[i].id == id) return i;
+    return -1;
+}
+
+void CanvasGesture::dropTinyMark(const QUuid& id) {
     QUndoStack& history = model_.undo();
     const bool onTop = pressStep_ && history.index() == pressIndex_ && pressIndex_ > 0 &&
                        history.command(pressIndex_ - 1) == pressStep_;
@@ -404,7 +387,7 @@ void CanvasView::dropTinyMark(const QUuid& id) {
     model_.select(std::nullopt);
 }
 
-void CanvasView::updateMark(const QUuid& id) {
+void CanvasGesture::updateMark(const QUuid& id) {
     const int i = indexOf(id);
     QRectF area;
     if (i >= 0) {
@@ -414,30 +397,29 @@ void CanvasView::updateMark(const QUuid& id) {
         // Fills and lenses anywhere follow blurred areas and solid marks.
         const bool seenElsewhere =
             (a.kind == Annotation::Kind::blur || Renderer::isSolid(a)) &&
-            std::any_of(marks.begin(), marks.end(), [](const Annotation& m) {
-                return m.kind == Annotation::Kind::fill || m.kind == Annotation::Kind::magnify;
-            });
+            std::any_of(marks.begin(), marks.end(),
+                        [](const Annotation& m) { return traitsOf(m.kind).sees != MarkSees::nothing; });
         if (!reach || seenElsewhere) {
-            update();
-            lastMarkArea_ = QRectF(rect());
+            view_.update();
+            lastMarkArea_ = QRectF(view_.rect());
             return;
         }
         // The mark, its dashed outline and its handles.
-        area = toView(*reach).united(toView(G::bounds(a)).adjusted(-6, -6, 6, 6));
-        for (const QPointF& h : G::handles(a, zoomFactor())) {
-            const QPointF v = toView(h);
+        area = view_.toView(*reach).united(view_.toView(G::bounds(a)).adjusted(-6, -6, 6, 6));
+        for (const QPointF& h : G::handles(a, view_.zoomFactor())) {
+            const QPointF v = view_.toView(h);
             area = area.united(QRectF(v.x() - 8, v.y() - 8, 16, 16));
         }
         area = area.adjusted(-4, -4, 4, 4);
     }
     const QRectF dirty = area.united(lastMarkArea_);
-    if (!dirty.isEmpty()) update(dirty.toAlignedRect().intersected(rect()));
+    if (!dirty.isEmpty()) view_.update(dirty.toAlignedRect().intersected(view_.rect()));
     lastMarkArea_ = area;
 }
 
-void CanvasView::updateOverlay(const QRectF& before, const QRectF& after) {
-    const QRectF dirty = toView(before).united(toView(after)).adjusted(-4, -4, 4, 4);
-    update(dirty.toAlignedRect().intersected(rect()));
+void CanvasGesture::updateOverlay(const QRectF& before, const QRectF& after) {
+    const QRectF dirty = view_.toView(before).united(view_.toView(after)).adjusted(-4, -4, 4, 4);
+    view_.update(dirty.toAlignedRect().intersected(view_.rect()));
 }
 
 }  // namespace pictova
