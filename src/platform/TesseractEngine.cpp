@@ -439,17 +439,15 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, c
 namespace {
 
 // The regions of a picture: the page as it is, except its areas of light
-// text, and each of those areas from an inverted copy of its own.
+// text and its shapes with words, and each of those from a copy of its own.
 template <typename Region>
 std::vector<Region> regionsOf(const TextPolarity& page) {
     std::vector<Region> regions;
     if (page.grey().isNull()) return regions;
-    regions.push_back(Region{page.grey(), {}, QPoint(), [&page](QPointF p) { return !page.inLightTextArea(p); }});
-    for (const QRect& area : page.lightTextAreas()) {
-        regions.push_back(Region{page.inverted(area), {}, area.topLeft(), [area](QPointF p) {
-                                     return p.x() >= area.left() && p.y() >= area.top() &&
-                                            p.x() < area.left() + area.width() && p.y() < area.top() + area.height();
-                                 }});
+    regions.push_back(Region{page.grey(), {}, QPoint(), [&page](QPointF p) { return page.ownerOf(p) < 0; }});
+    const QList<QRect>& areas = page.lightTextAreas();
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        regions.push_back(Region{page.areaPicture(i), {}, areas[i].topLeft(), [&page, i](QPointF p) { return page.ownerOf(p) == i; }});
     }
     for (Region& region : regions) {
         region.stretched = TextContrast::stretchedLocally(region.grey);
