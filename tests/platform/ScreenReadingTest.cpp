@@ -207,6 +207,35 @@ private Q_SLOTS:
         QVERIFY2(texts.count(QStringLiteral("Copy")) == 2, qPrintable(texts.join(QLatin1String(" | "))));
     }
 
+    // A small l or a capital I that the recogniser first reads as a bar
+    // ("|.moreau@", "| was") comes out as a letter.
+    void noBarsAmongLetters_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Noto Sans, dark") << "Noto Sans" << 14 << true << "You can reach me at l.moreau@acme.io or on +44 7700 900753.";
+        QTest::newRow("Liberation Sans, light") << "Liberation Sans" << 12 << false << "l.haddad@acme.io";
+        QTest::newRow("Inter, light") << "Inter" << 13 << false << "Hello, I was charged twice for order 390117 on 2026-07-26.";
+    }
+    void noBarsAmongLetters() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(QString, said);
+        const QFont font = fontOf(family, px);
+        QImage picture = page(int(QFontMetricsF(font).horizontalAdvance(said)) + 60, 60, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        text(p, said, QPointF(24, 20), font, inkOf(dark));
+        p.end();
+
+        const QString read = textsOf(OCR::read(picture, false)).join(QLatin1Char(' '));
+        QVERIFY2(!read.contains(QLatin1Char('|')), qPrintable(read));
+        // The text as drawn, with l and I taken as one: some fonts draw them alike.
+        QCOMPARE(QString(read).replace(QLatin1Char('I'), QLatin1Char('l')), QString(said).replace(QLatin1Char('I'), QLatin1Char('l')));
+    }
+
     // A log viewer's rows: a time stamp and a long key=value line in a
     // monospace font. Layout analysis finds the stamp and the rest as two
     // stretches that overlap; each word is still read once.
