@@ -48,10 +48,10 @@ void invert(QImage& grey) {
 // Small filled shapes that carry their own text: chips, badges and chat
 // bubbles, too small for the blocks to judge. Such a shape is one connected
 // run of pixels clearly darker than the paper, at least one and a half times
-// as wide as high and a line or more high, that fills most of its box, with letters of a far
-// other grey in it: light holes (white words on a coloured pill), or, where a
-// dark page was turned over, darker marks (its light words on a pill lighter
-// than that page).
+// as wide as high and a line or more high, that fills most of its box, with
+// letters of a far other grey in it: light holes (white words on a coloured
+// pill), or, where a dark page was turned over, darker marks (its light
+// words on a pill lighter than that page).
 struct Shape {
     QRect box;
     int fill = 0;         // its mean grey
