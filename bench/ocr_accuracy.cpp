@@ -24,7 +24,8 @@
 // OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
 // i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
 // only that half (a quick look while working); OCR_BENCH_MISREADS=1 lists what
-// was misread, OCR_BENCH_SAVE=folder writes the screens there.
+// was misread and the private items missed, OCR_BENCH_SAVE=folder writes the
+// screens there.
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
@@ -210,6 +211,10 @@ int doubledWords(const std::vector<ReadWord>& words) {
     return doubled;
 }
 
+// The private items that OCR::read misses, for OCR_BENCH_MISREADS.
+QStringList missedPrivate;
+bool recordMisses = false;
+
 void countPrivate(const QString& truth, const QString& read, Private& a, Private& b) {
     const QList<Redactor::Match> read_ = Redactor::matches(read);
     for (const Redactor::Match& m : Redactor::matches(truth)) {
@@ -219,6 +224,9 @@ void countPrivate(const QString& truth, const QString& read, Private& a, Private
         const bool found = std::any_of(read_.begin(), read_.end(), [&](const Redactor::Match& r) {
             return r.category == m.category && bare(read.mid(r.start, r.length)) == bare(text);
         });
+        if (!found && recordMisses && missedPrivate.size() < 400) {
+            missedPrivate << QStringLiteral("  %1: [%2] in [%3]").arg(Redactor::rawValue(m.category), text, read);
+        }
         ++a.reachable;
         ++b.reachable;
         a.found += found;
@@ -363,7 +371,9 @@ void BM_OurReading(benchmark::State& state) {
         for (const Screen& s : theSet().screens) words.push_back(wordsOf(OCR::read(s.picture, false)));
         ours.seconds = double(timer.nsecsElapsed()) / 1e9;
         ours.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        recordMisses = true;
         for (size_t i = 0; i < words.size(); ++i) score(theSet().screens[i], theSet().tuning[i], words[i], ours);
+        recordMisses = false;
     }
 }
 
@@ -418,6 +428,8 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsSet("OCR_BENCH_MISREADS")) {
         for (const QString& m : ours.misreads) std::printf("%s\n", qPrintable(m));
+        std::printf("private items missed:\n");
+        for (const QString& m : missedPrivate) std::printf("%s\n", qPrintable(m));
     }
     benchmark::Shutdown();
     return 0;

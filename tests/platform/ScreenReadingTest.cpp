@@ -114,26 +114,33 @@ private Q_SLOTS:
     }
 
     // Status chips: light words on small coloured pills, too small for the
-    // page's blocks to judge, beside dark text on the page. Both are read.
+    // page's blocks to judge, beside text on the page. Both are read, also on
+    // a dark page (where the pill is lighter than the page) and on short,
+    // rounder chips.
     void wordsOnChips_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QColor>("fill");
-        QTest::newRow("Inter, green") << "Inter" << "Refunded" << QColor(46, 125, 50);
-        QTest::newRow("DejaVu Sans, red") << "DejaVu Sans" << "High priority" << QColor(198, 40, 40);
-        QTest::newRow("Liberation Sans, blue") << "Liberation Sans" << "Customer" << QColor(30, 136, 229);
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Inter, green") << "Inter" << "Refunded" << QColor(46, 125, 50) << false;
+        QTest::newRow("DejaVu Sans, red") << "DejaVu Sans" << "High priority" << QColor(198, 40, 40) << false;
+        QTest::newRow("Liberation Sans, blue") << "Liberation Sans" << "Customer" << QColor(30, 136, 229) << false;
+        QTest::newRow("Inter, orange, short") << "Inter" << "VIP" << QColor(245, 124, 0) << false;
+        QTest::newRow("Noto Sans, red, dark page") << "Noto Sans" << "Failed" << QColor(198, 40, 40) << true;
+        QTest::newRow("Noto Sans, orange, dark page") << "Noto Sans" << "Pending" << QColor(245, 124, 0) << true;
     }
     void wordsOnChips() {
         QFETCH(QString, family);
         QFETCH(QString, word);
         QFETCH(QColor, fill);
-        QImage picture = page(520, 90, false);
+        QFETCH(bool, dark);
+        QImage picture = page(520, 90, dark);
         QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const QFont font = fontOf(family, 13);
         const QFontMetricsF m(font);
         const QString label = QStringLiteral("Order 613323 status");
-        text(p, label, QPointF(24, 36), font, inkOf(false));
+        text(p, label, QPointF(24, 36), font, inkOf(dark));
         const QRectF pill(240, 36 - m.height() * 0.25, m.horizontalAdvance(word) + m.height(), m.height() * 1.5);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
@@ -144,6 +151,89 @@ private Q_SLOTS:
         const QStringList texts = textsOf(OCR::read(picture, false));
         QVERIFY2(texts.contains(label), qPrintable(texts.join(QLatin1String(" | "))));
         QVERIFY2(texts.contains(word), qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
+    // A table's status column: dark chips in rows close together, so that the
+    // page's blocks of light text cut through them. Each chip is read whole.
+    void chipsInAColumn() {
+        QImage picture = page(360, 150, false);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont font = fontOf(QStringLiteral("Liberation Sans"), 12);
+        const QFontMetricsF m(font);
+        const QString word = QStringLiteral("Refunded");
+        for (int row = 0; row < 4; ++row) {
+            const double y = 17 + 25 * row;
+            text(p, QStringLiteral("%1.%2").arg(4595 + 37 * row).arg(10 + row), QPointF(24, y), font, inkOf(false));
+            const QRectF pill(160, y - m.height() * 0.3, m.horizontalAdvance(word) + m.height(), m.height() * 1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(69, 90, 100));
+            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            text(p, word, QPointF(pill.left() + m.height() / 2, y), font, Qt::white);
+        }
+        p.end();
+
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        QCOMPARE(texts.count(word), 4);
+    }
+
+    // A password list's rows: a password as bullets and a small "Copy" on a
+    // pill barely darker than the page. At this size the word's letters
+    // touch; it is still read.
+    void smallWordWithTouchingLetters_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Inter") << "Inter";
+        QTest::newRow("Liberation Sans") << "Liberation Sans";
+    }
+    void smallWordWithTouchingLetters() {
+        QFETCH(QString, family);
+        QImage picture = page(420, 140, false);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont font = fontOf(family, 12), body = fontOf(family, 13);
+        const QFontMetricsF m(font);
+        for (int row = 0; row < 2; ++row) {
+            const double y = 20 + 62 * row;
+            text(p, QString(12 - row, QChar(0x2022)), QPointF(24, y + 10), body, inkOf(false));
+            const QRectF pill(224, y + 6, m.horizontalAdvance(QStringLiteral("Copy")) + m.height(), m.height() * 1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(243, 244, 246));
+            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            text(p, QStringLiteral("Copy"), QPointF(pill.left() + m.height() / 2, pill.top() + m.height() * 0.25), font, inkOf(false));
+        }
+        p.end();
+
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        QVERIFY2(texts.count(QStringLiteral("Copy")) == 2, qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
+    // A small l or a capital I that the recogniser first reads as a bar
+    // ("|.moreau@", "| was") comes out as a letter.
+    void noBarsAmongLetters_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Noto Sans, dark") << "Noto Sans" << 14 << true << "You can reach me at l.moreau@acme.io or on +44 7700 900753.";
+        QTest::newRow("Liberation Sans, light") << "Liberation Sans" << 12 << false << "l.haddad@acme.io";
+        QTest::newRow("Inter, light") << "Inter" << 13 << false << "Hello, I was charged twice for order 390117 on 2026-07-26.";
+    }
+    void noBarsAmongLetters() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(QString, said);
+        const QFont font = fontOf(family, px);
+        QImage picture = page(int(QFontMetricsF(font).horizontalAdvance(said)) + 60, 60, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        text(p, said, QPointF(24, 20), font, inkOf(dark));
+        p.end();
+
+        const QString read = textsOf(OCR::read(picture, false)).join(QLatin1Char(' '));
+        QVERIFY2(!read.contains(QLatin1Char('|')), qPrintable(read));
+        // The text as drawn, with l and I taken as one: some fonts draw them alike.
+        QCOMPARE(QString(read).replace(QLatin1Char('I'), QLatin1Char('l')), QString(said).replace(QLatin1Char('I'), QLatin1Char('l')));
     }
 
     // A log viewer's rows: a time stamp and a long key=value line in a

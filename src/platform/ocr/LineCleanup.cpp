@@ -26,6 +26,28 @@ int widestGap(const QImage& stretched, QPoint offset, const QRectF& span) {
     return widest;
 }
 
+// Whether the ink between x = from and x = to is one low flat stroke under
+// the line's letters, in every column: an underscore that the recogniser
+// took for a space ("latency_ms" read as "latency ms").
+bool underscoreBetween(const QImage& stretched, QPoint offset, const QRectF& line, double from, double to) {
+    const int top = std::max(0, int(std::floor(line.top())) - offset.y());
+    const int bottom = std::min(stretched.height() - 1, int(std::ceil(line.bottom())) - offset.y());
+    const int x0 = std::max(0, int(std::ceil(from)) - offset.x());
+    const int x1 = std::min(stretched.width() - 1, int(std::ceil(to)) - 1 - offset.x());
+    if (x1 - x0 < 1 || bottom <= top) return false;
+    const double low = top + 0.7 * (bottom - top);
+    for (int x = x0; x <= x1; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom; ++y) {
+            if (stretched.constScanLine(y)[x] >= 128) continue;
+            if (y < low) return false;
+            ink = true;
+        }
+        if (!ink) return false;
+    }
+    return true;
+}
+
 QRectF between(const QRectF& line, double from, double to) {
     return QRectF(from, line.top(), std::max(0.0, to - from), line.height());
 }
@@ -80,7 +102,7 @@ void dropBorders(OCR::Line& line) {
 // The recogniser sometimes reads a space inside a word where two letters
 // stand a little apart ("aY 6d" in a key). A space needs a gap in the ink of
 // a good part of a letter's width; where the gap is narrower, the words are
-// one.
+// one, and where an underscore fills it, one with the underscore.
 void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.words.size() < 2 || line.box.isEmpty()) return;
     const double needed = std::max(1.5, 0.15 * line.box.height());
@@ -97,6 +119,19 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
         if (widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1)) >=
             (marks ? besideMarks : needed)) {
+            continue;
+        }
+        const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
+        if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
+            // The space stands for the underscore drawn there (unless one
+            // beside it was read already).
+            line.text[space] = QLatin1Char('_');
+            const auto next = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start > space; });
+            line.glyphs.insert(next, OCR::Glyph{space, 1, QRectF(before.box.right(), line.box.top(), after.box.left() - before.box.right(), line.box.height())});
+            before.length += 1 + after.length;
+            before.box = before.box.united(after.box);
+            before.confidence = std::min(before.confidence, after.confidence);
+            line.words.removeAt(i);
             continue;
         }
         line.text.remove(space, 1);

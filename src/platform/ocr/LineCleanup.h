@@ -17,7 +17,8 @@ namespace pictova::LineCleanup {
 // field or cell read as "|" or "l".
 void dropBorders(OCR::Line& line);
 
-// Joins two words whose gap in the ink is too narrow for a space.
+// Joins two words whose gap in the ink is too narrow for a space; where the
+// ink between them is an underscore, with the underscore.
 void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Parts a word where the ink shows a gap far wider than between its letters.

@@ -61,6 +61,21 @@ void keepRecognitionOnThisThread() {
     if (set) set(0);
 }
 
+// Screen text has hardly any vertical bars among letters, but the recogniser
+// reads a small l or a capital I as one now and then ("|.moreau@", "| was").
+// Where its own next choices for the mark hold one of these two letters, the
+// first of them is taken.
+QString letterForBar(const tesseract::ResultIterator& symbol) {
+    tesseract::ChoiceIterator choice(symbol);
+    do {
+        const char* text = choice.GetUTF8Text();
+        if (!text) continue;
+        const QString alternative = QString::fromUtf8(text);
+        if (alternative == QLatin1String("l") || alternative == QLatin1String("I")) return alternative;
+    } while (choice.Next());
+    return QStringLiteral("|");
+}
+
 double unitConfidence(float percent) { return qBound(0.0, double(percent) / 100.0, 1.0); }
 
 // Tesseract may run one line across columns or join labels far apart on one
@@ -359,11 +374,15 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
     return rects;
 }
 
-QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, double scale) {
+QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, double scale, bool withChoices) {
     QList<OCR::Line> lines;
     api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     setImage(grey);
+    // The recogniser's next choices cost a quarter more time: they are kept
+    // only when a line is read again for them.
+    api_->SetVariable("lstm_choice_mode", withChoices ? "2" : "0");
     if (api_->Recognize(nullptr) != 0) return lines;
+    bool bar = false;
     std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
     if (!it || it->Empty(tesseract::RIL_SYMBOL)) return lines;
     int l = 0, t = 0, r = 0, b = 0;
@@ -389,8 +408,12 @@ QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, d
             word.confidence = unitConfidence(it->Confidence(tesseract::RIL_WORD));
             words.push_back(word);
         }
-        const QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        QString symbol = takeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol.isEmpty()) continue;
+        if (symbol == QLatin1String("|")) {
+            if (!withChoices) bar = true;
+            else symbol = letterForBar(*it);
+        }
         RawWord& word = words.back();
         OCR::Glyph glyph;
         glyph.start = word.text.size();
@@ -400,6 +423,8 @@ QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, d
         word.glyphs.append(glyph);
     } while (it->Next(tesseract::RIL_SYMBOL));
     closeLine();
+    // A bar was read: again, with the choices that may hold the letter it is.
+    if (bar) return readLine(grey, origin, scale, true);
     return lines;
 }
 
@@ -439,17 +464,15 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, c
 namespace {
 
 // The regions of a picture: the page as it is, except its areas of light
-// text, and each of those areas from an inverted copy of its own.
+// text and its shapes with words, and each of those from a copy of its own.
 template <typename Region>
 std::vector<Region> regionsOf(const TextPolarity& page) {
     std::vector<Region> regions;
     if (page.grey().isNull()) return regions;
-    regions.push_back(Region{page.grey(), {}, QPoint(), [&page](QPointF p) { return !page.inLightTextArea(p); }});
-    for (const QRect& area : page.lightTextAreas()) {
-        regions.push_back(Region{page.inverted(area), {}, area.topLeft(), [area](QPointF p) {
-                                     return p.x() >= area.left() && p.y() >= area.top() &&
-                                            p.x() < area.left() + area.width() && p.y() < area.top() + area.height();
-                                 }});
+    regions.push_back(Region{page.grey(), {}, QPoint(), [&page](QPointF p) { return page.ownerOf(p) < 0; }});
+    const QList<QRect>& areas = page.lightTextAreas();
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        regions.push_back(Region{page.areaPicture(i), {}, areas[i].topLeft(), [&page, i](QPointF p) { return page.ownerOf(p) == i; }});
     }
     for (Region& region : regions) {
         region.stretched = TextContrast::stretchedLocally(region.grey);

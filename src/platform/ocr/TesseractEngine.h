@@ -67,8 +67,9 @@ private:
     // ink that it left out, there.
     QList<QRectF> analyse(const Region& region, QList<QRectF>* recovered);
     // Reads one line picture whose pixel (x, y) lies at origin + (x, y) / scale
-    // in the whole picture.
-    QList<OCR::Line> readLine(const QImage& grey, QPointF origin, double scale);
+    // in the whole picture. withChoices: with the recogniser's next choices
+    // for each character, which settle a bar read among letters.
+    QList<OCR::Line> readLine(const QImage& grey, QPointF origin, double scale, bool withChoices = false);
     static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                       double lineConfidence);
 

@@ -174,17 +174,20 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     std::vector<bool> seen(size_t(W) * size_t(H), false);
     std::vector<QPoint> stack;
     QList<QRect> marks;
+    QList<bool> glued;  // per mark: letters in one piece
     for (int y0 = 0; y0 < H; ++y0) {
         const uchar* row = stretched.constScanLine(y0);
         for (int x0 = 0; x0 < W; ++x0) {
             if (row[x0] >= 128 || seen[size_t(y0) * size_t(W) + size_t(x0)]) continue;
             // One connected mark of ink (eight neighbours).
             int left = x0, right = x0, top = y0, bottom = y0;
+            qint64 ink = 0;
             stack.assign(1, QPoint(x0, y0));
             seen[size_t(y0) * size_t(W) + size_t(x0)] = true;
             while (!stack.empty()) {
                 const QPoint p = stack.back();
                 stack.pop_back();
+                ++ink;
                 left = std::min(left, p.x()), right = std::max(right, p.x());
                 top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
                 for (int dy = -1; dy <= 1; ++dy) {
@@ -207,14 +210,22 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             const bool covered = std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
                 return k.adjusted(-2, -2, 2, 2).contains(middle);
             });
-            if (!covered) marks.append(mark);
+            if (!covered) {
+                marks.append(mark);
+                // Small letters often touch: a word in one piece is at least
+                // twice as wide as high, and far from filling its box as a bar does.
+                glued.append(mark.width() >= 2 * mark.height() && ink * 2 <= qint64(mark.width()) * mark.height());
+            }
         }
     }
     // Marks into lines, left to right.
-    std::stable_sort(marks.begin(), marks.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::vector<qsizetype> order(size_t(marks.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return marks[a].left() < marks[b].left(); });
     QList<QRect> joined;
     QList<int> counts;
-    for (const QRect& m : std::as_const(marks)) {
+    for (const qsizetype k : order) {
+        const QRect& m = marks[k];
         bool placed = false;
         for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
             const double h = std::max(joined[i].height(), m.height());
@@ -227,7 +238,7 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         }
         if (!placed) {
             joined.append(m);
-            counts.append(1);
+            counts.append(glued[k] ? 2 : 1);
         }
     }
     for (qsizetype i = 0; i < joined.size(); ++i) {

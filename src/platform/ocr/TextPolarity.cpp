@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace pictova {
 
@@ -10,6 +11,9 @@ namespace {
 
 // A pixel this far from the paper's grey is ink.
 constexpr int kInkContrast = 48;
+// A pixel of a shape's rim (between the shape and the page) this much
+// lighter than the shape belongs to the page around it.
+constexpr int kRim = 16;
 // Paper is judged on a coarse histogram of grey levels (8 levels a bin).
 constexpr int kBinShift = 3;
 constexpr int kBins = 256 >> kBinShift;
@@ -41,13 +45,21 @@ void invert(QImage& grey) {
     }
 }
 
-// Small filled shapes that carry light text on the page: chips, badges and
-// chat bubbles, too small for the blocks to judge. Such a shape is one
-// connected run of pixels clearly darker than the paper, at least twice as
-// wide as high and a line or more high, that fills most of its box, with
-// light holes (its letters) in it.
-QList<QRect> shapesWithLightText(const QImage& grey, int paper) {
-    QList<QRect> shapes;
+// Small filled shapes that carry their own text: chips, badges and chat
+// bubbles, too small for the blocks to judge. Such a shape is one connected
+// run of pixels clearly darker than the paper, at least one and a half times
+// as wide as high and a line or more high, that fills most of its box, with
+// letters of a far other grey in it: light holes (white words on a coloured
+// pill), or, where a dark page was turned over, darker marks (its light
+// words on a pill lighter than that page).
+struct Shape {
+    QRect box;
+    int fill = 0;         // its mean grey
+    bool lightLetters = true;
+};
+
+QList<Shape> shapesWithLetters(const QImage& grey, int paper) {
+    QList<Shape> shapes;
     const int W = grey.width(), H = grey.height();
     const int dark = paper - kInkContrast;
     if (dark <= 0) return shapes;
@@ -79,19 +91,25 @@ QList<QRect> shapesWithLightText(const QImage& grey, int paper) {
             }
             const int w = right - left + 1, h = bottom - top + 1;
             // Letters, even bold ones touching each other, fill far less of
-            // their box and are not twice as wide as high in one piece.
-            if (h < 16 || h > 64 || w < 2 * h) continue;
+            // their box; round avatars and badges are not wide enough.
+            if (h < 16 || h > 64 || 2 * w < 3 * h) continue;
             const qint64 box = qint64(w) * h;
-            if (count * 5 < box * 3 || count * 20 > box * 19) continue;
-            // Light holes: pixels of the box far lighter than the shape.
+            // Letters of the box far lighter or far darker than the shape.
             const int fill = int(sum / count);
-            qint64 holes = 0;
+            qint64 lighter = 0, darker = 0;
             for (int y = top + 1; y < bottom; ++y) {
                 const uchar* row = grey.constScanLine(y);
-                for (int x = left + 1; x < right; ++x) holes += row[x] > fill + kInkContrast && row[x] > dark;
+                for (int x = left + 1; x < right; ++x) {
+                    lighter += row[x] > fill + kInkContrast && row[x] > dark;
+                    darker += row[x] < fill - kInkContrast;
+                }
             }
-            // Inside its rounded ends, which would read as marks.
-            if (holes * 20 >= box) shapes.append(QRect(left + h / 4, top + h / 10, w - h / 2, h - 2 * (h / 10)));
+            // Without its dark letters (counted in it, as they touch it) the
+            // shape fills most of its box, but not all: a shape, not a bar.
+            const qint64 filled = count - darker;
+            if (filled * 5 < box * 3 || filled * 20 > box * 19) continue;
+            const bool light = lighter >= darker;
+            if (std::max(lighter, darker) * 20 >= box) shapes.append(Shape{QRect(left, top, w, h), fill, light});
         }
     }
     return shapes;
@@ -179,39 +197,82 @@ TextPolarity::TextPolarity(const QImage& picture) {
                 for (int c = bx; c <= bx1; ++c) taken[size_t(r) * size_t(columns) + size_t(c)] = true;
             }
             if (bx1 - bx + 1 >= 2 && by1 - by + 1 >= 2) {
-                areas_.append(QRect(bx * kBlock, by * kBlock, (bx1 - bx + 1) * kBlock, (by1 - by + 1) * kBlock)
-                                  .intersected(grey_.rect()));
+                areas_.append(Area{QRect(bx * kBlock, by * kBlock, (bx1 - bx + 1) * kBlock, (by1 - by + 1) * kBlock)
+                                       .intersected(grey_.rect())});
             }
         }
     }
     const int paperBin = int(std::max_element(page.begin(), page.end()) - page.begin());
     const int paper = darkPage ? 255 - ((paperBin << kBinShift) + 4) : (paperBin << kBinShift) + 4;
-    for (const QRect& shape : shapesWithLightText(grey_, paper)) {
-        if (!std::any_of(areas_.begin(), areas_.end(), [&](const QRect& a) { return a.intersects(shape); })) areas_.append(shape);
+    // A shape is read whole, also where the blocks' areas cut through it.
+    for (const Shape& shape : shapesWithLetters(grey_, paper)) {
+        areas_.append(Area{shape.box, shape.lightLetters, shape.fill});
     }
     // Each area costs a reading of its own: a busy picture (a photograph, a
     // pattern) keeps only its largest areas, the rest is read as it is.
     if (areas_.size() > kMaxAreas) {
-        auto size = [](const QRect& r) { return qint64(r.width()) * r.height(); };
-        std::stable_sort(areas_.begin(), areas_.end(), [&](const QRect& a, const QRect& b) { return size(a) > size(b); });
+        auto size = [](const Area& a) { return qint64(a.rect.width()) * a.rect.height(); };
+        std::stable_sort(areas_.begin(), areas_.end(), [&](const Area& a, const Area& b) { return size(a) > size(b); });
         areas_.resize(kMaxAreas);
-        std::sort(areas_.begin(), areas_.end(), [](const QRect& a, const QRect& b) {
-            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        std::sort(areas_.begin(), areas_.end(), [](const Area& a, const Area& b) {
+            return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
         });
     }
+    for (const Area& area : std::as_const(areas_)) rects_.append(area.rect);
 }
 
-QImage TextPolarity::inverted(const QRect& area) const {
-    QImage copy = grey_.copy(area);
-    invert(copy);
+QImage TextPolarity::areaPicture(qsizetype index) const {
+    if (index < 0 || index >= areas_.size()) return {};
+    const Area& area = areas_[index];
+    QImage copy = grey_.copy(area.rect);
+    if (copy.isNull()) return copy;
+    if (area.fill >= 0) {
+        // The page around a shape (beyond its rounded ends and corners) takes
+        // the shape's grey, so that only its letters stand out; so does the
+        // blurred rim between them, lighter than the shape, which would read
+        // as brackets. Its letters, inside the shape, are not reached.
+        const int W = copy.width(), H = copy.height();
+        std::vector<bool> outside(size_t(W) * size_t(H), false);
+        std::vector<QPoint> stack;
+        auto visit = [&](int x, int y) {
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            if (outside[i] || copy.constScanLine(y)[x] <= area.fill + kRim) return;
+            outside[i] = true;
+            stack.emplace_back(x, y);
+        };
+        for (int x = 0; x < W; ++x) visit(x, 0), visit(x, H - 1);
+        for (int y = 0; y < H; ++y) visit(0, y), visit(W - 1, y);
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            if (p.x() > 0) visit(p.x() - 1, p.y());
+            if (p.x() + 1 < W) visit(p.x() + 1, p.y());
+            if (p.y() > 0) visit(p.x(), p.y() - 1);
+            if (p.y() + 1 < H) visit(p.x(), p.y() + 1);
+        }
+        for (int y = 0; y < H; ++y) {
+            uchar* row = copy.scanLine(y);
+            for (int x = 0; x < W; ++x) {
+                if (outside[size_t(y) * size_t(W) + size_t(x)]) row[x] = uchar(area.fill);
+            }
+        }
+    }
+    if (area.lightText) invert(copy);
     return copy;
 }
 
-bool TextPolarity::inLightTextArea(QPointF point) const {
-    return std::any_of(areas_.begin(), areas_.end(), [&](const QRect& area) {
-        return point.x() >= area.left() && point.y() >= area.top() && point.x() < area.left() + area.width() &&
-               point.y() < area.top() + area.height();
-    });
+qsizetype TextPolarity::ownerOf(QPointF point) const {
+    qsizetype owner = -1;
+    qint64 smallest = 0;
+    for (qsizetype i = 0; i < rects_.size(); ++i) {
+        const QRect& r = rects_[i];
+        if (point.x() < r.left() || point.y() < r.top() || point.x() >= r.left() + r.width() || point.y() >= r.top() + r.height()) {
+            continue;
+        }
+        const qint64 size = qint64(r.width()) * r.height();
+        if (owner < 0 || size < smallest) owner = i, smallest = size;
+    }
+    return owner;
 }
 
 }  // namespace pictova

@@ -24,17 +24,27 @@ public:
 
     // 8-bit grey levels: dark text on light paper for most of the page.
     const QImage& grey() const { return grey_; }
-    // A part of it, inverted: dark text on light paper in a light-text area.
-    QImage inverted(const QRect& area) const;
-    // Rectangles, in pixels, that together cover the light-text areas; each
-    // at least two blocks wide and high.
-    const QList<QRect>& lightTextAreas() const { return areas_; }
-    // Whether the point lies in one of the light-text areas.
-    bool inLightTextArea(QPointF point) const;
+    // The areas read on their own, in pixels: rectangles of blocks that
+    // together cover the light-text areas (each at least two blocks wide and
+    // high), and small filled shapes with words of their own (chips, badges,
+    // bubbles), whole.
+    const QList<QRect>& lightTextAreas() const { return rects_; }
+    // The picture of area `index` with dark text on light paper: a light-text
+    // area inverted; a shape with the page around it in the shape's grey.
+    QImage areaPicture(qsizetype index) const;
+    // The area whose text lies at the point: where areas overlap (a chip that
+    // the blocks' areas cut through), the smallest; -1 for none.
+    qsizetype ownerOf(QPointF point) const;
 
 private:
+    struct Area {
+        QRect rect;
+        bool lightText = true;
+        int fill = -1;  // a shape's grey; -1 for blocks
+    };
     QImage grey_;
-    QList<QRect> areas_;
+    QList<Area> areas_;
+    QList<QRect> rects_;
 };
 
 }  // namespace pictova

@@ -1,0 +1,78 @@
+// Mending what the recogniser makes of one line by the ink of the line.
+
+#include "platform/LineCleanup.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+// A line read as two words, "latency" and "ms=415", with one space between,
+// over a stretched picture (dark ink on white) where `between` is drawn in
+// the gap: two blocks of letter ink, 20 pixels high, 8 pixels apart.
+struct Fixture {
+    QImage stretched;
+    OCR::Line line;
+};
+
+Fixture twoWords(const QString& between) {
+    Fixture f;
+    f.stretched = QImage(200, 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    p.fillRect(QRect(10, 10, 70, 16), Qt::black);   // the letters of "latency", down to the baseline
+    p.fillRect(QRect(88, 10, 60, 16), Qt::black);   // and of "ms=415"
+    if (between == QLatin1String("underscore")) p.fillRect(QRect(78, 28, 12, 2), Qt::black);  // low, below the baseline
+    if (between == QLatin1String("hyphen")) p.fillRect(QRect(78, 18, 12, 2), Qt::black);      // at the middle
+    p.end();
+    const QString first = QStringLiteral("latency"), second = QStringLiteral("ms=415");
+    f.line.text = first + QLatin1Char(' ') + second;
+    f.line.box = QRectF(10, 10, 138, 20);
+    f.line.words = {OCR::Word{0, first.size(), QRectF(10, 10, 70, 20), 0.9},
+                    OCR::Word{first.size() + 1, second.size(), QRectF(88, 10, 60, 20), 0.9}};
+    for (qsizetype i = 0; i < f.line.text.size(); ++i) {
+        if (f.line.text.at(i) == QLatin1Char(' ')) continue;
+        const double x = i < first.size() ? 10 + 10 * i : 88 + 10 * (i - first.size() - 1);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 10, 10, 20)});
+    }
+    return f;
+}
+
+}  // namespace
+
+class LineCleanupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A space read where the ink has no gap for one: the words are one, and
+    // where the ink between them is a low flat stroke, that is an underscore.
+    void joinSplitWords_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an underscore") << "underscore" << "latency_ms=415";
+        QTest::newRow("a stroke at the middle") << "hyphen" << "latencyms=415";
+        QTest::newRow("a real space") << "nothing" << "latency ms=415";
+    }
+    void joinSplitWords() {
+        QFETCH(QString, between);
+        QFETCH(QString, expected);
+        Fixture f = twoWords(between);
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        // Words and glyphs still point into the text.
+        for (const OCR::Word& w : std::as_const(f.line.words)) {
+            QVERIFY(w.start >= 0 && w.start + w.length <= f.line.text.size());
+            QVERIFY(!f.line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        }
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        QCOMPARE(f.line.words.last().start + f.line.words.last().length, f.line.text.size());
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+        // The underscore has its glyph, where it was drawn.
+        if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
+    }
+};
+
+QTEST_MAIN(LineCleanupTest)
+#include "LineCleanupTest.moc"
