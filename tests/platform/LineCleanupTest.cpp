@@ -1,6 +1,6 @@
 // Mending what the recogniser makes of one line by the ink of the line.
 
-#include "platform/LineCleanup.h"
+#include "platform/ocr/LineCleanup.h"
 
 #include <QPainter>
 #include <QtTest>
