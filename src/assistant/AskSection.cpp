@@ -73,7 +73,7 @@ QString AskSection::withExample(const QString& request, const QString& example) 
     return request + QStringLiteral(", ") + example.toLower();
 }
 
-QString AskSection::resultText(const EditorModel::AskResult& result) {
+QString AskSection::resultText(const AssistantRequests::AskResult& result) {
     if (result.added == 0)
         return QStringLiteral("Nothing in the picture matched. Try the words as they appear, in quotes.");
     QString text = QStringLiteral("Added ") + QString::number(result.added) + QStringLiteral(" mark");
@@ -108,7 +108,7 @@ void AskSection::run() {
     result_.reset();
     sync();
     QPointer<AskSection> self(this);
-    model_->ask(request, [self](EditorModel::AskResult answer) {
+    model_->requests().ask(request, [self](AssistantRequests::AskResult answer) {
         // The section may have closed meanwhile; the marks are in any case.
         if (!self) return;
         self->working_ = false;

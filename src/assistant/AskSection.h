@@ -8,6 +8,7 @@
 // the marks still land in the document as one undo step; only the message
 // and the busy indicator go with the section.
 
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
     // The request after pressing the chip of `example`.
     static QString withExample(const QString& request, const QString& example);
     // The message about a finished request.
-    static QString resultText(const EditorModel::AskResult& result);
+    static QString resultText(const AssistantRequests::AskResult& result);
     // The request as it is run: spaces and tabs trimmed from both ends (line
     // breaks stay).
     static QString trimmedRequest(const QString& request);

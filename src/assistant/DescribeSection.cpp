@@ -1,6 +1,7 @@
 #include "assistant/DescribeSection.h"
 
 #include "assistant/PanelLook.h"
+#include "editing/AssistantRequests.h"
 #include "editing/Clipboard.h"
 
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ void DescribeSection::describe() {
     working_ = true;
     sync();
     QPointer<DescribeSection> self(this);
-    model_->describe([self](EditorModel::Description answer) {
+    model_->requests().describe([self](AssistantRequests::Description answer) {
         // The section may have closed meanwhile; the description is stored in any case.
         if (!self) return;
         self->usedAI_ = answer.usedAI;

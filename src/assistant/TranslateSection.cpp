@@ -1,6 +1,7 @@
 #include "assistant/TranslateSection.h"
 
 #include "assistant/PanelLook.h"
+#include "editing/AssistantRequests.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -107,14 +108,14 @@ void TranslateSection::setTarget(const QString& code) {
 
 void TranslateSection::translate() {
     if (working_ || !model_ || !translator_) return;
-    const QList<EditorModel::TranslatableMark> marks = model_->translatableMarks();
+    const QList<AssistantRequests::TranslatableMark> marks = model_->requests().translatableMarks();
     if (marks.isEmpty()) return;
     working_ = true;
     status_.reset();
     sync();
     QList<Translator::Request> requests;
     requests.reserve(marks.size());
-    for (const EditorModel::TranslatableMark& mark : marks) requests.append({mark.text, clientIdentifier(mark.id)});
+    for (const AssistantRequests::TranslatableMark& mark : marks) requests.append({mark.text, clientIdentifier(mark.id)});
     // A translation that comes back after the section has gone is dropped.
     QPointer<TranslateSection> self(this);
     translator_->translate(requests, target(), this, [self](Translator::Outcome outcome) {
@@ -134,7 +135,7 @@ void TranslateSection::finish(const Translator::Outcome& outcome) {
 }
 
 void TranslateSection::sync() {
-    const int labels = model_ ? int(model_->translatableMarks().size()) : 0;
+    const int labels = model_ ? int(model_->requests().translatableMarks().size()) : 0;
     statusLabel_->setText(status_.value_or(QString()));
     statusLabel_->setVisible(status_.has_value());
     busy_->setVisible(working_);

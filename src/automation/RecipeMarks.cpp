@@ -3,7 +3,9 @@
 
 #include "automation/RecipeRenderer.h"
 
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "model/Marks.h"
 #include "model/Painting.h"
 #include "model/Renderer.h"
@@ -126,8 +128,8 @@ QList<Annotation> RecipeRenderer::annotations(const Recipe::Mark& mark, const QR
         plan.action = action;
         plan.line = 0;
         plan.note = T;
-        const EditorModel::TextLine line{r, T, c, RGBA(1, 1, 1, 1)};
-        return model.annotations(plan, line);
+        const TextLine line{r, T, c, RGBA(1, 1, 1, 1)};
+        return model.requests().annotations(plan, line);
     }
 
     if (type == QLatin1String("callout") || type == QLatin1String("label")) {

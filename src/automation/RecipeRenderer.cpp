@@ -7,6 +7,7 @@
 #include "assistant/AIEngine.h"
 #include "assistant/Describer.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
 #include "model/Simplifier.h"
@@ -343,7 +344,7 @@ void RecipeRenderer::RenderJob::finish() {
     PictureFacts facts;
     facts.app = QStringLiteral("Orbitask");
     facts.window = recipe.title.value_or(QString());
-    for (const EditorModel::TextLine& line : EditorModel::findLines(marked)) facts.lines << line.text;
+    for (const TextLine& line : TextLines::findLines(marked)) facts.lines << line.text;
     for (const Recipe::Mark& m : recipe.marks.value_or(QList<Recipe::Mark>{}))
         if (m.label) facts.labels << *m.label;
     auto keep = self;

@@ -3,6 +3,7 @@
 // quick styles.
 
 #include "automation/SelfTestKit.h"
+#include "editing/BackgroundRemoval.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
@@ -74,7 +75,7 @@ void bgPipeline(Run& run) {
 
     {
         EditorModel model(*doc, card, library, *run.settings);
-        model.setBgColor(edge);
+        model.backgroundRemoval().setColor(edge);
 
         // The editor's own road once its background task hands back a mask.
         const std::optional<QImage> mask = Masker::colorMask(card, edge.value_or(RGBA(1, 1, 1)), 0.08, true);

@@ -5,6 +5,7 @@
 #include "model/Marks.h"
 #include "capture/StepGuideMaker.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "model/Renderer.h"
 
 #include <algorithm>
@@ -34,12 +35,12 @@ void pixelTools(Run& run) {
     model.addMarks(StepGuideMaker::marks(QPointF(476, 438), 1, 1600));
     endOfEvent(&model);
 
-    const QList<EditorModel::TextLine> lines = EditorModel::findLines(page);
-    const auto website = std::find_if(lines.begin(), lines.end(), [](const EditorModel::TextLine& line) {
+    const QList<TextLine> lines = TextLines::findLines(page);
+    const auto website = std::find_if(lines.begin(), lines.end(), [](const TextLine& line) {
         return line.text.contains(QStringLiteral("Website"));
     });
     if (website != lines.end()) {
-        const QUuid label = model.replaceText(*website);
+        const QUuid label = model.textLines().replaceText(*website);
         model.beginGesture(EditorModel::Gesture::editText);
         model.commitText(label, QStringLiteral("Spring campaign"));
         endOfEvent(&model);

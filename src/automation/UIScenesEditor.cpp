@@ -9,7 +9,11 @@
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
 #include "capture/StepGuideMaker.h"
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
+#include "editing/BackgroundRemoval.h"
+#include "editing/RedactionReview.h"
+#include "editing/TextLines.h"
 #include "editing/Library.h"
 #include "editor/BackgroundPopover.h"
 #include "editor/CenteringScrollArea.h"
@@ -167,8 +171,8 @@ void stageEditor(EditorModel& model) {
     planned.action = PlannedMark::Action::arrow;
     planned.line = 0;
     planned.note = QStringLiteral("Start here");
-    EditorModel::TextLine line{QRectF(2008, 428, 192, 76), QString(), RGBA(0, 0, 0), RGBA(1, 1, 1)};
-    model.addMarks(model.annotations(planned, line) + StepGuideMaker::marks(QPointF(330, 542), 1, model.doc().width));
+    TextLine line{QRectF(2008, 428, 192, 76), QString(), RGBA(0, 0, 0), RGBA(1, 1, 1)};
+    model.addMarks(model.requests().annotations(planned, line) + StepGuideMaker::marks(QPointF(330, 542), 1, model.doc().width));
     model.setTool(Tool::arrow);
 }
 
@@ -177,7 +181,7 @@ void stageDescribe(EditorModel& model) {
 }
 
 void stageRedact(EditorModel& model) {
-    model.setRedactFindings(Redactor::find(model.base()));
+    model.review().setFindings(Redactor::find(model.base()));
 }
 
 void stageStamps(EditorModel& model) {
@@ -242,7 +246,7 @@ QList<UIShots::Scene> editorScenes() {
          [](EditorModel& m, Stage& stage, std::function<void()> next) {
              m.setStyle([](Style& s) { s.lineWidth = 7; });
              QPointer<Stage> guard(&stage);
-             m.ask(askRequest(), [guard, next](EditorModel::AskResult) {
+             m.requests().ask(askRequest(), [guard, next](AssistantRequests::AskResult) {
                  if (guard && !guard->settled()) next();
              });
          },
@@ -264,7 +268,7 @@ QList<UIShots::Scene> editorScenes() {
     add(QStringLiteral("ui-remove-background"),
         {QStringLiteral("#/dashboard"), std::nullopt, dashboard,
          [](EditorModel& m, Stage&, std::function<void()> next) {
-             m.setBgColor(RGBA::bytes(246, 247, 249));
+             m.backgroundRemoval().setColor(RGBA::bytes(246, 247, 249));
              next();
          },
          {}, QPointF(948, 66), [](QWidget* w) -> PopoverButton* { return w->findChild<BackgroundButton*>(); }});

@@ -49,7 +49,7 @@ struct Job {
         }
         say(QStringLiteral("Writing the steps\u2026"), QStringLiteral("sparkles"), 4);
         auto findLines = s.findLines ? s.findLines : [](const QImage& picture) {
-            return EditorModel::findLines(picture);
+            return TextLines::findLines(picture);
         };
         const QList<StepRecorder::Step> copies = steps;
         QFuture<QList<StepFacts>> work = QtConcurrent::run([copies, findLines] {
@@ -118,13 +118,13 @@ QString madeMessage(int steps) {
            (steps == 1 ? QStringLiteral(" step") : QStringLiteral(" steps"));
 }
 
-StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLine>& lines) {
+StepFacts facts(const StepRecorder::Step& step, const QList<TextLine>& lines) {
     struct Near {
         double distance;
         QString text;
     };
     QList<Near> near;
-    for (const EditorModel::TextLine& line : lines) {
+    for (const TextLine& line : lines) {
         const QPointF d = line.rect.center() - step.click;
         const double distance = std::hypot(d.x(), d.y());
         if (distance < kNearby) near.append({distance, line.text});

@@ -9,7 +9,8 @@
 #include "capture/StepRecorder.h"
 #include "editing/Template.h"
 #include "editing/AssistantTypes.h"
-#include "editing/EditorModel.h"
+#include "editing/AssistantServices.h"
+#include "editing/TextLines.h"
 #include "model/CaptureDoc.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ struct Services {
     TemplateBuild build;  // stands in for the template builder (tests)
     std::function<void(const QUuid& guide)> openEditor;
     std::function<void(const QString& text, const QString& symbol, double seconds)> message;
-    std::function<QList<EditorModel::TextLine>(const QImage& picture)> findLines;
+    std::function<QList<TextLine>(const QImage& picture)> findLines;
     // The assistant that may write better captions; none by default.
     AssistantServices assistant = AssistantServices::unavailable();
 };
@@ -54,7 +55,7 @@ QString madeMessage(int steps);
 // What the model is told about a step, from the recognised lines of its
 // picture: those whose centre lies within 320 pixels of the click, nearest
 // first.
-StepFacts facts(const StepRecorder::Step& step, const QList<EditorModel::TextLine>& lines);
+StepFacts facts(const StepRecorder::Step& step, const QList<TextLine>& lines);
 
 // Stores one document per step at once (a step whose picture can't be
 // stored is left out, and its caption with it), then, in a later turn of

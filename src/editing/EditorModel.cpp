@@ -1,7 +1,13 @@
 #include "editing/EditorModel.h"
 
+#include "editing/AssistantRequests.h"
+#include "editing/BackgroundRemoval.h"
 #include "editing/Library.h"
+#include "model/Renderer.h"
+#include "editing/RedactionReview.h"
 #include "editing/Settings.h"
+#include "editing/SimplifyRun.h"
+#include "editing/TextLines.h"
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -63,6 +69,11 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
     : QObject(parent),
       library_(&library),
       settings_(&settings),
+      review_(new RedactionReview(*this)),
+      backgroundRemoval_(new BackgroundRemoval(*this)),
+      simplifyRun_(new SimplifyRun(*this)),
+      textLines_(new TextLines(*this)),
+      requests_(new AssistantRequests(*this)),
       doc_(doc),
       original_(original),
       undo_(new QUndoStack(this)) {
@@ -156,8 +167,8 @@ void EditorModel::changed() {
         appliedKey_ = key;
         base_ = library_->working(doc_, original_);
         pixelCache_.reset();
-        setTextLines(std::nullopt);
-        reviewAfterRebuild();
+        textLines_->setLines(std::nullopt);
+        review_->pictureRebuilt();
     }
 
     QSet<QUuid> existing;
@@ -194,6 +205,21 @@ void EditorModel::tell(const QString& text, const QString& symbol, double second
     Q_EMIT messageShown(text, symbol, seconds);
 }
 
+QRectF EditorModel::canvasRect() const {
+    if (doc_.crop) return *doc_.crop;
+    return QRectF(QPointF(0, 0), canvasSize());
+}
+
+void EditorModel::setAssistant(AssistantServices services) {
+    assistant_ = AssistantServices::completed(std::move(services));
+}
+
+std::optional<ExportJob> EditorModel::exportJob() {
+    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
+    if (!flat) return std::nullopt;
+    return ExportJob::of(*flat, doc_);
+}
+
 QSizeF EditorModel::canvasSize() const {
     const QSizeF cut = doc_.cutSize();
     return doc_.orientationOrIdentity().quarterTurns() % 2 ? cut.transposed() : cut;
@@ -214,32 +240,5 @@ void assign(EditorModel* model, T& field, const T& value, Signal signal) {
 void EditorModel::setZoom(double zoom) { assign(this, zoom_, zoom, &EditorModel::zoomChanged); }
 void EditorModel::setCutVertical(bool on) { assign(this, cutVertical_, on, &EditorModel::cutVerticalChanged); }
 void EditorModel::setCutEdge(Cut::Edge edge) { assign(this, cutEdge_, edge, &EditorModel::cutEdgeChanged); }
-
-void EditorModel::setTextLines(const std::optional<QList<TextLine>>& lines) {
-    assign(this, textLines_, lines, &EditorModel::textLinesChanged);
-}
-
-void EditorModel::setRedactFindings(const std::optional<QList<Redactor::Finding>>& findings) {
-    assign(this, redactFindings_, findings, &EditorModel::redactFindingsChanged);
-    notify();
-}
-void EditorModel::setRedactScanning(bool on) { assign(this, redactScanning_, on, &EditorModel::redactScanningChanged); }
-void EditorModel::setRedactSolid(bool on) { assign(this, redactSolid_, on, &EditorModel::redactSolidChanged); }
-
-void EditorModel::setSimplifyBusy(bool on) { assign(this, simplifyBusy_, on, &EditorModel::simplifyBusyChanged); }
-void EditorModel::setSimplifyWhole(bool on) { assign(this, simplifyWhole_, on, &EditorModel::simplifyWholeChanged); }
-void EditorModel::setSimplifyMatchText(bool on) {
-    assign(this, simplifyMatchText_, on, &EditorModel::simplifyMatchTextChanged);
-}
-
-void EditorModel::setBgBusy(bool on) { assign(this, bgBusy_, on, &EditorModel::bgBusyChanged); }
-void EditorModel::setBgSubject(bool on) { assign(this, bgSubject_, on, &EditorModel::bgSubjectChanged); }
-void EditorModel::setBgTolerance(double tolerance) {
-    assign(this, bgTolerance_, tolerance, &EditorModel::bgToleranceChanged);
-}
-void EditorModel::setBgConnected(bool on) { assign(this, bgConnected_, on, &EditorModel::bgConnectedChanged); }
-void EditorModel::setBgColor(const std::optional<RGBA>& color) {
-    assign(this, bgColor_, color, &EditorModel::bgColorChanged);
-}
 
 }  // namespace pictova

@@ -1,7 +1,10 @@
 #pragma once
 // The editing state of one open capture: the document, the captured and the
-// working pictures, the current tool and style, the selection, the state of the
-// long-running operations, the undo history and the pending autosave.
+// working pictures, the current tool and style, the selection, the undo
+// history and the pending autosave. The panels' state and background work live
+// in objects the model owns (RedactionReview, BackgroundRemoval, SimplifyRun,
+// TextLines, AssistantRequests); they change the document only through the
+// model's named operations.
 //
 // The model is the only writer of the document: every change is one of its
 // named operations, and each follows one protocol inside the model:
@@ -15,13 +18,10 @@
 // headless for the self-test and documentation mode as well as in the editor.
 //
 // The operations are spread over several files: EditorModel.cpp (state,
-// protocol, undo, autosave), EditorModelStyles.cpp (tools, styles, stamps),
-// EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
-// (pixel edits), EditorModelTextLines.cpp (the picture's text lines),
-// EditorModelEdits.cpp (the named edits of the views and the canvas's
-// gestures), EditorModelAssistant.cpp (requests and descriptions), EditorModelSimplify.cpp
-// (simplify and background removal), EditorModelRedaction.cpp (reviewing
-// private information) and EditorModelExport.cpp (export).
+// protocol, undo, autosave, export job), EditorModelStyles.cpp (tools, styles,
+// stamps), EditorModelSelection.cpp (selection and arrangement),
+// EditorModelPixels.cpp (pixel edits) and EditorModelEdits.cpp (the named edits
+// of the views, the panels and the canvas's gestures).
 
 #include "editing/AssistantServices.h"
 #include "editing/AssistantTypes.h"
@@ -29,7 +29,7 @@
 #include "editing/Tool.h"
 #include "model/CaptureDoc.h"
 #include "model/Redactor.h"
-#include "platform/SavePanelRequest.h"
+#include "editing/ExportJob.h"
 
 #include <QHash>
 #include <QImage>
@@ -46,25 +46,19 @@ class QUndoCommand;
 
 namespace pictova {
 
+class AssistantRequests;
+class BackgroundRemoval;
 class Library;
+class RedactionReview;
 class Settings;
+class SimplifyRun;
+class TextLines;
+struct TextLine;
 
 class EditorModel : public QObject {
     Q_OBJECT
 
 public:
-    // One recognised line of text of the working picture.
-    struct TextLine {
-        QRectF rect;  // pixels of the picture it was read from
-        QString text;
-        RGBA ink;
-        RGBA paper;
-
-        bool operator==(const TextLine& o) const {
-            return sameRect(rect, o.rect) && text == o.text && ink == o.ink && paper == o.paper;
-        }
-    };
-
     // A model for `doc` and its captured picture as stored (`original`), saved
     // into the shared library with the shared settings.
     EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent = nullptr);
@@ -163,6 +157,20 @@ public:
     // goes when `text` is empty (and then nothing stays selected).
     void commitText(const QUuid& id, const QString& text);
 
+    // The results of the panels' work.
+    // Adds the marks that hide the findings of a review ("Smart Redact"); then
+    // nothing stays selected.
+    void hideFindings(const QList<Annotation>& covers);
+    // Puts the marks of a simplify run in place of those of an earlier run
+    // ("Simplify"); then nothing stays selected.
+    void placeSimplified(const QList<Annotation>& marks);
+    // Removes every mark tagged "simplify" (one undo step "Remove Simplify", even when none).
+    void removeSimplify();
+    // Covers a line of the picture and puts its retyped label on top ("Edit Text").
+    void retypeLine(const Annotation& cover, const Annotation& label);
+    // Adds the marks planned for a request ("Ask: <request>"); then nothing stays selected.
+    void placePlan(const QString& request, const QList<Annotation>& marks);
+
     // ---- pictures ----------------------------------------------------------
 
     // The captured picture as stored in the library; never changed.
@@ -251,165 +259,26 @@ public:
 
     // ---- export -------------------------------------------------------------
 
-    // What export asks the user about: the finished picture, flattened now
-    // (edits made while the panel is up don't reach the file), and the save
-    // panel's request offering PNG, JPEG or PDF at 100, 75, 50 or 25 %.
-    // Nothing when the picture can't be flattened.
-    struct ExportJob {
-        QImage picture;
-        SavePanel::Request request;
-    };
+    // What export asks the user about (see ExportJob), flattened now; nothing
+    // when the picture can't be flattened.
     std::optional<ExportJob> exportJob();
-    // A message for the user, as tell() takes it.
-    struct Message {
-        QString text;
-        QString symbol;
-    };
-    // Writes the job's picture where the user answered, at the size chosen
-    // (full size when the choice is out of range), in the format the file
-    // name's extension names; says whether it was saved.
-    static Message writeExport(const QImage& picture, const SavePanel::Answer& answer);
-    // A one-page PDF whose page is the picture's size, one pixel per point.
-    static std::optional<QByteArray> pdf(const QImage& picture);
-    // "100%  (1201 × 801)" and the like, one per export scale.
-    static QStringList sizeTitles(QSize picture);
-    static const QList<double>& exportScales();
-    // The file's bytes: `picture` scaled by `scale` (below 1 only), encoded by
-    // the path's extension in any case: JPEG for jpg and jpeg, PDF for pdf,
-    // PNG for anything else. Nothing when it can't be encoded.
-    static std::optional<QByteArray> exportData(const QImage& picture, double scale, const QString& path);
-
-    // ---- text lines -----------------------------------------------------------
-
-    // The lines of text of a picture with their ink and paper colours, in
-    // reading order. Blocks; run it off the main thread.
-    static QList<TextLine> findLines(const QImage& picture);
-    // Starts reading the working picture's lines in the background unless they
-    // are known or being read. Lines of a picture rebuilt meanwhile are dropped.
-    void scanTextLines();
-    // Hands the working picture's lines to `done`: at once when they are known,
-    // else once they have been read in the background (and stored). When the
-    // picture is rebuilt during the reading, the new picture is read. `done` is
-    // not called when the model has gone by then.
-    void ensureTextLines(std::function<void(const QList<TextLine>&)> done);
-    // Retypes a line of the picture: a cover in its paper colour and an
-    // editable text mark with its words in its ink colour (one undo step "Edit
-    // Text"). The line leaves textLines; the label is selected and returned.
-    QUuid replaceText(const TextLine& line);
-    // Copies the text of the finished picture (marks included) to the
-    // clipboard and says so, or says that there is none.
-    void grabText();
-    const std::optional<QList<TextLine>>& textLines() const { return textLines_; }
-    void setTextLines(const std::optional<QList<TextLine>>& lines);
-    bool scanningLines() const { return scanningLines_; }
-    void setScanningLines(bool on) { scanningLines_ = on; }
-
-    // ---- requests and descriptions ----------------------------------------------
-
-    struct AskResult {
-        int added = 0;        // planned marks placed (an arrow with its label counts once)
-        bool usedAI = false;  // the model planned them
-    };
-    // Turns a request into marks on the picture's text lines, planned by the
-    // model when it answers, else by rule; all of them form one undo step
-    // "Ask: <request>". Several steps of one request count up from nextStep().
-    // When the working picture is rebuilt before the plan arrives, the request
-    // runs again on the new picture. `done` is dropped when the model has gone.
-    void ask(const QString& request, std::function<void(AskResult)> done = {});
-
-    struct Description {
-        QString text;
-        bool usedAI = false;
-    };
-    // Writes a short description of the picture into the document's alt text
-    // (one undo step "Describe"), by the model when it answers, else by rule.
-    // Like ask(), it starts again when the working picture is rebuilt meanwhile.
-    void describe(std::function<void(Description)> done = {});
-
-    struct TranslatableMark {
-        QUuid id;
-        QString text;  // as it stands, untrimmed
-        bool operator==(const TranslatableMark&) const = default;
-    };
-    // Every text mark, in drawing order, with more than spaces and tabs in it.
-    QList<TranslatableMark> translatableMarks() const;
-
-    // The marks that carry out one planned mark on a line (one, or an arrow and
-    // its label), made with the current style; not added to the document.
-    QList<Annotation> annotations(const PlannedMark& mark, const TextLine& line) const;
 
     // The crop when there is one, else the whole canvas.
     QRectF canvasRect() const;
 
-    // ---- simplify and background removal ------------------------------------------
-
-    // Redraws the working picture as flat blocks and word bars (marks tagged
-    // "simplify", replacing those of an earlier run) in the background.
-    void simplify();
-    bool hasSimplifyMarks() const;
-    // Removes every mark tagged "simplify" (one undo step, even when none).
-    void removeSimplify();
-    // Fills bgColor from the captured picture's border unless it holds a colour
-    // or a detection runs. The result is taken only while no colour has been
-    // chosen meanwhile; bgDetecting ends either way, also when none is found.
-    void detectBackgroundColor();
-    // Makes a background mask of the captured picture in the background with
-    // the current settings, stores it in the library and points the document at it.
-    void removeBackground();
-
-    // ---- reviewing private information ---------------------------------------------
-
-    // Searches the working picture in the background and opens the review with
-    // what is neither covered nor outside the crop. A review whose picture is
-    // rebuilt is scanned again, so its findings always lie on the current picture.
-    void scanForRedaction();
-    void toggleFinding(const QUuid& id);
-    void setFindings(Redactor::Category category, bool include);
-    // Hides every included finding (one undo step "Smart Redact") and ends the review.
-    void applyRedaction();
-    // Ends the review without hiding anything: the findings go, a running scan
-    // stops counting (its result is dropped when it arrives), and the next
-    // scanForRedaction() starts afresh. Redraws.
-    void endRedactionReview();
-    // The rectangles that hide what lies under them: blur marks and filled boxes.
-    static QList<QRectF> coverRects(const CaptureDoc& doc);
-    // The findings, in order, that meet `canvas` and that no cover holds once
-    // shrunk by 2 pixels on every side.
-    static QList<Redactor::Finding> reviewable(const QList<Redactor::Finding>& found, const QRectF& canvas,
-                                               const QList<QRectF>& covers);
-
-    // ---- view state and the long-running operations' state -------------------
+    // ---- view state and the panels' objects ----------------------------------
 
     double zoom() const { return zoom_; }
     void setZoom(double zoom);
 
-    const std::optional<QList<Redactor::Finding>>& redactFindings() const { return redactFindings_; }
-    // Also redraws.
-    void setRedactFindings(const std::optional<QList<Redactor::Finding>>& findings);
-    bool redactScanning() const { return redactScanning_; }
-    void setRedactScanning(bool on);
-    bool redactSolid() const { return redactSolid_; }
-    void setRedactSolid(bool on);
-
-    bool simplifyBusy() const { return simplifyBusy_; }
-    void setSimplifyBusy(bool on);
-    bool simplifyWhole() const { return simplifyWhole_; }
-    void setSimplifyWhole(bool on);
-    bool simplifyMatchText() const { return simplifyMatchText_; }
-    void setSimplifyMatchText(bool on);
-
-    bool bgBusy() const { return bgBusy_; }
-    void setBgBusy(bool on);
-    bool bgSubject() const { return bgSubject_; }
-    void setBgSubject(bool on);
-    double bgTolerance() const { return bgTolerance_; }
-    void setBgTolerance(double tolerance);
-    bool bgConnected() const { return bgConnected_; }
-    void setBgConnected(bool on);
-    const std::optional<RGBA>& bgColor() const { return bgColor_; }
-    void setBgColor(const std::optional<RGBA>& color);
-    // A background colour detection runs.
-    bool bgDetecting() const { return bgDetecting_; }
+    // The state, signals and background work of the panels, each owned by the
+    // model and changing the document only through its named operations.
+    RedactionReview& review() const { return *review_; }
+    BackgroundRemoval& backgroundRemoval() const { return *backgroundRemoval_; }
+    SimplifyRun& simplifyRun() const { return *simplifyRun_; }
+    TextLines& textLines() const { return *textLines_; }
+    // The assistant's requests and descriptions on the document.
+    AssistantRequests& requests() const { return *requests_; }
 
     // A transient message for the user: announced (messageShown) for the
     // window that shows the model to put on screen.
@@ -443,19 +312,6 @@ Q_SIGNALS:
     void zoomChanged();
     void cutVerticalChanged();
     void cutEdgeChanged();
-    void textLinesChanged();
-    void redactFindingsChanged();
-    void redactScanningChanged();
-    void redactSolidChanged();
-    void simplifyBusyChanged();
-    void simplifyWholeChanged();
-    void simplifyMatchTextChanged();
-    void bgBusyChanged();
-    void bgSubjectChanged();
-    void bgToleranceChanged();
-    void bgConnectedChanged();
-    void bgColorChanged();
-    void bgDetectingChanged();
     // Every message the model has for the user, with how long it stays.
     void messageShown(const QString& text, const QString& symbol, double seconds);
     // After each save through the library, with its result.
@@ -464,13 +320,6 @@ Q_SIGNALS:
 private:
     class Step;
     friend class Step;
-
-    // The background passes of the long-running operations; each starts again
-    // on the new picture when the working picture is rebuilt before it ends.
-    void runSimplify(bool whole, bool matchText);
-    void runRedactionScan();
-    // After the working picture has been rebuilt: an open review is scanned again.
-    void reviewAfterRebuild();
 
     // Undo support: puts a stored document back without registering anything.
     void restore(const CaptureDoc& doc);
@@ -481,6 +330,11 @@ private:
 
     Library* library_;
     Settings* settings_;
+    RedactionReview* review_;
+    BackgroundRemoval* backgroundRemoval_;
+    SimplifyRun* simplifyRun_;
+    TextLines* textLines_;
+    AssistantRequests* requests_;
     AssistantServices assistant_ = AssistantServices::unavailable();
 
     CaptureDoc doc_;
@@ -492,12 +346,6 @@ private:
     std::optional<QUuid> selection_;
     QSet<QUuid> selectedIDs_;
     double zoom_ = 1;
-    std::optional<QList<Redactor::Finding>> redactFindings_;
-    bool redactScanning_ = false;
-    bool redactSolid_ = false;
-    // Counts reviews; a scan hands back its findings only to the review it was
-    // started for.
-    quint64 redactReview_ = 0;
     QImage original_;
     QImage base_;
     QString appliedKey_;
@@ -506,17 +354,6 @@ private:
     Cut::Edge cutEdge_ = Cut::Edge::zigzag;
     QUndoStack* undo_;
     QTimer saveWork_;
-    bool simplifyBusy_ = false;
-    bool simplifyWhole_ = true;
-    bool simplifyMatchText_ = true;
-    bool bgBusy_ = false;
-    bool bgSubject_ = false;
-    double bgTolerance_ = 0.08;
-    bool bgConnected_ = true;
-    std::optional<RGBA> bgColor_;
-    bool bgDetecting_ = false;
-    std::optional<QList<TextLine>> textLines_;
-    bool scanningLines_ = false;
 
     // The undo step the checkpoints of the current event join, if still open.
     const QUndoCommand* openStep_ = nullptr;

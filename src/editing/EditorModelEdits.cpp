@@ -4,6 +4,8 @@
 
 #include "editing/EditorModel.h"
 
+#include "model/Simplifier.h"
+
 #include <algorithm>
 
 namespace pictova {
@@ -70,6 +72,47 @@ int EditorModel::applyTranslations(const QHash<QUuid, QString>& texts) {
     }
     changed();
     return found;
+}
+
+// ---- the results of the panels' work -------------------------------------------
+
+void EditorModel::hideFindings(const QList<Annotation>& covers) {
+    checkpoint(QStringLiteral("Smart Redact"));
+    doc_.annotations += covers;
+    changed();
+    select(std::nullopt);
+}
+
+namespace {
+bool isSimplifyMark(const Annotation& a) { return a.tag == Simplifier::tag(); }
+}  // namespace
+
+void EditorModel::placeSimplified(const QList<Annotation>& marks) {
+    checkpoint(QStringLiteral("Simplify"));
+    doc_.annotations.removeIf(isSimplifyMark);
+    doc_.annotations += marks;
+    changed();
+    select(std::nullopt);
+}
+
+void EditorModel::removeSimplify() {
+    checkpoint(QStringLiteral("Remove Simplify"));
+    doc_.annotations.removeIf(isSimplifyMark);
+    changed();
+}
+
+void EditorModel::retypeLine(const Annotation& cover, const Annotation& label) {
+    checkpoint(QStringLiteral("Edit Text"));
+    doc_.annotations.append(cover);
+    doc_.annotations.append(label);
+    changed();
+}
+
+void EditorModel::placePlan(const QString& request, const QList<Annotation>& marks) {
+    checkpoint(QStringLiteral("Ask: ") + request);
+    doc_.annotations += marks;
+    changed();
+    select(std::nullopt);
 }
 
 // ---- gestures -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "editing/EditorModel.h"
 
 #include "editing/Settings.h"
+#include "editing/TextLines.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,7 +27,7 @@ void EditorModel::setTool(Tool tool) {
         Q_EMIT toolChanged();
         if (!selection_) setStyleValue(rememberedStyle(tool));
     }
-    if (tool == Tool::editText) scanTextLines();
+    if (tool == Tool::editText) textLines_->scan();
     notify();
 }
 

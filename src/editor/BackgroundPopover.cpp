@@ -1,6 +1,6 @@
 #include "editor/BackgroundPopover.h"
 
-#include "editing/EditorModel.h"
+#include "editing/BackgroundRemoval.h"
 #include "editor/ColorWell.h"
 #include "editor/FineSlider.h"
 #include "editor/Segmented.h"
@@ -30,8 +30,8 @@ QString BackgroundPanel::toleranceText(double tolerance) {
     return QStringLiteral("%1%").arg(qint64(std::floor(share + 1e-9)));
 }
 
-BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), model_(model), close_(std::move(close)), maskID_(model.doc().maskID) {
+BackgroundPanel::BackgroundPanel(BackgroundRemoval& removal, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), removal_(removal), close_(std::move(close)), maskID_(removal.mask()) {
     setFixedWidth(340 - 32);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +41,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     mode_ = new Segmented(this);
     mode_->addSegment(QStringLiteral("Background color"));
     mode_->addSegment(QStringLiteral("Subject (AI)"));
-    connect(mode_, &Segmented::chosen, this, [this](int i) { model_.setBgSubject(i == 1); });
+    connect(mode_, &Segmented::chosen, this, [this](int i) { removal_.setSubject(i == 1); });
     column->addWidget(mode_);
 
     description_ = noteLabel(QString(), this);
@@ -55,13 +55,13 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     colorSpinner_ = new Spinner(colorRow_);
     colorLine->addWidget(colorSpinner_);
     well_ = new ColorWell(false, colorRow_);
-    connect(well_, &ColorWell::delivered, this, [this](const QColor& c) { model_.setBgColor(RGBA(c)); });
+    connect(well_, &ColorWell::delivered, this, [this](const QColor& c) { removal_.setColor(RGBA(c)); });
     // Cancelling the panel puts back the colour from before; when none was
     // known yet, it is looked for again.
-    connect(well_, &ColorWell::panelOpened, this, [this] { colorBefore_ = model_.bgColor(); });
+    connect(well_, &ColorWell::panelOpened, this, [this] { colorBefore_ = removal_.color(); });
     connect(well_, &ColorWell::cancelled, this, [this] {
-        model_.setBgColor(colorBefore_);
-        if (!colorBefore_) model_.detectBackgroundColor();
+        removal_.setColor(colorBefore_);
+        if (!colorBefore_) removal_.detectColor();
     });
     colorLine->addWidget(well_);
     column->addWidget(colorRow_);
@@ -72,7 +72,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     toleranceLine->addWidget(new QLabel(QStringLiteral("Tolerance"), toleranceRow_));
     tolerance_ = new FineSlider(0, kMaxTolerance, 400, toleranceRow_);
     tolerance_->setAccessibleName(QStringLiteral("Tolerance"));
-    connect(tolerance_, &FineSlider::delivered, this, [this](double v) { model_.setBgTolerance(v); });
+    connect(tolerance_, &FineSlider::delivered, this, [this](double v) { removal_.setTolerance(v); });
     toleranceLine->addWidget(tolerance_, 1);
     toleranceValue_ = new QLabel(toleranceRow_);
     toleranceValue_->setFixedWidth(38);
@@ -82,7 +82,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
 
     connected_ = new QCheckBox(QStringLiteral("Only the area touching the edges"), this);
     connected_->setToolTip(QStringLiteral("Keeps the same color when it's inside the subject, like white text on a white button"));
-    connect(connected_, &QCheckBox::clicked, this, [this](bool on) { model_.setBgConnected(on); });
+    connect(connected_, &QCheckBox::clicked, this, [this](bool on) { removal_.setConnected(on); });
     column->addWidget(connected_);
 
     auto* buttons = new QHBoxLayout;
@@ -90,7 +90,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     restore_ = new QPushButton(QStringLiteral("Restore Background"), this);
     restore_->setAutoDefault(false);
     connect(restore_, &QPushButton::clicked, this, [this] {
-        model_.restoreBackground();
+        removal_.restore();
         close_();
     });
     busySpinner_ = new Spinner(this);
@@ -99,7 +99,7 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     remove_ = new QPushButton(QStringLiteral("Remove"), this);
     remove_->setDefault(true);
-    connect(remove_, &QPushButton::clicked, this, [this] { model_.removeBackground(); });
+    connect(remove_, &QPushButton::clicked, this, [this] { removal_.remove(); });
     buttons->addWidget(restore_);
     buttons->addStretch(1);
     buttons->addWidget(busySpinner_);
@@ -107,12 +107,12 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
     buttons->addWidget(remove_);
     column->addLayout(buttons);
 
-    for (auto signal : {&EditorModel::bgSubjectChanged, &EditorModel::bgColorChanged, &EditorModel::bgToleranceChanged,
-                        &EditorModel::bgConnectedChanged, &EditorModel::bgBusyChanged,
-                        &EditorModel::bgDetectingChanged})
-        connect(&model_, signal, this, &BackgroundPanel::sync);
-    connect(&model_, &EditorModel::docChanged, this, [this] {
-        const std::optional<QUuid> now = model_.doc().maskID;
+    for (auto signal : {&BackgroundRemoval::subjectChanged, &BackgroundRemoval::colorChanged,
+                        &BackgroundRemoval::toleranceChanged, &BackgroundRemoval::connectedChanged,
+                        &BackgroundRemoval::busyChanged, &BackgroundRemoval::detectingChanged})
+        connect(&removal_, signal, this, &BackgroundPanel::sync);
+    connect(&removal_, &BackgroundRemoval::documentChanged, this, [this] {
+        const std::optional<QUuid> now = removal_.mask();
         const bool applied = now && now != maskID_;
         maskID_ = now;
         sync();
@@ -123,27 +123,27 @@ BackgroundPanel::BackgroundPanel(EditorModel& model, std::function<void()> close
 }
 
 void BackgroundPanel::sync() {
-    const bool subject = model_.bgSubject();
+    const bool subject = removal_.subject();
     mode_->setCurrent(subject ? 1 : 0);
     description_->setText(subject ? kSubjectText : kColorText);
     colorRow_->setVisible(!subject);
     toleranceRow_->setVisible(!subject);
     connected_->setVisible(!subject);
-    colorSpinner_->setVisible(model_.bgDetecting() && !model_.bgColor());
-    well_->setColor(model_.bgColor() ? model_.bgColor()->toQColor() : QColor(Qt::white));
-    tolerance_->setDoubleValue(model_.bgTolerance());
-    toleranceValue_->setText(toleranceText(model_.bgTolerance()));
-    connected_->setChecked(model_.bgConnected());
-    restore_->setVisible(model_.doc().maskID.has_value());
-    busySpinner_->setVisible(model_.bgBusy());
-    remove_->setEnabled(!model_.bgBusy() && (subject || model_.bgColor().has_value()));
+    colorSpinner_->setVisible(removal_.detecting() && !removal_.color());
+    well_->setColor(removal_.color() ? removal_.color()->toQColor() : QColor(Qt::white));
+    tolerance_->setDoubleValue(removal_.tolerance());
+    toleranceValue_->setText(toleranceText(removal_.tolerance()));
+    connected_->setChecked(removal_.connected());
+    restore_->setVisible(removal_.mask().has_value());
+    busySpinner_->setVisible(removal_.busy());
+    remove_->setEnabled(!removal_.busy() && (subject || removal_.color().has_value()));
 }
 
 // ---- BackgroundButton ---------------------------------------------------------------------
 
-BackgroundButton::BackgroundButton(EditorModel& model, QWidget* parent)
+BackgroundButton::BackgroundButton(BackgroundRemoval& removal, QWidget* parent)
     : PopoverButton(QStringLiteral("person.and.background.dotted"), QStringLiteral("Remove Background"), parent),
-      model_(model) {
+      removal_(removal) {
     setToolTip(QStringLiteral("Remove the background"));
     // A second press leaves the open popover as it is.
     setToggles(false);
@@ -155,12 +155,12 @@ BackgroundPanel* BackgroundButton::panel() const {
 
 void BackgroundButton::pressed() {
     openPopover();
-    model_.detectBackgroundColor();
+    removal_.detectColor();
 }
 
 void BackgroundButton::fill(Popover& popover) {
     QPointer<Popover> guard(&popover);
-    auto* panel = new BackgroundPanel(model_, [guard] {
+    auto* panel = new BackgroundPanel(removal_, [guard] {
         if (guard) guard->close();
     }, &popover);
     popover.content()->addWidget(panel);

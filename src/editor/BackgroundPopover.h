@@ -18,7 +18,7 @@ class QPushButton;
 namespace pictova {
 
 class ColorWell;
-class EditorModel;
+class BackgroundRemoval;
 class FineSlider;
 class Segmented;
 class Spinner;
@@ -27,7 +27,7 @@ class BackgroundPanel : public QWidget {
     Q_OBJECT
 
 public:
-    BackgroundPanel(EditorModel& model, std::function<void()> close, QWidget* parent = nullptr);
+    BackgroundPanel(BackgroundRemoval& removal, std::function<void()> close, QWidget* parent = nullptr);
 
     Segmented* mode() const { return mode_; }
     QLabel* description() const { return description_; }
@@ -49,7 +49,7 @@ public:
     void sync();
 
 private:
-    EditorModel& model_;
+    BackgroundRemoval& removal_;
     std::function<void()> close_;
     std::optional<QUuid> maskID_;
     // The model's colour when the colour panel opened.
@@ -73,7 +73,7 @@ class BackgroundButton : public PopoverButton {
     Q_OBJECT
 
 public:
-    explicit BackgroundButton(EditorModel& model, QWidget* parent = nullptr);
+    explicit BackgroundButton(BackgroundRemoval& removal, QWidget* parent = nullptr);
     BackgroundPanel* panel() const;
 
 protected:
@@ -81,7 +81,7 @@ protected:
     void fill(Popover& popover) override;
 
 private:
-    EditorModel& model_;
+    BackgroundRemoval& removal_;
 };
 
 }  // namespace pictova

@@ -1,5 +1,6 @@
 #include "editor/CanvasGesture.h"
 
+#include "editing/TextLines.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/CanvasView.h"
 #include "model/MarkTraits.h"
@@ -150,14 +151,14 @@ void CanvasGesture::pressTool(QPointF p) {
         view_.update();
         return;
     case Tool::editText: {
-        if (!model_.textLines()) {
-            model_.scanTextLines();
+        if (!model_.textLines().lines()) {
+            model_.textLines().scan();
             model_.tell(QStringLiteral("Reading text…"), QStringLiteral("text.viewfinder"), 1.4);
             return;
         }
-        for (const EditorModel::TextLine& line : *model_.textLines()) {
+        for (const TextLine& line : *model_.textLines().lines()) {
             if (!line.rect.adjusted(-4, -4, 4, 4).contains(p)) continue;
-            view_.beginEditing(model_.replaceText(line));
+            view_.beginEditing(model_.textLines().replaceText(line));
             return;
         }
         model_.tell(QStringLiteral("No text there"), QStringLiteral("text.magnifyingglass"), 1.4);

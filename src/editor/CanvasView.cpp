@@ -3,6 +3,8 @@
 #include "platform/PaintArea.h"
 
 #include "editing/AppMode.h"
+#include "editing/RedactionReview.h"
+#include "editing/TextLines.h"
 #include "editor/CanvasGeometry.h"
 #include "model/MarkTraits.h"
 #include "model/Masker.h"
@@ -375,7 +377,7 @@ void CanvasView::paintOverlays(QPainter& p) {
         p.drawRect(r);
     }
 
-    if (const auto& findings = model_.redactFindings()) {
+    if (const auto& findings = model_.review().findings()) {
         p.setBrush(Qt::NoBrush);
         for (const Redactor::Finding& f : *findings) {
             const QColor color = f.include ? kRed : kGrey;
@@ -434,10 +436,10 @@ void CanvasView::paintOverlays(QPainter& p) {
         p.drawRect(v.translated(offset * magnification_));
     }
 
-    if (model_.tool() == Tool::editText && model_.textLines()) {
+    if (model_.tool() == Tool::editText && model_.textLines().lines()) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(alpha(accent, 0.6), 1));
-        for (const EditorModel::TextLine& line : *model_.textLines())
+        for (const TextLine& line : *model_.textLines().lines())
             p.drawRect(toView(line.rect.adjusted(-3, -3, 3, 3)));
     }
 

@@ -281,7 +281,7 @@ void EditorWindowController::setExportDialogs(ExportDialogs* dialogs) {
 }
 
 void EditorWindowController::askExport(QWidget* window) {
-    std::optional<EditorModel::ExportJob> job = model_->exportJob();
+    std::optional<ExportJob> job = model_->exportJob();
     if (!job) return;
     // The file is written even when the model is gone by the time the user
     // answers; the message then has no one left to announce it.
@@ -289,7 +289,7 @@ void EditorWindowController::askExport(QWidget* window) {
     dialogs_->askExportFile(job->request, window,
                             [model, picture = std::move(job->picture)](std::optional<SavePanel::Answer> answer) {
                                 if (!answer || answer->path.isEmpty()) return;
-                                const EditorModel::Message said = EditorModel::writeExport(picture, *answer);
+                                const ExportJob::Message said = ExportJob::writeExport(picture, *answer);
                                 if (model) model->tell(said.text, said.symbol, 1.4);
                             });
 }

@@ -1,6 +1,6 @@
 #include "editor/RedactPanel.h"
 
-#include "editing/EditorModel.h"
+#include "editing/RedactionReview.h"
 #include "editor/Segmented.h"
 #include "platform/Symbols.h"
 
@@ -41,8 +41,8 @@ QString RedactPanel::redactTitle(const std::optional<QList<Redactor::Finding>>& 
     return n >= 1 ? QStringLiteral("Redact %1").arg(n) : QStringLiteral("Redact");
 }
 
-RedactPanel::RedactPanel(EditorModel& model, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), model_(model), close_(std::move(close)) {
+RedactPanel::RedactPanel(RedactionReview& review, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), review_(review), close_(std::move(close)) {
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +87,7 @@ RedactPanel::RedactPanel(EditorModel& model, std::function<void()> close, QWidge
     hideWith_ = new Segmented(hideWithRow_);
     hideWith_->addSegment(QStringLiteral("Blur"));
     hideWith_->addSegment(QStringLiteral("Black box"));
-    connect(hideWith_, &Segmented::chosen, this, [this](int i) { model_.setRedactSolid(i == 1); });
+    connect(hideWith_, &Segmented::chosen, this, [this](int i) { review_.setSolid(i == 1); });
     hideLine->addWidget(hideWith_, 1);
     column->addWidget(hideWithRow_);
 
@@ -100,16 +100,16 @@ RedactPanel::RedactPanel(EditorModel& model, std::function<void()> close, QWidge
     redact_ = new QPushButton(QStringLiteral("Redact"), this);
     redact_->setDefault(true);
     connect(redact_, &QPushButton::clicked, this, [this] {
-        model_.applyRedaction();
+        review_.apply();
         close_();
     });
     buttons->addWidget(cancel_);
     buttons->addWidget(redact_);
     column->addLayout(buttons);
 
-    connect(&model_, &EditorModel::redactFindingsChanged, this, &RedactPanel::sync);
-    connect(&model_, &EditorModel::redactScanningChanged, this, &RedactPanel::sync);
-    connect(&model_, &EditorModel::redactSolidChanged, this, &RedactPanel::sync);
+    connect(&review_, &RedactionReview::findingsChanged, this, &RedactPanel::sync);
+    connect(&review_, &RedactionReview::scanningChanged, this, &RedactPanel::sync);
+    connect(&review_, &RedactionReview::solidChanged, this, &RedactPanel::sync);
     sync();
 }
 
@@ -125,7 +125,7 @@ void RedactPanel::rebuildList() {
     auto* stack = new QVBoxLayout(listBody_);
     stack->setContentsMargins(0, 0, 4, 0);
     stack->setSpacing(10);
-    const QList<Redactor::Finding> findings = model_.redactFindings().value_or(QList<Redactor::Finding>());
+    const QList<Redactor::Finding> findings = review_.findings().value_or(QList<Redactor::Finding>());
     for (const Redactor::Finding& f : findings) listed_.append(f.id);
 
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -145,7 +145,7 @@ void RedactPanel::rebuildList() {
         QFont bold = head->font();
         bold.setWeight(QFont::DemiBold);
         head->setFont(bold);
-        connect(head, &QCheckBox::clicked, this, [this, c](bool on) { model_.setFindings(c, on); });
+        connect(head, &QCheckBox::clicked, this, [this, c](bool on) { review_.setIncluded(c, on); });
         headers_.insert(c, head);
         group->addWidget(head);
         for (const Redactor::Finding& f : ofCategory) {
@@ -157,7 +157,7 @@ void RedactPanel::rebuildList() {
             box->setFont(mono);
             box->setToolTip(plainToolTip(text));
             const QUuid id = f.id;
-            connect(box, &QCheckBox::clicked, this, [this, id] { model_.toggleFinding(id); });
+            connect(box, &QCheckBox::clicked, this, [this, id] { review_.toggleFinding(id); });
             toggles_.insert(f.id, box);
             auto* line = new QHBoxLayout;
             line->setContentsMargins(kIndent, 0, 0, 0);
@@ -171,8 +171,8 @@ void RedactPanel::rebuildList() {
 }
 
 void RedactPanel::sync() {
-    const std::optional<QList<Redactor::Finding>>& findings = model_.redactFindings();
-    const bool scanning = model_.redactScanning();
+    const std::optional<QList<Redactor::Finding>>& findings = review_.findings();
+    const bool scanning = review_.scanning();
     scanning_->setVisible(scanning);
     nothing_->setVisible(!scanning && findings && findings->isEmpty());
     const bool listing = !scanning && findings && !findings->isEmpty();
@@ -194,7 +194,7 @@ void RedactPanel::sync() {
         // The list takes the height of its content, up to its limit.
         if (listBody_) list_->setFixedHeight(std::min(300, listBody_->sizeHint().height() + 2));
     }
-    hideWith_->setCurrent(model_.redactSolid() ? 1 : 0);
+    hideWith_->setCurrent(review_.solid() ? 1 : 0);
     const qsizetype ticked = listing ? std::count_if(findings->begin(), findings->end(),
                                                      [](const Redactor::Finding& f) { return f.include; })
                                      : 0;
@@ -204,15 +204,15 @@ void RedactPanel::sync() {
 
 // ---- RedactButton ---------------------------------------------------------------------
 
-RedactButton::RedactButton(EditorModel& model, QWidget* parent)
-    : PopoverButton(QStringLiteral("eye.slash"), QStringLiteral("Smart Redact"), parent), model_(model) {
+RedactButton::RedactButton(RedactionReview& review, QWidget* parent)
+    : PopoverButton(QStringLiteral("eye.slash"), QStringLiteral("Smart Redact"), parent), review_(review) {
     setToolTip(QStringLiteral("Find and hide emails, numbers, keys and passwords"));
     // A second press keeps the popover open and its scan running.
     setToggles(false);
-    connect(this, &PopoverButton::shownChanged, this, [this, guard = QPointer<EditorModel>(&model)](bool shown) {
+    connect(this, &PopoverButton::shownChanged, this, [this, guard = QPointer<RedactionReview>(&review)](bool shown) {
         // However the popover closed, the review is over: the findings and
         // their outlines go, and a scan still running is dropped.
-        if (!shown && guard) guard->endRedactionReview();
+        if (!shown && guard) guard->end();
     });
 }
 
@@ -220,12 +220,12 @@ RedactPanel* RedactButton::panel() const { return popover() ? popover()->findChi
 
 void RedactButton::pressed() {
     openPopover();
-    model_.scanForRedaction();
+    review_.scan();
 }
 
 void RedactButton::fill(Popover& popover) {
     QPointer<Popover> guard(&popover);
-    auto* panel = new RedactPanel(model_, [guard] {
+    auto* panel = new RedactPanel(review_, [guard] {
         if (guard) guard->close();
     }, &popover);
     popover.content()->addWidget(panel);

@@ -19,14 +19,14 @@ class QVBoxLayout;
 
 namespace pictova {
 
-class EditorModel;
+class RedactionReview;
 class Segmented;
 
 class RedactPanel : public QWidget {
     Q_OBJECT
 
 public:
-    RedactPanel(EditorModel& model, std::function<void()> close, QWidget* parent = nullptr);
+    RedactPanel(RedactionReview& review, std::function<void()> close, QWidget* parent = nullptr);
 
     // "Redact 3", or "Redact" when nothing is ticked.
     static QString redactTitle(const std::optional<QList<Redactor::Finding>>& findings);
@@ -49,7 +49,7 @@ public:
 private:
     void rebuildList();
 
-    EditorModel& model_;
+    RedactionReview& review_;
     std::function<void()> close_;
     QWidget* scanning_;
     QWidget* nothing_;
@@ -69,7 +69,7 @@ class RedactButton : public PopoverButton {
     Q_OBJECT
 
 public:
-    explicit RedactButton(EditorModel& model, QWidget* parent = nullptr);
+    explicit RedactButton(RedactionReview& review, QWidget* parent = nullptr);
     RedactPanel* panel() const;
 
 protected:
@@ -77,7 +77,7 @@ protected:
     void fill(Popover& popover) override;
 
 private:
-    EditorModel& model_;
+    RedactionReview& review_;
 };
 
 }  // namespace pictova

@@ -1,6 +1,6 @@
 #include "editor/SimplifyPopover.h"
 
-#include "editing/EditorModel.h"
+#include "editing/SimplifyRun.h"
 #include "editor/Segmented.h"
 
 #include <QCheckBox>
@@ -19,8 +19,8 @@ const QString kWhole = QStringLiteral(
 const QString kBars = QStringLiteral("Turns each word into a rounded bar and keeps the rest of the picture.");
 }  // namespace
 
-SimplifyPopover::SimplifyPopover(EditorModel& model, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), model_(model), close_(std::move(close)) {
+SimplifyPopover::SimplifyPopover(SimplifyRun& run, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), run_(run), close_(std::move(close)) {
     setFixedWidth(340 - 32);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,14 +30,14 @@ SimplifyPopover::SimplifyPopover(EditorModel& model, std::function<void()> close
     variant_ = new Segmented(this);
     variant_->addSegment(QStringLiteral("Whole picture"));
     variant_->addSegment(QStringLiteral("Text to bars"));
-    connect(variant_, &Segmented::chosen, this, [this](int i) { model_.setSimplifyWhole(i == 0); });
+    connect(variant_, &Segmented::chosen, this, [this](int i) { run_.setWhole(i == 0); });
     column->addWidget(variant_);
 
     description_ = noteLabel(QString(), this);
     column->addWidget(description_);
 
     matchText_ = new QCheckBox(QStringLiteral("Bars in the text's own colors"), this);
-    connect(matchText_, &QCheckBox::clicked, this, [this](bool on) { model_.setSimplifyMatchText(on); });
+    connect(matchText_, &QCheckBox::clicked, this, [this](bool on) { run_.setMatchText(on); });
     column->addWidget(matchText_);
 
     QLabel* note = captionLabel(QStringLiteral("The result is ordinary shapes: move, recolor or delete any of them."), this);
@@ -53,7 +53,7 @@ SimplifyPopover::SimplifyPopover(EditorModel& model, std::function<void()> close
     remove_->setToolTip(QStringLiteral("Remove the shapes Simplify made"));
     remove_->setAutoDefault(false);
     connect(remove_, &QPushButton::clicked, this, [this] {
-        model_.removeSimplify();
+        run_.removeMarks();
         close_();
     });
     spinner_ = new Spinner(this);
@@ -62,7 +62,7 @@ SimplifyPopover::SimplifyPopover(EditorModel& model, std::function<void()> close
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     simplify_ = new QPushButton(QStringLiteral("Simplify"), this);
     simplify_->setDefault(true);
-    connect(simplify_, &QPushButton::clicked, this, [this] { model_.simplify(); });
+    connect(simplify_, &QPushButton::clicked, this, [this] { run_.simplify(); });
     buttons->addWidget(remove_);
     buttons->addStretch(1);
     buttons->addWidget(spinner_);
@@ -70,31 +70,31 @@ SimplifyPopover::SimplifyPopover(EditorModel& model, std::function<void()> close
     buttons->addWidget(simplify_);
     column->addLayout(buttons);
 
-    connect(&model_, &EditorModel::simplifyWholeChanged, this, &SimplifyPopover::sync);
-    connect(&model_, &EditorModel::simplifyMatchTextChanged, this, &SimplifyPopover::sync);
-    connect(&model_, &EditorModel::docChanged, this, &SimplifyPopover::sync);
-    connect(&model_, &EditorModel::simplifyBusyChanged, this, [this] {
+    connect(&run_, &SimplifyRun::wholeChanged, this, &SimplifyPopover::sync);
+    connect(&run_, &SimplifyRun::matchTextChanged, this, &SimplifyPopover::sync);
+    connect(&run_, &SimplifyRun::documentChanged, this, &SimplifyPopover::sync);
+    connect(&run_, &SimplifyRun::busyChanged, this, [this] {
         sync();
         // A run has ended (with shapes or without): the popover has done its job.
-        if (!model_.simplifyBusy()) close_();
+        if (!run_.busy()) close_();
     });
     sync();
 }
 
 void SimplifyPopover::sync() {
-    variant_->setCurrent(model_.simplifyWhole() ? 0 : 1);
-    description_->setText(model_.simplifyWhole() ? kWhole : kBars);
-    matchText_->setChecked(model_.simplifyMatchText());
-    remove_->setVisible(model_.hasSimplifyMarks());
-    spinner_->setVisible(model_.simplifyBusy());
-    simplify_->setEnabled(!model_.simplifyBusy());
+    variant_->setCurrent(run_.whole() ? 0 : 1);
+    description_->setText(run_.whole() ? kWhole : kBars);
+    matchText_->setChecked(run_.matchText());
+    remove_->setVisible(run_.hasMarks());
+    spinner_->setVisible(run_.busy());
+    simplify_->setEnabled(!run_.busy());
 }
 
 // ---- SimplifyButton ---------------------------------------------------------------------
 
-SimplifyButton::SimplifyButton(EditorModel& model, QWidget* parent)
+SimplifyButton::SimplifyButton(SimplifyRun& run, QWidget* parent)
     : PopoverButton(QStringLiteral("square.on.square.squareshape.controlhandles"), QStringLiteral("Simplify"), parent),
-      model_(model) {
+      run_(run) {
     setToolTip(QStringLiteral("Turn the picture into simple shapes"));
     // A second press leaves the open popover as it is.
     setToggles(false);
@@ -104,7 +104,7 @@ SimplifyPopover* SimplifyButton::panel() const { return popover() ? popover()->f
 
 void SimplifyButton::fill(Popover& popover) {
     QPointer<Popover> guard(&popover);
-    auto* panel = new SimplifyPopover(model_, [guard] {
+    auto* panel = new SimplifyPopover(run_, [guard] {
         if (guard) guard->close();
     }, &popover);
     popover.content()->addWidget(panel);

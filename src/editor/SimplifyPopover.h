@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace pictova {
 
-class EditorModel;
+class SimplifyRun;
 class Segmented;
 class Spinner;
 
@@ -21,7 +21,7 @@ class SimplifyPopover : public QWidget {
     Q_OBJECT
 
 public:
-    SimplifyPopover(EditorModel& model, std::function<void()> close, QWidget* parent = nullptr);
+    SimplifyPopover(SimplifyRun& run, std::function<void()> close, QWidget* parent = nullptr);
 
     Segmented* variant() const { return variant_; }
     QLabel* description() const { return description_; }
@@ -34,7 +34,7 @@ public:
     void sync();
 
 private:
-    EditorModel& model_;
+    SimplifyRun& run_;
     std::function<void()> close_;
     Segmented* variant_;
     QLabel* description_;
@@ -49,7 +49,7 @@ class SimplifyButton : public PopoverButton {
     Q_OBJECT
 
 public:
-    explicit SimplifyButton(EditorModel& model, QWidget* parent = nullptr);
+    explicit SimplifyButton(SimplifyRun& run, QWidget* parent = nullptr);
     // The content of the open popover.
     SimplifyPopover* panel() const;
 
@@ -57,7 +57,7 @@ protected:
     void fill(Popover& popover) override;
 
 private:
-    EditorModel& model_;
+    SimplifyRun& run_;
 };
 
 }  // namespace pictova

@@ -1,6 +1,7 @@
 #include "editor/StatusBar.h"
 
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "editor/CanvasGeometry.h"
 
 #include <QHBoxLayout>
@@ -61,8 +62,9 @@ StatusBar::StatusBar(EditorModel& model, std::function<void()> zoomFit, std::fun
     row->addWidget(zoom_);
 
     for (auto signal : {&EditorModel::docChanged, &EditorModel::toolChanged, &EditorModel::zoomChanged,
-                        &EditorModel::cutVerticalChanged, &EditorModel::textLinesChanged})
+                        &EditorModel::cutVerticalChanged})
         connect(&model_, signal, this, &StatusBar::sync);
+    connect(&model_.textLines(), &TextLines::linesChanged, this, &StatusBar::sync);
     sync();
 }
 
@@ -112,7 +114,7 @@ void StatusBar::sync() {
     size_->setText(sizeText(CanvasGeometry::canvasRect(doc).size()));
     source_->setVisible(!doc.app.isEmpty());
     source_->setText(QStringLiteral("From ") + doc.app);
-    hint_->setText(hint(model_.tool(), model_.cutVertical(), model_.textLines().has_value()));
+    hint_->setText(hint(model_.tool(), model_.cutVertical(), model_.textLines().lines().has_value()));
     zoom_->setText(zoomText(model_.zoom()));
 }
 

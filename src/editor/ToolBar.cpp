@@ -2,6 +2,7 @@
 
 #include "editing/Clipboard.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "editor/AIButton.h"
 #include "editor/BackgroundPopover.h"
 #include "editor/BarControls.h"
@@ -53,16 +54,16 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton:
     row->addStretch(1);
 
     ai_ = new AIButton(model, std::move(openAssistant), this);
-    simplify_ = new SimplifyButton(model, this);
-    background_ = new BackgroundButton(model, this);
-    redact_ = new RedactButton(model, this);
+    simplify_ = new SimplifyButton(model.simplifyRun(), this);
+    background_ = new BackgroundButton(model.backgroundRemoval(), this);
+    redact_ = new RedactButton(model.review(), this);
     for (QWidget* w : {static_cast<QWidget*>(ai_), static_cast<QWidget*>(simplify_),
                        static_cast<QWidget*>(background_), static_cast<QWidget*>(redact_)})
         row->addWidget(w);
 
     grabText_ = new BarButton(QStringLiteral("text.viewfinder"), QStringLiteral("Grab Text"), this);
     grabText_->setToolTip(QStringLiteral("Copy the text in this picture"));
-    connect(grabText_, &QAbstractButton::clicked, this, [this] { model_.grabText(); });
+    connect(grabText_, &QAbstractButton::clicked, this, [this] { model_.textLines().grabText(); });
 
     copy_ = new BarButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), this);
     copy_->setToolTip(QStringLiteral("Copy the finished picture (Ctrl+C)"));

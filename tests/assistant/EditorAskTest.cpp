@@ -2,7 +2,9 @@
 // no language model, so the request parser plans the marks.
 
 #include "assistant/Assistant.h"
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 
@@ -31,14 +33,14 @@ private Q_SLOTS:
         const QStringList texts{QStringLiteral("Invite people"), QStringLiteral("jane.doe@example.com"),
                                 QStringLiteral("Export"), QStringLiteral("Export as PDF"), QStringLiteral("Cancel"),
                                 QStringLiteral("Owner: bob@example.org")};
-        QList<EditorModel::TextLine> lines;
+        QList<TextLine> lines;
         for (int i = 0; i < texts.size(); ++i)
             lines.append({QRectF(300, 100 + 60 * i, 240, 20), texts[i], RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)});
-        model.setTextLines(lines);
+        model.textLines().setLines(lines);
 
         const QString request = QString::fromUtf8("blur the emails and point to \u201CExport\u201D");
-        std::optional<EditorModel::AskResult> result;
-        model.ask(request, [&result](EditorModel::AskResult r) { result = r; });
+        std::optional<AssistantRequests::AskResult> result;
+        model.requests().ask(request, [&result](AssistantRequests::AskResult r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->usedAI);
         QCOMPARE(result->added, 3);

@@ -30,8 +30,8 @@ StepRecorder::Step step(const QString& app, const QString& caption, QSize size =
     return s;
 }
 
-EditorModel::TextLine line(const QString& text, QPointF centre) {
-    EditorModel::TextLine l;
+TextLine line(const QString& text, QPointF centre) {
+    TextLine l;
     l.text = text;
     l.rect = QRectF(centre - QPointF(20, 6), QSizeF(40, 12));
     return l;
@@ -75,7 +75,7 @@ struct Run {
         s.openEditor = [this](const QUuid& id) { opened.append(id); };
         s.message = [this](const QString& text, const QString&, double) { messages.append(text); };
         s.findLines = [](const QImage&) {
-            return QList<EditorModel::TextLine>{line(QStringLiteral("Export"), QPointF(110, 80)),
+            return QList<TextLine>{line(QStringLiteral("Export"), QPointF(110, 80)),
                                     line(QStringLiteral("Far away"), QPointF(100, 600))};
         };
         return s;
@@ -159,7 +159,7 @@ private Q_SLOTS:
         StepRecorder::Step s = step(QStringLiteral("Mail"), QStringLiteral("Click “Send”."));
         s.click = QPointF(500, 500);
         s.element = StepRecorder::Element{QStringLiteral("AXButton"), QString(), QStringLiteral("Send")};
-        const QList<EditorModel::TextLine> lines = {
+        const QList<TextLine> lines = {
             line(QStringLiteral("at 319"), QPointF(500, 819)),
             line(QStringLiteral("at 320"), QPointF(820, 500)),
             line(QStringLiteral("at 5, first"), QPointF(503, 504)),

@@ -1,6 +1,7 @@
 // Requests and descriptions on the document: where planned marks go, asking
 // and describing through the assistant services, and the translatable texts.
 
+#include "editing/AssistantRequests.h"
 #include "support/ModelFixture.h"
 
 #include "editing/AssistantServices.h"
@@ -52,8 +53,8 @@ struct FakeAssistant {
     }
 };
 
-EditorModel::TextLine textLine(const QRectF& rect, const QString& text = QStringLiteral("Invite people")) {
-    return EditorModel::TextLine{rect, text, RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)};
+TextLine textLine(const QRectF& rect, const QString& text = QStringLiteral("Invite people")) {
+    return TextLine{rect, text, RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)};
 }
 
 PlannedMark planned(Action action, int line, const QString& note = QString()) {
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QFETCH(int, number);
 
         auto m = placementModel(crop.isNull() ? std::nullopt : std::optional(crop), styleWidth);
-        const QList<Annotation> marks = m->annotations(planned(Action(action), 0, note), textLine(line));
+        const QList<Annotation> marks = m->requests().annotations(planned(Action(action), 0, note), textLine(line));
         QCOMPARE(marks.size(), 1);
         const Annotation& a = marks.first();
         QCOMPARE(int(a.kind), kind);
@@ -216,14 +217,14 @@ private Q_SLOTS:
         QFETCH(double, labelSize);
 
         auto m = placementModel(crop.isNull() ? std::nullopt : std::optional(crop));
-        const QList<Annotation> bare = m->annotations(planned(Action::arrow, 0), textLine(line));
+        const QList<Annotation> bare = m->requests().annotations(planned(Action::arrow, 0), textLine(line));
         QCOMPARE(kindsOf(bare), QList<Annotation::Kind>{Annotation::Kind::arrow});
         QCOMPARE(bare.first().start, tail);
         QCOMPARE(bare.first().end, tip);
         QCOMPARE(bare.first().color, kStyleColor);
         QCOMPARE(bare.first().lineWidth, 3.0);
 
-        const QList<Annotation> marks = m->annotations(planned(Action::arrow, 0, QStringLiteral("Start here")),
+        const QList<Annotation> marks = m->requests().annotations(planned(Action::arrow, 0, QStringLiteral("Start here")),
                                                        textLine(line));
         QCOMPARE(kindsOf(marks), (QList<Annotation::Kind>{Annotation::Kind::arrow, Annotation::Kind::text}));
         QCOMPARE(marks[0].start, tail);
@@ -252,15 +253,15 @@ private Q_SLOTS:
     void askPlacesTheModelsMarksAsOneStep() {
         const QImage picture = solid(1000, 800);
         auto m = fx.model(docFor(picture, {mark(Annotation::Kind::rect, QPointF(1, 1), QPointF(9, 9))}), picture);
-        m->setTextLines(QList<EditorModel::TextLine>{textLine(QRectF(300, 200, 200, 20), QStringLiteral("Export")),
+        m->textLines().setLines(QList<TextLine>{textLine(QRectF(300, 200, 200, 20), QStringLiteral("Export")),
                                                      textLine(QRectF(300, 400, 200, 20), QStringLiteral("a@b.co"))});
         m->select(m->doc().annotations.first().id);
         fake.modelPlan = QList<PlannedMark>{planned(Action::arrow, 0, QStringLiteral("Here")),
                                             planned(Action::box, 7),  // names no line: skipped
                                             planned(Action::blur, 1)};
 
-        std::optional<EditorModel::AskResult> result;
-        m->ask(QStringLiteral("point to Export"), [&result](EditorModel::AskResult r) { result = r; });
+        std::optional<AssistantRequests::AskResult> result;
+        m->requests().ask(QStringLiteral("point to Export"), [&result](AssistantRequests::AskResult r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->added, 2);
         QVERIFY(result->usedAI);
@@ -282,13 +283,13 @@ private Q_SLOTS:
     void askFallsBackToTheRulesWhenTheModelGivesNothing() {
         const QImage picture = solid(1000, 800);
         auto m = fx.model(docFor(picture, {mark(Annotation::Kind::step, QPointF(5, 5), QPointF(), 3)}), picture);
-        m->setTextLines(QList<EditorModel::TextLine>{textLine(QRectF(300, 200, 200, 20), QStringLiteral("One")),
+        m->textLines().setLines(QList<TextLine>{textLine(QRectF(300, 200, 200, 20), QStringLiteral("One")),
                                                      textLine(QRectF(300, 300, 200, 20), QStringLiteral("Two"))});
         fake.modelPlan = std::nullopt;
         fake.rulePlan = {planned(Action::step, 0), planned(Action::step, 1), planned(Action::highlight, 1)};
 
-        std::optional<EditorModel::AskResult> result;
-        m->ask(QStringLiteral("number the lines"), [&result](EditorModel::AskResult r) { result = r; });
+        std::optional<AssistantRequests::AskResult> result;
+        m->requests().ask(QStringLiteral("number the lines"), [&result](AssistantRequests::AskResult r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->usedAI);
         QCOMPARE(result->added, 3);
@@ -305,12 +306,12 @@ private Q_SLOTS:
     void askThatPlacesNothingLeavesTheDocumentAlone() {
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture), picture);
-        m->setTextLines(QList<EditorModel::TextLine>{});
+        m->textLines().setLines(QList<TextLine>{});
         fake.modelPlan = std::nullopt;
         fake.rulePlan = {planned(Action::box, 0)};  // no line 0 to put it on
 
-        std::optional<EditorModel::AskResult> result;
-        m->ask(QStringLiteral("box the title"), [&result](EditorModel::AskResult r) { result = r; });
+        std::optional<AssistantRequests::AskResult> result;
+        m->requests().ask(QStringLiteral("box the title"), [&result](AssistantRequests::AskResult r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->added, 0);
         QVERIFY(!result->usedAI);
@@ -323,11 +324,11 @@ private Q_SLOTS:
     void askAfterTheWorkingPictureWasRebuiltPlansAgain() {
         const QImage picture = solid(400, 300);  // no text to read
         auto m = fx.model(docFor(picture), picture);
-        m->setTextLines(QList<EditorModel::TextLine>{textLine(QRectF(100, 100, 150, 20), QStringLiteral("Export"))});
+        m->textLines().setLines(QList<TextLine>{textLine(QRectF(100, 100, 150, 20), QStringLiteral("Export"))});
         fake.modelPlan = QList<PlannedMark>{planned(Action::box, 0)};
 
-        std::optional<EditorModel::AskResult> result;
-        m->ask(QStringLiteral("box Export"), [&result](EditorModel::AskResult r) { result = r; });
+        std::optional<AssistantRequests::AskResult> result;
+        m->requests().ask(QStringLiteral("box Export"), [&result](AssistantRequests::AskResult r) { result = r; });
         Orientation turn;
         turn.turns = 1;
         m->orient(turn, QStringLiteral("Rotate Right"));  // before the answer arrives
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(fake.linesAsked.last(), QStringList{});  // the turned picture has no text
         QCOMPARE(result->added, 0);
         QVERIFY(m->doc().annotations.isEmpty());
-        QCOMPARE(m->textLines(), std::optional(QList<EditorModel::TextLine>{}));
+        QCOMPARE(m->textLines().lines(), std::optional(QList<TextLine>{}));
     }
 
     // ---- describing -----------------------------------------------------------------
@@ -363,12 +364,12 @@ private Q_SLOTS:
                            mark(Annotation::Kind::step, QPointF(9, 5), QPointF(), 2), callout,
                            mark(Annotation::Kind::step, QPointF(13, 5), QPointF(), 3)};
         auto m = fx.model(doc, picture);
-        m->setTextLines(QList<EditorModel::TextLine>{textLine(QRectF(10, 40, 100, 20), QStringLiteral("Inbox")),
+        m->textLines().setLines(QList<TextLine>{textLine(QRectF(10, 40, 100, 20), QStringLiteral("Inbox")),
                                                      textLine(QRectF(10, 80, 100, 20), QStringLiteral("Jane"))});
         fake.modelDescription = QStringLiteral("Mail inbox with a message from jane@example.com.");
 
-        std::optional<EditorModel::Description> result;
-        m->describe([&result](EditorModel::Description d) { result = d; });
+        std::optional<AssistantRequests::Description> result;
+        m->requests().describe([&result](AssistantRequests::Description d) { result = d; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(fake.facts);
         QCOMPARE(fake.facts->app, QStringLiteral("Mail"));
@@ -396,11 +397,11 @@ private Q_SLOTS:
         CaptureDoc doc = docFor(picture);
         doc.altText = fake.ruleDescription;  // the same text is written again as a step
         auto m = fx.model(doc, picture);
-        m->setTextLines(QList<EditorModel::TextLine>{});
+        m->textLines().setLines(QList<TextLine>{});
         fake.modelDescription = answers ? std::optional(answer) : std::nullopt;
 
-        std::optional<EditorModel::Description> result;
-        m->describe([&result](EditorModel::Description d) { result = d; });
+        std::optional<AssistantRequests::Description> result;
+        m->requests().describe([&result](AssistantRequests::Description d) { result = d; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->usedAI);
         QCOMPARE(result->text, fake.ruleDescription);
@@ -428,10 +429,10 @@ private Q_SLOTS:
         arrow.text = QStringLiteral("not a text mark");
         auto m = fx.model(docFor(picture, {padded, blank, arrow, callout, text(QString()), retyped}), picture);
 
-        const QList<EditorModel::TranslatableMark> expected{
+        const QList<AssistantRequests::TranslatableMark> expected{
             {padded.id, QStringLiteral("  Save \t")}, {callout.id, QStringLiteral("Open")},
             {retyped.id, QStringLiteral("Total")}};
-        QCOMPARE(m->translatableMarks(), expected);
+        QCOMPARE(m->requests().translatableMarks(), expected);
     }
 };
 

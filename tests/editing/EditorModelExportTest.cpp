@@ -38,10 +38,10 @@ class EditorModelExportTest : public QObject {
     std::unique_ptr<EditorModel> model(const CaptureDoc& doc, const QImage& picture) { return fx.model(doc, picture); }
 
     // Exports the model's finished picture as the user answered.
-    static EditorModel::Message exportTo(EditorModel& m, const QString& path, int sizeIndex) {
-        const std::optional<EditorModel::ExportJob> job = m.exportJob();
+    static ExportJob::Message exportTo(EditorModel& m, const QString& path, int sizeIndex) {
+        const std::optional<ExportJob> job = m.exportJob();
         if (!job) return {};
-        return EditorModel::writeExport(job->picture, SavePanel::Answer{path, sizeIndex});
+        return ExportJob::writeExport(job->picture, SavePanel::Answer{path, sizeIndex});
     }
 
 private Q_SLOTS:
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void sizeTitlesTruncateEachSide() {
         QFETCH(QSize, size);
         QFETCH(QStringList, titles);
-        QCOMPARE(EditorModel::sizeTitles(size), titles);
+        QCOMPARE(ExportJob::sizeTitles(size), titles);
     }
 
     void thePanelProposesANameFormatsAndSizes() {
@@ -69,14 +69,14 @@ private Q_SLOTS:
         doc.title = QStringLiteral("Invoices 2024/25");
         doc.created = QDateTime(QDate(2026, 11, 12), QTime(9, 41, 5), QTimeZone::systemTimeZone());
         auto m = model(doc, picture);
-        std::optional<EditorModel::ExportJob> asked = m->exportJob();
+        std::optional<ExportJob> asked = m->exportJob();
         QVERIFY(asked);
         QCOMPARE(asked->request.proposedName, QStringLiteral("Pictova 2026-11-12 at 09.41.05 Invoices 2024-25.png"));
         QCOMPARE(asked->request.formats.size(), 3);
         QStringList formats;
         for (const SavePanel::Format& f : asked->request.formats) formats << f.title + QLatin1Char('=') + f.extension;
         QCOMPARE(formats, (QStringList{"PNG=png", "JPEG=jpg", "PDF=pdf"}));
-        QCOMPARE(asked->request.sizeTitles, EditorModel::sizeTitles(QSize(1201, 801)));
+        QCOMPARE(asked->request.sizeTitles, ExportJob::sizeTitles(QSize(1201, 801)));
 
         // A long name is cut to its first 60 characters.
         doc.title = QString(75, QLatin1Char('x'));
@@ -109,7 +109,7 @@ private Q_SLOTS:
         box.color = RGBA(0, 0, 1, 1);
         auto m = model(docFor(picture, {box}), picture);
         const QString path = fx.dir.filePath(file);
-        const EditorModel::Message said = exportTo(*m, path, sizeIndex);
+        const ExportJob::Message said = exportTo(*m, path, sizeIndex);
 
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith(magic));
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY2(qAbs(inside.red() - 20) < 8 && qAbs(inside.green() - 120) < 8 && qAbs(inside.blue() - 220) < 8,
                  qPrintable(inside.name()));
 
-        QVERIFY(!EditorModel::pdf(QImage()));
+        QVERIFY(!ExportJob::pdf(QImage()));
     }
 
     void aPdfKeepsEveryPixel() {
@@ -155,7 +155,7 @@ private Q_SLOTS:
                 const int v = (x + y) % 2 ? 255 : int(seed >> 24);
                 picture.setPixelColor(x, y, QColor(v, 255 - v, (x * 8) % 256));
             }
-        const std::optional<QByteArray> bytes = EditorModel::pdf(picture);
+        const std::optional<QByteArray> bytes = ExportJob::pdf(picture);
         QVERIFY(bytes);
         QBuffer buffer(const_cast<QByteArray*>(&*bytes));
         QVERIFY(buffer.open(QIODevice::ReadOnly));

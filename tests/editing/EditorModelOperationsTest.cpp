@@ -120,15 +120,15 @@ class EditorModelOperationsTest : public QObject {
         } else if (operation == QLatin1String("setFilter")) {
             m.setFilter(PictureFilter::invert);
         } else if (operation == QLatin1String("replaceText")) {
-            m.replaceText({QRectF(20, 250, 120, 24), QStringLiteral("Cancel"), RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)});
+            m.textLines().replaceText({QRectF(20, 250, 120, 24), QStringLiteral("Cancel"), RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)});
         } else if (operation == QLatin1String("removeSimplify")) {
             m.removeSimplify();
         } else if (operation == QLatin1String("applyRedaction")) {
             Redactor::Finding found;
             found.text = QStringLiteral("sam@example.com");
             found.rect = QRectF(30, 100, 140, 20);
-            m.setRedactFindings(QList<Redactor::Finding>{found});
-            m.applyRedaction();
+            m.review().setFindings(QList<Redactor::Finding>{found});
+            m.review().apply();
         } else {
             QFAIL(qPrintable(QStringLiteral("no operation ") + operation));
         }

@@ -126,8 +126,8 @@ private Q_SLOTS:
 
         const Finding email = finding(Category::email, found);
         const Finding elsewhere = finding(Category::phone, QRectF(20, 20, 40, 10));
-        const QList<Finding> kept = EditorModel::reviewable({elsewhere, email}, m->canvasRect(),
-                                                            EditorModel::coverRects(m->doc()));
+        const QList<Finding> kept = RedactionReview::reviewable({elsewhere, email}, m->canvasRect(),
+                                                            RedactionReview::coverRects(m->doc()));
         QCOMPARE(kept.contains(email), listed);
         QCOMPARE(kept.contains(elsewhere), crop.isNull());
         if (kept.size() == 2) QCOMPARE(kept, (QList<Finding>{elsewhere, email}));  // in the order found
@@ -143,14 +143,14 @@ private Q_SLOTS:
         int redraws = 0;
         QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
 
-        m->scanForRedaction();
-        QVERIFY(m->redactScanning());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        QVERIFY(m->redactFindings());
-        const QList<Finding> emails = ofCategory(m->redactFindings(), Category::email);
+        m->review().scan();
+        QVERIFY(m->review().scanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        QVERIFY(m->review().findings());
+        const QList<Finding> emails = ofCategory(m->review().findings(), Category::email);
         QCOMPARE(emails.size(), 1);
         QVERIFY(emails.first().rect.intersects(QRectF(30, 40, 600, 40)));
-        QVERIFY(ofCategory(m->redactFindings(), Category::card).isEmpty());
+        QVERIFY(ofCategory(m->review().findings(), Category::card).isEmpty());
         QVERIFY(redraws >= 1);
     }
 
@@ -162,30 +162,30 @@ private Q_SLOTS:
         int redraws = 0;
         QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
 
-        m->toggleFinding(QUuid::createUuid());  // no review: nothing happens
-        m->setFindings(Category::email, false);
-        QVERIFY(!m->redactFindings());
+        m->review().toggleFinding(QUuid::createUuid());  // no review: nothing happens
+        m->review().setIncluded(Category::email, false);
+        QVERIFY(!m->review().findings());
         QCOMPARE(redraws, 0);
 
         const QList<Finding> findings{finding(Category::email, QRectF(10, 10, 50, 10)),
                                       finding(Category::phone, QRectF(10, 30, 50, 10)),
                                       finding(Category::email, QRectF(10, 50, 50, 10)),
                                       finding(Category::link, QRectF(10, 70, 50, 10), false)};
-        m->setRedactFindings(findings);
+        m->review().setFindings(findings);
         redraws = 0;
 
-        m->setFindings(Category::email, false);
-        QCOMPARE(includes(*m->redactFindings()), (QList<bool>{false, true, false, false}));
+        m->review().setIncluded(Category::email, false);
+        QCOMPARE(includes(*m->review().findings()), (QList<bool>{false, true, false, false}));
         QCOMPARE(redraws, 1);
-        m->setFindings(Category::ssn, false);  // none of that kind: stored and redrawn all the same
+        m->review().setIncluded(Category::ssn, false);  // none of that kind: stored and redrawn all the same
         QCOMPARE(redraws, 2);
 
-        m->toggleFinding(findings[3].id);
-        QCOMPARE(includes(*m->redactFindings()), (QList<bool>{false, true, false, true}));
+        m->review().toggleFinding(findings[3].id);
+        QCOMPARE(includes(*m->review().findings()), (QList<bool>{false, true, false, true}));
         QCOMPARE(redraws, 3);
-        m->toggleFinding(QUuid::createUuid());
+        m->review().toggleFinding(QUuid::createUuid());
         QCOMPARE(redraws, 3);
-        QCOMPARE(includes(*m->redactFindings()), (QList<bool>{false, true, false, true}));
+        QCOMPARE(includes(*m->review().findings()), (QList<bool>{false, true, false, true}));
     }
 
     void applyingHidesEveryIncludedFinding_data() {
@@ -206,14 +206,14 @@ private Q_SLOTS:
         const Annotation arrow = mark(Annotation::Kind::arrow, QPointF(1, 1), QPointF(50, 50));
         auto m = fx.model(docFor(picture, {arrow}), picture);
         m->select(arrow.id);
-        m->setRedactSolid(solid);
+        m->review().setSolid(solid);
         QList<Finding> findings;
         for (int i = 0; i < included.size(); ++i)
             findings.append(finding(Category::email, QRectF(10, 10 + 30 * i, 120, 16), included[i]));
-        m->setRedactFindings(findings);
+        m->review().setFindings(findings);
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
 
-        m->applyRedaction();
+        m->review().apply();
 
         const QList<Annotation>& marks = m->doc().annotations;
         QCOMPARE(marks.first(), arrow);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m->undo().count(), 1);
         QCOMPARE(m->undo().undoText(), QStringLiteral("Smart Redact"));
-        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->review().findings());
         QVERIFY(m->selectedIDs().isEmpty());
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), message);
@@ -243,10 +243,10 @@ private Q_SLOTS:
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture), picture);
         const QList<Finding> findings{finding(Category::email, QRectF(10, 10, 50, 10), false)};
-        m->setRedactFindings(findings);
+        m->review().setFindings(findings);
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
-        m->applyRedaction();
-        QCOMPARE(m->redactFindings(), std::optional(findings));
+        m->review().apply();
+        QCOMPARE(m->review().findings(), std::optional(findings));
         QVERIFY(m->doc().annotations.isEmpty());
         QCOMPARE(m->undo().count(), 0);
         QCOMPARE(messages.count(), 0);
@@ -259,11 +259,11 @@ private Q_SLOTS:
     void scanResultOfAPictureTurnedMeanwhileIsDropped() {
         const QImage picture = emailPicture(true);  // unreadable until turned right
         auto m = fx.model(docFor(picture), picture);
-        m->scanForRedaction();
+        m->review().scan();
         m->orient(quarterTurns(1), QStringLiteral("Rotate Right"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
 
-        const QList<Finding> emails = ofCategory(m->redactFindings(), Category::email);
+        const QList<Finding> emails = ofCategory(m->review().findings(), Category::email);
         QCOMPARE(emails.size(), 1);
         const QRectF r = emails.first().rect;
         QVERIFY2(QRectF(0, 0, 760, 160).contains(r) && r.width() > 3 * r.height(),
@@ -275,33 +275,33 @@ private Q_SLOTS:
     void openReviewOfATurnedPictureIsScannedAgain() {
         const QImage picture = emailPicture(false);
         auto m = fx.model(docFor(picture), picture);
-        m->scanForRedaction();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        const QList<Finding> before = ofCategory(m->redactFindings(), Category::email);
+        m->review().scan();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        const QList<Finding> before = ofCategory(m->review().findings(), Category::email);
         QCOMPARE(before.size(), 1);
         QVERIFY(before.first().include);
         endEvent();
 
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
         m->orient(quarterTurns(1), QStringLiteral("Rotate Right"));
-        QVERIFY(!m->redactFindings());
-        QVERIFY(m->redactScanning());
-        m->applyRedaction();
+        QVERIFY(!m->review().findings());
+        QVERIFY(m->review().scanning());
+        m->review().apply();
         QCOMPARE(m->doc().annotations.size(), 0);
         QCOMPARE(messages.count(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        QVERIFY(m->redactFindings());
-        for (const Finding& f : *m->redactFindings()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        QVERIFY(m->review().findings());
+        for (const Finding& f : *m->review().findings()) {
             QVERIFY(f.id != before.first().id);
             QVERIFY(QRectF(0, 0, 160, 760).contains(f.rect));
         }
 
         // Undoing the turn brings the upright picture, which is searched again too.
         m->undo().undo();
-        QVERIFY(m->redactScanning());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        const QList<Finding> again = ofCategory(m->redactFindings(), Category::email);
+        QVERIFY(m->review().scanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        const QList<Finding> again = ofCategory(m->review().findings(), Category::email);
         QCOMPARE(again.size(), 1);
         QCOMPARE(again.first().rect, before.first().rect);
     }
@@ -319,28 +319,28 @@ private Q_SLOTS:
         // Turned left when it is going to be turned right, so it reads upright.
         const QImage picture = emailPicture(turnFirst);
         auto m = fx.model(docFor(picture), picture);
-        QSignalSpy findings(m.get(), &EditorModel::redactFindingsChanged);
-        m->scanForRedaction();
+        QSignalSpy findings(&m->review(), &RedactionReview::findingsChanged);
+        m->review().scan();
         if (turnFirst) m->orient(quarterTurns(1), QStringLiteral("Rotate Right"));
-        m->endRedactionReview();
-        QVERIFY(!m->redactScanning());
-        QVERIFY(!m->redactFindings());
+        m->review().end();
+        QVERIFY(!m->review().scanning());
+        QVERIFY(!m->review().findings());
         findings.clear();
 
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        QVERIFY(!m->redactFindings());
-        QVERIFY(!m->redactScanning());
+        QVERIFY(!m->review().findings());
+        QVERIFY(!m->review().scanning());
         QCOMPARE(findings.count(), 0);
-        m->applyRedaction();
+        m->review().apply();
         QCOMPARE(m->doc().annotations.size(), 0);
 
-        m->scanForRedaction();
-        QVERIFY(m->redactScanning());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        QCOMPARE(ofCategory(m->redactFindings(), Category::email).size(), 1);
+        m->review().scan();
+        QVERIFY(m->review().scanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        QCOMPARE(ofCategory(m->review().findings(), Category::email).size(), 1);
     }
 };
 

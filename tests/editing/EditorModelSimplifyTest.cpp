@@ -53,15 +53,15 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture, {arrow, box}), picture);
         m->select(arrow.id);
 
-        m->simplify();
-        QVERIFY(m->simplifyBusy());
-        m->simplify();  // pressed again while running: ignored
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 20000);
+        m->simplifyRun().simplify();
+        QVERIFY(m->simplifyRun().busy());
+        m->simplifyRun().simplify();  // pressed again while running: ignored
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 20000);
         QCOMPARE(m->undo().count(), 1);
         QCOMPARE(m->undo().undoText(), QStringLiteral("Simplify"));
         const qsizetype firstRun = simplifyMarks(*m);
         QVERIFY(firstRun >= 2);  // the background and at least one word bar
-        QVERIFY(m->hasSimplifyMarks());
+        QVERIFY(m->simplifyRun().hasMarks());
         QVERIFY(m->selectedIDs().isEmpty());
         // The untagged marks first, in their order; the new marks above them.
         QCOMPARE(m->doc().annotations[0], arrow);
@@ -71,9 +71,9 @@ private Q_SLOTS:
         QCOMPARE(m->doc().annotations[2].box(), QRectF(0, 0, 500, 200));
 
         endEvent();
-        m->setSimplifyWhole(false);
-        m->simplify();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 20000);
+        m->simplifyRun().setWhole(false);
+        m->simplifyRun().simplify();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 20000);
         QCOMPARE(m->undo().count(), 2);
         const qsizetype secondRun = simplifyMarks(*m);
         QVERIFY(secondRun >= 1 && secondRun < firstRun);  // word bars only this time
@@ -90,10 +90,10 @@ private Q_SLOTS:
     void simplifyWithNothingToDrawSaysSo() {
         const QImage picture = solid(300, 200);
         auto m = fx.model(docFor(picture), picture);
-        m->setSimplifyWhole(false);  // no text: no word bars either
+        m->simplifyRun().setWhole(false);  // no text: no word bars either
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
-        m->simplify();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 20000);
+        m->simplifyRun().simplify();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 20000);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Nothing to simplify here"));
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("square.on.square.dashed"));
@@ -106,12 +106,12 @@ private Q_SLOTS:
     void simplifyAfterATurnDrawsTheTurnedPicture() {
         const QImage picture = panelPicture(300, 200);
         auto m = fx.model(docFor(picture), picture);
-        m->simplify();
+        m->simplifyRun().simplify();
         Orientation turn;
         turn.turns = 1;
         m->orient(turn, QStringLiteral("Rotate Right"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 20000);
-        QVERIFY(m->hasSimplifyMarks());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 20000);
+        QVERIFY(m->simplifyRun().hasMarks());
         const QRectF canvas(0, 0, 200, 300);
         QCOMPARE(m->doc().annotations.first().box(), canvas);
         for (const Annotation& a : m->doc().annotations)
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         m->removeSimplify();
         QCOMPARE(m->doc().annotations, (QList<Annotation>{arrow, retyped}));
-        QVERIFY(!m->hasSimplifyMarks());
+        QVERIFY(!m->simplifyRun().hasMarks());
         endEvent();
 
         // With nothing left to remove the step is still made.
@@ -145,17 +145,17 @@ private Q_SLOTS:
         QImage picture = solid(200, 120, QColor(250, 240, 10));
         QPainter(&picture).fillRect(QRect(60, 40, 80, 40), QColor(20, 20, 20));
         auto m = fx.model(docFor(picture), picture);
-        m->detectBackgroundColor();
-        QTRY_VERIFY_WITH_TIMEOUT(m->bgColor().has_value(), 20000);
-        QCOMPARE(m->bgColor()->toQColor().rgb(), QColor(250, 240, 10).rgb());
+        m->backgroundRemoval().detectColor();
+        QTRY_VERIFY_WITH_TIMEOUT(m->backgroundRemoval().color().has_value(), 20000);
+        QCOMPARE(m->backgroundRemoval().color()->toQColor().rgb(), QColor(250, 240, 10).rgb());
 
         const RGBA chosen(0, 1, 0, 1);
-        m->setBgColor(chosen);
-        m->detectBackgroundColor();
+        m->backgroundRemoval().setColor(chosen);
+        m->backgroundRemoval().detectColor();
         // Whatever was started has finished and handed its result back.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(m->bgColor(), std::optional(chosen));
+        QCOMPARE(m->backgroundRemoval().color(), std::optional(chosen));
     }
 
     // A colour chosen while the detection runs stays; a detection that finds
@@ -175,21 +175,21 @@ private Q_SLOTS:
         doc.width = 200;
         doc.height = 120;
         auto m = fx.model(doc, picture);
-        QSignalSpy detecting(m.get(), &EditorModel::bgDetectingChanged);
-        m->detectBackgroundColor();
-        QVERIFY(m->bgDetecting());
-        m->detectBackgroundColor();  // one at a time
+        QSignalSpy detecting(&m->backgroundRemoval(), &BackgroundRemoval::detectingChanged);
+        m->backgroundRemoval().detectColor();
+        QVERIFY(m->backgroundRemoval().detecting());
+        m->backgroundRemoval().detectColor();  // one at a time
         QCOMPARE(detecting.count(), 1);
         const RGBA chosen(0, 0.5, 1, 1);
-        if (choose) m->setBgColor(chosen);
-        QTRY_VERIFY_WITH_TIMEOUT(!m->bgDetecting(), 20000);
+        if (choose) m->backgroundRemoval().setColor(chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().detecting(), 20000);
         QCOMPARE(detecting.count(), 2);
         if (empty)
-            QVERIFY(!m->bgColor());
+            QVERIFY(!m->backgroundRemoval().color());
         else if (choose)
-            QCOMPARE(m->bgColor(), std::optional(chosen));
+            QCOMPARE(m->backgroundRemoval().color(), std::optional(chosen));
         else
-            QCOMPARE(m->bgColor()->toQColor().rgb(), QColor(250, 240, 10).rgb());
+            QCOMPARE(m->backgroundRemoval().color()->toQColor().rgb(), QColor(250, 240, 10).rgb());
     }
 
     // With no colour chosen, white goes: the white border becomes transparent,
@@ -198,12 +198,12 @@ private Q_SLOTS:
     void removeBackgroundStoresAMaskAndUndoes() {
         const QImage picture = panelPicture();
         auto m = fx.model(docFor(picture), picture);
-        QVERIFY(!m->bgColor());
+        QVERIFY(!m->backgroundRemoval().color());
 
-        m->removeBackground();
-        QVERIFY(m->bgBusy());
-        m->removeBackground();  // ignored while running
-        QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
+        m->backgroundRemoval().remove();
+        QVERIFY(m->backgroundRemoval().busy());
+        m->backgroundRemoval().remove();  // ignored while running
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().busy(), 20000);
 
         QVERIFY(m->doc().maskID.has_value());
         QCOMPARE(m->undo().count(), 1);
@@ -237,10 +237,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QImage picture = solid(200, 120, QColor(200, 30, 30));  // no white, one colour
         auto m = fx.model(docFor(picture), picture);
-        m->setBgSubject(subject);
+        m->backgroundRemoval().setSubject(subject);
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
-        m->removeBackground();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
+        m->backgroundRemoval().remove();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().busy(), 20000);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), text);
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("person.crop.rectangle.badge.xmark"));
@@ -260,8 +260,8 @@ private Q_SLOTS:
         blocker.close();
 
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
-        m->removeBackground();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
+        m->backgroundRemoval().remove();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().busy(), 20000);
         QVERIFY(!m->doc().maskID);
         QCOMPARE(m->undo().count(), 0);
         QCOMPARE(messages.count(), 1);

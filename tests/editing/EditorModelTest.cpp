@@ -78,9 +78,9 @@ private Q_SLOTS:
         QCOMPARE(m->style(), remembered);
         QCOMPARE(m->zoom(), 1.0);
         QVERIFY(!m->selection() && m->selectedIDs().isEmpty());
-        QVERIFY(!m->textLines());
-        QCOMPARE(m->bgTolerance(), 0.08);
-        QVERIFY(m->simplifyWhole() && m->simplifyMatchText() && m->bgConnected());
+        QVERIFY(!m->textLines().lines());
+        QCOMPARE(m->backgroundRemoval().tolerance(), 0.08);
+        QVERIFY(m->simplifyRun().whole() && m->simplifyRun().matchText() && m->backgroundRemoval().connected());
         QCOMPARE(m->cutEdge(), Cut::Edge::zigzag);
         QCOMPARE(m->undo().count(), 0);
     }
@@ -317,8 +317,8 @@ private Q_SLOTS:
     void onlyAPipelineChangeRebuildsTheWorkingPicture() {
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture, {mark(Annotation::Kind::rect, QPointF(5, 5), QPointF(50, 50))}), picture);
-        const QList<EditorModel::TextLine> lines{{QRectF(1, 2, 30, 10), QStringLiteral("Hello"), RGBA(), RGBA(1, 1, 1)}};
-        m->setTextLines(lines);
+        const QList<TextLine> lines{{QRectF(1, 2, 30, 10), QStringLiteral("Hello"), RGBA(), RGBA(1, 1, 1)}};
+        m->textLines().setLines(lines);
         const QString key = m->appliedKey();
         QCOMPARE(key, m->doc().pipelineKey());
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         m->setStyle([](Style& s) { s.color = RGBA::palette()[4]; });
         endEvent();
         QCOMPARE(m->appliedKey(), key);
-        QCOMPARE(m->textLines(), std::optional(lines));
+        QCOMPARE(m->textLines().lines(), std::optional(lines));
 
         // A filter changed and changed back within one edit is no change.
         m->checkpoint(QStringLiteral("Filter"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         m->changed();
         endEvent();
         QCOMPARE(m->appliedKey(), key);
-        QCOMPARE(m->textLines(), std::optional(lines));
+        QCOMPARE(m->textLines().lines(), std::optional(lines));
 
         m->checkpoint(QStringLiteral("Filter"));
         m->editDoc().filter = QStringLiteral("invert");
@@ -344,7 +344,7 @@ private Q_SLOTS:
         endEvent();
         QVERIFY(m->appliedKey() != key);
         QCOMPARE(m->appliedKey(), m->doc().pipelineKey());
-        QVERIFY(!m->textLines());  // to be read again from the new picture
+        QVERIFY(!m->textLines().lines());  // to be read again from the new picture
 
         m->undo().undo();
         QCOMPARE(m->appliedKey(), key);
@@ -363,13 +363,13 @@ private Q_SLOTS:
         int redraws = 0;
         QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
         m->setTool(Tool::editText);
-        QVERIFY(m->scanningLines());
-        QVERIFY(!m->textLines());
+        QVERIFY(m->textLines().scanning());
+        QVERIFY(!m->textLines().lines());
         m->setTool(Tool::editText);  // asked again while reading: no second reading
-        QTRY_VERIFY_WITH_TIMEOUT(m->textLines().has_value(), 20000);
-        QVERIFY(!m->scanningLines());
-        QCOMPARE(m->textLines()->size(), 1);
-        const EditorModel::TextLine line = m->textLines()->first();
+        QTRY_VERIFY_WITH_TIMEOUT(m->textLines().lines().has_value(), 20000);
+        QVERIFY(!m->textLines().scanning());
+        QCOMPARE(m->textLines().lines()->size(), 1);
+        const TextLine line = m->textLines().lines()->first();
         QVERIFY2(line.text.contains(QStringLiteral("Invoice")), qPrintable(line.text));
         QVERIFY(line.rect.intersects(QRectF(30, 50, 300, 50)));
         QVERIFY(line.ink.b > line.ink.r + 0.2);  // the blue letters
@@ -377,16 +377,16 @@ private Q_SLOTS:
         QCOMPARE(redraws, 3);  // two tool choices, one result
 
         m->setTool(Tool::editText);  // known: nothing is read again
-        QVERIFY(!m->scanningLines());
+        QVERIFY(!m->textLines().scanning());
 
         // Lines read from a picture that changed meanwhile are dropped.
-        m->setTextLines(std::nullopt);
-        m->scanTextLines();
+        m->textLines().setLines(std::nullopt);
+        m->textLines().scan();
         m->checkpoint(QStringLiteral("Filter"));
         m->editDoc().filter = QStringLiteral("invert");
         m->changed();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->scanningLines(), 20000);
-        QVERIFY(!m->textLines());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->textLines().scanning(), 20000);
+        QVERIFY(!m->textLines().lines());
     }
 };
 

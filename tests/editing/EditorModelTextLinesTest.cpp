@@ -43,13 +43,13 @@ private Q_SLOTS:
         const Annotation earlier = mark(Annotation::Kind::arrow, QPointF(1, 1), QPointF(30, 30));
         auto m = fx.model(docFor(picture, {earlier}), picture);
         const RGBA ink(0.1, 0.2, 0.7, 1), paper(0.95, 0.9, 0.8, 1);
-        const EditorModel::TextLine retyped{line, QStringLiteral("Invoice total"), ink, paper};
-        const EditorModel::TextLine other{QRectF(40, 200, 120, 20), QStringLiteral("Other"), ink, paper};
+        const TextLine retyped{line, QStringLiteral("Invoice total"), ink, paper};
+        const TextLine other{QRectF(40, 200, 120, 20), QStringLiteral("Other"), ink, paper};
         // A line with the same words elsewhere stays; one at the same place goes.
-        const EditorModel::TextLine twin{line, QStringLiteral("misread twin"), ink, paper};
-        m->setTextLines(QList<EditorModel::TextLine>{other, retyped, twin});
+        const TextLine twin{line, QStringLiteral("misread twin"), ink, paper};
+        m->textLines().setLines(QList<TextLine>{other, retyped, twin});
 
-        const QUuid id = m->replaceText(retyped);
+        const QUuid id = m->textLines().replaceText(retyped);
 
         const QList<Annotation>& marks = m->doc().annotations;
         QCOMPARE(marks.size(), 3);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(label.tag, std::optional(QStringLiteral("edit-text")));
         QVERIFY(cover.id != label.id);
 
-        QCOMPARE(m->textLines(), std::optional(QList<EditorModel::TextLine>{other}));
+        QCOMPARE(m->textLines().lines(), std::optional(QList<TextLine>{other}));
         QCOMPARE(m->selection(), std::optional(id));
         QCOMPARE(m->undo().count(), 1);
         QCOMPARE(m->undo().undoText(), QStringLiteral("Edit Text"));
@@ -86,9 +86,9 @@ private Q_SLOTS:
     void replaceTextWithoutKnownLinesLeavesThemUnknown() {
         const QImage picture = solid(600, 400);
         auto m = fx.model(docFor(picture), picture);
-        m->replaceText({QRectF(10, 10, 50, 10), QStringLiteral("Hi"), RGBA(), RGBA(1, 1, 1)});
+        m->textLines().replaceText({QRectF(10, 10, 50, 10), QStringLiteral("Hi"), RGBA(), RGBA(1, 1, 1)});
         QCOMPARE(m->doc().annotations.size(), 2);
-        QVERIFY(!m->textLines());
+        QVERIFY(!m->textLines().lines());
     }
 
     // ---- reading on demand ------------------------------------------------------------
@@ -96,10 +96,10 @@ private Q_SLOTS:
     void ensureTextLinesGivesKnownLinesAtOnce() {
         const QImage picture = solid(300, 200);
         auto m = fx.model(docFor(picture), picture);
-        const QList<EditorModel::TextLine> known{{QRectF(1, 2, 30, 10), QStringLiteral("Known"), RGBA(), RGBA(1, 1, 1)}};
-        m->setTextLines(known);
-        std::optional<QList<EditorModel::TextLine>> got;
-        m->ensureTextLines([&got](const QList<EditorModel::TextLine>& lines) { got = lines; });
+        const QList<TextLine> known{{QRectF(1, 2, 30, 10), QStringLiteral("Known"), RGBA(), RGBA(1, 1, 1)}};
+        m->textLines().setLines(known);
+        std::optional<QList<TextLine>> got;
+        m->textLines().ensure([&got](const QList<TextLine>& lines) { got = lines; });
         QCOMPARE(got, std::optional(known));
     }
 
@@ -108,14 +108,14 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture), picture);
         int redraws = 0;
         QObject::connect(m.get(), &EditorModel::redrawNeeded, [&redraws] { ++redraws; });
-        std::optional<QList<EditorModel::TextLine>> got;
-        m->ensureTextLines([&got](const QList<EditorModel::TextLine>& lines) { got = lines; });
+        std::optional<QList<TextLine>> got;
+        m->textLines().ensure([&got](const QList<TextLine>& lines) { got = lines; });
         QVERIFY(!got);
-        QVERIFY(!m->scanningLines());
+        QVERIFY(!m->textLines().scanning());
         QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 20000);
         QCOMPARE(got->size(), 1);
         QVERIFY2(got->first().text.contains(QStringLiteral("Quarterly")), qPrintable(got->first().text));
-        QCOMPARE(m->textLines(), got);
+        QCOMPARE(m->textLines().lines(), got);
         QCOMPARE(redraws, 0);
     }
 
@@ -124,8 +124,8 @@ private Q_SLOTS:
     void ensureTextLinesReadsThePictureOfTheMomentItEnds() {
         const QImage picture = textPicture(640, 200, {{QPointF(40, 150), QStringLiteral("Quarterly report")}}, 40);
         auto m = fx.model(docFor(picture), picture);
-        std::optional<QList<EditorModel::TextLine>> got;
-        m->ensureTextLines([&got](const QList<EditorModel::TextLine>& lines) { got = lines; });
+        std::optional<QList<TextLine>> got;
+        m->textLines().ensure([&got](const QList<TextLine>& lines) { got = lines; });
         m->setCutVertical(false);
         m->cutOut(0, 80);
         QCOMPARE(m->base().height(), 120);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(got->size(), 1);
         const QRectF rect = got->first().rect;
         QVERIFY2(rect.top() >= 20 && rect.bottom() <= 85, qPrintable(QStringLiteral("%1 %2").arg(rect.top()).arg(rect.bottom())));
-        QCOMPARE(m->textLines(), got);
+        QCOMPARE(m->textLines().lines(), got);
     }
 
     // ---- grabbing text ------------------------------------------------------------------
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        m->grabText();
+        m->textLines().grabText();
 
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.contains(QStringLiteral("Shipping")), qPrintable(copied));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QSignalSpy messages(m.get(), &EditorModel::messageShown);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        m->grabText();
+        m->textLines().grabText();
 
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QCOMPARE(messages.count(), 1);

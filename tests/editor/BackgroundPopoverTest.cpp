@@ -44,25 +44,25 @@ private Q_SLOTS:
     void detectionThenRemoveAndRestore() {
         const QImage picture = panelPicture();
         auto m = fx.model(docFor(picture), picture);
-        BackgroundButton button(*m);
+        BackgroundButton button(m->backgroundRemoval());
         button.click();
         BackgroundPanel* p = button.panel();
         QVERIFY(p);
-        QVERIFY(m->bgDetecting());
+        QVERIFY(m->backgroundRemoval().detecting());
         QVERIFY(!p->colorSpinner()->isHidden());
         QCOMPARE(p->colorWell()->color(), QColor(Qt::white));
         QVERIFY(!p->removeButton()->isEnabled());
         QVERIFY(p->restoreButton()->isHidden());
         QCOMPARE(p->toleranceValue()->text(), QStringLiteral("20%"));
-        QTRY_VERIFY_WITH_TIMEOUT(m->bgColor().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m->backgroundRemoval().color().has_value(), 20000);
         QVERIFY(p->colorSpinner()->isHidden());
         QVERIFY(p->removeButton()->isEnabled());
 
         QTest::keyClick(button.popover(), Qt::Key_Return);
-        QVERIFY(m->bgBusy());
+        QVERIFY(m->backgroundRemoval().busy());
         QVERIFY(!p->removeButton()->isEnabled());
         QVERIFY(!p->busySpinner()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->bgBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().busy(), 20000);
         QVERIFY(m->doc().maskID);
         QVERIFY(!button.shown());  // an applied mask closes the popover
         endEvent();
@@ -81,10 +81,10 @@ private Q_SLOTS:
 
     void subjectModeNeedsNoColour() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        BackgroundPanel p(*m, [] {});
+        BackgroundPanel p(m->backgroundRemoval(), [] {});
         QVERIFY(!p.removeButton()->isEnabled());  // colour mode without a colour
         p.mode()->segment(1)->click();
-        QVERIFY(m->bgSubject());
+        QVERIFY(m->backgroundRemoval().subject());
         QVERIFY(p.colorRow()->isHidden());
         QVERIFY(p.toleranceRow()->isHidden());
         QVERIFY(p.connectedSwitch()->isHidden());
@@ -108,12 +108,12 @@ private Q_SLOTS:
 
     void sliderEndsAndSwitch() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        BackgroundPanel p(*m, [] {});
+        BackgroundPanel p(m->backgroundRemoval(), [] {});
         p.tolerance()->setValue(p.tolerance()->maximum());
-        QCOMPARE(m->bgTolerance(), 0.4);
+        QCOMPARE(m->backgroundRemoval().tolerance(), 0.4);
         QCOMPARE(p.toleranceValue()->text(), QStringLiteral("100%"));
         p.connectedSwitch()->click();
-        QVERIFY(!m->bgConnected());
+        QVERIFY(!m->backgroundRemoval().connected());
     }
 
     // The colour well of the open popover: the popover stays open while the
@@ -136,13 +136,13 @@ private Q_SLOTS:
         doc.height = 60;
         auto m = fx.model(doc, QImage());  // a detection that finds nothing
         QWidget window;
-        auto* button = new BackgroundButton(*m, &window);
+        auto* button = new BackgroundButton(m->backgroundRemoval(), &window);
         window.show();
         button->click();
         drain();
-        QVERIFY(!m->bgDetecting() && !m->bgColor());
+        QVERIFY(!m->backgroundRemoval().detecting() && !m->backgroundRemoval().color());
         const std::optional<RGBA> before = known ? std::optional(RGBA(QColor(250, 250, 0))) : std::nullopt;
-        m->setBgColor(before);
+        m->backgroundRemoval().setColor(before);
         QPointer<BackgroundPanel> p = button->panel();
         QVERIFY(p);
 
@@ -153,19 +153,19 @@ private Q_SLOTS:
         QVERIFY(button->popover()->held() && button->popover()->isVisible());
         panel->setCurrentColor(QColor(0, 200, 0, 40));
         endEvent();
-        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 200, 0))));
+        QCOMPARE(m->backgroundRemoval().color(), std::optional(RGBA(QColor(0, 200, 0))));
         panel->setCurrentColor(QColor(0, 0, 255));
         endEvent();
-        QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 0, 255))));
+        QCOMPARE(m->backgroundRemoval().color(), std::optional(RGBA(QColor(0, 0, 255))));
         if (kept) panel->accept();
         else panel->reject();
-        QCOMPARE(m->bgDetecting(), !kept && !known);
+        QCOMPARE(m->backgroundRemoval().detecting(), !kept && !known);
         settle();
 
         QVERIFY(button->shown());
         QCOMPARE(button->panel(), p.data());
         QCOMPARE(button->popover()->windowType(), Qt::Popup);
-        QCOMPARE(m->bgColor(), kept ? std::optional(RGBA(QColor(0, 0, 255))) : before);
+        QCOMPARE(m->backgroundRemoval().color(), kept ? std::optional(RGBA(QColor(0, 0, 255))) : before);
         QCOMPARE(p->colorWell()->color(), kept ? QColor(0, 0, 255) : known ? QColor(250, 250, 0) : QColor(Qt::white));
         QCOMPARE(m->undo().count(), 0);
         drain();
@@ -184,7 +184,7 @@ private Q_SLOTS:
         doc.width = 80;
         doc.height = 60;
         auto m = fx.model(doc, empty ? QImage() : solid(80, 60, Qt::yellow));
-        BackgroundButton button(*m);
+        BackgroundButton button(m->backgroundRemoval());
         button.click();
         QPointer<BackgroundPanel> p = button.panel();
         QVERIFY(p);
@@ -198,13 +198,13 @@ private Q_SLOTS:
         // The popover is still open, with the same panel.
         QVERIFY(button.shown());
         QCOMPARE(button.panel(), p.data());
-        QVERIFY(!m->bgDetecting());
+        QVERIFY(!m->backgroundRemoval().detecting());
         QVERIFY(p->colorSpinner()->isHidden());
         if (empty) {
-            QVERIFY(!m->bgColor());
+            QVERIFY(!m->backgroundRemoval().color());
             QVERIFY(!p->removeButton()->isEnabled());
         } else {
-            QCOMPARE(m->bgColor(), std::optional(RGBA(QColor(0, 0, 255))));
+            QCOMPARE(m->backgroundRemoval().color(), std::optional(RGBA(QColor(0, 0, 255))));
             QCOMPARE(p->colorWell()->color(), QColor(0, 0, 255));
         }
     }
@@ -213,17 +213,17 @@ private Q_SLOTS:
     // is gone touches nothing that has gone.
     void escapeAndResultsAfterClosing() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        BackgroundButton button(*m);
+        BackgroundButton button(m->backgroundRemoval());
         button.click();
         QTest::keyClick(button.popover(), Qt::Key_Escape);
         QVERIFY(!button.shown());
         settle();
         drain();
-        QVERIFY(m->bgColor());
+        QVERIFY(m->backgroundRemoval().color());
         QCOMPARE(m->undo().count(), 0);
         button.click();  // reopens with the detected colour, no new detection
-        QVERIFY(!m->bgDetecting());
-        QCOMPARE(button.panel()->colorWell()->color(), m->bgColor()->toQColor());
+        QVERIFY(!m->backgroundRemoval().detecting());
+        QCOMPARE(button.panel()->colorWell()->color(), m->backgroundRemoval().color()->toQColor());
     }
 };
 

@@ -340,13 +340,13 @@ private Q_SLOTS:
         QVERIFY(rig.marks().isEmpty());
         QVERIFY(!rig.model->undo().canUndo());
 
-        EditorModel::TextLine line;
+        TextLine line;
         line.rect = QRectF(100, 100, 120, 20);
         line.text = QStringLiteral("Total");
         line.ink = RGBA(0, 0, 0);
         line.paper = RGBA(1, 1, 1);
         rig.model->setTool(Tool::editText);
-        rig.model->setTextLines(QList<EditorModel::TextLine>{line});
+        rig.model->textLines().setLines(QList<TextLine>{line});
         endEvent();
         rig.click(QPointF(110, 110));
         QVERIFY(rig.canvas->editingId());
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QStringList told;
         connect(rig.model.get(), &EditorModel::messageShown, this, [&](const QString& text) { told << text; });
         rig.model->setTool(Tool::editText);
-        rig.model->setTextLines(QList<EditorModel::TextLine>{});
+        rig.model->textLines().setLines(QList<TextLine>{});
         rig.click(QPointF(10, 10));
         QCOMPARE(told, QStringList{QStringLiteral("No text there")});
     }

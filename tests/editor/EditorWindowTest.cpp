@@ -261,9 +261,9 @@ private Q_SLOTS:
         model->setCutVertical(true);
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Drag across the columns to remove"));
         model->setTool(Tool::editText);
-        model->setTextLines(std::nullopt);
+        model->textLines().setLines(std::nullopt);
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Reading the text in the picture…"));
-        model->setTextLines(QList<EditorModel::TextLine>{});
+        model->textLines().setLines(QList<TextLine>{});
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Click any text in the picture to retype it"));
         model->setZoom(0.125);
         QCOMPARE(bar.zoomLabel()->text(), QStringLiteral("13%"));

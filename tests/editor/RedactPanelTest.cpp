@@ -54,13 +54,13 @@ private Q_SLOTS:
 
     void states() {
         auto m = fx.model(docFor(solid(200, 100)), solid(200, 100));
-        RedactPanel p(*m, [] {});
+        RedactPanel p(m->review(), [] {});
         QVERIFY(p.scanningRow()->isHidden() && p.nothingFound()->isHidden() && p.list()->isHidden());
         QVERIFY(!p.redactButton()->isEnabled());
-        m->setRedactScanning(true);
+        m->review().setScanning(true);
         QVERIFY(!p.scanningRow()->isHidden());
-        m->setRedactFindings(QList<Finding>{});
-        m->setRedactScanning(false);
+        m->review().setFindings(QList<Finding>{});
+        m->review().setScanning(false);
         QVERIFY(p.scanningRow()->isHidden());
         QVERIFY(!p.nothingFound()->isHidden());
         QVERIFY(!p.hideWith()->isVisibleTo(&p));
@@ -76,8 +76,8 @@ private Q_SLOTS:
                                    finding(Category::link, QStringLiteral("https://b.example"), false),
                                    finding(Category::phone, QStringLiteral("+1 415 555 0100")),
                                    finding(Category::email, QStringLiteral("c&d@e.example"))};
-        m->setRedactFindings(found);
-        RedactPanel p(*m, [] {});
+        m->review().setFindings(found);
+        RedactPanel p(m->review(), [] {});
         QCOMPARE(p.groups(), (QList<Category>{Category::email, Category::phone, Category::link}));
         QCOMPARE(p.redactButton()->text(), QStringLiteral("Redact 3"));
         QVERIFY(p.redactButton()->isEnabled());
@@ -115,8 +115,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
         const Finding f = finding(Category::secret, text);
-        m->setRedactFindings(QList<Finding>{f});
-        RedactPanel p(*m, [] {});
+        m->review().setFindings(QList<Finding>{f});
+        RedactPanel p(m->review(), [] {});
         QCOMPARE(shownToolTip(p.toggle(f.id)->toolTip()), text);
     }
 
@@ -124,8 +124,8 @@ private Q_SLOTS:
         auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
         const QString text = QStringLiteral("sk_live_") + QString(80, QLatin1Char('x')) + QStringLiteral("_END");
         const Finding f = finding(Category::secret, text);
-        m->setRedactFindings(QList<Finding>{f});
-        RedactPanel p(*m, [] {});
+        m->review().setFindings(QList<Finding>{f});
+        RedactPanel p(m->review(), [] {});
         const QString shown = p.toggle(f.id)->text();
         QVERIFY(shown.startsWith(QStringLiteral("sk_live_")));
         QVERIFY(shown.endsWith(QStringLiteral("_END")));
@@ -141,13 +141,13 @@ private Q_SLOTS:
     void redactHidesWithTheChosenMarks() {
         QFETCH(bool, solid);
         auto m = fx.model(docFor(::pictova::testing::solid(300, 200)), ::pictova::testing::solid(300, 200));
-        m->setRedactFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example")),
+        m->review().setFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example")),
                                             finding(Category::ip, QStringLiteral("10.0.0.1"), true, QRectF(10, 40, 50, 14))});
-        RedactButton button(*m);
+        RedactButton button(m->review());
         button.openPopover();
         RedactPanel* p = button.panel();
         if (solid) p->hideWith()->segment(1)->click();
-        QCOMPARE(m->redactSolid(), solid);
+        QCOMPARE(m->review().solid(), solid);
         QTest::keyClick(button.popover(), Qt::Key_Return);
         QVERIFY(!button.shown());
         QCOMPARE(stepNames(*m), QStringList{QStringLiteral("Smart Redact")});
@@ -156,7 +156,7 @@ private Q_SLOTS:
             QCOMPARE(a.kind, solid ? Annotation::Kind::rect : Annotation::Kind::blur);
             if (solid) QVERIFY(a.filled);
         }
-        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->review().findings());
     }
 
     // Escape, Cancel and a click elsewhere each end the review: the findings
@@ -170,14 +170,14 @@ private Q_SLOTS:
     void closingEndsTheReview() {
         QFETCH(int, how);
         auto m = fx.model(docFor(solid(300, 200)), solid(300, 200));
-        m->setRedactFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example"))});
-        RedactButton button(*m);
+        m->review().setFindings(QList<Finding>{finding(Category::email, QStringLiteral("a@b.example"))});
+        RedactButton button(m->review());
         button.openPopover();
         if (how == 0) QTest::keyClick(button.popover(), Qt::Key_Escape);
         if (how == 1) button.panel()->cancelButton()->click();
         if (how == 2) clickOutside(button.popover());
         QVERIFY(!button.shown());
-        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->review().findings());
         QCOMPARE(m->doc().annotations.size(), 0);
     }
 
@@ -186,17 +186,17 @@ private Q_SLOTS:
     void secondPressKeepsTheScan() {
         const QImage picture = emailPicture();
         auto m = fx.model(docFor(picture), picture);
-        RedactButton button(*m);
+        RedactButton button(m->review());
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         button.click();
-        QVERIFY(m->redactScanning());
+        QVERIFY(m->review().scanning());
         clickAnchor(button.popover());
         settle();
         QVERIFY(button.shown());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        QVERIFY(m->redactFindings());
-        QVERIFY(!m->redactFindings()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        QVERIFY(m->review().findings());
+        QVERIFY(!m->review().findings()->isEmpty());
         QVERIFY(button.shown());
     }
 
@@ -205,21 +205,21 @@ private Q_SLOTS:
     void lateScanAfterClosingIsDropped() {
         const QImage picture = emailPicture();
         auto m = fx.model(docFor(picture), picture);
-        RedactButton button(*m);
+        RedactButton button(m->review());
         QCOMPARE(button.toolTip(), QStringLiteral("Find and hide emails, numbers, keys and passwords"));
         button.click();
-        QVERIFY(m->redactScanning());
+        QVERIFY(m->review().scanning());
         QVERIFY(!button.panel()->scanningRow()->isHidden());
         QTest::keyClick(button.popover(), Qt::Key_Escape);
-        QVERIFY(!m->redactScanning());
+        QVERIFY(!m->review().scanning());
         settle();
         drain();
-        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->review().findings());
 
         button.click();
-        QVERIFY(m->redactScanning());
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-        QVERIFY(m->redactFindings());
+        QVERIFY(m->review().scanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+        QVERIFY(m->review().findings());
         RedactPanel* p = button.panel();
         QCOMPARE(p->groups().first(), Category::email);
         QVERIFY(p->redactButton()->isEnabled());
@@ -229,16 +229,16 @@ private Q_SLOTS:
     void pressingAgainStartsNoSecondScan() {
         const QImage picture = emailPicture();
         auto m = fx.model(docFor(picture), picture);
-        RedactButton button(*m);
+        RedactButton button(m->review());
         button.click();
         Popover* first = button.popover();
         button.openPopover();
-        m->scanForRedaction();
+        m->review().scan();
         QCOMPARE(button.popover(), first);
-        QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
         QCOMPARE(Redactor::allCases().size(), size_t(10));
-        QVERIFY(m->redactFindings());
-        QCOMPARE(std::count_if(m->redactFindings()->begin(), m->redactFindings()->end(),
+        QVERIFY(m->review().findings());
+        QCOMPARE(std::count_if(m->review().findings()->begin(), m->review().findings()->end(),
                                [](const Finding& f) { return f.category == Category::email; }),
                  1);
     }

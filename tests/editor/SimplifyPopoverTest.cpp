@@ -33,7 +33,7 @@ private Q_SLOTS:
 
     void firstStateAndDescription() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        SimplifyButton button(*m);
+        SimplifyButton button(m->simplifyRun());
         QCOMPARE(button.toolTip(), QStringLiteral("Turn the picture into simple shapes"));
         button.click();
         SimplifyPopover* p = button.panel();
@@ -44,11 +44,11 @@ private Q_SLOTS:
         QVERIFY(p->spinner()->isHidden());
         QVERIFY(p->description()->text().startsWith(QStringLiteral("Redraws the picture as flat blocks")));
         p->variant()->segment(1)->click();
-        QVERIFY(!m->simplifyWhole());
+        QVERIFY(!m->simplifyRun().whole());
         QCOMPARE(p->description()->text(),
                  QStringLiteral("Turns each word into a rounded bar and keeps the rest of the picture."));
         p->matchText()->click();
-        QVERIFY(!m->simplifyMatchText());
+        QVERIFY(!m->simplifyRun().matchText());
         // A press while open keeps it open.
         button.openPopover();
         QCOMPARE(button.panel(), p);
@@ -57,18 +57,18 @@ private Q_SLOTS:
     void returnRunsAndTheEndCloses() {
         const QImage picture = wordsPicture();
         auto m = fx.model(docFor(picture), picture);
-        SimplifyButton button(*m);
+        SimplifyButton button(m->simplifyRun());
         button.click();
         Popover* popover = button.popover();
         SimplifyPopover* p = button.panel();
         QTest::keyClick(popover, Qt::Key_Return);
-        QVERIFY(m->simplifyBusy());
+        QVERIFY(m->simplifyRun().busy());
         QVERIFY(!p->spinner()->isHidden());
         QVERIFY(!p->simplifyButton()->isEnabled());
         QTest::keyClick(popover, Qt::Key_Return);  // ignored while running
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 60000);
         QVERIFY(!button.shown());
-        QVERIFY(m->hasSimplifyMarks());
+        QVERIFY(m->simplifyRun().hasMarks());
         QCOMPARE(stepNames(*m), QStringList{QStringLiteral("Simplify")});
 
         // Reopened: Remove is there, removes the shapes, closes, and undoes.
@@ -78,7 +78,7 @@ private Q_SLOTS:
         button.click();
         QVERIFY(!button.panel()->removeButton()->isHidden());
         button.panel()->removeButton()->click();
-        QVERIFY(!m->hasSimplifyMarks());
+        QVERIFY(!m->simplifyRun().hasMarks());
         QVERIFY(!button.shown());
         m->undo().undo();
         QCOMPARE(m->doc().annotations.size(), before);
@@ -87,21 +87,21 @@ private Q_SLOTS:
     void escapeDuringARunClosesAndTheRunFinishes() {
         const QImage picture = wordsPicture();
         auto m = fx.model(docFor(picture), picture);
-        SimplifyButton button(*m);
+        SimplifyButton button(m->simplifyRun());
         button.click();
         button.panel()->simplifyButton()->click();
-        QVERIFY(m->simplifyBusy());
+        QVERIFY(m->simplifyRun().busy());
         QTest::keyClick(button.popover(), Qt::Key_Escape);
         QVERIFY(!button.shown());
         settle();
-        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyBusy(), 60000);
-        QVERIFY(m->hasSimplifyMarks());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 60000);
+        QVERIFY(m->simplifyRun().hasMarks());
         QVERIFY(!button.shown());
     }
 
     void clickOutsideCloses() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        SimplifyButton button(*m);
+        SimplifyButton button(m->simplifyRun());
         button.click();
         clickOutside(button.popover());
         QVERIFY(!button.shown());

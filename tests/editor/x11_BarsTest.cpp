@@ -131,13 +131,13 @@ private Q_SLOTS:
             QVERIFY2(p->geometry().top() >= b.bottom(), qPrintable(c.name));
             QVERIFY2(p->geometry().left() <= b.right() && p->geometry().right() >= b.left(), qPrintable(c.name));
             if (c.name == QLatin1String("redact"))
-                QTRY_VERIFY_WITH_TIMEOUT(!m->redactScanning(), 30000);
-            if (c.name == QLatin1String("background")) QTRY_VERIFY_WITH_TIMEOUT(!m->bgDetecting(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!m->review().scanning(), 30000);
+            if (c.name == QLatin1String("background")) QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().detecting(), 20000);
             shoot(c.name, &window, p);
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
             QTRY_VERIFY2(!c.button->shown(), qPrintable(c.name));
         }
-        QVERIFY(!m->redactFindings());
+        QVERIFY(!m->review().findings());
         QCOMPARE(m->undo().count(), 0);
 
         // A click on the button of an open popover closes it.
@@ -196,7 +196,7 @@ private Q_SLOTS:
                                                       style->stampButton()}) {
             QVERIFY(click(b));
             QTRY_VERIFY(b->shown());
-            QTRY_VERIFY_WITH_TIMEOUT(!model->bgDetecting(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!model->backgroundRemoval().detecting(), 20000);
             shoot(QStringLiteral("editor-") + b->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')), window,
                   b->popover());
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
@@ -205,8 +205,8 @@ private Q_SLOTS:
 
         QVERIFY(click(tools->redactButton()));
         QTRY_VERIFY(tools->redactButton()->shown());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->redactScanning(), 30000);
-        QVERIFY(model->redactFindings() && !model->redactFindings()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->review().scanning(), 30000);
+        QVERIFY(model->review().findings() && !model->review().findings()->isEmpty());
         shoot(QStringLiteral("editor-redact"), window, tools->redactButton()->popover());
         // Return hides what was found, as one step, and closes the popover.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));

@@ -192,7 +192,7 @@ private Q_SLOTS:
         BackgroundButton* button = tools->backgroundButton();
         QVERIFY(click(button));
         QTRY_VERIFY(button->shown() && button->popover()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->bgDetecting(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->backgroundRemoval().detecting(), 20000);
         Popover* popover = button->popover();
         BackgroundPanel* p = button->panel();
         const int steps = model->undo().index();
@@ -207,12 +207,12 @@ private Q_SLOTS:
         // Row 2, column 6 of the basic colours.
         const QColor chosen = QColorDialog::standardColor(2 + 6 * 6);
         QVERIFY(clickAt(grid, QPoint(grid->width() * 13 / 16, grid->height() * 5 / 12)));
-        QTRY_COMPARE(model->bgColor(), std::optional(RGBA(chosen)));
+        QTRY_COMPARE(model->backgroundRemoval().color(), std::optional(RGBA(chosen)));
         shoot(QStringLiteral("background-colour-panel"));
         QVERIFY(key(QStringLiteral("Return")));
         QTRY_VERIFY(!p->colorWell()->panel());
         backAsPopup(button, popover);
-        QCOMPARE(model->bgColor(), std::optional(RGBA(chosen)));
+        QCOMPARE(model->backgroundRemoval().color(), std::optional(RGBA(chosen)));
         QCOMPARE(p->colorWell()->color(), chosen);
         QCOMPARE(model->undo().index(), steps);
         shoot(QStringLiteral("background-after-panel"));

@@ -8,6 +8,7 @@
 #include "assistant/PanelLook.h"
 #include "editing/AssistantServices.h"
 #include "editing/EditorModel.h"
+#include "editing/TextLines.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 
@@ -38,10 +39,10 @@ struct PanelFixture {
         model = std::make_unique<EditorModel>(doc, picture, library, settings);
         const QStringList texts{QStringLiteral("Invite people"), QStringLiteral("jane@example.com"),
                                 QStringLiteral("Export"), QStringLiteral("Total 42.00")};
-        QList<EditorModel::TextLine> lines;
+        QList<TextLine> lines;
         for (int i = 0; i < texts.size(); ++i)
             lines.append({QRectF(300, 100 + 60 * i, 200, 20), texts[i], RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)});
-        model->setTextLines(lines);
+        model->textLines().setLines(lines);
     }
 };
 

@@ -2,7 +2,11 @@
 // A library and settings of their own in a temporary folder, so that editing
 // models under test never touch the user's data, and small documents made in code.
 
+#include "editing/BackgroundRemoval.h"
 #include "editing/EditorModel.h"
+#include "editing/RedactionReview.h"
+#include "editing/SimplifyRun.h"
+#include "editing/TextLines.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 

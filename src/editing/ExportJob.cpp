@@ -1,7 +1,4 @@
-// Export: the finished picture written to a file the user names, as PNG,
-// JPEG or a one-page PDF, at full size or reduced.
-
-#include "editing/EditorModel.h"
+#include "editing/ExportJob.h"
 
 #include "editing/Library.h"
 #include "model/Renderer.h"
@@ -15,12 +12,12 @@
 
 namespace pictova {
 
-const QList<double>& EditorModel::exportScales() {
+const QList<double>& ExportJob::exportScales() {
     static const QList<double> scales{1, 0.75, 0.5, 0.25};
     return scales;
 }
 
-QStringList EditorModel::sizeTitles(QSize picture) {
+QStringList ExportJob::sizeTitles(QSize picture) {
     QStringList titles;
     for (double s : exportScales())
         titles << QStringLiteral("%1%  (%2 × %3)")
@@ -30,7 +27,7 @@ QStringList EditorModel::sizeTitles(QSize picture) {
     return titles;
 }
 
-std::optional<QByteArray> EditorModel::pdf(const QImage& picture) {
+std::optional<QByteArray> ExportJob::pdf(const QImage& picture) {
     if (picture.isNull()) return std::nullopt;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -53,7 +50,7 @@ std::optional<QByteArray> EditorModel::pdf(const QImage& picture) {
     return bytes;
 }
 
-std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double scale, const QString& path) {
+std::optional<QByteArray> ExportJob::exportData(const QImage& picture, double scale, const QString& path) {
     QImage sized = picture;
     if (scale < 1) {
         // When scaling fails the picture goes out at full size.
@@ -65,24 +62,21 @@ std::optional<QByteArray> EditorModel::exportData(const QImage& picture, double 
     return Files::encodePng(sized);
 }
 
-std::optional<EditorModel::ExportJob> EditorModel::exportJob() {
-    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
-    if (!flat) return std::nullopt;
-
+ExportJob ExportJob::of(const QImage& picture, const CaptureDoc& doc) {
     ExportJob job;
-    job.picture = *flat;
+    job.picture = picture;
     SavePanel::Request& request = job.request;
     request.title = QStringLiteral("Export");
-    request.proposedName = Library::exportName(doc_);
+    request.proposedName = Library::exportName(doc);
     request.nameFilter = QStringLiteral("PNG, JPEG or PDF (*.png *.jpg *.jpeg *.pdf)");
     request.formats = {{QStringLiteral("PNG"), QStringLiteral("png")},
                        {QStringLiteral("JPEG"), QStringLiteral("jpg")},
                        {QStringLiteral("PDF"), QStringLiteral("pdf")}};
-    request.sizeTitles = sizeTitles(flat->size());
+    request.sizeTitles = sizeTitles(picture.size());
     return job;
 }
 
-EditorModel::Message EditorModel::writeExport(const QImage& picture, const SavePanel::Answer& answer) {
+ExportJob::Message ExportJob::writeExport(const QImage& picture, const SavePanel::Answer& answer) {
     const QList<double>& scales = exportScales();
     const double scale =
         answer.sizeIndex >= 0 && answer.sizeIndex < scales.size() ? scales[answer.sizeIndex] : scales.first();

@@ -1,11 +1,9 @@
-// The lines of text of the working picture: reading them, retyping one of
-// them, and copying all text of the finished picture.
-
-#include "editing/EditorModel.h"
-#include "model/Marks.h"
+#include "editing/TextLines.h"
 
 #include "editing/Background.h"
 #include "editing/Clipboard.h"
+#include "editing/EditorModel.h"
+#include "model/Marks.h"
 #include "model/Renderer.h"
 #include "model/Simplifier.h"
 #include "platform/ocr/OCR.h"
@@ -18,7 +16,9 @@ namespace {
 const QString kEditTextTag = QStringLiteral("edit-text");
 }  // namespace
 
-QList<EditorModel::TextLine> EditorModel::findLines(const QImage& picture) {
+TextLines::TextLines(EditorModel& model) : QObject(&model), model_(model) {}
+
+QList<TextLine> TextLines::findLines(const QImage& picture) {
     QList<TextLine> lines;
     for (const OCR::Line& line : OCR::read(picture, true)) {
         if (line.box.isEmpty()) continue;
@@ -30,42 +30,48 @@ QList<EditorModel::TextLine> EditorModel::findLines(const QImage& picture) {
     return lines;
 }
 
-void EditorModel::scanTextLines() {
-    if (textLines_ || scanningLines_) return;
-    scanningLines_ = true;
+void TextLines::setLines(const std::optional<QList<TextLine>>& lines) {
+    if (lines_ == lines) return;
+    lines_ = lines;
+    Q_EMIT linesChanged();
+}
 
-    const QImage picture = base_;
-    const QString key = appliedKey_;
+void TextLines::scan() {
+    if (lines_ || scanning_) return;
+    scanning_ = true;
+
+    const QImage picture = model_.base();
+    const QString key = model_.appliedKey();
     Background::run(this, [picture] { return findLines(picture); },
                     [this, key](QList<TextLine> lines) {
-                        scanningLines_ = false;
+                        scanning_ = false;
                         // Lines of a picture that has been rebuilt since would be in
                         // the wrong place; the next use reads the new picture.
-                        if (appliedKey_ == key) setTextLines(lines);
-                        notify();
+                        if (model_.appliedKey() == key) setLines(lines);
+                        model_.notify();
                     });
 }
 
-void EditorModel::ensureTextLines(std::function<void(const QList<TextLine>&)> done) {
-    if (textLines_) {
-        if (done) done(*textLines_);
+void TextLines::ensure(std::function<void(const QList<TextLine>&)> done) {
+    if (lines_) {
+        if (done) done(*lines_);
         return;
     }
-    const QImage picture = base_;
-    const QString key = appliedKey_;
+    const QImage picture = model_.base();
+    const QString key = model_.appliedKey();
     Background::run(this, [picture] { return findLines(picture); },
                     [this, key, done = std::move(done)](QList<TextLine> lines) mutable {
-                        if (appliedKey_ != key) {
+                        if (model_.appliedKey() != key) {
                             // Read from a picture that is gone: read the present one.
-                            ensureTextLines(std::move(done));
+                            ensure(std::move(done));
                             return;
                         }
-                        setTextLines(lines);
+                        setLines(lines);
                         if (done) done(lines);
                     });
 }
 
-QUuid EditorModel::replaceText(const TextLine& line) {
+QUuid TextLines::replaceText(const TextLine& line) {
     const QRectF r = line.rect;
     const double h = r.height();
 
@@ -78,32 +84,29 @@ QUuid EditorModel::replaceText(const TextLine& line) {
         Marks::text(QPointF(r.left(), r.top() - 0.18 * fs), QPointF(0, 0), line.text, fs, line.ink, false);
     label.tag = kEditTextTag;
 
-    checkpoint(QStringLiteral("Edit Text"));
-    doc_.annotations.append(cover);
-    doc_.annotations.append(label);
-    changed();
+    model_.retypeLine(cover, label);
 
     // The same line can't be retyped twice.
-    if (textLines_) {
-        QList<TextLine> left = *textLines_;
+    if (lines_) {
+        QList<TextLine> left = *lines_;
         left.removeIf([&r](const TextLine& l) { return sameRect(l.rect, r); });
-        setTextLines(left);
+        setLines(left);
     }
 
-    select(label.id);
+    model_.select(label.id);
     return label.id;
 }
 
-void EditorModel::grabText() {
-    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
+void TextLines::grabText() {
+    const std::optional<QImage> flat = Renderer::flatten(model_.base(), model_.doc(), model_.pixelated(), true);
     if (!flat) return;
     const QString text = OCR::recognize(*flat, false);
     if (text.isEmpty()) {
-        tell(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 1.4);
+        model_.tell(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 1.4);
         return;
     }
     Clipboard::copyText(text);
-    tell(QStringLiteral("Text copied"), QStringLiteral("text.viewfinder"), 1.4);
+    model_.tell(QStringLiteral("Text copied"), QStringLiteral("text.viewfinder"), 1.4);
 }
 
 }  // namespace pictova

@@ -1,11 +1,9 @@
-// Requests and descriptions on the document: marks planned for the picture's
-// text lines, the alt text, the texts that can be translated, and where the
-// marks of one planned mark go.
-
-#include "editing/EditorModel.h"
-#include "model/Marks.h"
+#include "editing/AssistantRequests.h"
 
 #include "editing/AssistantServices.h"
+#include "editing/EditorModel.h"
+#include "editing/TextLines.h"
+#include "model/Marks.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
 
@@ -15,10 +13,10 @@ namespace pictova {
 
 namespace {
 
-QStringList textsOf(const QList<EditorModel::TextLine>& lines) {
+QStringList textsOf(const QList<TextLine>& lines) {
     QStringList texts;
     texts.reserve(lines.size());
-    for (const EditorModel::TextLine& line : lines) texts.append(line.text);
+    for (const TextLine& line : lines) texts.append(line.text);
     return texts;
 }
 
@@ -35,23 +33,16 @@ bool blankOfSpacesAndTabs(const QString& text) {
 
 }  // namespace
 
-QRectF EditorModel::canvasRect() const {
-    if (doc_.crop) return *doc_.crop;
-    return QRectF(QPointF(0, 0), canvasSize());
-}
+AssistantRequests::AssistantRequests(EditorModel& model) : QObject(&model), model_(model) {}
 
-void EditorModel::setAssistant(AssistantServices services) {
-    assistant_ = AssistantServices::completed(std::move(services));
-}
-
-void EditorModel::ask(const QString& request, std::function<void(AskResult)> done) {
-    ensureTextLines([this, request, done](const QList<TextLine>& lines) {
-        const QString key = appliedKey_;
+void AssistantRequests::ask(const QString& request, std::function<void(AskResult)> done) {
+    model_.textLines().ensure([this, request, done](const QList<TextLine>& lines) {
+        const QString key = model_.appliedKey();
         const QStringList texts = textsOf(lines);
-        assistant_.planMarks(
+        model_.assistant().planMarks(
             request, texts, this,
             [this, request, done, lines, texts, key](std::optional<QList<PlannedMark>> planned) {
-                if (appliedKey_ != key) {
+                if (model_.appliedKey() != key) {
                     // The lines lie on a picture that has been rebuilt since:
                     // plan again on the present one.
                     ask(request, done);
@@ -60,7 +51,7 @@ void EditorModel::ask(const QString& request, std::function<void(AskResult)> don
                 AskResult result;
                 result.usedAI = planned.has_value();
                 QList<PlannedMark> plan = planned.value_or(QList<PlannedMark>{});
-                if (plan.isEmpty()) plan = assistant_.plan(request, texts);
+                if (plan.isEmpty()) plan = model_.assistant().plan(request, texts);
 
                 QList<Annotation> made;
                 int steps = 0;
@@ -73,34 +64,31 @@ void EditorModel::ask(const QString& request, std::function<void(AskResult)> don
                     ++result.added;
                 }
                 if (!made.isEmpty()) {
-                    checkpoint(QStringLiteral("Ask: ") + request);
-                    doc_.annotations += made;
-                    changed();
-                    select(std::nullopt);
+                    model_.placePlan(request, made);
                 }
                 if (done) done(result);
             });
     });
 }
 
-void EditorModel::describe(std::function<void(Description)> done) {
-    ensureTextLines([this, done](const QList<TextLine>& lines) {
-        const QString key = appliedKey_;
+void AssistantRequests::describe(std::function<void(Description)> done) {
+    model_.textLines().ensure([this, done](const QList<TextLine>& lines) {
+        const QString key = model_.appliedKey();
         PictureFacts facts;
-        facts.app = doc_.app;
-        facts.window = doc_.title;
+        facts.app = model_.doc().app;
+        facts.window = model_.doc().title;
         facts.lines = textsOf(lines);
         int steps = 0;
-        for (const Annotation& a : doc_.annotations) {
+        for (const Annotation& a : model_.doc().annotations) {
             if (a.kind == Annotation::Kind::step) ++steps;
             if (a.kind == Annotation::Kind::text && !a.text.isEmpty() && !a.tag) facts.labels.append(a.text);
         }
         if (steps > 0) facts.labels.append(QString::number(steps) + QStringLiteral(" numbered steps"));
 
-        const QString fallback = assistant_.describeByRule(facts);
-        assistant_.describe(
+        const QString fallback = model_.assistant().describeByRule(facts);
+        model_.assistant().describe(
             facts, this, [this, done, fallback, key](std::optional<QString> answer) {
-                if (appliedKey_ != key) {
+                if (model_.appliedKey() != key) {
                     describe(done);
                     return;
                 }
@@ -112,27 +100,25 @@ void EditorModel::describe(std::function<void(Description)> done) {
                 } else {
                     result.text = fallback;
                 }
-                checkpoint(QStringLiteral("Describe"));
-                doc_.altText = result.text;
-                changed();
+                model_.setAltText(result.text);
                 if (done) done(result);
             });
     });
 }
 
-QList<EditorModel::TranslatableMark> EditorModel::translatableMarks() const {
+QList<AssistantRequests::TranslatableMark> AssistantRequests::translatableMarks() const {
     QList<TranslatableMark> marks;
-    for (const Annotation& a : doc_.annotations)
+    for (const Annotation& a : model_.doc().annotations)
         if (a.kind == Annotation::Kind::text && !blankOfSpacesAndTabs(a.text)) marks.append({a.id, a.text});
     return marks;
 }
 
-QList<Annotation> EditorModel::annotations(const PlannedMark& mark, const TextLine& line) const {
+QList<Annotation> AssistantRequests::annotations(const PlannedMark& mark, const TextLine& line) const {
     const QRectF r = line.rect;
     const double h = r.height();
-    const RGBA c = style_.color;
-    const double w = std::max(3.0, style_.lineWidth);
-    const QRectF K = canvasRect();
+    const RGBA c = model_.style().color;
+    const double w = std::max(3.0, model_.style().lineWidth);
+    const QRectF K = model_.canvasRect();
     auto grown = [&r](double dx, double dy) { return r.adjusted(-dx, -dy, dx, dy); };
 
     switch (mark.action) {
@@ -150,7 +136,7 @@ QList<Annotation> EditorModel::annotations(const PlannedMark& mark, const TextLi
         a.start = QPointF(std::max(K.left() + s, r.left() - s - 8), r.center().y());
         a.end = QPointF(0, 0);
         a.fontSize = s / 0.75;
-        a.number = nextStep();
+        a.number = model_.nextStep();
         return {a};
     }
     case PlannedMark::Action::callout: {
