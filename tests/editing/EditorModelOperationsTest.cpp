@@ -123,6 +123,18 @@ class EditorModelOperationsTest : public QObject {
             m.textLines().replaceText({QRectF(20, 250, 120, 24), QStringLiteral("Cancel"), RGBA(0, 0, 0, 1), RGBA(1, 1, 1, 1)});
         } else if (operation == QLatin1String("removeSimplify")) {
             m.removeSimplify();
+        } else if (operation == QLatin1String("placeSimplified")) {
+            Annotation block = mark(Annotation::Kind::rect, QPointF(30, 30), QPointF(90, 50));
+            block.tag = QStringLiteral("simplify");
+            m.placeSimplified({block});
+        } else if (operation == QLatin1String("placePlan")) {
+            m.placePlan(QStringLiteral("number the buttons"), {textMark(QPointF(60, 60), QStringLiteral("1"))});
+        } else if (operation == QLatin1String("hideFindings")) {
+            m.hideFindings({mark(Annotation::Kind::blur, QPointF(30, 100), QPointF(170, 120))});
+        } else if (operation == QLatin1String("retypeLine")) {
+            Annotation cover = mark(Annotation::Kind::rect, QPointF(20, 250), QPointF(140, 274));
+            cover.filled = true;
+            m.retypeLine(cover, textMark(QPointF(20, 250), QStringLiteral("Cancel")));
         } else if (operation == QLatin1String("applyRedaction")) {
             Redactor::Finding found;
             found.text = QStringLiteral("sam@example.com");
@@ -169,6 +181,10 @@ private Q_SLOTS:
             {"setFilter", QStringLiteral("Filter"), false},
             {"replaceText", QStringLiteral("Edit Text"), false},
             {"removeSimplify", QStringLiteral("Remove Simplify"), false},
+            {"placeSimplified", QStringLiteral("Simplify"), false},
+            {"placePlan", QStringLiteral("Ask: number the buttons"), false},
+            {"hideFindings", QStringLiteral("Smart Redact"), false},
+            {"retypeLine", QStringLiteral("Edit Text"), false},
             {"applyRedaction", QStringLiteral("Smart Redact"), false},
         };
         for (const auto& [operation, name, cropped] : rows)
