@@ -1,7 +1,7 @@
 #include "editor/EditorRoot.h"
 
-#include "editor/CenteringScrollArea.h"
-#include "editor/StatusBar.h"
+#include "editor/canvas/CenteringScrollArea.h"
+#include "editor/bars/StatusBar.h"
 
 #include <QVBoxLayout>
 

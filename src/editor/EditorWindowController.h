@@ -8,7 +8,7 @@
 // dialogs. EditorWindows keeps the open ones.
 
 #include "editing/EditorModel.h"
-#include "editor/AIButton.h"
+#include "editor/bars/AIButton.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "editor/EditorWindows.h"
 
 #include "editing/Library.h"
-#include "editor/CanvasView.h"
+#include "editor/canvas/CanvasView.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Memory.h"
 

@@ -6,7 +6,7 @@
 // close.
 
 #include "editing/AssistantServices.h"
-#include "editor/AIButton.h"
+#include "editor/bars/AIButton.h"
 
 #include <QHash>
 #include <QObject>

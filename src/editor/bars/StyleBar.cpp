@@ -1,0 +1,322 @@
+#include "editor/bars/StyleBar.h"
+
+#include "editing/EditorModel.h"
+#include "editor/bars/BarControls.h"
+#include "editor/bars/ColorWell.h"
+#include "editor/popovers/EffectsPopover.h"
+#include "editor/bars/FineSlider.h"
+#include "editor/bars/QuickStyleChips.h"
+#include "editor/bars/Segmented.h"
+#include "editor/popovers/StampPicker.h"
+#include "model/MarkTraits.h"
+#include "platform/Symbols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include <cmath>
+#include <functional>
+
+namespace pictova {
+
+namespace {
+
+using Kind = Annotation::Kind;
+
+QLabel* symbolLabel(const QString& name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    QColor ink = parent->palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.6f);
+    QImage img = Symbols::image(name, 16, QFont::Medium, ink, QColor(), parent->devicePixelRatioF());
+    l->setPixmap(QPixmap::fromImage(img));
+    l->setFixedSize(16, 16);
+    return l;
+}
+
+QLabel* valueLabel(int width, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFixedWidth(width);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+// A row of a symbol, a 120-pixel slider and its value, for one style field.
+QWidget* sliderGroup(const QString& symbol, FineSlider* slider, QLabel* value, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(symbolLabel(symbol, group));
+    slider->setParent(group);
+    slider->setFixedWidth(120);
+    row->addWidget(slider);
+    value->setParent(group);
+    row->addWidget(value);
+    return group;
+}
+
+}  // namespace
+
+// ---- Swatch -----------------------------------------------------------------------------
+
+Swatch::Swatch(const RGBA& color, QWidget* parent) : QAbstractButton(parent), color_(color) {
+    setFixedSize(30, 30);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Swatch::setRinged(bool on) {
+    if (ringed_ == on) return;
+    ringed_ = on;
+    update();
+}
+
+void Swatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    p.setPen(QPen(primaryColor(this, 0.25), 1));
+    p.setBrush(color_.toQColor());
+    p.drawEllipse(c, 9, 9);
+    if (ringed_ || hasFocus()) {
+        // The ring stands 3 outside the circle, so the layout never moves.
+        QColor ring = accentColor(this);
+        if (!ringed_) ring.setAlphaF(0.4f);
+        p.setPen(QPen(ring, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 9 + 3 + 1.25, 9 + 3 + 1.25);
+    }
+}
+
+// ---- StyleBar ---------------------------------------------------------------------------
+
+std::optional<Annotation::Kind> StyleBar::editedKind(const EditorModel& model) {
+    if (const std::optional<Annotation> mark = model.selected()) return mark->kind;
+    return Tools::annotationKind(model.tool());
+}
+
+bool StyleBar::showsWidth(const EditorModel& model) {
+    const std::optional<Kind> k = editedKind(model);
+    return k && traitsOf(*k).lineWidth;
+}
+
+bool StyleBar::showsFont(const EditorModel& model) {
+    const std::optional<Kind> k = editedKind(model);
+    return k && traitsOf(*k).fontSize;
+}
+
+bool StyleBar::showsFill(const EditorModel& model) {
+    const std::optional<Kind> k = editedKind(model);
+    if (!k) return false;
+    // The tool (Text or Callout) gives a new text mark its bubble; a placed one can change it.
+    const MarkFill fill = traitsOf(*k).fill;
+    return fill == MarkFill::shape || (fill == MarkFill::bubble && model.selected().has_value());
+}
+
+bool StyleBar::showsStampPicker(const EditorModel& model) {
+    if (const std::optional<Annotation> mark = model.selected()) return mark->kind == Kind::stamp;
+    return model.tool() == Tool::stamp;
+}
+
+QString StyleBar::wholeText(double value) { return QString::number(qint64(std::trunc(value))); }
+
+StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("StyleBar"));
+    setFixedHeight(34 + 4);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 2, 12, 2);
+    row->setSpacing(14);
+
+    stamp_ = new StampPickerButton(model, this);
+    row->addWidget(stamp_);
+    chips_ = new QuickStyleChips(model, this);
+    row->addWidget(chips_);
+
+    // Colours.
+    auto* colours = new QHBoxLayout;
+    colours->setSpacing(5);
+    for (const RGBA& c : RGBA::palette()) {
+        auto* s = new Swatch(c, this);
+        connect(s, &QAbstractButton::clicked, this, [this, c] { model_.setStyle([c](Style& st) { st.color = c; }); });
+        swatches_.append(s);
+        colours->addWidget(s);
+    }
+    well_ = new ColorWell(true, this);
+    well_->setToolTip(QStringLiteral("More colors"));
+    well_->keepOneStep(model_);
+    connect(well_, &ColorWell::delivered, this,
+            [this](const QColor& c) { model_.setStyle([c](Style& st) { st.color = RGBA(c); }); });
+    // Cancelling the panel puts the colour from before back, exactly.
+    connect(well_, &ColorWell::panelOpened, this, [this] { colorBefore_ = model_.style().color; });
+    connect(well_, &ColorWell::cancelled, this,
+            [this] { model_.setStyle([c = colorBefore_](Style& st) { st.color = c; }); });
+    colours->addWidget(well_);
+    row->addLayout(colours);
+
+    // Line width and font size.
+    width_ = new FineSlider(1, 40, 3900);
+    width_->setAccessibleName(QStringLiteral("Line width"));
+    connect(width_, &FineSlider::delivered, this,
+            [this](double v) { model_.setStyle([v](Style& st) { st.lineWidth = v; }); });
+    widthValue_ = valueLabel(22, this);
+    widthGroup_ = sliderGroup(QStringLiteral("lineweight"), width_, widthValue_, this);
+    row->addWidget(widthGroup_);
+
+    font_ = new FineSlider(10, 160, 1500);
+    font_->setAccessibleName(QStringLiteral("Font size"));
+    connect(font_, &FineSlider::delivered, this,
+            [this](double v) { model_.setStyle([v](Style& st) { st.fontSize = v; }); });
+    fontValue_ = valueLabel(28, this);
+    fontGroup_ = sliderGroup(QStringLiteral("textformat.size"), font_, fontValue_, this);
+    row->addWidget(fontGroup_);
+
+    fill_ = new QCheckBox(QStringLiteral("Fill"), this);
+    connect(fill_, &QCheckBox::clicked, this, [this](bool on) { model_.setStyle([on](Style& st) { st.filled = on; }); });
+    row->addWidget(fill_);
+
+    // Arrange.
+    arrange_ = new QWidget(this);
+    auto* arrange = new QHBoxLayout(arrange_);
+    arrange->setContentsMargins(0, 0, 0, 0);
+    arrange->setSpacing(2);
+    arrange->addWidget(new BarDivider(18, arrange_));
+    arrange->addSpacing(10);
+    auto command = [this, arrange](const QString& symbol, const QString& tip, void (EditorModel::*op)()) {
+        auto* b = new BarButton(symbol, tip, arrange_);
+        b->setToolTip(tip);
+        b->setSymbolSize(16);
+        // std::invoke rather than (model_.*op)(): GCC 12's -fsanitize=vptr
+        // reads the wrong this for the latter in a lambda like this one.
+        connect(b, &QAbstractButton::clicked, this, [this, op] { std::invoke(op, model_); });
+        arrange->addWidget(b);
+        return b;
+    };
+    front_ = command(QStringLiteral("square.3.layers.3d.top.filled"), QStringLiteral("Bring to front"), &EditorModel::bringToFront);
+    back_ = command(QStringLiteral("square.3.layers.3d.bottom.filled"), QStringLiteral("Send to back"), &EditorModel::sendToBack);
+    duplicate_ = command(QStringLiteral("plus.square.on.square"), QStringLiteral("Duplicate (Ctrl+D)"),
+                         &EditorModel::duplicateSelection);
+    delete_ = command(QStringLiteral("trash"), QStringLiteral("Delete"), &EditorModel::deleteSelection);
+    row->addWidget(arrange_);
+
+    // The cut-out tool's settings for the next cut.
+    cutGroup_ = new QWidget(this);
+    auto* cut = new QHBoxLayout(cutGroup_);
+    cut->setContentsMargins(0, 0, 0, 0);
+    cut->setSpacing(8);
+    cutDirection_ = new Segmented(cutGroup_);
+    cutDirection_->setAccessibleName(QStringLiteral("Remove"));
+    cutDirection_->setToolTip(QStringLiteral("Remove rows (horizontal) or columns (vertical)"));
+    cutDirection_->addSegment(QStringLiteral("Horizontal strip"), QStringLiteral("rectangle.split.1x2"));
+    cutDirection_->addSegment(QStringLiteral("Vertical strip"), QStringLiteral("rectangle.split.2x1"));
+    connect(cutDirection_, &Segmented::chosen, this, [this](int i) { model_.setCutVertical(i == 1); });
+    cut->addWidget(cutDirection_);
+    cut->addWidget(new QLabel(QStringLiteral("Edge"), cutGroup_));
+    cutEdge_ = new QComboBox(cutGroup_);
+    cutEdge_->addItem(QStringLiteral("Seamless"), int(Cut::Edge::none));
+    cutEdge_->addItem(QStringLiteral("Line"), int(Cut::Edge::line));
+    cutEdge_->addItem(QStringLiteral("Zigzag"), int(Cut::Edge::zigzag));
+    cutEdge_->setAccessibleName(QStringLiteral("Edge"));
+    connect(cutEdge_, &QComboBox::activated, this,
+            [this](int i) { model_.setCutEdge(Cut::Edge(cutEdge_->itemData(i).toInt())); });
+    cut->addWidget(cutEdge_);
+    row->addWidget(cutGroup_);
+
+    // A click on a control of the bar leaves the keyboard with the canvas, so
+    // letters keep choosing tools and arrows keep nudging the selection; Tab
+    // still reaches every control.
+    for (QWidget* w : {static_cast<QWidget*>(width_), static_cast<QWidget*>(font_), static_cast<QWidget*>(fill_),
+                       static_cast<QWidget*>(cutEdge_)})
+        w->setFocusPolicy(Qt::TabFocus);
+
+    row->addStretch(1);
+
+    rotate_ = new BarButton(QStringLiteral("rotate.right"), QStringLiteral("Rotate"), this);
+    rotate_->setTitleShown(true);
+    rotate_->setChevron(true);
+    rotate_->setToolTip(QStringLiteral("Rotate or flip the picture"));
+    rotateMenu_ = new QMenu(this);
+    auto orientItem = [this](const QString& title, int turns, bool flip) {
+        rotateMenu_->addAction(title, this, [this, title, turns, flip] {
+            Orientation step;
+            step.turns = turns;
+            step.flipped = flip;
+            model_.orient(step, title);
+        });
+    };
+    orientItem(QStringLiteral("Rotate Right"), 1, false);
+    orientItem(QStringLiteral("Rotate Left"), 3, false);
+    rotateMenu_->addSeparator();
+    orientItem(QStringLiteral("Flip Horizontally"), 0, true);
+    orientItem(QStringLiteral("Flip Vertically"), 2, true);
+    connect(rotate_, &QAbstractButton::clicked, this,
+            [this] { rotateMenu_->popup(rotate_->mapToGlobal(QPoint(0, rotate_->height() + 2))); });
+    row->addWidget(rotate_);
+
+    resetCrop_ = new BarButton(QString(), QStringLiteral("Reset Crop"), this);
+    resetCrop_->setTitleShown(true);
+    connect(resetCrop_, &QAbstractButton::clicked, this, [this] {
+        model_.resetCrop();
+    });
+    row->addWidget(resetCrop_);
+
+    effects_ = new EffectsMenu(model, this);
+    row->addWidget(effects_);
+
+    for (auto signal : {&EditorModel::toolChanged, &EditorModel::styleChanged, &EditorModel::selectionChanged,
+                        &EditorModel::docChanged, &EditorModel::cutVerticalChanged, &EditorModel::cutEdgeChanged})
+        connect(&model_, signal, this, &StyleBar::sync);
+    sync();
+}
+
+void StyleBar::sync() {
+    const Style& style = model_.style();
+    stamp_->setVisible(showsStampPicker(model_));
+    for (Swatch* s : swatches_) s->setRinged(s->color() == style.color);
+    well_->setColor(style.color.toQColor());
+
+    widthGroup_->setVisible(showsWidth(model_));
+    width_->setDoubleValue(style.lineWidth);
+    widthValue_->setText(wholeText(style.lineWidth));
+    fontGroup_->setVisible(showsFont(model_));
+    font_->setDoubleValue(style.fontSize);
+    fontValue_->setText(wholeText(style.fontSize));
+    fill_->setVisible(showsFill(model_));
+    fill_->setChecked(style.filled);
+
+    arrange_->setVisible(model_.selection().has_value());
+    cutGroup_->setVisible(model_.tool() == Tool::cutout);
+    cutDirection_->setCurrent(model_.cutVertical() ? 1 : 0);
+    cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.cutEdge())));
+    resetCrop_->setVisible(model_.doc().crop.has_value());
+}
+
+int StyleBar::widestWidth() {
+    // The line width and the font size never show together, nor the Fill
+    // box and the stamp picker: both depend on the one edited kind. Of each
+    // pair the wider counts; every other group shows.
+    const QList<QWidget*> groups{widthGroup_, fontGroup_, fill_, stamp_, chips_, arrange_, cutGroup_, resetCrop_};
+    QList<bool> wasShown;
+    for (QWidget* g : groups) wasShown.append(!g->isHidden());
+    for (QWidget* g : groups) g->setVisible(true);
+    auto narrower = [](QWidget* a, QWidget* b) { return a->sizeHint().width() < b->sizeHint().width() ? a : b; };
+    narrower(widthGroup_, fontGroup_)->setVisible(false);
+    narrower(fill_, stamp_)->setVisible(false);
+    layout()->invalidate();
+    // The chips row as long as the longest list of any tool makes it.
+    const int width = layout()->sizeHint().width() + chips_->widestWidth() - chips_->sizeHint().width();
+    for (qsizetype i = 0; i < groups.size(); ++i) groups[i]->setVisible(wasShown[i]);
+    layout()->invalidate();
+    return width;
+}
+
+void StyleBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+}  // namespace pictova
