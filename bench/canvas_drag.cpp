@@ -6,8 +6,8 @@
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
-#include "editor/CanvasView.h"
-#include "editor/CenteringScrollArea.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/canvas/CenteringScrollArea.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/BackgroundPopover.h"
-#include "editor/ColorWell.h"
-#include "editor/FineSlider.h"
-#include "editor/Segmented.h"
+#include "editor/popovers/BackgroundPopover.h"
+#include "editor/bars/ColorWell.h"
+#include "editor/bars/FineSlider.h"
+#include "editor/bars/Segmented.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

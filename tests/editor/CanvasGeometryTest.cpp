@@ -2,7 +2,7 @@
 // drawing, which decides what a partial repaint must cover.
 
 #include "editing/support/ModelFixture.h"
-#include "editor/CanvasGeometry.h"
+#include "editor/canvas/CanvasGeometry.h"
 #include "model/Renderer.h"
 #include "platform/Fonts.h"
 

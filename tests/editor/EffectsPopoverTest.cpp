@@ -3,9 +3,9 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/ColorWell.h"
-#include "editor/EffectsPopover.h"
-#include "editor/FineSlider.h"
+#include "editor/bars/ColorWell.h"
+#include "editor/popovers/EffectsPopover.h"
+#include "editor/bars/FineSlider.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

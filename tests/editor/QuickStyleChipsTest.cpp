@@ -4,8 +4,8 @@
 #include "support/BarsFixture.h"
 
 #include "editing/Settings.h"
-#include "editor/BarControls.h"
-#include "editor/QuickStyleChips.h"
+#include "editor/bars/BarControls.h"
+#include "editor/bars/QuickStyleChips.h"
 
 #include <QAction>
 

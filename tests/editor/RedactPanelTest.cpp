@@ -6,8 +6,8 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/RedactPanel.h"
-#include "editor/Segmented.h"
+#include "editor/popovers/RedactPanel.h"
+#include "editor/bars/Segmented.h"
 
 #include <QCheckBox>
 #include <QPushButton>

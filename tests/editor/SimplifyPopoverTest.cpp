@@ -5,8 +5,8 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/Segmented.h"
-#include "editor/SimplifyPopover.h"
+#include "editor/bars/Segmented.h"
+#include "editor/popovers/SimplifyPopover.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "support/BarsFixture.h"
 
 #include "editing/Settings.h"
-#include "editor/StampPicker.h"
+#include "editor/popovers/StampPicker.h"
 
 #include <QAction>
 #include <QDir>

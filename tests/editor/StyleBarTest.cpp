@@ -4,14 +4,14 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/BarControls.h"
-#include "editor/ColorWell.h"
-#include "editor/EffectsPopover.h"
-#include "editor/FineSlider.h"
-#include "editor/QuickStyleChips.h"
-#include "editor/Segmented.h"
-#include "editor/StampPicker.h"
-#include "editor/StyleBar.h"
+#include "editor/bars/BarControls.h"
+#include "editor/bars/ColorWell.h"
+#include "editor/popovers/EffectsPopover.h"
+#include "editor/bars/FineSlider.h"
+#include "editor/bars/QuickStyleChips.h"
+#include "editor/bars/Segmented.h"
+#include "editor/popovers/StampPicker.h"
+#include "editor/bars/StyleBar.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,13 +4,13 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/AIButton.h"
-#include "editor/BackgroundPopover.h"
-#include "editor/BarControls.h"
-#include "editor/RedactPanel.h"
-#include "editor/ShareMenu.h"
-#include "editor/SimplifyPopover.h"
-#include "editor/ToolBar.h"
+#include "editor/bars/AIButton.h"
+#include "editor/popovers/BackgroundPopover.h"
+#include "editor/bars/BarControls.h"
+#include "editor/popovers/RedactPanel.h"
+#include "editor/bars/ShareMenu.h"
+#include "editor/popovers/SimplifyPopover.h"
+#include "editor/bars/ToolBar.h"
 #include "model/Renderer.h"
 
 #include <QClipboard>

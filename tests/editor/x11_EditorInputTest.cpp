@@ -8,13 +8,13 @@
 #include "support/XDoTool.h"
 #include "app/AppCommands.h"
 #include "editing/support/ModelFixture.h"
-#include "editor/CanvasView.h"
-#include "editor/CenteringScrollArea.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/canvas/CenteringScrollArea.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
-#include "editor/StyleBar.h"
-#include "editor/FineSlider.h"
+#include "editor/bars/StyleBar.h"
+#include "editor/bars/FineSlider.h"
 #include "platform/Fonts.h"
 
 #include <QAbstractItemView>

@@ -10,16 +10,16 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/BackgroundPopover.h"
-#include "editor/ColorWell.h"
+#include "editor/popovers/BackgroundPopover.h"
+#include "editor/bars/ColorWell.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
 #include "app/AppCommands.h"
-#include "editor/EffectsPopover.h"
-#include "editor/StampPicker.h"
-#include "editor/StyleBar.h"
-#include "editor/ToolBar.h"
+#include "editor/popovers/EffectsPopover.h"
+#include "editor/popovers/StampPicker.h"
+#include "editor/bars/StyleBar.h"
+#include "editor/bars/ToolBar.h"
 #include "platform/Fonts.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // shown off screen, with mouse and key helpers that speak picture pixels.
 
 #include "editing/support/ModelFixture.h"
-#include "editor/CanvasView.h"
+#include "editor/canvas/CanvasView.h"
 
 #include <QApplication>
 #include <QMouseEvent>
