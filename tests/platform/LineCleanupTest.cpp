@@ -72,6 +72,32 @@ private Q_SLOTS:
         // The underscore has its glyph, where it was drawn.
         if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
     }
+
+    // E-mail addresses in small letters get the l that a capital I or a bar
+    // stands for; other text, and addresses with other capitals, stay.
+    void mendAddresses_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("capital I at the start") << "I.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("a bar at the start") << "|.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("in the host") << "jane@maiI.example.org" << "jane@mail.example.org";
+        QTest::newRow("in a sentence") << "I wrote to I.wilson@example.org, as I said"
+                                       << "I wrote to l.wilson@example.org, as I said";
+        QTest::newRow("other capitals") << "Ines.Iyer@Example.com" << "Ines.Iyer@Example.com";
+        QTest::newRow("capitals only") << "IT@ACME.IO" << "IT@ACME.IO";
+        QTest::newRow("no address") << "Invoice I-1|2" << "Invoice I-1|2";
+    }
+    void mendAddresses() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineCleanup::mendAddresses(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), 1);
+        QCOMPARE(line.words.first().length, expected.size());
+    }
 };
 
 QTEST_MAIN(LineCleanupTest)

@@ -1,5 +1,7 @@
 #include "platform/ocr/LineCleanup.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -253,6 +255,30 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
         word.box.setLeft(newLeft);
         word.box.setRight(newRight);
         line.box = line.box.united(word.box);
+    }
+}
+
+// People write e-mail addresses in small letters, and in most interface
+// fonts a capital I, a small l and a bar are one upright stroke; the
+// recogniser, without words to guide it, takes any of them. In an address
+// whose only capitals are I, each such stroke is an l. The letters keep
+// their places, so words and glyphs stay as they are.
+void mendAddresses(OCR::Line& line) {
+    static const QRegularExpression address(
+        QStringLiteral("[A-Za-z0-9._%+\\-|]++@[A-Za-z0-9\\-|]++(?:\\.[A-Za-z0-9\\-|]++)+"));
+    auto it = address.globalMatch(line.text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView found = QStringView(line.text).mid(m.capturedStart(), m.capturedLength());
+        bool small = false, otherCapital = false;
+        for (QChar c : found) {
+            if (c.isLower()) small = true;
+            else if (c.isUpper() && c != QLatin1Char('I')) otherCapital = true;
+        }
+        if (!small || otherCapital) continue;
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (line.text.at(i) == QLatin1Char('I') || line.text.at(i) == QLatin1Char('|')) line.text[i] = QLatin1Char('l');
+        }
     }
 }
 

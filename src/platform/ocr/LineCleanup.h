@@ -28,6 +28,11 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 // touches them, and the glyphs at a word's ends with them.
 void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// In an e-mail address written in small letters, reads a capital I or a bar
+// as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
+// other capitals are left as they are.
+void mendAddresses(OCR::Line& line);
+
 // Where two lines of one reading cover the same ink, keeps the words of the
 // more confident one there and takes the other's out; lines left without
 // words go.
