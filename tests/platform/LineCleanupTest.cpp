@@ -40,6 +40,31 @@ Fixture twoWords(const QString& between) {
     return f;
 }
 
+// One word read as `text`, its glyphs as blocks of letter ink 6 pixels wide
+// every 10 pixels, from y = 16 down to the baseline at y = 26. `drawn` adds
+// ink that was not read: "period after k" a small round piece on the
+// baseline between glyphs k and k + 1; for a glyph read as "-", "dot" or
+// "stroke" draws a period or a hyphen's stroke there instead of a block.
+Fixture oneWord(const QString& text, int periodAfter, const QString& hyphenInk) {
+    Fixture f;
+    f.stretched = QImage(20 + 10 * int(text.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int x = 10 + 10 * int(i);
+        if (text.at(i) != QLatin1Char('-')) p.fillRect(QRect(x, 16, 6, 10), Qt::black);
+        else if (hyphenInk == QLatin1String("dot")) p.fillRect(QRect(x + 2, 24, 2, 2), Qt::black);
+        else p.fillRect(QRect(x, 20, 6, 2), Qt::black);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
+    }
+    if (periodAfter >= 0) p.fillRect(QRect(10 + 10 * periodAfter + 7, 24, 2, 2), Qt::black);
+    p.end();
+    f.line.text = text;
+    f.line.box = QRectF(10, 16, 10 * text.size(), 10);
+    f.line.words = {OCR::Word{0, text.size(), f.line.box, 0.9}};
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -71,6 +96,39 @@ private Q_SLOTS:
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
         // The underscore has its glyph, where it was drawn.
         if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
+    }
+
+    // A period run into the letters beside it is put back where its ink
+    // lies, in words of addresses and numbers; a hyphen read over a period's
+    // ink becomes the period.
+    void restorePeriods_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("periodAfter");
+        QTest::addColumn<QString>("hyphenInk");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after an initial") << "rsharma@acme.io" << 0 << "" << "r.sharma@acme.io";
+        QTest::newRow("between digits") << "152.11143" << 5 << "" << "152.11.143";
+        QTest::newRow("a word of prose") << "rosemary" << 0 << "" << "rosemary";
+        QTest::newRow("nothing drawn") << "rsharma@acme.io" << -1 << "" << "rsharma@acme.io";
+        QTest::newRow("a hyphen over a period") << "y-garcia@acme.io" << -1 << "dot" << "y.garcia@acme.io";
+        QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
+    }
+    void restorePeriods() {
+        QFETCH(QString, read);
+        QFETCH(int, periodAfter);
+        QFETCH(QString, hyphenInk);
+        QFETCH(QString, expected);
+        Fixture f = oneWord(read, periodAfter, hyphenInk);
+        LineCleanup::restorePeriods(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The period put in has its own glyph, over its ink.
+        if (expected.size() > read.size()) {
+            QCOMPARE(f.line.boxFor(periodAfter + 1, 1), std::optional<QRectF>(QRectF(10 + 10 * periodAfter + 7, 24, 2, 2)));
+        }
     }
 
     // E-mail addresses in small letters get the l that a capital I or a bar

@@ -77,6 +77,43 @@ void removeWord(OCR::Line& line, qsizetype i) {
 
 double areaOf(const QRectF& r) { return r.isEmpty() ? 0.0 : r.width() * r.height(); }
 
+// The boxes (picture pixels) of the pieces of ink, eight-connected, inside
+// `area`.
+std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    std::vector<QRect> pieces;
+    if (r.isEmpty()) return pieces;
+    std::vector<char> seen(size_t(r.width()) * size_t(r.height()), 0);
+    auto inkAt = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    std::vector<QPoint> stack;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t at = size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left());
+            if (seen[at] || !inkAt(x, y)) continue;
+            seen[at] = 1;
+            QRect box(x, y, 1, 1);
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q(p.x() + dx, p.y() + dy);
+                        if (!r.contains(q)) continue;
+                        const size_t k = size_t(q.y() - r.top()) * size_t(r.width()) + size_t(q.x() - r.left());
+                        if (seen[k] || !inkAt(q.x(), q.y())) continue;
+                        seen[k] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            pieces.push_back(box.translated(offset));
+        }
+    }
+    return pieces;
+}
+
 // Two words lie on the same ink when their overlap is over half of the smaller.
 bool sameInk(const QRectF& a, const QRectF& b) {
     const double smaller = std::min(areaOf(a), areaOf(b));
@@ -209,6 +246,103 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (!firstBox.isEmpty()) word->box = QRectF(firstBox.left(), word->box.top(), firstBox.width(), word->box.height());
         if (!secondBox.isEmpty()) second.box = QRectF(secondBox.left(), second.box.top(), secondBox.width(), second.box.height());
         line.words.insert(word + 1, second);
+    }
+}
+
+// The recogniser runs a period into the letters beside it now and then
+// ("r.sharma" read as "rsharma", "152.11.143" as "152.11143"), most of all
+// where a letter reaches over it, and reads one as a hyphen ("y-garcia").
+// A period is a small round piece of ink on the baseline. Where one lies
+// between two glyphs of a word and no mark read there explains it, it is put
+// in; a hyphen read where the ink is only such a piece becomes a period.
+void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
+    // The baseline and the height of small letters, from the glyphs that sit
+    // on the line without reaching below it.
+    // On a line of digits alone (an address, a time), small letters are
+    // taken to be seven tenths as high as digits.
+    std::vector<double> bottoms, smallHeights, tallHeights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
+        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
+        if (small) smallHeights.push_back(g.box.height());
+        if (tall) tallHeights.push_back(g.box.height());
+        if (small || tall) bottoms.push_back(g.box.bottom());
+    }
+    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double baseline = median(bottoms);
+    const double xHeight = smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights);
+    if (xHeight < 4) return;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    std::vector<QRect> periods, strokes;
+    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, 2))) {
+        const double bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
+        // Round, and with paper above it: the foot of a serif or a broken
+        // stem has its letter right over it.
+        if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
+            piece.width() * piece.height() >= 2 && piece.width() <= piece.height() + 1 &&
+            piece.height() <= piece.width() + 1 &&
+            inkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).empty()) {
+            periods.push_back(piece);
+        } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
+            strokes.push_back(piece);  // what a hyphen is drawn with
+        }
+    }
+    if (periods.empty()) return;
+    // Periods inside words belong to addresses, host and file names and
+    // numbers: only words with an "@", a period already or a digit get one.
+    auto addressLike = [&](qsizetype at) {
+        for (const OCR::Word& w : std::as_const(line.words)) {
+            if (at < w.start || at >= w.start + w.length) continue;
+            const QStringView text = QStringView(line.text).mid(w.start, w.length);
+            return text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('.')) ||
+                   std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        }
+        return false;
+    };
+    auto centreX = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+    auto within = [](double x, const QRectF& box, double slack) { return x >= box.left() - slack && x <= box.right() + slack; };
+    for (const QRect& period : periods) {
+        const double x = centreX(period);
+        // A mark read over it (".", ":", "!", ...) explains it.
+        const bool explained = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return QStringView(u".,:;!?\u2026").contains(line.text.at(g.start)) && within(x, g.box, 0.5 * xHeight);
+        });
+        if (explained) continue;
+        // A hyphen read over it, with no stroke of a hyphen there, is this period.
+        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return line.text.at(g.start) == QLatin1Char('-') && within(x, g.box, 0);
+        });
+        if (hyphen != line.glyphs.end()) {
+            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
+            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
+            continue;
+        }
+        // Between two glyphs of one word, by their middles.
+        qsizetype after = -1;
+        for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
+            const OCR::Glyph& a = line.glyphs[k];
+            const OCR::Glyph& b = line.glyphs[k + 1];
+            if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
+            if (a.box.center().x() < x && x < b.box.center().x()) after = k;
+        }
+        if (after < 0 || !addressLike(line.glyphs[after].start)) continue;
+        const qsizetype at = line.glyphs[after + 1].start;
+        line.text.insert(at, QLatin1Char('.'));
+        for (OCR::Word& w : line.words) {
+            if (w.start >= at) ++w.start;
+            else if (w.start + w.length >= at) ++w.length;
+        }
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start >= at) ++g.start;
+        }
+        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(period)});
     }
 }
 
