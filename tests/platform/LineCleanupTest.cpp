@@ -41,11 +41,12 @@ Fixture twoWords(const QString& between) {
 }
 
 // One word read as `text`, its glyphs as blocks of letter ink 6 pixels wide
-// every 10 pixels, from y = 16 down to the baseline at y = 26. `drawn` adds
-// ink that was not read: "period after k" a small round piece on the
-// baseline between glyphs k and k + 1; for a glyph read as "-", "dot" or
-// "stroke" draws a period or a hyphen's stroke there instead of a block.
-Fixture oneWord(const QString& text, int periodAfter, const QString& hyphenInk) {
+// every 10 pixels, from y = 16 down to the baseline at y = 26, with ink that
+// was not read: "period" a small round piece on the baseline between glyphs
+// `after` and `after` + 1, "underscore" a low flat stroke there; for a glyph
+// read as "-", "dot" or "stroke" draws a period or a hyphen's stroke there
+// instead of a block.
+Fixture oneWord(const QString& text, int after, const QString& ink) {
     Fixture f;
     f.stretched = QImage(20 + 10 * int(text.size()), 40, QImage::Format_Grayscale8);
     f.stretched.fill(255);
@@ -53,11 +54,12 @@ Fixture oneWord(const QString& text, int periodAfter, const QString& hyphenInk) 
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int x = 10 + 10 * int(i);
         if (text.at(i) != QLatin1Char('-')) p.fillRect(QRect(x, 16, 6, 10), Qt::black);
-        else if (hyphenInk == QLatin1String("dot")) p.fillRect(QRect(x + 2, 24, 2, 2), Qt::black);
+        else if (ink == QLatin1String("dot")) p.fillRect(QRect(x + 2, 24, 2, 2), Qt::black);
         else p.fillRect(QRect(x, 20, 6, 2), Qt::black);
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
     }
-    if (periodAfter >= 0) p.fillRect(QRect(10 + 10 * periodAfter + 7, 24, 2, 2), Qt::black);
+    if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
+    if (ink == QLatin1String("underscore")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -98,36 +100,40 @@ private Q_SLOTS:
         if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
     }
 
-    // A period run into the letters beside it is put back where its ink
-    // lies, in words of addresses and numbers; a hyphen read over a period's
-    // ink becomes the period.
-    void restorePeriods_data() {
+    // A period or an underscore run into the letters beside it is put back
+    // where its ink lies (a period only in words of addresses and numbers);
+    // a hyphen read over a period's ink becomes the period.
+    void restoreMarks_data() {
         QTest::addColumn<QString>("read");
-        QTest::addColumn<int>("periodAfter");
-        QTest::addColumn<QString>("hyphenInk");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("ink");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("after an initial") << "rsharma@acme.io" << 0 << "" << "r.sharma@acme.io";
-        QTest::newRow("between digits") << "152.11143" << 5 << "" << "152.11.143";
-        QTest::newRow("a word of prose") << "rosemary" << 0 << "" << "rosemary";
-        QTest::newRow("nothing drawn") << "rsharma@acme.io" << -1 << "" << "rsharma@acme.io";
+        QTest::newRow("a period after an initial") << "rsharma@acme.io" << 0 << "period" << "r.sharma@acme.io";
+        QTest::newRow("a period between digits") << "152.11143" << 5 << "period" << "152.11.143";
+        QTest::newRow("a period in a word of prose") << "rosemary" << 0 << "period" << "rosemary";
+        QTest::newRow("nothing drawn") << "rsharma@acme.io" << 0 << "" << "rsharma@acme.io";
         QTest::newRow("a hyphen over a period") << "y-garcia@acme.io" << -1 << "dot" << "y.garcia@acme.io";
         QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
+        QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
     }
-    void restorePeriods() {
+    void restoreMarks() {
         QFETCH(QString, read);
-        QFETCH(int, periodAfter);
-        QFETCH(QString, hyphenInk);
+        QFETCH(int, after);
+        QFETCH(QString, ink);
         QFETCH(QString, expected);
-        Fixture f = oneWord(read, periodAfter, hyphenInk);
-        LineCleanup::restorePeriods(f.line, f.stretched, QPoint());
+        Fixture f = oneWord(read, after, ink);
+        LineCleanup::restoreMarks(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), 1);
         QCOMPARE(f.line.words.first().length, expected.size());
         QCOMPARE(f.line.glyphs.size(), expected.size());
         for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
-        // The period put in has its own glyph, over its ink.
+        // The mark put in has its own glyph, over its ink.
         if (expected.size() > read.size()) {
-            QCOMPARE(f.line.boxFor(periodAfter + 1, 1), std::optional<QRectF>(QRectF(10 + 10 * periodAfter + 7, 24, 2, 2)));
+            const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
+                                                                : QRectF(10 + 10 * after + 6, 27, 4, 2);
+            QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
         }
     }
 

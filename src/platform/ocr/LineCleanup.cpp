@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace pictova::LineCleanup {
@@ -251,11 +252,13 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
 
 // The recogniser runs a period into the letters beside it now and then
 // ("r.sharma" read as "rsharma", "152.11.143" as "152.11143"), most of all
-// where a letter reaches over it, and reads one as a hyphen ("y-garcia").
-// A period is a small round piece of ink on the baseline. Where one lies
-// between two glyphs of a word and no mark read there explains it, it is put
-// in; a hyphen read where the ink is only such a piece becomes a period.
-void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+// where a letter reaches over it, reads one as a hyphen ("y-garcia"), and
+// drops an underscore between letters ("sk_livehob7"). A period is a small
+// round piece of ink on the baseline, an underscore a short flat one under
+// it. Where one lies between two glyphs of a word and no mark read there
+// explains it, it is put in; a hyphen read where the ink is only a period's
+// piece becomes a period.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
     // The baseline and the height of small letters, from the glyphs that sit
     // on the line without reaching below it.
@@ -280,9 +283,9 @@ void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double xHeight = smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights);
     if (xHeight < 4) return;
     const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
-    std::vector<QRect> periods, strokes;
-    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, 2))) {
-        const double bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
+    std::vector<QRect> periods, underscores, strokes;
+    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)))) {
+        const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
         // Round, and with paper above it: the foot of a serif or a broken
         // stem has its letter right over it.
         if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
@@ -290,11 +293,15 @@ void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
             piece.height() <= piece.width() + 1 &&
             inkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).empty()) {
             periods.push_back(piece);
+        } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
+                   piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
+            // A short low flat stroke under the baseline (an underline is longer).
+            underscores.push_back(piece);
         } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
             strokes.push_back(piece);  // what a hyphen is drawn with
         }
     }
-    if (periods.empty()) return;
+    if (periods.empty() && underscores.empty()) return;
     // Periods inside words belong to addresses, host and file names and
     // numbers: only words with an "@", a period already or a digit get one.
     auto addressLike = [&](qsizetype at) {
@@ -308,23 +315,15 @@ void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
     };
     auto centreX = [](const QRect& r) { return r.left() + r.width() / 2.0; };
     auto within = [](double x, const QRectF& box, double slack) { return x >= box.left() - slack && x <= box.right() + slack; };
-    for (const QRect& period : periods) {
-        const double x = centreX(period);
-        // A mark read over it (".", ":", "!", ...) explains it.
-        const bool explained = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
-            return QStringView(u".,:;!?\u2026").contains(line.text.at(g.start)) && within(x, g.box, 0.5 * xHeight);
+    auto explainedBy = [&](const QRect& piece, QStringView marks) {
+        return std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return marks.contains(line.text.at(g.start)) && within(centreX(piece), g.box, 0.5 * xHeight);
         });
-        if (explained) continue;
-        // A hyphen read over it, with no stroke of a hyphen there, is this period.
-        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
-            return line.text.at(g.start) == QLatin1Char('-') && within(x, g.box, 0);
-        });
-        if (hyphen != line.glyphs.end()) {
-            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
-            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
-            continue;
-        }
-        // Between two glyphs of one word, by their middles.
+    };
+    // Puts `mark` in between the two glyphs of one word whose middles lie
+    // on either side of the piece; `word` says whether that word may have it.
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word) {
+        const double x = centreX(piece);
         qsizetype after = -1;
         for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
             const OCR::Glyph& a = line.glyphs[k];
@@ -332,9 +331,9 @@ void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
             if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
             if (a.box.center().x() < x && x < b.box.center().x()) after = k;
         }
-        if (after < 0 || !addressLike(line.glyphs[after].start)) continue;
+        if (after < 0 || !word(line.glyphs[after].start)) return;
         const qsizetype at = line.glyphs[after + 1].start;
-        line.text.insert(at, QLatin1Char('.'));
+        line.text.insert(at, mark);
         for (OCR::Word& w : line.words) {
             if (w.start >= at) ++w.start;
             else if (w.start + w.length >= at) ++w.length;
@@ -342,7 +341,32 @@ void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
         for (OCR::Glyph& g : line.glyphs) {
             if (g.start >= at) ++g.start;
         }
-        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(period)});
+        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(piece)});
+    };
+    for (const QRect& period : periods) {
+        // A mark read over it (".", ":", "!", ...) explains it.
+        if (explainedBy(period, u".,:;!?\u2026")) continue;
+        // A hyphen read over it, with no stroke of a hyphen there, is this period.
+        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return line.text.at(g.start) == QLatin1Char('-') && within(centreX(period), g.box, 0);
+        });
+        if (hyphen != line.glyphs.end()) {
+            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
+            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
+            continue;
+        }
+        putIn(period, QLatin1Char('.'), addressLike);
+    }
+    // An underscore is drawn only in names of code and keys: any word may have one.
+    // Glyph boxes of long lines drift a little, so it is put in only where
+    // it lies clear of the glyphs read beside it.
+    for (const QRect& underscore : underscores) {
+        if (explainedBy(underscore, u"_")) continue;
+        const bool underAGlyph = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return within(centreX(underscore), g.box, -1);
+        });
+        if (underAGlyph) continue;
+        putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
     }
 }
 

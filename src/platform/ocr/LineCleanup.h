@@ -24,10 +24,11 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 // Parts a word where the ink shows a gap far wider than between its letters.
 void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Puts in the periods that the recogniser ran into the letters beside them
-// ("rsharma@" for "r.sharma@"), and reads a hyphen as the period it is where
-// the ink there is only a small piece on the baseline.
-void restorePeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
+// Puts in the periods and underscores that the recogniser ran into the
+// letters beside them ("rsharma@" for "r.sharma@", "sk_livehob7" for
+// "sk_live_hob7"), and reads a hyphen as the period it is where the ink
+// there is only a small piece on the baseline.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Moves the line's top and bottom and each word's ends out over ink that
 // touches them, and the glyphs at a word's ends with them.

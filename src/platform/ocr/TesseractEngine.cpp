@@ -640,7 +640,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::joinSplitWords(l, region.stretched, region.offset);
             LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
             LineCleanup::snapToInk(l, region.stretched, region.offset);
-            LineCleanup::restorePeriods(l, region.stretched, region.offset);
+            LineCleanup::restoreMarks(l, region.stretched, region.offset);
             LineCleanup::mendAddresses(l);
         }
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
