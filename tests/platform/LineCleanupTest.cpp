@@ -162,6 +162,32 @@ private Q_SLOTS:
         QCOMPARE(line.words.size(), 1);
         QCOMPARE(line.words.first().length, expected.size());
     }
+
+    // A small l standing alone before a word is the pronoun I; other l's stay.
+    void mendPronounI_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in a sentence") << "Hello, l was charged twice" << "Hello, I was charged twice";
+        QTest::newRow("first word") << "l have sent it" << "I have sent it";
+        QTest::newRow("before an apostrophe") << "Thanks, l'm away" << "Thanks, I'm away";
+        QTest::newRow("after a number") << "add 5 l of water" << "add 5 l of water";
+        QTest::newRow("before a capital") << "column l Total" << "column l Total";
+        QTest::newRow("last word") << "press l" << "press l";
+        QTest::newRow("inside a word") << "lower level" << "lower level";
+    }
+    void mendPronounI() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        qsizetype start = 0;
+        for (const QString& word : read.split(QLatin1Char(' '))) {
+            line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
+            start += word.size() + 1;
+        }
+        LineCleanup::mendPronounI(line);
+        QCOMPARE(line.text, expected);
+    }
 };
 
 QTEST_MAIN(LineCleanupTest)

@@ -440,6 +440,24 @@ void mendAddresses(OCR::Line& line) {
     }
 }
 
+// Without word lists the recogniser reads the pronoun I, one upright stroke
+// in most interface fonts, as a small l. An l standing alone before a word
+// in small letters, and not after a number (5 l of water), is the pronoun.
+void mendPronounI(OCR::Line& line) {
+    static const QRegularExpression pronoun(QStringLiteral("^l(?:['\u2019](?:m|d|ll|ve))?$"));
+    for (qsizetype i = 0; i + 1 < line.words.size(); ++i) {
+        const OCR::Word& w = line.words[i];
+        if (!pronoun.match(QStringView(line.text).mid(w.start, w.length)).hasMatch()) continue;
+        const QChar next = line.text.at(line.words[i + 1].start);
+        if (!next.isLower()) continue;
+        if (i > 0) {
+            const OCR::Word& before = line.words[i - 1];
+            if (line.text.at(before.start + before.length - 1).isDigit()) continue;
+        }
+        line.text[w.start] = QLatin1Char('I');
+    }
+}
+
 }  // namespace pictova::LineCleanup
 
 namespace pictova::LineCleanup {

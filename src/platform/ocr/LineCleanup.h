@@ -39,6 +39,10 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
 // other capitals are left as they are.
 void mendAddresses(OCR::Line& line);
 
+// Reads a small l standing alone in a sentence ("Hello, l was") as the
+// capital I it is drawn alike with, also before an apostrophe ("l'm").
+void mendPronounI(OCR::Line& line);
+
 // Where two lines of one reading cover the same ink, keeps the words of the
 // more confident one there and takes the other's out; lines left without
 // words go.
