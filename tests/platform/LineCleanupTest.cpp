@@ -40,6 +40,33 @@ Fixture twoWords(const QString& between) {
     return f;
 }
 
+// One word read as `text`, its glyphs as blocks of letter ink 6 pixels wide
+// every 10 pixels, from y = 16 down to the baseline at y = 26, with ink that
+// was not read: "period" a small round piece on the baseline between glyphs
+// `after` and `after` + 1, "underscore" a low flat stroke there; for a glyph
+// read as "-", "dot" or "stroke" draws a period or a hyphen's stroke there
+// instead of a block.
+Fixture oneWord(const QString& text, int after, const QString& ink) {
+    Fixture f;
+    f.stretched = QImage(20 + 10 * int(text.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int x = 10 + 10 * int(i);
+        if (text.at(i) != QLatin1Char('-')) p.fillRect(QRect(x, 16, 6, 10), Qt::black);
+        else if (ink == QLatin1String("dot")) p.fillRect(QRect(x + 2, 24, 2, 2), Qt::black);
+        else p.fillRect(QRect(x, 20, 6, 2), Qt::black);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
+    }
+    if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
+    if (ink == QLatin1String("underscore")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    p.end();
+    f.line.text = text;
+    f.line.box = QRectF(10, 16, 10 * text.size(), 10);
+    f.line.words = {OCR::Word{0, text.size(), f.line.box, 0.9}};
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -71,6 +98,95 @@ private Q_SLOTS:
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
         // The underscore has its glyph, where it was drawn.
         if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
+    }
+
+    // A period or an underscore run into the letters beside it is put back
+    // where its ink lies (a period only in words of addresses and numbers);
+    // a hyphen read over a period's ink becomes the period.
+    void restoreMarks_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a period after an initial") << "rsharma@acme.io" << 0 << "period" << "r.sharma@acme.io";
+        QTest::newRow("a period between digits") << "152.11143" << 5 << "period" << "152.11.143";
+        QTest::newRow("a period in a word of prose") << "rosemary" << 0 << "period" << "rosemary";
+        QTest::newRow("nothing drawn") << "rsharma@acme.io" << 0 << "" << "rsharma@acme.io";
+        QTest::newRow("a hyphen over a period") << "y-garcia@acme.io" << -1 << "dot" << "y.garcia@acme.io";
+        QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
+        QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
+    }
+    void restoreMarks() {
+        QFETCH(QString, read);
+        QFETCH(int, after);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        Fixture f = oneWord(read, after, ink);
+        LineCleanup::restoreMarks(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The mark put in has its own glyph, over its ink.
+        if (expected.size() > read.size()) {
+            const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
+                                                                : QRectF(10 + 10 * after + 6, 27, 4, 2);
+            QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
+        }
+    }
+
+    // E-mail addresses in small letters get the l that a capital I or a bar
+    // stands for; other text, and addresses with other capitals, stay.
+    void mendAddresses_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("capital I at the start") << "I.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("a bar at the start") << "|.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("in the host") << "jane@maiI.example.org" << "jane@mail.example.org";
+        QTest::newRow("in a sentence") << "I wrote to I.wilson@example.org, as I said"
+                                       << "I wrote to l.wilson@example.org, as I said";
+        QTest::newRow("other capitals") << "Ines.Iyer@Example.com" << "Ines.Iyer@Example.com";
+        QTest::newRow("capitals only") << "IT@ACME.IO" << "IT@ACME.IO";
+        QTest::newRow("no address") << "Invoice I-1|2" << "Invoice I-1|2";
+    }
+    void mendAddresses() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineCleanup::mendAddresses(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), 1);
+        QCOMPARE(line.words.first().length, expected.size());
+    }
+
+    // A small l standing alone before a word is the pronoun I; other l's stay.
+    void mendPronounI_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in a sentence") << "Hello, l was charged twice" << "Hello, I was charged twice";
+        QTest::newRow("first word") << "l have sent it" << "I have sent it";
+        QTest::newRow("before an apostrophe") << "Thanks, l'm away" << "Thanks, I'm away";
+        QTest::newRow("after a number") << "add 5 l of water" << "add 5 l of water";
+        QTest::newRow("before a capital") << "column l Total" << "column l Total";
+        QTest::newRow("last word") << "press l" << "press l";
+        QTest::newRow("inside a word") << "lower level" << "lower level";
+    }
+    void mendPronounI() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        qsizetype start = 0;
+        for (const QString& word : read.split(QLatin1Char(' '))) {
+            line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
+            start += word.size() + 1;
+        }
+        LineCleanup::mendPronounI(line);
+        QCOMPARE(line.text, expected);
     }
 };
 

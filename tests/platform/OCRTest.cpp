@@ -138,6 +138,62 @@ private Q_SLOTS:
         QVERIFY(QRectF(0, 0, 900, 70).contains(lines[0].box));
     }
 
+    // Status chips in a row on a white page, small as interface text is:
+    // each word is read, on a saturated pill with white words and on a pale
+    // grey one with dark words alike.
+    void chipsInARow_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("white on green") << QColor(46, 125, 50) << QColor(Qt::white);
+        QTest::newRow("dark on pale grey") << QColor(207, 216, 220) << QColor(30, 30, 35);
+    }
+    void chipsInARow() {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, ink);
+        QImage picture(420, 80, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(250, 250, 251));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont font = Fonts::ui(12);
+        const QFontMetricsF m(font);
+        p.setFont(font);
+        double x = 24;
+        for (const QString& word : {QStringLiteral("Open"), QStringLiteral("Billing"), QStringLiteral("Refunded")}) {
+            const QRectF pill(x, 24, m.horizontalAdvance(word) + m.height(), m.height() * 1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            p.setPen(ink);
+            p.drawText(QPointF(x + m.height() / 2, 24 + m.height() * 0.25 + m.ascent()), word);
+            x = pill.right() + 8;
+        }
+        p.end();
+        QStringList words;
+        for (const OCR::Line& line : OCR::read(picture, false)) words += line.text.split(QLatin1Char(' '));
+        QCOMPARE(words, QStringList({"Open", "Billing", "Refunded"}));
+    }
+
+    // Bold letters that touch each other in a table's header are words, not
+    // a chip: they are read as they are.
+    void boldHeaderLettersAreNoChip() {
+        QImage picture(520, 90, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(250, 250, 251));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.fillRect(QRect(20, 20, 480, 50), QColor(236, 238, 242));
+        QFont font(QStringLiteral("Noto Sans"));
+        font.setPixelSize(30);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(QColor(30, 30, 35));
+        p.drawText(QPointF(40, 56), QStringLiteral("Member"));
+        p.drawText(QPointF(280, 56), QStringLiteral("Amount"));
+        p.end();
+        QStringList words;
+        for (const OCR::Line& line : OCR::read(picture, false)) words += line.text.split(QLatin1Char(' '));
+        QCOMPARE(words, QStringList({"Member", "Amount"}));
+    }
+
     // Labels far apart on one row are separate lines, as they are to a reader.
     void separateLabelsOnOneRow() {
         QImage picture(1000, 120, QImage::Format_RGBA8888_Premultiplied);

@@ -1,7 +1,10 @@
 #include "platform/ocr/LineCleanup.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace pictova::LineCleanup {
@@ -74,6 +77,43 @@ void removeWord(OCR::Line& line, qsizetype i) {
 }
 
 double areaOf(const QRectF& r) { return r.isEmpty() ? 0.0 : r.width() * r.height(); }
+
+// The boxes (picture pixels) of the pieces of ink, eight-connected, inside
+// `area`.
+std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    std::vector<QRect> pieces;
+    if (r.isEmpty()) return pieces;
+    std::vector<char> seen(size_t(r.width()) * size_t(r.height()), 0);
+    auto inkAt = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    std::vector<QPoint> stack;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t at = size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left());
+            if (seen[at] || !inkAt(x, y)) continue;
+            seen[at] = 1;
+            QRect box(x, y, 1, 1);
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q(p.x() + dx, p.y() + dy);
+                        if (!r.contains(q)) continue;
+                        const size_t k = size_t(q.y() - r.top()) * size_t(r.width()) + size_t(q.x() - r.left());
+                        if (seen[k] || !inkAt(q.x(), q.y())) continue;
+                        seen[k] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            pieces.push_back(box.translated(offset));
+        }
+    }
+    return pieces;
+}
 
 // Two words lie on the same ink when their overlap is over half of the smaller.
 bool sameInk(const QRectF& a, const QRectF& b) {
@@ -210,6 +250,126 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+// The recogniser runs a period into the letters beside it now and then
+// ("r.sharma" read as "rsharma", "152.11.143" as "152.11143"), most of all
+// where a letter reaches over it, reads one as a hyphen ("y-garcia"), and
+// drops an underscore between letters ("sk_livehob7"). A period is a small
+// round piece of ink on the baseline, an underscore a short flat one under
+// it. Where one lies between two glyphs of a word and no mark read there
+// explains it, it is put in; a hyphen read where the ink is only a period's
+// piece becomes a period.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
+    // The baseline and the height of small letters, from the glyphs that sit
+    // on the line without reaching below it.
+    // On a line of digits alone (an address, a time), small letters are
+    // taken to be seven tenths as high as digits.
+    std::vector<double> bottoms, smallHeights, tallHeights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
+        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
+        if (small) smallHeights.push_back(g.box.height());
+        if (tall) tallHeights.push_back(g.box.height());
+        if (small || tall) bottoms.push_back(g.box.bottom());
+    }
+    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double baseline = median(bottoms);
+    const double xHeight = smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights);
+    if (xHeight < 4) return;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    std::vector<QRect> periods, underscores, strokes;
+    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)))) {
+        const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
+        // Round, and with paper above it: the foot of a serif or a broken
+        // stem has its letter right over it.
+        if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
+            piece.width() * piece.height() >= 2 && piece.width() <= piece.height() + 1 &&
+            piece.height() <= piece.width() + 1 &&
+            inkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).empty()) {
+            periods.push_back(piece);
+        } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
+                   piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
+            // A short low flat stroke under the baseline (an underline is longer).
+            underscores.push_back(piece);
+        } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
+            strokes.push_back(piece);  // what a hyphen is drawn with
+        }
+    }
+    if (periods.empty() && underscores.empty()) return;
+    // Periods inside words belong to addresses, host and file names and
+    // numbers: only words with an "@", a period already or a digit get one.
+    auto addressLike = [&](qsizetype at) {
+        for (const OCR::Word& w : std::as_const(line.words)) {
+            if (at < w.start || at >= w.start + w.length) continue;
+            const QStringView text = QStringView(line.text).mid(w.start, w.length);
+            return text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('.')) ||
+                   std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        }
+        return false;
+    };
+    auto centreX = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+    auto within = [](double x, const QRectF& box, double slack) { return x >= box.left() - slack && x <= box.right() + slack; };
+    auto explainedBy = [&](const QRect& piece, QStringView marks) {
+        return std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return marks.contains(line.text.at(g.start)) && within(centreX(piece), g.box, 0.5 * xHeight);
+        });
+    };
+    // Puts `mark` in between the two glyphs of one word whose middles lie
+    // on either side of the piece; `word` says whether that word may have it.
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word) {
+        const double x = centreX(piece);
+        qsizetype after = -1;
+        for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
+            const OCR::Glyph& a = line.glyphs[k];
+            const OCR::Glyph& b = line.glyphs[k + 1];
+            if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
+            if (a.box.center().x() < x && x < b.box.center().x()) after = k;
+        }
+        if (after < 0 || !word(line.glyphs[after].start)) return;
+        const qsizetype at = line.glyphs[after + 1].start;
+        line.text.insert(at, mark);
+        for (OCR::Word& w : line.words) {
+            if (w.start >= at) ++w.start;
+            else if (w.start + w.length >= at) ++w.length;
+        }
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start >= at) ++g.start;
+        }
+        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(piece)});
+    };
+    for (const QRect& period : periods) {
+        // A mark read over it (".", ":", "!", ...) explains it.
+        if (explainedBy(period, u".,:;!?\u2026")) continue;
+        // A hyphen read over it, with no stroke of a hyphen there, is this period.
+        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return line.text.at(g.start) == QLatin1Char('-') && within(centreX(period), g.box, 0);
+        });
+        if (hyphen != line.glyphs.end()) {
+            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
+            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
+            continue;
+        }
+        putIn(period, QLatin1Char('.'), addressLike);
+    }
+    // An underscore is drawn only in names of code and keys: any word may have one.
+    // Glyph boxes of long lines drift a little, so it is put in only where
+    // it lies clear of the glyphs read beside it.
+    for (const QRect& underscore : underscores) {
+        if (explainedBy(underscore, u"_")) continue;
+        const bool underAGlyph = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return within(centreX(underscore), g.box, -1);
+        });
+        if (underAGlyph) continue;
+        putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+    }
+}
+
 // Boxes read from an enlarged line can stop a pixel or two short of the ink
 // (a faint edge, rounding). Each word's ends and the line's top and bottom
 // are moved out over ink that touches them, and the glyphs at a word's ends
@@ -253,6 +413,48 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
         word.box.setLeft(newLeft);
         word.box.setRight(newRight);
         line.box = line.box.united(word.box);
+    }
+}
+
+// People write e-mail addresses in small letters, and in most interface
+// fonts a capital I, a small l and a bar are one upright stroke; the
+// recogniser, without words to guide it, takes any of them. In an address
+// whose only capitals are I, each such stroke is an l. The letters keep
+// their places, so words and glyphs stay as they are.
+void mendAddresses(OCR::Line& line) {
+    static const QRegularExpression address(
+        QStringLiteral("[A-Za-z0-9._%+\\-|]++@[A-Za-z0-9\\-|]++(?:\\.[A-Za-z0-9\\-|]++)+"));
+    auto it = address.globalMatch(line.text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView found = QStringView(line.text).mid(m.capturedStart(), m.capturedLength());
+        bool small = false, otherCapital = false;
+        for (QChar c : found) {
+            if (c.isLower()) small = true;
+            else if (c.isUpper() && c != QLatin1Char('I')) otherCapital = true;
+        }
+        if (!small || otherCapital) continue;
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (line.text.at(i) == QLatin1Char('I') || line.text.at(i) == QLatin1Char('|')) line.text[i] = QLatin1Char('l');
+        }
+    }
+}
+
+// Without word lists the recogniser reads the pronoun I, one upright stroke
+// in most interface fonts, as a small l. An l standing alone before a word
+// in small letters, and not after a number (5 l of water), is the pronoun.
+void mendPronounI(OCR::Line& line) {
+    static const QRegularExpression pronoun(QStringLiteral("^l(?:['\u2019](?:m|d|ll|ve))?$"));
+    for (qsizetype i = 0; i + 1 < line.words.size(); ++i) {
+        const OCR::Word& w = line.words[i];
+        if (!pronoun.match(QStringView(line.text).mid(w.start, w.length)).hasMatch()) continue;
+        const QChar next = line.text.at(line.words[i + 1].start);
+        if (!next.isLower()) continue;
+        if (i > 0) {
+            const OCR::Word& before = line.words[i - 1];
+            if (line.text.at(before.start + before.length - 1).isDigit()) continue;
+        }
+        line.text[w.start] = QLatin1Char('I');
     }
 }
 

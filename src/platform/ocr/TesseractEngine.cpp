@@ -640,6 +640,9 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::joinSplitWords(l, region.stretched, region.offset);
             LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
             LineCleanup::snapToInk(l, region.stretched, region.offset);
+            LineCleanup::restoreMarks(l, region.stretched, region.offset);
+            LineCleanup::mendAddresses(l);
+            LineCleanup::mendPronounI(l);
         }
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;

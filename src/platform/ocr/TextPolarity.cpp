@@ -11,6 +11,9 @@ namespace {
 
 // A pixel this far from the paper's grey is ink.
 constexpr int kInkContrast = 48;
+// A filled shape that carries words is this much darker than the paper: a
+// pale grey chip with dark words on a white page is one too.
+constexpr int kShapeContrast = 32;
 // A pixel of a shape's rim (between the shape and the page) this much
 // lighter than the shape belongs to the page around it.
 constexpr int kRim = 16;
@@ -47,7 +50,7 @@ void invert(QImage& grey) {
 
 // Small filled shapes that carry their own text: chips, badges and chat
 // bubbles, too small for the blocks to judge. Such a shape is one connected
-// run of pixels clearly darker than the paper, at least one and a half times
+// run of pixels darker than the paper, at least one and a half times
 // as wide as high and a line or more high, that fills most of its box, with
 // letters of a far other grey in it: light holes (white words on a coloured
 // pill), or, where a dark page was turned over, darker marks (its light
@@ -61,7 +64,7 @@ struct Shape {
 QList<Shape> shapesWithLetters(const QImage& grey, int paper) {
     QList<Shape> shapes;
     const int W = grey.width(), H = grey.height();
-    const int dark = paper - kInkContrast;
+    const int dark = paper - kShapeContrast;
     if (dark <= 0) return shapes;
     std::vector<bool> seen(size_t(W) * size_t(H), false);
     std::vector<QPoint> stack;
@@ -100,7 +103,7 @@ QList<Shape> shapesWithLetters(const QImage& grey, int paper) {
             for (int y = top + 1; y < bottom; ++y) {
                 const uchar* row = grey.constScanLine(y);
                 for (int x = left + 1; x < right; ++x) {
-                    lighter += row[x] > fill + kInkContrast && row[x] > dark;
+                    lighter += row[x] > fill + kInkContrast && row[x] > paper - kInkContrast;
                     darker += row[x] < fill - kInkContrast;
                 }
             }
@@ -108,6 +111,17 @@ QList<Shape> shapesWithLetters(const QImage& grey, int paper) {
             // shape fills most of its box, but not all: a shape, not a bar.
             const qint64 filled = count - darker;
             if (filled * 5 < box * 3 || filled * 20 > box * 19) continue;
+            // Solid along its top and its bottom between the rounded ends,
+            // where a shape has a margin above and below its words; bold
+            // letters run together are not.
+            auto solidRow = [&](int y) {
+                const uchar* row = grey.constScanLine(y);
+                int inside = 0, all = 0;
+                for (int x = left + w / 4; x <= right - w / 4; ++x, ++all) inside += row[x] < dark;
+                return inside * 10 >= all * 9;
+            };
+            const int margin = std::max(1, h / 8);
+            if (!solidRow(top + margin) || !solidRow(bottom - margin)) continue;
             const bool light = lighter >= darker;
             if (std::max(lighter, darker) * 20 >= box) shapes.append(Shape{QRect(left, top, w, h), fill, light});
         }
