@@ -9,57 +9,14 @@
 #include "editing/SimplifyRun.h"
 #include "editing/TextLines.h"
 
-#include <QUndoCommand>
-#include <QUndoStack>
-
 #include <algorithm>
 
 namespace pictova {
 
 namespace {
 constexpr int kSaveDelayMs = 600;
-constexpr int kStepId = 0x5054;  // any fixed id: every step may merge into the open one
 const QString kDefaultStamp = QStringLiteral("sf:checkmark.circle.fill");
 }  // namespace
-
-// One undo step: the document as it was before the step. Undoing keeps the
-// document as it is then, so that redoing can put it back.
-class EditorModel::Step : public QUndoCommand {
-public:
-    Step(EditorModel* model, const CaptureDoc& before, const QString& name)
-        : QUndoCommand(name), model_(model), before_(before) {}
-
-    int id() const override { return kStepId; }
-
-    // Checkpoints made while one event is handled join the step that is still
-    // open: it keeps its (oldest) copy and takes the newest name.
-    bool mergeWith(const QUndoCommand* other) override {
-        if (model_->openStep_ != this) return false;
-        setText(other->text());
-        return true;
-    }
-
-    void undo() override {
-        after_ = model_->doc_;
-        model_->restore(before_);
-        // A step taken back for good leaves the stack once undone.
-        if (dropped_) setObsolete(true);
-    }
-
-    void drop() { dropped_ = true; }
-
-    void redo() override {
-        // The first redo is the push itself: the change is still to be made.
-        if (!after_) return;
-        model_->restore(*after_);
-    }
-
-private:
-    EditorModel* model_;
-    CaptureDoc before_;
-    std::optional<CaptureDoc> after_;
-    bool dropped_ = false;
-};
 
 EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
     : EditorModel(doc, original, Library::shared(), Settings::shared(), parent) {}
@@ -76,7 +33,8 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
       requests_(new AssistantRequests(*this)),
       doc_(doc),
       original_(original),
-      undo_(new QUndoStack(this)) {
+      history_(new EditHistory(
+          *this, [this]() -> const CaptureDoc& { return doc_; }, [this](const CaptureDoc& d) { restore(d); })) {
     if (!original_.isNull() && original_.format() != QImage::Format_RGBA8888_Premultiplied)
         original_ = original_.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 
@@ -94,12 +52,6 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
     saveWork_.setSingleShot(true);
     saveWork_.setInterval(kSaveDelayMs);
     connect(&saveWork_, &QTimer::timeout, this, [this] { saveNow(); });
-
-    undo_->setUndoLimit(0);
-    // Undo and redo end the step that checkpoints were joining.
-    connect(undo_, &QUndoStack::indexChanged, this, [this] {
-        if (!pushing_) closeUndoGroup();
-    });
 }
 
 EditorModel::~EditorModel() {
@@ -109,56 +61,9 @@ EditorModel::~EditorModel() {
 
 // ---- the edit protocol ------------------------------------------------------
 
-void EditorModel::checkpoint(const QString& name) {
-    if (restoring_) return;  // undo and redo never register steps of their own
-    pushing_ = true;
-    undo_->push(new Step(this, doc_, name));
-    pushing_ = false;
-    openStep_ = undo_->index() > 0 ? undo_->command(undo_->index() - 1) : nullptr;
-    if (!closePending_) {
-        closePending_ = true;
-        // The step stays open until the event being handled is over.
-        QMetaObject::invokeMethod(this, [this] {
-            closePending_ = false;
-            if (holds_ == 0) closeUndoGroup();
-        }, Qt::QueuedConnection);
-    }
-}
-
-void EditorModel::closeUndoGroup() { openStep_ = nullptr; }
-
-EditorModel::StepHold::StepHold(EditorModel& model) : model_(&model) {
-    model.closeUndoGroup();
-    ++model.holds_;
-}
-
-EditorModel::StepHold::~StepHold() { end(); }
-
-void EditorModel::StepHold::end() {
-    if (!model_) return;
-    if (--model_->holds_ == 0) model_->closeUndoGroup();
-    model_ = nullptr;
-}
-
-void EditorModel::StepHold::discard() {
-    if (!model_) return;
-    EditorModel& m = *model_;
-    const int top = m.undo_->index();
-    // The open step is one this hold started (the hold closed the one before,
-    // and undo or redo would have closed it too) when it is the newest.
-    if (m.openStep_ && top == m.undo_->count() && m.undo_->command(top - 1) == m.openStep_) {
-        static_cast<Step*>(const_cast<QUndoCommand*>(m.openStep_))->drop();
-        m.undo_->undo();
-    }
-    end();
-}
-
 void EditorModel::restore(const CaptureDoc& doc) {
-    closeUndoGroup();
-    restoring_ = true;
     doc_ = doc;
     changed();
-    restoring_ = false;
 }
 
 void EditorModel::changed() {

@@ -25,6 +25,7 @@
 
 #include "editing/AssistantServices.h"
 #include "editing/AssistantTypes.h"
+#include "editing/EditHistory.h"
 #include "editing/QuickStyle.h"
 #include "editing/Tool.h"
 #include "model/CaptureDoc.h"
@@ -40,9 +41,6 @@
 
 #include <functional>
 #include <optional>
-
-class QUndoStack;
-class QUndoCommand;
 
 namespace pictova {
 
@@ -80,25 +78,11 @@ public:
 
     const CaptureDoc& doc() const { return doc_; }
 
-    // Keeps the step that checkpoints join open while it lives, so that all
-    // a dialog changes while it is up is one step (a colour panel reports
-    // many colours on the way to the one the user keeps). It starts a step of
-    // its own. Undo and redo meanwhile still end the step they find open.
-    class StepHold {
+    // Keeps the step that checkpoints join open while it lives (see
+    // EditHistory::Hold): all a dialog changes while it is up is one step.
+    class StepHold : public EditHistory::Hold {
     public:
-        explicit StepHold(EditorModel& model);
-        // Ends the hold; what it recorded stays one step.
-        ~StepHold();
-        StepHold(const StepHold&) = delete;
-        StepHold& operator=(const StepHold&) = delete;
-        // Takes back the step made during the hold, with its changes, and
-        // leaves no trace of it in the history (no redo either), when it is
-        // still the newest step; otherwise leaves the history alone.
-        void discard();
-
-    private:
-        void end();
-        QPointer<EditorModel> model_;
+        explicit StepHold(EditorModel& model) : Hold(*model.history_) {}
     };
     // (Re)starts the autosave timer: saveNow() 0.6 s after the last call.
     void scheduleSave();
@@ -111,7 +95,7 @@ public:
 
     // The undo history: no limit, never cleared while the model lives. The
     // editor hands it to its window's Undo and Redo commands.
-    QUndoStack& undo() const { return *undo_; }
+    QUndoStack& undo() const { return history_->stack(); }
 
     // Asks the views to redraw (redrawNeeded).
     void notify();
@@ -288,11 +272,10 @@ protected:
     // The edit protocol of the operations (open to tests of the protocol itself).
     // The document for changing in place, between checkpoint() and changed().
     CaptureDoc& editDoc() { return doc_; }
-    // Registers an undo step named `name` holding a copy of the whole document.
-    // Every checkpoint made while one event is handled joins one step, which
-    // restores the oldest copy and carries the newest name. Call it before the
-    // change it records.
-    void checkpoint(const QString& name);
+    // Registers an undo step named `name` holding a copy of the whole document
+    // (see EditHistory::checkpoint: the checkpoints of one event join one step).
+    // Call it before the change it records.
+    void checkpoint(const QString& name) { history_->checkpoint(name); }
     // After every change of the document: rebuilds the working picture when its
     // pipeline key changed (and then forgets the pixellated copy and the text
     // lines), drops vanished ids from the selection, redraws, and schedules the
@@ -318,12 +301,8 @@ Q_SIGNALS:
     void saved(bool ok);
 
 private:
-    class Step;
-    friend class Step;
-
-    // Undo support: puts a stored document back without registering anything.
+    // Undo support: puts a stored document back (the history registers nothing meanwhile).
     void restore(const CaptureDoc& doc);
-    void closeUndoGroup();
     void setStyleValue(const Style& style);
     // The tool whose remembered style the current style belongs to.
     Tool styleTool() const;
@@ -352,16 +331,8 @@ private:
     std::optional<QImage> pixelCache_;
     bool cutVertical_ = false;
     Cut::Edge cutEdge_ = Cut::Edge::zigzag;
-    QUndoStack* undo_;
+    EditHistory* history_;
     QTimer saveWork_;
-
-    // The undo step the checkpoints of the current event join, if still open.
-    const QUndoCommand* openStep_ = nullptr;
-    bool pushing_ = false;
-    bool closePending_ = false;
-    // Live StepHolds: while any does, the open step stays open past the event.
-    int holds_ = 0;
-    bool restoring_ = false;
 };
 
 }  // namespace pictova
