@@ -3,20 +3,12 @@
 #include "editing/AssistantRequests.h"
 #include "editing/BackgroundRemoval.h"
 #include "editing/Library.h"
-#include "model/Renderer.h"
 #include "editing/RedactionReview.h"
 #include "editing/Settings.h"
 #include "editing/SimplifyRun.h"
 #include "editing/TextLines.h"
 
-#include <algorithm>
-
 namespace pictova {
-
-namespace {
-constexpr int kSaveDelayMs = 600;
-const QString kDefaultStamp = QStringLiteral("sf:checkmark.circle.fill");
-}  // namespace
 
 EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
     : EditorModel(doc, original, Library::shared(), Settings::shared(), parent) {}
@@ -32,31 +24,23 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
       textLines_(new TextLines(*this)),
       requests_(new AssistantRequests(*this)),
       doc_(doc),
-      original_(original),
+      picture_(original, doc, library),
+      styles_(settings, picture_.baseLineWidth(), picture_.baseFontSize()),
       history_(new EditHistory(
-          *this, [this]() -> const CaptureDoc& { return doc_; }, [this](const CaptureDoc& d) { restore(d); })) {
-    if (!original_.isNull() && original_.format() != QImage::Format_RGBA8888_Premultiplied)
-        original_ = original_.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-
-    stamp_ = settings_->recentStamps().isEmpty() ? kDefaultStamp : settings_->recentStamps().first();
-
-    appliedKey_ = doc_.pipelineKey();
-    base_ = library_->working(doc_, original_);
-
-    const double maxSide = std::max(original_.width(), original_.height());
-    baseLineWidth_ = std::max(3.0, std::min(12.0, maxSide / 260));
-    baseFontSize_ = std::max(18.0, std::min(64.0, maxSide / 40));
-
+          *this, [this]() -> const CaptureDoc& { return doc_; }, [this](const CaptureDoc& d) { restore(d); })),
+      autosave_(library, [this]() -> const CaptureDoc& { return doc_; }, [this]() -> const QImage& { return base(); }) {
+    stamp_ = styles_.lastStamp();
     style_ = rememberedStyle(tool_);
 
-    saveWork_.setSingleShot(true);
-    saveWork_.setInterval(kSaveDelayMs);
-    connect(&saveWork_, &QTimer::timeout, this, [this] { saveNow(); });
+    connect(&autosave_, &AutoSave::saved, this, [this](bool ok) {
+        Q_EMIT saved(ok);
+        if (!ok) tell(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
+    });
 }
 
 EditorModel::~EditorModel() {
     // A pending autosave of a model that has gone does nothing.
-    saveWork_.stop();
+    autosave_.cancel();
 }
 
 // ---- the edit protocol ------------------------------------------------------
@@ -67,26 +51,12 @@ void EditorModel::restore(const CaptureDoc& doc) {
 }
 
 void EditorModel::changed() {
-    const QString key = doc_.pipelineKey();
-    if (key != appliedKey_) {
-        appliedKey_ = key;
-        base_ = library_->working(doc_, original_);
-        pixelCache_.reset();
+    if (picture_.update(doc_)) {
         textLines_->setLines(std::nullopt);
         review_->pictureRebuilt();
     }
 
-    QSet<QUuid> existing;
-    for (const Annotation& a : doc_.annotations) existing.insert(a.id);
-    bool selectionMoved = false;
-    if (selection_ && !existing.contains(*selection_)) {
-        selection_.reset();
-        selectionMoved = true;
-    }
-    if (!existing.contains(selectedIDs_)) {
-        selectedIDs_.intersect(existing);
-        selectionMoved = true;
-    }
+    const bool selectionMoved = selection_.prune(doc_.annotations);
     Q_EMIT docChanged();
     if (selectionMoved) Q_EMIT selectionChanged();
 
@@ -96,38 +66,8 @@ void EditorModel::changed() {
 
 void EditorModel::notify() { Q_EMIT redrawNeeded(); }
 
-void EditorModel::scheduleSave() { saveWork_.start(); }
-
-bool EditorModel::saveNow() {
-    saveWork_.stop();
-    const bool ok = library_->save(doc_, base_, true, true);
-    Q_EMIT saved(ok);
-    if (!ok) tell(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
-    return ok;
-}
-
 void EditorModel::tell(const QString& text, const QString& symbol, double seconds) {
     Q_EMIT messageShown(text, symbol, seconds);
-}
-
-QRectF EditorModel::canvasRect() const {
-    if (doc_.crop) return *doc_.crop;
-    return QRectF(QPointF(0, 0), canvasSize());
-}
-
-void EditorModel::setAssistant(AssistantServices services) {
-    assistant_ = AssistantServices::completed(std::move(services));
-}
-
-std::optional<ExportJob> EditorModel::exportJob() {
-    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
-    if (!flat) return std::nullopt;
-    return ExportJob::of(*flat, doc_);
-}
-
-QSizeF EditorModel::canvasSize() const {
-    const QSizeF cut = doc_.cutSize();
-    return doc_.orientationOrIdentity().quarterTurns() % 2 ? cut.transposed() : cut;
 }
 
 // ---- view state ---------------------------------------------------------------
