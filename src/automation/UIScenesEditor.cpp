@@ -87,7 +87,7 @@ void editorScene(Stage& stage, EditorScene scene) {
         // Held by the stage until the window takes it, so that a dropped
         // attempt takes the model with it.
         auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
-        (*model)->setAssistant(Assistant::services(AIEngine::shared()));
+        (*model)->requests().setAssistant(Assistant::services(AIEngine::shared()));
         auto show = [&stage, scene, model] {
             auto* commands = stage.keep(new AppCommands);
             auto* controller = stage.keep(new EditorWindowController(

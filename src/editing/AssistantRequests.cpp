@@ -35,14 +35,18 @@ bool blankOfSpacesAndTabs(const QString& text) {
 
 AssistantRequests::AssistantRequests(EditorModel& model) : QObject(&model), model_(model) {}
 
+void AssistantRequests::setAssistant(AssistantServices services) {
+    assistant_ = AssistantServices::completed(std::move(services));
+}
+
 void AssistantRequests::ask(const QString& request, std::function<void(AskResult)> done) {
     model_.textLines().ensure([this, request, done](const QList<TextLine>& lines) {
-        const QString key = model_.appliedKey();
+        const QString key = model_.picture().appliedKey();
         const QStringList texts = textsOf(lines);
-        model_.assistant().planMarks(
+        assistant_.planMarks(
             request, texts, this,
             [this, request, done, lines, texts, key](std::optional<QList<PlannedMark>> planned) {
-                if (model_.appliedKey() != key) {
+                if (model_.picture().appliedKey() != key) {
                     // The lines lie on a picture that has been rebuilt since:
                     // plan again on the present one.
                     ask(request, done);
@@ -51,7 +55,7 @@ void AssistantRequests::ask(const QString& request, std::function<void(AskResult
                 AskResult result;
                 result.usedAI = planned.has_value();
                 QList<PlannedMark> plan = planned.value_or(QList<PlannedMark>{});
-                if (plan.isEmpty()) plan = model_.assistant().plan(request, texts);
+                if (plan.isEmpty()) plan = assistant_.plan(request, texts);
 
                 QList<Annotation> made;
                 int steps = 0;
@@ -73,7 +77,7 @@ void AssistantRequests::ask(const QString& request, std::function<void(AskResult
 
 void AssistantRequests::describe(std::function<void(Description)> done) {
     model_.textLines().ensure([this, done](const QList<TextLine>& lines) {
-        const QString key = model_.appliedKey();
+        const QString key = model_.picture().appliedKey();
         PictureFacts facts;
         facts.app = model_.doc().app;
         facts.window = model_.doc().title;
@@ -85,10 +89,10 @@ void AssistantRequests::describe(std::function<void(Description)> done) {
         }
         if (steps > 0) facts.labels.append(QString::number(steps) + QStringLiteral(" numbered steps"));
 
-        const QString fallback = model_.assistant().describeByRule(facts);
-        model_.assistant().describe(
+        const QString fallback = assistant_.describeByRule(facts);
+        assistant_.describe(
             facts, this, [this, done, fallback, key](std::optional<QString> answer) {
-                if (model_.appliedKey() != key) {
+                if (model_.picture().appliedKey() != key) {
                     describe(done);
                     return;
                 }

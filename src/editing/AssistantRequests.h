@@ -4,6 +4,7 @@
 // translated. Owned by its EditorModel, whose named operations make every
 // change of the document; the assistant is the model's. Main thread only.
 
+#include "editing/AssistantServices.h"
 #include "editing/AssistantTypes.h"
 #include "model/CaptureDoc.h"
 
@@ -23,6 +24,11 @@ class AssistantRequests : public QObject {
 
 public:
     explicit AssistantRequests(EditorModel& model);
+
+    // The assistant the requests and descriptions go to: none (the rules
+    // only) until one is given; members left empty keep their defaults.
+    const AssistantServices& assistant() const { return assistant_; }
+    void setAssistant(AssistantServices services);
 
     struct AskResult {
         int added = 0;        // planned marks placed (an arrow with its label counts once)
@@ -58,6 +64,7 @@ public:
 
 private:
     EditorModel& model_;
+    AssistantServices assistant_ = AssistantServices::unavailable();
 };
 
 }  // namespace pictova

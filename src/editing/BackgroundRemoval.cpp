@@ -56,7 +56,7 @@ void BackgroundRemoval::detectColor() {
     if (color_ || detecting_) return;
     detecting_ = true;
     Q_EMIT detectingChanged();
-    const QImage picture = model_.original();
+    const QImage picture = model_.picture().original();
     Background::run(this, [picture] { return Masker::edgeColor(picture); },
                     [this](std::optional<RGBA> color) {
                         // A colour the user chose while this ran stays.
@@ -72,7 +72,7 @@ void BackgroundRemoval::remove() {
 
     // The mask belongs to the captured picture, which never changes while the
     // model lives, so it stays right whatever happens to the document meanwhile.
-    const QImage picture = model_.original();
+    const QImage picture = model_.picture().original();
     const bool subject = subject_;
     const double tolerance = tolerance_;
     const bool connected = connected_;

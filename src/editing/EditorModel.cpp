@@ -3,63 +3,12 @@
 #include "editing/AssistantRequests.h"
 #include "editing/BackgroundRemoval.h"
 #include "editing/Library.h"
-#include "model/Renderer.h"
 #include "editing/RedactionReview.h"
 #include "editing/Settings.h"
 #include "editing/SimplifyRun.h"
 #include "editing/TextLines.h"
 
-#include <QUndoCommand>
-#include <QUndoStack>
-
-#include <algorithm>
-
 namespace pictova {
-
-namespace {
-constexpr int kSaveDelayMs = 600;
-constexpr int kStepId = 0x5054;  // any fixed id: every step may merge into the open one
-const QString kDefaultStamp = QStringLiteral("sf:checkmark.circle.fill");
-}  // namespace
-
-// One undo step: the document as it was before the step. Undoing keeps the
-// document as it is then, so that redoing can put it back.
-class EditorModel::Step : public QUndoCommand {
-public:
-    Step(EditorModel* model, const CaptureDoc& before, const QString& name)
-        : QUndoCommand(name), model_(model), before_(before) {}
-
-    int id() const override { return kStepId; }
-
-    // Checkpoints made while one event is handled join the step that is still
-    // open: it keeps its (oldest) copy and takes the newest name.
-    bool mergeWith(const QUndoCommand* other) override {
-        if (model_->openStep_ != this) return false;
-        setText(other->text());
-        return true;
-    }
-
-    void undo() override {
-        after_ = model_->doc_;
-        model_->restore(before_);
-        // A step taken back for good leaves the stack once undone.
-        if (dropped_) setObsolete(true);
-    }
-
-    void drop() { dropped_ = true; }
-
-    void redo() override {
-        // The first redo is the push itself: the change is still to be made.
-        if (!after_) return;
-        model_->restore(*after_);
-    }
-
-private:
-    EditorModel* model_;
-    CaptureDoc before_;
-    std::optional<CaptureDoc> after_;
-    bool dropped_ = false;
-};
 
 EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
     : EditorModel(doc, original, Library::shared(), Settings::shared(), parent) {}
@@ -75,113 +24,39 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
       textLines_(new TextLines(*this)),
       requests_(new AssistantRequests(*this)),
       doc_(doc),
-      original_(original),
-      undo_(new QUndoStack(this)) {
-    if (!original_.isNull() && original_.format() != QImage::Format_RGBA8888_Premultiplied)
-        original_ = original_.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-
-    stamp_ = settings_->recentStamps().isEmpty() ? kDefaultStamp : settings_->recentStamps().first();
-
-    appliedKey_ = doc_.pipelineKey();
-    base_ = library_->working(doc_, original_);
-
-    const double maxSide = std::max(original_.width(), original_.height());
-    baseLineWidth_ = std::max(3.0, std::min(12.0, maxSide / 260));
-    baseFontSize_ = std::max(18.0, std::min(64.0, maxSide / 40));
-
+      picture_(original, doc, library),
+      styles_(settings, picture_.baseLineWidth(), picture_.baseFontSize()),
+      history_(new EditHistory(
+          *this, [this]() -> const CaptureDoc& { return doc_; }, [this](const CaptureDoc& d) { restore(d); })),
+      autosave_(library, [this]() -> const CaptureDoc& { return doc_; }, [this]() -> const QImage& { return base(); }) {
+    stamp_ = styles_.lastStamp();
     style_ = rememberedStyle(tool_);
 
-    saveWork_.setSingleShot(true);
-    saveWork_.setInterval(kSaveDelayMs);
-    connect(&saveWork_, &QTimer::timeout, this, [this] { saveNow(); });
-
-    undo_->setUndoLimit(0);
-    // Undo and redo end the step that checkpoints were joining.
-    connect(undo_, &QUndoStack::indexChanged, this, [this] {
-        if (!pushing_) closeUndoGroup();
+    connect(&autosave_, &AutoSave::saved, this, [this](bool ok) {
+        Q_EMIT saved(ok);
+        if (!ok) tell(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
     });
 }
 
 EditorModel::~EditorModel() {
     // A pending autosave of a model that has gone does nothing.
-    saveWork_.stop();
+    autosave_.cancel();
 }
 
 // ---- the edit protocol ------------------------------------------------------
 
-void EditorModel::checkpoint(const QString& name) {
-    if (restoring_) return;  // undo and redo never register steps of their own
-    pushing_ = true;
-    undo_->push(new Step(this, doc_, name));
-    pushing_ = false;
-    openStep_ = undo_->index() > 0 ? undo_->command(undo_->index() - 1) : nullptr;
-    if (!closePending_) {
-        closePending_ = true;
-        // The step stays open until the event being handled is over.
-        QMetaObject::invokeMethod(this, [this] {
-            closePending_ = false;
-            if (holds_ == 0) closeUndoGroup();
-        }, Qt::QueuedConnection);
-    }
-}
-
-void EditorModel::closeUndoGroup() { openStep_ = nullptr; }
-
-EditorModel::StepHold::StepHold(EditorModel& model) : model_(&model) {
-    model.closeUndoGroup();
-    ++model.holds_;
-}
-
-EditorModel::StepHold::~StepHold() { end(); }
-
-void EditorModel::StepHold::end() {
-    if (!model_) return;
-    if (--model_->holds_ == 0) model_->closeUndoGroup();
-    model_ = nullptr;
-}
-
-void EditorModel::StepHold::discard() {
-    if (!model_) return;
-    EditorModel& m = *model_;
-    const int top = m.undo_->index();
-    // The open step is one this hold started (the hold closed the one before,
-    // and undo or redo would have closed it too) when it is the newest.
-    if (m.openStep_ && top == m.undo_->count() && m.undo_->command(top - 1) == m.openStep_) {
-        static_cast<Step*>(const_cast<QUndoCommand*>(m.openStep_))->drop();
-        m.undo_->undo();
-    }
-    end();
-}
-
 void EditorModel::restore(const CaptureDoc& doc) {
-    closeUndoGroup();
-    restoring_ = true;
     doc_ = doc;
     changed();
-    restoring_ = false;
 }
 
 void EditorModel::changed() {
-    const QString key = doc_.pipelineKey();
-    if (key != appliedKey_) {
-        appliedKey_ = key;
-        base_ = library_->working(doc_, original_);
-        pixelCache_.reset();
+    if (picture_.update(doc_)) {
         textLines_->setLines(std::nullopt);
         review_->pictureRebuilt();
     }
 
-    QSet<QUuid> existing;
-    for (const Annotation& a : doc_.annotations) existing.insert(a.id);
-    bool selectionMoved = false;
-    if (selection_ && !existing.contains(*selection_)) {
-        selection_.reset();
-        selectionMoved = true;
-    }
-    if (!existing.contains(selectedIDs_)) {
-        selectedIDs_.intersect(existing);
-        selectionMoved = true;
-    }
+    const bool selectionMoved = selection_.prune(doc_.annotations);
     Q_EMIT docChanged();
     if (selectionMoved) Q_EMIT selectionChanged();
 
@@ -191,38 +66,8 @@ void EditorModel::changed() {
 
 void EditorModel::notify() { Q_EMIT redrawNeeded(); }
 
-void EditorModel::scheduleSave() { saveWork_.start(); }
-
-bool EditorModel::saveNow() {
-    saveWork_.stop();
-    const bool ok = library_->save(doc_, base_, true, true);
-    Q_EMIT saved(ok);
-    if (!ok) tell(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
-    return ok;
-}
-
 void EditorModel::tell(const QString& text, const QString& symbol, double seconds) {
     Q_EMIT messageShown(text, symbol, seconds);
-}
-
-QRectF EditorModel::canvasRect() const {
-    if (doc_.crop) return *doc_.crop;
-    return QRectF(QPointF(0, 0), canvasSize());
-}
-
-void EditorModel::setAssistant(AssistantServices services) {
-    assistant_ = AssistantServices::completed(std::move(services));
-}
-
-std::optional<ExportJob> EditorModel::exportJob() {
-    const std::optional<QImage> flat = Renderer::flatten(base_, doc_, pixelated(), true);
-    if (!flat) return std::nullopt;
-    return ExportJob::of(*flat, doc_);
-}
-
-QSizeF EditorModel::canvasSize() const {
-    const QSizeF cut = doc_.cutSize();
-    return doc_.orientationOrIdentity().quarterTurns() % 2 ? cut.transposed() : cut;
 }
 
 // ---- view state ---------------------------------------------------------------

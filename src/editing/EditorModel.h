@@ -1,10 +1,12 @@
 #pragma once
-// The editing state of one open capture: the document, the captured and the
-// working pictures, the current tool and style, the selection, the undo
-// history and the pending autosave. The panels' state and background work live
-// in objects the model owns (RedactionReview, BackgroundRemoval, SimplifyRun,
-// TextLines, AssistantRequests); they change the document only through the
-// model's named operations.
+// The editing state of one open capture: the document, the current tool and
+// style, and the view state. The rest lives in objects of its own: the
+// captured and working pictures (WorkingPicture), the selection
+// (MarkSelection), the undo history (EditHistory), the pending autosave
+// (AutoSave), the styles remembered in the settings (StyleMemory), and the
+// panels' state and background work (RedactionReview, BackgroundRemoval,
+// SimplifyRun, TextLines, AssistantRequests). None of them writes the
+// document: they change it only through the model's named operations.
 //
 // The model is the only writer of the document: every change is one of its
 // named operations, and each follows one protocol inside the model:
@@ -18,31 +20,30 @@
 // headless for the self-test and documentation mode as well as in the editor.
 //
 // The operations are spread over several files: EditorModel.cpp (state,
-// protocol, undo, autosave, export job), EditorModelStyles.cpp (tools, styles,
-// stamps), EditorModelSelection.cpp (selection and arrangement),
-// EditorModelPixels.cpp (pixel edits) and EditorModelEdits.cpp (the named edits
-// of the views, the panels and the canvas's gestures).
+// protocol, view state), EditorModelStyles.cpp (tools, styles, stamps),
+// EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
+// (pixel edits) and EditorModelEdits.cpp (the named edits of the views, the
+// panels and the canvas's gestures).
 
-#include "editing/AssistantServices.h"
 #include "editing/AssistantTypes.h"
+#include "editing/AutoSave.h"
+#include "editing/EditHistory.h"
 #include "editing/QuickStyle.h"
+#include "editing/MarkSelection.h"
+#include "editing/StyleMemory.h"
 #include "editing/Tool.h"
+#include "editing/WorkingPicture.h"
+#include "model/Canvas.h"
 #include "model/CaptureDoc.h"
-#include "model/Redactor.h"
+#include "model/MarkList.h"
 #include "editing/ExportJob.h"
 
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
-
-class QUndoStack;
-class QUndoCommand;
 
 namespace pictova {
 
@@ -53,7 +54,6 @@ class RedactionReview;
 class Settings;
 class SimplifyRun;
 class TextLines;
-struct TextLine;
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -71,47 +71,24 @@ public:
     Library& library() const { return *library_; }
     Settings& settings() const { return *settings_; }
 
-    // The assistant the requests and descriptions go to: none (the rules
-    // only) until one is given; members left empty keep their defaults.
-    const AssistantServices& assistant() const { return assistant_; }
-    void setAssistant(AssistantServices services);
-
     // ---- the document and the edit protocol -------------------------------
 
     const CaptureDoc& doc() const { return doc_; }
 
-    // Keeps the step that checkpoints join open while it lives, so that all
-    // a dialog changes while it is up is one step (a colour panel reports
-    // many colours on the way to the one the user keeps). It starts a step of
-    // its own. Undo and redo meanwhile still end the step they find open.
-    class StepHold {
-    public:
-        explicit StepHold(EditorModel& model);
-        // Ends the hold; what it recorded stays one step.
-        ~StepHold();
-        StepHold(const StepHold&) = delete;
-        StepHold& operator=(const StepHold&) = delete;
-        // Takes back the step made during the hold, with its changes, and
-        // leaves no trace of it in the history (no redo either), when it is
-        // still the newest step; otherwise leaves the history alone.
-        void discard();
-
-    private:
-        void end();
-        QPointer<EditorModel> model_;
-    };
     // (Re)starts the autosave timer: saveNow() 0.6 s after the last call.
-    void scheduleSave();
+    void scheduleSave() { autosave_.schedule(); }
     // Cancels a pending autosave and writes the record and thumbnail through the
     // library at once. On failure the user is told ("Couldn't save the
     // capture") and the edits stay in the model; the result says which.
-    bool saveNow();
+    bool saveNow() { return autosave_.saveNow(); }
     // Whether an autosave is waiting.
-    bool savePending() const { return saveWork_.isActive(); }
+    bool savePending() const { return autosave_.pending(); }
 
     // The undo history: no limit, never cleared while the model lives. The
-    // editor hands it to its window's Undo and Redo commands.
-    QUndoStack& undo() const { return *undo_; }
+    // editor hands it to its window's Undo and Redo commands; a dialog holds
+    // one step open while it is up (EditHistory::Hold).
+    QUndoStack& undo() const { return history_->stack(); }
+    EditHistory& history() const { return *history_; }
 
     // Asks the views to redraw (redrawNeeded).
     void notify();
@@ -173,21 +150,14 @@ public:
 
     // ---- pictures ----------------------------------------------------------
 
-    // The captured picture as stored in the library; never changed.
-    const QImage& original() const { return original_; }
-    // The working picture: `original` with mask, cuts, orientation and filter.
-    const QImage& base() const { return base_; }
-    // The pipeline key `base` was made from.
-    const QString& appliedKey() const { return appliedKey_; }
-    // The pixellated copy of `base` behind blur marks, made on first use and
-    // kept until `base` is rebuilt; nothing when it can't be made.
-    std::optional<QImage> pixelated();
+    // The captured picture, the working picture made of it, the pipeline key
+    // that was made from, the pixellated copy behind blur marks and the base
+    // sizes of marks (rebuilt at every change of the document).
+    const WorkingPicture& picture() const { return picture_; }
+    const QImage& base() const { return picture_.base(); }
+    std::optional<QImage> pixelated() { return picture_.pixelated(); }
     // The canvas size: the cut size, turned with an odd number of quarter turns.
-    QSizeF canvasSize() const;
-
-    // Default line width and font size of marks, from the captured picture's size.
-    double baseLineWidth() const { return baseLineWidth_; }
-    double baseFontSize() const { return baseFontSize_; }
+    QSizeF canvasSize() const { return Canvas::size(doc_); }
 
     // ---- tools, styles and stamps -------------------------------------------
 
@@ -201,7 +171,7 @@ public:
 
     // The style remembered for a tool in the settings, else its default style
     // at this picture's base sizes.
-    Style rememberedStyle(Tool tool) const;
+    Style rememberedStyle(Tool tool) const { return styles_.remembered(tool); }
     // Changes the current style, remembers it for the style tool and restyles
     // every selected mark as one undo step "Style".
     void setStyle(const std::function<void(Style&)>& change);
@@ -210,20 +180,20 @@ public:
     void saveQuickStyle();
     void deleteQuickStyle(const QuickStyle& quick);
     // The quick styles of the style tool, in stored order.
-    QList<QuickStyle> quickStyles() const;
+    QList<QuickStyle> quickStyles() const { return styles_.quickStyles(styleTool()); }
     // Makes `ref` the current stamp and restamps a selected stamp mark.
     void chooseStamp(const QString& ref);
     // Moves `ref` to the front of the recent stamps (at most 12).
-    void rememberStamp(const QString& ref);
+    void rememberStamp(const QString& ref) { styles_.rememberStamp(ref); }
     // 1 + the largest number of the step marks; 1 when there is none.
-    int nextStep() const;
+    int nextStep() const { return MarkList::nextStep(doc_.annotations); }
 
     // ---- selection and arrangement ------------------------------------------
 
-    std::optional<QUuid> selection() const { return selection_; }
-    const QSet<QUuid>& selectedIDs() const { return selectedIDs_; }
+    std::optional<QUuid> selection() const { return selection_.primary(); }
+    const QSet<QUuid>& selectedIDs() const { return selection_.ids(); }
     // The primary selected mark, when it exists.
-    std::optional<Annotation> selected() const;
+    std::optional<Annotation> selected() const { return selection_.primaryIn(doc_.annotations); }
     void select(const std::optional<QUuid>& id);
     void toggleSelect(const QUuid& id);
     void selectMany(const QList<QUuid>& ids, bool adding);
@@ -261,10 +231,10 @@ public:
 
     // What export asks the user about (see ExportJob), flattened now; nothing
     // when the picture can't be flattened.
-    std::optional<ExportJob> exportJob();
+    std::optional<ExportJob> exportJob() { return ExportJob::flatten(base(), doc_, pixelated()); }
 
     // The crop when there is one, else the whole canvas.
-    QRectF canvasRect() const;
+    QRectF canvasRect() const { return Canvas::rect(doc_); }
 
     // ---- view state and the panels' objects ----------------------------------
 
@@ -277,7 +247,8 @@ public:
     BackgroundRemoval& backgroundRemoval() const { return *backgroundRemoval_; }
     SimplifyRun& simplifyRun() const { return *simplifyRun_; }
     TextLines& textLines() const { return *textLines_; }
-    // The assistant's requests and descriptions on the document.
+    // The assistant's requests and descriptions on the document, and the
+    // assistant they go to.
     AssistantRequests& requests() const { return *requests_; }
 
     // A transient message for the user: announced (messageShown) for the
@@ -288,11 +259,10 @@ protected:
     // The edit protocol of the operations (open to tests of the protocol itself).
     // The document for changing in place, between checkpoint() and changed().
     CaptureDoc& editDoc() { return doc_; }
-    // Registers an undo step named `name` holding a copy of the whole document.
-    // Every checkpoint made while one event is handled joins one step, which
-    // restores the oldest copy and carries the newest name. Call it before the
-    // change it records.
-    void checkpoint(const QString& name);
+    // Registers an undo step named `name` holding a copy of the whole document
+    // (see EditHistory::checkpoint: the checkpoints of one event join one step).
+    // Call it before the change it records.
+    void checkpoint(const QString& name) { history_->checkpoint(name); }
     // After every change of the document: rebuilds the working picture when its
     // pipeline key changed (and then forgets the pixellated copy and the text
     // lines), drops vanished ids from the selection, redraws, and schedules the
@@ -318,12 +288,8 @@ Q_SIGNALS:
     void saved(bool ok);
 
 private:
-    class Step;
-    friend class Step;
-
-    // Undo support: puts a stored document back without registering anything.
+    // Undo support: puts a stored document back (the history registers nothing meanwhile).
     void restore(const CaptureDoc& doc);
-    void closeUndoGroup();
     void setStyleValue(const Style& style);
     // The tool whose remembered style the current style belongs to.
     Tool styleTool() const;
@@ -335,33 +301,19 @@ private:
     SimplifyRun* simplifyRun_;
     TextLines* textLines_;
     AssistantRequests* requests_;
-    AssistantServices assistant_ = AssistantServices::unavailable();
 
     CaptureDoc doc_;
+    WorkingPicture picture_;
+    StyleMemory styles_;
     Tool tool_ = Tool::arrow;
     QString stamp_;
-    double baseLineWidth_ = 3;
-    double baseFontSize_ = 18;
     Style style_;
-    std::optional<QUuid> selection_;
-    QSet<QUuid> selectedIDs_;
+    MarkSelection selection_;
     double zoom_ = 1;
-    QImage original_;
-    QImage base_;
-    QString appliedKey_;
-    std::optional<QImage> pixelCache_;
     bool cutVertical_ = false;
     Cut::Edge cutEdge_ = Cut::Edge::zigzag;
-    QUndoStack* undo_;
-    QTimer saveWork_;
-
-    // The undo step the checkpoints of the current event join, if still open.
-    const QUndoCommand* openStep_ = nullptr;
-    bool pushing_ = false;
-    bool closePending_ = false;
-    // Live StepHolds: while any does, the open step stays open past the event.
-    int holds_ = 0;
-    bool restoring_ = false;
+    EditHistory* history_;
+    AutoSave autosave_;
 };
 
 }  // namespace pictova

@@ -4,9 +4,8 @@
 
 #include "editing/EditorModel.h"
 
+#include "model/MarkList.h"
 #include "model/Simplifier.h"
-
-#include <algorithm>
 
 namespace pictova {
 
@@ -66,10 +65,7 @@ int EditorModel::applyTranslations(const QHash<QUuid, QString>& texts) {
         if (texts.contains(a.id)) ++found;
     if (found == 0) return 0;
     checkpoint(QStringLiteral("Translate"));
-    for (Annotation& a : doc_.annotations) {
-        const auto it = texts.constFind(a.id);
-        if (it != texts.constEnd()) a.text = *it;
-    }
+    doc_.annotations = MarkList::withTexts(doc_.annotations, texts);
     changed();
     return found;
 }
@@ -126,12 +122,10 @@ void EditorModel::beginGesture(Gesture gesture) {
 }
 
 bool EditorModel::dragMark(const QUuid& id, const std::function<void(Annotation&)>& change) {
-    for (Annotation& a : doc_.annotations) {
-        if (a.id != id) continue;
-        change(a);
-        return true;
-    }
-    return false;
+    const qsizetype i = MarkList::indexOf(doc_.annotations, id);
+    if (i < 0) return false;
+    change(doc_.annotations[i]);
+    return true;
 }
 
 void EditorModel::endGesture() { changed(); }
@@ -144,11 +138,7 @@ void EditorModel::dropMark(const QUuid& id) {
 void EditorModel::commitText(const QUuid& id, const QString& text) {
     QList<Annotation>& marks = doc_.annotations;
     if (!text.isEmpty()) {
-        for (Annotation& a : marks)
-            if (a.id == id) {
-                a.text = text;
-                break;
-            }
+        marks = MarkList::withTexts(marks, {{id, text}});
         notify();
     } else {
         marks.removeIf([&id](const Annotation& a) { return a.id == id; });

@@ -2,17 +2,10 @@
 
 #include "editing/EditorModel.h"
 
-#include "editing/Settings.h"
 #include "editing/TextLines.h"
-
-#include <algorithm>
-#include <limits>
+#include "model/MarkList.h"
 
 namespace pictova {
-
-namespace {
-constexpr int kRecentStamps = 12;
-}  // namespace
 
 void EditorModel::setStyleValue(const Style& style) {
     if (style_ == style) return;
@@ -25,25 +18,15 @@ void EditorModel::setTool(Tool tool) {
     tool_ = tool;
     if (tool != previous) {
         Q_EMIT toolChanged();
-        if (!selection_) setStyleValue(rememberedStyle(tool));
+        if (!selection_.primary()) setStyleValue(rememberedStyle(tool));
     }
     if (tool == Tool::editText) textLines_->scan();
     notify();
 }
 
-Style EditorModel::rememberedStyle(Tool tool) const {
-    const auto stored = settings_->toolStyles().constFind(Tools::rawValue(tool));
-    if (stored != settings_->toolStyles().constEnd()) return *stored;
-    return defaultStyle(tool, baseLineWidth_, baseFontSize_);
-}
-
 Tool EditorModel::styleTool() const {
     const std::optional<Annotation> mark = selected();
-    if (!mark) return tool_;
-    if (mark->kind == Annotation::Kind::text) return mark->filled ? Tool::callout : Tool::text;
-    for (Tool t : Tools::allCases())
-        if (Tools::annotationKind(t) == mark->kind) return t;
-    return tool_;
+    return mark ? Tools::forMark(*mark).value_or(tool_) : tool_;
 }
 
 void EditorModel::setStyle(const std::function<void(Style&)>& change) {
@@ -53,19 +36,12 @@ void EditorModel::setStyle(const std::function<void(Style&)>& change) {
 
     // Remembered under the tool of the mark as it was selected, before the
     // change reaches it (a text mark made filled is remembered as text).
-    QMap<QString, Style> styles = settings_->toolStyles();
-    styles.insert(Tools::rawValue(styleTool()), style_);
-    settings_->setToolStyles(styles);
+    styles_.remember(styleTool(), style_);
 
-    if (selectedIDs_.isEmpty()) return;
+    if (selection_.ids().isEmpty()) return;
     checkpoint(QStringLiteral("Style"));
-    for (Annotation& a : doc_.annotations) {
-        if (!selectedIDs_.contains(a.id)) continue;
-        a.color = style_.color;
-        a.lineWidth = style_.lineWidth;
-        a.fontSize = style_.fontSize;
-        a.filled = style_.filled;
-    }
+    for (Annotation& a : doc_.annotations)
+        if (selection_.ids().contains(a.id)) style_.applyTo(a);
     changed();
 }
 
@@ -73,31 +49,12 @@ void EditorModel::applyQuickStyle(const QuickStyle& quick) {
     setStyle([&quick](Style& s) { s = quick.style; });
 }
 
-QList<QuickStyle> EditorModel::quickStyles() const {
-    const Tool tool = styleTool();
-    QList<QuickStyle> out;
-    for (const QuickStyle& q : settings_->quickStyles())
-        if (q.tool == tool) out.append(q);
-    return out;
-}
-
 void EditorModel::saveQuickStyle() {
-    const Tool tool = styleTool();
-    QList<QuickStyle> all = settings_->quickStyles();
-    if (std::any_of(all.cbegin(), all.cend(), [&](const QuickStyle& q) { return q.tool == tool && q.style == style_; }))
-        return;
-    QuickStyle quick;
-    quick.tool = tool;
-    quick.style = style_;
-    all.append(quick);
-    settings_->setQuickStyles(all);
-    Q_EMIT quickStylesChanged();
+    if (styles_.saveQuickStyle(styleTool(), style_)) Q_EMIT quickStylesChanged();
 }
 
 void EditorModel::deleteQuickStyle(const QuickStyle& quick) {
-    QList<QuickStyle> all = settings_->quickStyles();
-    all.removeIf([&](const QuickStyle& q) { return q.id == quick.id; });
-    settings_->setQuickStyles(all);
+    styles_.deleteQuickStyle(quick);
     Q_EMIT quickStylesChanged();
 }
 
@@ -111,32 +68,8 @@ void EditorModel::chooseStamp(const QString& ref) {
     const std::optional<Annotation> mark = selected();
     if (!mark || mark->kind != Annotation::Kind::stamp) return;
     checkpoint(QStringLiteral("Change Stamp"));
-    for (Annotation& a : doc_.annotations) {
-        if (a.id == mark->id) {
-            a.text = ref;
-            break;
-        }
-    }
+    doc_.annotations = MarkList::withTexts(doc_.annotations, {{mark->id, ref}});
     changed();
-}
-
-void EditorModel::rememberStamp(const QString& ref) {
-    QStringList recent{ref};
-    for (const QString& s : settings_->recentStamps())
-        if (s != ref) recent.append(s);
-    settings_->setRecentStamps(recent.mid(0, kRecentStamps));
-}
-
-int EditorModel::nextStep() const {
-    int highest = 0;
-    bool any = false;
-    for (const Annotation& a : doc_.annotations) {
-        if (a.kind != Annotation::Kind::step) continue;
-        highest = any ? std::max(highest, a.number) : a.number;
-        any = true;
-    }
-    if (!any) return 1;
-    return highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
 }
 
 }  // namespace pictova

@@ -76,6 +76,13 @@ ExportJob ExportJob::of(const QImage& picture, const CaptureDoc& doc) {
     return job;
 }
 
+std::optional<ExportJob> ExportJob::flatten(const QImage& base, const CaptureDoc& doc,
+                                            const std::optional<QImage>& pixelated) {
+    const std::optional<QImage> flat = Renderer::flatten(base, doc, pixelated, true);
+    if (!flat) return std::nullopt;
+    return of(*flat, doc);
+}
+
 ExportJob::Message ExportJob::writeExport(const QImage& picture, const SavePanel::Answer& answer) {
     const QList<double>& scales = exportScales();
     const double scale =

@@ -24,6 +24,11 @@ struct ExportJob {
 
     // The job for a flattened picture of the document `doc`.
     static ExportJob of(const QImage& picture, const CaptureDoc& doc);
+    // The job for `doc` on its working picture `base` (with the cuts applied)
+    // and the pixellated copy of it, flattened now; nothing when the picture
+    // can't be flattened.
+    static std::optional<ExportJob> flatten(const QImage& base, const CaptureDoc& doc,
+                                            const std::optional<QImage>& pixelated);
     // A message for the user, as EditorModel::tell() takes it.
     struct Message {
         QString text;

@@ -61,7 +61,7 @@ void RedactionReview::scan() {
 
 void RedactionReview::runScan() {
     const QImage picture = model_.base();
-    const QString key = model_.appliedKey();
+    const QString key = model_.picture().appliedKey();
     const QRectF canvas = model_.canvasRect();
     const QList<QRectF> covers = coverRects(model_.doc());
     const quint64 review = review_;
@@ -70,7 +70,7 @@ void RedactionReview::runScan() {
                         // The review this scan was for has ended: nobody is
                         // looking, and nothing may be shown or hidden from it.
                         if (review != review_) return;
-                        if (model_.appliedKey() != key) {
+                        if (model_.picture().appliedKey() != key) {
                             // Found on a picture that has been rebuilt since: these
                             // places no longer show the private data. Scan again.
                             runScan();

@@ -38,11 +38,11 @@ void SimplifyRun::simplify() {
 
 void SimplifyRun::run(bool whole, bool matchText) {
     const QImage picture = model_.base();
-    const QString key = model_.appliedKey();
+    const QString key = model_.picture().appliedKey();
     const Simplifier::Options options{whole, matchText};
     Background::run(this, [picture, options] { return Simplifier::simplify(picture, options); },
                     [this, key, whole, matchText](QList<Annotation> marks) {
-                        if (model_.appliedKey() != key) {
+                        if (model_.picture().appliedKey() != key) {
                             // Drawn for a picture that has been rebuilt since.
                             run(whole, matchText);
                             return;

@@ -41,13 +41,13 @@ void TextLines::scan() {
     scanning_ = true;
 
     const QImage picture = model_.base();
-    const QString key = model_.appliedKey();
+    const QString key = model_.picture().appliedKey();
     Background::run(this, [picture] { return findLines(picture); },
                     [this, key](QList<TextLine> lines) {
                         scanning_ = false;
                         // Lines of a picture that has been rebuilt since would be in
                         // the wrong place; the next use reads the new picture.
-                        if (model_.appliedKey() == key) setLines(lines);
+                        if (model_.picture().appliedKey() == key) setLines(lines);
                         model_.notify();
                     });
 }
@@ -58,10 +58,10 @@ void TextLines::ensure(std::function<void(const QList<TextLine>&)> done) {
         return;
     }
     const QImage picture = model_.base();
-    const QString key = model_.appliedKey();
+    const QString key = model_.picture().appliedKey();
     Background::run(this, [picture] { return findLines(picture); },
                     [this, key, done = std::move(done)](QList<TextLine> lines) mutable {
-                        if (model_.appliedKey() != key) {
+                        if (model_.picture().appliedKey() != key) {
                             // Read from a picture that is gone: read the present one.
                             ensure(std::move(done));
                             return;

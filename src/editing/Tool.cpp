@@ -69,6 +69,13 @@ QString key(Tool t) { return QString::fromLatin1(table()[size_t(t)].key); }
 QString symbol(Tool t) { return QString::fromLatin1(table()[size_t(t)].symbol); }
 std::optional<Annotation::Kind> annotationKind(Tool t) { return table()[size_t(t)].kind; }
 
+std::optional<Tool> forMark(const Annotation& mark) {
+    if (mark.kind == Annotation::Kind::text) return mark.filled ? Tool::callout : Tool::text;
+    for (Tool t : allCases())
+        if (annotationKind(t) == mark.kind) return t;
+    return std::nullopt;
+}
+
 }  // namespace Tools
 
 QJsonObject Style::toJson() const {
@@ -87,6 +94,13 @@ std::optional<Style> Style::fromJson(const QJsonValue& v) {
     auto filled = json::flag(o[QLatin1String("filled")]);
     if (!color || !lineWidth || !fontSize || !filled) return std::nullopt;
     return Style{*color, *lineWidth, *fontSize, *filled};
+}
+
+void Style::applyTo(Annotation& mark) const {
+    mark.color = color;
+    mark.lineWidth = lineWidth;
+    mark.fontSize = fontSize;
+    mark.filled = filled;
 }
 
 Style defaultStyle(Tool tool, double baseLineWidth, double baseFontSize) {

@@ -23,6 +23,9 @@ QString name(Tool t);
 QString key(Tool t);
 QString symbol(Tool t);
 std::optional<Annotation::Kind> annotationKind(Tool t);
+// The tool that draws marks like `mark` (a filled text mark is a callout, an
+// open one text); nothing for a kind that no tool draws.
+std::optional<Tool> forMark(const Annotation& mark);
 }  // namespace Tools
 
 struct Style {
@@ -34,6 +37,10 @@ struct Style {
     QJsonObject toJson() const;
     // All four keys are required; nothing when one is missing or mistyped.
     static std::optional<Style> fromJson(const QJsonValue& v);
+
+    // The style `mark` is drawn with; `mark` drawn with this style instead.
+    static Style of(const Annotation& mark) { return Style{mark.color, mark.lineWidth, mark.fontSize, mark.filled}; }
+    void applyTo(Annotation& mark) const;
 
     bool operator==(const Style&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "editor/EditorWindows.h"
 
+#include "editing/AssistantRequests.h"
 #include "editing/Library.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/EditorWindowController.h"
@@ -41,7 +42,7 @@ void EditorWindows::show(const QUuid& id) {
     const std::optional<QImage> base = library_.baseImage(id);
     if (!doc || !base) return;
     auto model = std::make_unique<EditorModel>(*doc, *base, library_, settings_);
-    model->setAssistant(assistant_);
+    model->requests().setAssistant(assistant_);
     present(std::move(model));
 }
 

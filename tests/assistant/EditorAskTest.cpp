@@ -28,7 +28,7 @@ private Q_SLOTS:
         doc.width = picture.width();
         doc.height = picture.height();
         EditorModel model(doc, picture, library, settings);
-        model.setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
+        model.requests().setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
 
         const QStringList texts{QStringLiteral("Invite people"), QStringLiteral("jane.doe@example.com"),
                                 QStringLiteral("Export"), QStringLiteral("Export as PDF"), QStringLiteral("Cancel"),

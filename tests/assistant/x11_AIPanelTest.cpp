@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void drivenByMouseAndKeys() {
         PanelFixture f({textMark(QStringLiteral("Save"))});
-        f.model->setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
+        f.model->requests().setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
         Editor editor(*f.model, {AIEngine(AIEngine::unavailableBackend(), false), nullptr});
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
     // The Translate section as it shows with a translation service.
     void translateWithAService() {
         PanelFixture f({textMark(QStringLiteral("Save")), textMark(QStringLiteral("Open the menu"))});
-        f.model->setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
+        f.model->requests().setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
         Editor editor(*f.model, {AIEngine(AIEngine::unavailableBackend(), false), std::make_shared<UpperCase>()});
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
         QVERIFY(click(editor.button));

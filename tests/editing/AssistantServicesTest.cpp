@@ -1,4 +1,5 @@
 #include "editing/AssistantServices.h"
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
         doc.width = picture.width();
         doc.height = picture.height();
         EditorModel model(doc, picture, library, settings);
-        const AssistantServices& before = model.assistant();
+        const AssistantServices& before = model.requests().assistant();
         QVERIFY(!before.modelReady());
         QVERIFY(before.plan(QStringLiteral("box Save"), {QStringLiteral("Save")}).isEmpty());
         QCOMPARE(before.describeByRule(PictureFacts{}), QStringLiteral("Screenshot."));
@@ -57,8 +58,8 @@ private Q_SLOTS:
         partial.plan = [](const QString&, const QStringList& lines) {
             return QList<PlannedMark>{{PlannedMark::Action::box, int(lines.size()) - 1, {}}};
         };
-        model.setAssistant(partial);
-        const AssistantServices& now = model.assistant();
+        model.requests().setAssistant(partial);
+        const AssistantServices& now = model.requests().assistant();
         QCOMPARE(now.plan(QString(), {"a", "b"}).value(0).line, 1);
 
         bool called = false;

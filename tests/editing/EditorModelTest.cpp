@@ -59,8 +59,8 @@ private Q_SLOTS:
         QFETCH(double, fontSize);
         const QImage picture = solid(size.width(), size.height());
         auto m = fx.model(docFor(picture), picture);
-        QCOMPARE(m->baseLineWidth(), lineWidth);
-        QCOMPARE(m->baseFontSize(), fontSize);
+        QCOMPARE(m->picture().baseLineWidth(), lineWidth);
+        QCOMPARE(m->picture().baseFontSize(), fontSize);
         // The arrow's default style at those sizes, as nothing is remembered yet.
         QCOMPARE(m->tool(), Tool::arrow);
         QCOMPARE(m->style(), defaultStyle(Tool::arrow, lineWidth, fontSize));
@@ -168,7 +168,7 @@ private Q_SLOTS:
         addMark(*m, Annotation::Kind::rect, QPointF(10, 10));
         const CaptureDoc before = m->doc();
         {
-            EditorModel::StepHold hold(*m);
+            EditHistory::Hold hold(m->history());
             for (int i = 1; i <= edits; ++i) {
                 m->checkpoint(QStringLiteral("Title"));
                 m->editDoc().title = QString::number(i);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void undoDuringAHold() {
         const QImage picture = solid(400, 300);
         auto m = fx.model(docFor(picture), picture);
-        EditorModel::StepHold hold(*m);
+        EditHistory::Hold hold(m->history());
         m->checkpoint(QStringLiteral("Title"));
         m->editDoc().title = QStringLiteral("First");
         m->changed();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         m->undo().redo();
         QCOMPARE(m->doc().title, QStringLiteral("First"));
 
-        EditorModel::StepHold again(*m);
+        EditHistory::Hold again(m->history());
         for (const QString& title : {QStringLiteral("Second"), QStringLiteral("Third")}) {
             m->checkpoint(QStringLiteral("Title"));
             m->editDoc().title = title;
@@ -319,14 +319,14 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture, {mark(Annotation::Kind::rect, QPointF(5, 5), QPointF(50, 50))}), picture);
         const QList<TextLine> lines{{QRectF(1, 2, 30, 10), QStringLiteral("Hello"), RGBA(), RGBA(1, 1, 1)}};
         m->textLines().setLines(lines);
-        const QString key = m->appliedKey();
+        const QString key = m->picture().appliedKey();
         QCOMPARE(key, m->doc().pipelineKey());
 
         // Restyling a mark keeps the picture and what was read from it.
         m->select(m->doc().annotations.first().id);
         m->setStyle([](Style& s) { s.color = RGBA::palette()[4]; });
         endEvent();
-        QCOMPARE(m->appliedKey(), key);
+        QCOMPARE(m->picture().appliedKey(), key);
         QCOMPARE(m->textLines().lines(), std::optional(lines));
 
         // A filter changed and changed back within one edit is no change.
@@ -335,19 +335,19 @@ private Q_SLOTS:
         m->editDoc().filter.reset();
         m->changed();
         endEvent();
-        QCOMPARE(m->appliedKey(), key);
+        QCOMPARE(m->picture().appliedKey(), key);
         QCOMPARE(m->textLines().lines(), std::optional(lines));
 
         m->checkpoint(QStringLiteral("Filter"));
         m->editDoc().filter = QStringLiteral("invert");
         m->changed();
         endEvent();
-        QVERIFY(m->appliedKey() != key);
-        QCOMPARE(m->appliedKey(), m->doc().pipelineKey());
+        QVERIFY(m->picture().appliedKey() != key);
+        QCOMPARE(m->picture().appliedKey(), m->doc().pipelineKey());
         QVERIFY(!m->textLines().lines());  // to be read again from the new picture
 
         m->undo().undo();
-        QCOMPARE(m->appliedKey(), key);
+        QCOMPARE(m->picture().appliedKey(), key);
     }
 
     void editTextReadsTheLinesOnceInTheBackground() {

@@ -12,8 +12,8 @@ namespace pictova {
 
 // The undo step a visit holds open (the model's hold, while the model lives).
 struct ColorWell::Hold {
-    explicit Hold(EditorModel& model) : step(model) {}
-    EditorModel::StepHold step;
+    explicit Hold(EditorModel& model) : step(model.history()) {}
+    EditHistory::Hold step;
 };
 
 ColorWell::ColorWell(bool alpha, QWidget* parent) : QAbstractButton(parent), alpha_(alpha) {

@@ -7,6 +7,7 @@
 #include "assistant/Describer.h"
 #include "assistant/PanelLook.h"
 #include "editing/AssistantServices.h"
+#include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
 #include "editing/Library.h"
@@ -77,7 +78,7 @@ struct HeldAssistant {
         s.modelReady = [] { return false; };
         s.plan = &AskParser::plan;
         s.describeByRule = &Describer::fallback;
-        model.setAssistant(s);
+        model.requests().setAssistant(s);
     }
     // Answers the jobs asked so far, each as an event of its own.
     void release() {

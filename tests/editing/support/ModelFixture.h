@@ -2,6 +2,7 @@
 // A library and settings of their own in a temporary folder, so that editing
 // models under test never touch the user's data, and small documents made in code.
 
+#include "editing/AssistantRequests.h"
 #include "editing/BackgroundRemoval.h"
 #include "editing/EditorModel.h"
 #include "editing/RedactionReview.h"
@@ -45,7 +46,7 @@ struct ModelFixture {
 
     std::unique_ptr<ProtocolModel> model(const CaptureDoc& doc, const QImage& picture) {
         auto made = std::make_unique<ProtocolModel>(doc, picture, *library, *settings);
-        made->setAssistant(assistant);
+        made->requests().setAssistant(assistant);
         return made;
     }
 
