@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -306,6 +308,36 @@ class RoadsX11Test : public QObject {
         xdotool({QStringLiteral("windowactivate"), QString::number(waitForWindow(QStringLiteral("Road signs")))});
         spin(300);
         return signs;
+    }
+
+    // Whether a popover at `frame` shows on the screen as drawn: its body
+    // (inside the rounded edge and below the arrow) is mostly the light panel
+    // colour with dark text on it, not a black or empty shape. Read from the
+    // screen itself, as the user sees it, not from the popover's window.
+    static bool popoverDrawn(const QRect& frame) {
+        const QRect body = frame.adjusted(12, 20, -12, -12);
+        if (body.width() < 20 || body.height() < 20) return false;
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0, body.x(), body.y(), body.width(), body.height()).toImage();
+        if (screen.size() != body.size()) return false;
+        QHash<QRgb, int> counts;
+        int dark = 0, black = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                ++counts[c.rgb()];
+                if (c.lightness() < 110) ++dark;
+                if (c.lightness() < 16) ++black;
+            }
+        QRgb panel = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                panel = it.key();
+            }
+        const int all = screen.width() * screen.height();
+        return QColor(panel).lightness() > 180 && most * 10 > all * 4 && dark >= 20 && black * 4 < all;
     }
 
     // Whether the record of the open document shows what a popover did.
@@ -644,6 +676,11 @@ private Q_SLOTS:
                 clickAt(what == QLatin1String("button") ? buttons.first().rect.center() : lowest->rect.center());
                 popover = waitForNewWindow(before, 2000);
                 spin(400);
+                // The popover is drawn on the screen: title and text on its
+                // panel colour, also while its work changes its size.
+                if (popover && popover->width() >= 120 && popover->height() >= 80)
+                    QVERIFY2(QTest::qWaitFor([&] { return popoverDrawn(*popover); }, 5000),
+                             qPrintable(road + QStringLiteral(" opened a popover that does not show drawn on the screen")));
             } else if (what == QLatin1String("key")) {
                 key(arg);
             } else if (what == QLatin1String("type")) {
