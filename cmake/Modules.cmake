@@ -91,6 +91,9 @@ function(pictova_benchmarks)
     get_filename_component(stem ${file} NAME_WE)
     add_executable(bench_${stem} ${file})
     target_link_libraries(bench_${stem} PRIVATE ${PICTOVA_MODULES} benchmark::benchmark)
+    # Linked as the application is: only the libraries it calls are loaded,
+    # so the documentation runs' web engine doesn't count in its memory.
+    target_link_options(bench_${stem} PRIVATE -Wl,--no-as-needed,-lc,--as-needed)
     target_include_directories(bench_${stem} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     list(APPEND benches bench_${stem})
   endforeach()
