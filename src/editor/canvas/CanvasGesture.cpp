@@ -3,6 +3,7 @@
 #include "editing/TextLines.h"
 #include "editor/canvas/CanvasGeometry.h"
 #include "editor/canvas/CanvasView.h"
+#include "model/MarkList.h"
 #include "model/MarkTraits.h"
 #include "model/Renderer.h"
 
@@ -367,12 +368,7 @@ void CanvasGesture::cancel() {
 // its own and the history is left alone.
 void CanvasGesture::finish() { view_.forgetBackdrop(); }
 
-int CanvasGesture::indexOf(const QUuid& id) const {
-    const QList<Annotation>& marks = model_.doc().annotations;
-    for (int i = 0; i < marks.size(); ++i)
-        if (marks[i].id == id) return i;
-    return -1;
-}
+int CanvasGesture::indexOf(const QUuid& id) const { return int(MarkList::indexOf(model_.doc().annotations, id)); }
 
 void CanvasGesture::dropTinyMark(const QUuid& id) {
     QUndoStack& history = model_.undo();

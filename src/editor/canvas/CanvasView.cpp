@@ -6,6 +6,7 @@
 #include "editing/RedactionReview.h"
 #include "editing/TextLines.h"
 #include "editor/canvas/CanvasGeometry.h"
+#include "model/MarkList.h"
 #include "model/MarkTraits.h"
 #include "model/Masker.h"
 #include "model/Renderer.h"
@@ -128,12 +129,7 @@ void CanvasView::forgetBackdrop() {
     backdrop_ = QImage();
 }
 
-int CanvasView::indexOf(const QUuid& id) const {
-    const QList<Annotation>& marks = model_.doc().annotations;
-    for (int i = 0; i < marks.size(); ++i)
-        if (marks[i].id == id) return i;
-    return -1;
-}
+int CanvasView::indexOf(const QUuid& id) const { return int(MarkList::indexOf(model_.doc().annotations, id)); }
 
 // ---- mouse events -------------------------------------------------------------
 
