@@ -16,10 +16,19 @@
 // pass (automatic page layout, no dictionaries, the picture as it is), and
 // prints for both, per half: the character error rate and the share of items
 // read exactly by kind of screen (scale 1), the words read twice (a second
-// reading over the ink of a first), and the private items found: of the items
+// reading over the ink of a first), and the private items read exactly: of the items
 // that Redactor::matches finds in the drawn text, the share that it finds in
 // the text read, of the same category and the same characters (spaces
 // aside). Then the settings pages by scale and by kind of text, and the times.
+//
+// Then Smart Redact as the editor runs it, Redactor::find on each screen of
+// scale 1, judged by where its findings lie rather than by the characters
+// read: of the same private items, the share found (a finding of the item's
+// category lies over at least half of the item's ink) and the share hidden
+// (the findings proposed for hiding cover at least 99 % of its ink; links,
+// which are found but not proposed for hiding, count only as found). A key
+// with one character misread is found and hidden all the same; an address
+// whose "@" is lost is neither.
 //
 // OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
 // i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
@@ -234,6 +243,69 @@ void countPrivate(const QString& truth, const QString& read, Private& a, Private
     }
 }
 
+// Smart Redact's findings on the screens, judged by the ink they cover.
+// Links are found but by design not proposed for hiding, so they count
+// only towards the share found.
+struct Hiding {
+    int reachable = 0, found = 0, hideable = 0, hidden = 0;
+    double foundShare() const { return reachable ? 100.0 * found / reachable : 100.0; }
+    double hiddenShare() const { return hideable ? 100.0 * hidden / hideable : 100.0; }
+    void add(bool f, bool toHide, bool h) {
+        ++reachable;
+        found += f;
+        hideable += toHide;
+        hidden += toHide && h;
+    }
+};
+
+struct RedactScore {
+    std::array<std::array<Hiding, kScreenKinds>, 2> byKind;  // [0] tuning, [1] checking
+    std::array<Hiding, 2> all;
+    double seconds = 0;
+    QStringList missed;
+} redact;
+
+void scoreFindings(const Screen& screen, bool tuning, const QList<Redactor::Finding>& findings) {
+    const size_t h = tuning ? 0 : 1;
+    for (const Item& item : screen.items) {
+        for (const Redactor::Match& m : Redactor::matches(item.text)) {
+            const std::vector<QPoint> ink = inkOf(screen, item, m.start, m.length);
+            if (ink.empty()) continue;  // drawn beyond the screen's edge
+            int covered = 0, bestOfCategory = 0;
+            std::vector<int> inside(size_t(findings.size()), 0);
+            for (const QPoint& pixel : ink) {
+                const QPointF centre = QPointF(pixel) + QPointF(0.5, 0.5);
+                bool hiddenHere = false;
+                for (qsizetype i = 0; i < findings.size(); ++i) {
+                    if (!findings[i].rect.contains(centre)) continue;
+                    ++inside[size_t(i)];
+                    hiddenHere = hiddenHere || findings[i].include;
+                }
+                covered += hiddenHere;
+            }
+            for (qsizetype i = 0; i < findings.size(); ++i)
+                if (findings[i].category == m.category) bestOfCategory = std::max(bestOfCategory, inside[size_t(i)]);
+            const double n = double(ink.size());
+            const bool found = bestOfCategory >= 0.5 * n, hidden = covered >= 0.99 * n;
+            const bool toHide = m.category != Redactor::Category::link;
+            redact.byKind[h][screen.screenKind].add(found, toHide, hidden);
+            redact.all[h].add(found, toHide, hidden);
+            if ((!found || (toHide && !hidden)) && redact.missed.size() < 400) {
+                QStringList near;
+                for (qsizetype i = 0; i < findings.size(); ++i)
+                    if (inside[size_t(i)] > 0)
+                        near << QStringLiteral("%1 \"%2\"").arg(Redactor::rawValue(findings[i].category), findings[i].text);
+                redact.missed << QStringLiteral("  %1%2 %3 [%4]%5, %6 % hidden; findings over it: %7")
+                                     .arg(tuning ? QStringLiteral("T ") : QStringLiteral("C "), screen.name,
+                                          Redactor::rawValue(m.category), item.text.mid(m.start, m.length),
+                                          found ? QString() : QStringLiteral(" not found"))
+                                     .arg(100.0 * covered / n, 0, 'f', 0)
+                                     .arg(near.isEmpty() ? QStringLiteral("none") : near.join(QStringLiteral(", ")));
+            }
+        }
+    }
+}
+
 // Gives every read word to the item whose ink holds its middle; what is read
 // for an item is its words from left to right. Words on no item are stray.
 void score(const Screen& screen, bool tuning, const std::vector<ReadWord>& words, Score& out) {
@@ -338,7 +410,7 @@ void report(const char* name, const Score& s) {
     for (int h = 0; h < 2; ++h) {
         const Half& half = s.halves[size_t(h)];
         if (half.all.items == 0) continue;
-        std::printf("  %-8s half, scale 1: CER %5.2f %%, exact %5.1f %% of %d, words read twice %d, private items found %.1f %% of %d\n",
+        std::printf("  %-8s half, scale 1: CER %5.2f %%, exact %5.1f %% of %d, words read twice %d, private items read exactly %.1f %% of %d\n",
                     h == 0 ? "tuning" : "checking", half.all.cer(), half.all.exactShare(), half.all.items, half.doubled,
                     half.privateItems.share(), half.privateItems.reachable);
         for (int k = 0; k < kScreenKinds; ++k) {
@@ -377,6 +449,40 @@ void BM_OurReading(benchmark::State& state) {
     }
 }
 
+void BM_SmartRedact(benchmark::State& state) {
+    for (auto _ : state) {
+        redact = RedactScore{};
+        QElapsedTimer timer;
+        timer.start();
+        for (size_t i = 0; i < theSet().screens.size(); ++i) {
+            const Screen& s = theSet().screens[i];
+            if (s.scale != 1) continue;
+            const QList<Redactor::Finding> findings = Redactor::find(s.picture);
+            redact.seconds += double(timer.nsecsElapsed()) / 1e9;
+            scoreFindings(s, theSet().tuning[i], findings);
+            timer.restart();
+        }
+    }
+}
+
+void reportRedact() {
+    if (redact.all[0].reachable + redact.all[1].reachable == 0) return;
+    std::printf("Smart Redact (Redactor::find on each screen), scale 1\n");
+    for (size_t h = 0; h < 2; ++h) {
+        const Hiding& a = redact.all[h];
+        if (a.reachable == 0) continue;
+        std::printf("  %-8s half: private items found %5.1f %% of %d, hidden %5.1f %% of %d\n", h == 0 ? "tuning" : "checking",
+                    a.foundShare(), a.reachable, a.hiddenShare(), a.hideable);
+        for (int k = 0; k < kScreenKinds; ++k) {
+            const Hiding& p = redact.byKind[h][size_t(k)];
+            if (p.reachable == 0) continue;
+            std::printf("    %-9s found %5.1f %% of %3d  hidden %5.1f %% of %d\n", kScreenKindNames[k], p.foundShare(),
+                        p.reachable, p.hiddenShare(), p.hideable);
+        }
+    }
+    std::printf("  time %.1f s\n", redact.seconds);
+}
+
 void BM_BareTesseract(benchmark::State& state) {
     Bare engine;
     if (!engine.ok()) {
@@ -397,6 +503,7 @@ void BM_BareTesseract(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OurReading)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SmartRedact)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BareTesseract)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
@@ -421,6 +528,7 @@ int main(int argc, char** argv) {
             theSet().screens[i].picture.save(qEnvironmentVariable("OCR_BENCH_SAVE") + QLatin1Char('/') + theSet().screens[i].name + QStringLiteral(".png"));
     }
     report("OCR::read", ours);
+    reportRedact();
     report("bare Tesseract", bare);
     if (ours.seconds > 0 && bare.seconds > 0) {
         std::printf("time ratio %.2f (wall clock), %.2f (processor time)\n", ours.seconds / bare.seconds,
@@ -430,6 +538,8 @@ int main(int argc, char** argv) {
         for (const QString& m : ours.misreads) std::printf("%s\n", qPrintable(m));
         std::printf("private items missed:\n");
         for (const QString& m : missedPrivate) std::printf("%s\n", qPrintable(m));
+        std::printf("private items Smart Redact missed or left partly visible:\n");
+        for (const QString& m : redact.missed) std::printf("%s\n", qPrintable(m));
     }
     benchmark::Shutdown();
     return 0;

@@ -35,6 +35,8 @@ struct Item {
     QRectF rect;
     Kind kind = plain;
     bool sensitive = false;  // an address, a key or a number
+    QFont font;              // as drawn, at `at` in logical pixels
+    QPointF at;
 };
 
 struct Screen {
@@ -175,7 +177,7 @@ public:
         const QRectF logical = draw(t, at, font, ink);
         const double k = s_.scale;
         s_.items.push_back(Item{t, QRectF(logical.x() * k, logical.y() * k, logical.width() * k, logical.height() * k),
-                                kind, sensitive});
+                                kind, sensitive, font, at});
         return logical;
     }
     // Draws text that is not scored (avatar initials, bullets, icons).
@@ -221,6 +223,37 @@ private:
     Screen& s_;
     QPainter& p_;
 };
+
+// The pixels of the screen that the characters text.mid(start, length) of an
+// item are drawn on, found by drawing the item again on its own, cut to
+// those characters and to the screen.
+inline std::vector<QPoint> inkOf(const Screen& screen, const Item& item, qsizetype start, qsizetype length) {
+    const double k = screen.scale;
+    const QFontMetricsF m(item.font);
+    const double from = item.at.x() + m.horizontalAdvance(item.text.left(start));
+    const double to = item.at.x() + m.horizontalAdvance(item.text.left(start + length));
+    const QRect area = QRectF(from * k, item.rect.top(), (to - from) * k, item.rect.height())
+                           .adjusted(-2 * k, -2 * k, 2 * k, 2 * k).toAlignedRect().intersected(screen.picture.rect());
+    std::vector<QPoint> ink;
+    if (area.isEmpty()) return ink;
+    QImage mask(area.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    QPainter p(&mask);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.translate(-area.topLeft());
+    p.scale(k, k);
+    p.setClipRect(QRectF(from, item.at.y() - 4, to - from, item.rect.height() / k + 8));
+    p.setFont(item.font);
+    p.setPen(Qt::black);
+    p.drawText(item.at + QPointF(0, m.ascent()), item.text);
+    p.end();
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x)
+            if (row[x] >= 128) ink.push_back(area.topLeft() + QPoint(x, y));
+    }
+    return ink;
+}
 
 inline QFont fontOf(const QString& family, double px, QFont::Weight weight = QFont::Normal) {
     QFont f(family);
