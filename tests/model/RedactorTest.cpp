@@ -105,6 +105,8 @@ private Q_SLOTS:
             << QStringList{"password:x9", "email:ann@example.org", "phone:+1 415 555 0132"};
         QTest::newRow("token row wins over long row")
             << "token: a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8" << QStringList{"secret:a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8"};
+        QTest::newRow("log line phone") << "2026-03-16 05:56:48.442 level=ERROR request_id=b£93127263e3 method=POST path=/api/vl/payments phone=\"+49 151 53102223\" country=FR status=393 error_code=timeout_upstream"
+            << QStringList{"phone:+49 151 53102223"};
         QTest::newRow("mailto link is an email") << "<mailto:ops@example.net>"
                                                  << QStringList{"email:ops@example.net", };
     }

@@ -214,6 +214,35 @@ private Q_SLOTS:
         QCOMPARE(lines[1].text.mid(lines[1].words[1].start, lines[1].words[1].length), QStringLiteral("settings"));
     }
 
+    // Long monospace log lines come back one line each, left to right, though
+    // page layout takes them for several side by side.
+    void longLogLinesComeBackWhole() {
+        const QStringList logs = {
+            QStringLiteral("2026-03-16 05:56:48.442 level=ERROR request_id=bf93127263e3 method=POST path=/api/v1/payments phone=\"+49 151 53102223\" country=FR status=393"),
+            QStringLiteral("2026-03-19 05:13:32.369 level=DEBUG request_id=453bc6cf6c0e method=POST path=/api/v1/payments status=204 amount=12.62 currency=EUR"),
+            QStringLiteral("2026-03-21 14:29:42.765 level=ERROR request_id=eaa1122b3556 method=POST path=/api/v2/refunds client_ip=95.163.166.148 latency_ms=415"),
+            QStringLiteral("2026-03-22 11:14:01.809 level=DEBUG request_id=3c4a69d4a9bd method=POST path=/api/v2/refunds scope=payments_write expires_at=2026-06-10"),
+        };
+        QFont font(QStringLiteral("Liberation Mono"));
+        font.setPixelSize(12);
+        const QFontMetricsF m(font);
+        QImage picture(1200, 140, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(250, 250, 251));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setFont(font);
+        p.setPen(QColor(30, 30, 35));
+        for (int i = 0; i < logs.size(); ++i) p.drawText(QPointF(16, 20 + i * 25 + m.ascent()), logs[i]);
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(lines.size(), logs.size());
+        for (int i = 0; i < logs.size(); ++i) {
+            QVERIFY2(lines[i].text.startsWith(logs[i].left(24)), qPrintable(lines[i].text));
+            QVERIFY2(lines[i].text.endsWith(logs[i].right(9)), qPrintable(lines[i].text));
+        }
+        QVERIFY2(lines[0].text.contains(QStringLiteral("phone=\"+49 151 53102223\"")), qPrintable(lines[0].text));
+    }
+
     // Boxes are in pixels of the picture, origin top left: each line's box
     // and each glyph's box lie on the ink that was drawn there.
     void boxesAreTopLeftPixels() {

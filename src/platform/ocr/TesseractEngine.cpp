@@ -1,6 +1,7 @@
 #include "platform/ocr/TesseractEngine.h"
 
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/LineRows.h"
 #include "platform/Memory.h"
 #include "platform/ocr/TextContrast.h"
 #include "platform/ocr/TextPolarity.h"
@@ -692,6 +693,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         }
     }
     LineCleanup::dropRereadings(lines);
+    LineRows::joinPieces(lines);
     lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }
