@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <numeric>
+
 using namespace pictova;
 
 namespace {
@@ -67,6 +69,33 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
     return f;
 }
 
+// Words "w1", "w2", ... read with a space between each two, their glyphs
+// blocks of ink 6 pixels wide every 8 pixels, 10 pixels high; gaps[i] is
+// the width of the gap in the ink between word i + 1 and word i + 2.
+Fixture spacedWords(const QList<int>& gaps) {
+    Fixture f;
+    f.stretched = QImage(40 + 16 * int(gaps.size() + 1) + std::accumulate(gaps.begin(), gaps.end(), 0), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    int x = 10;
+    for (qsizetype w = 0; w <= gaps.size(); ++w) {
+        if (w > 0) f.line.text += QLatin1Char(' ');
+        const QString word = QStringLiteral("w%1").arg(w + 1);
+        const qsizetype start = f.line.text.size();
+        f.line.text += word;
+        const int left = x;
+        for (qsizetype i = 0; i < word.size(); ++i, x += 8) {
+            p.fillRect(QRect(x, 16, 6, 10), Qt::black);
+            f.line.glyphs.append(OCR::Glyph{start + i, 1, QRectF(x, 16, 6, 10)});
+        }
+        f.line.words.append(OCR::Word{start, word.size(), QRectF(left, 16, x - 2 - left, 10), 0.9});
+        if (w < gaps.size()) x += gaps[w] - 2;
+    }
+    p.end();
+    f.line.box = QRectF(10, 16, x - 12, 10);
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -98,6 +127,27 @@ private Q_SLOTS:
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
         // The underscore has its glyph, where it was drawn.
         if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
+    }
+
+    // On a line with a few word spaces, a space with less than half of their
+    // usual gap is none (a narrow letter of a monospace font in a key);
+    // gaps as wide as the line is high part columns and set no measure.
+    void spacesAreMeasuredByTheLinesOwn_data() {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a narrow space among wide ones") << QList<int>{8, 8, 3, 8} << "w1 w2 w3w4 w5";
+        QTest::newRow("every space narrow") << QList<int>{3, 3, 3, 3} << "w1 w2 w3 w4 w5";
+        QTest::newRow("too few spaces to judge") << QList<int>{8, 3} << "w1 w2 w3";
+        QTest::newRow("column gaps set no measure") << QList<int>{3, 30, 30, 30} << "w1 w2 w3 w4 w5";
+    }
+    void spacesAreMeasuredByTheLinesOwn() {
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, expected);
+        Fixture f = spacedWords(gaps);
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
     }
 
     // A period or an underscore run into the letters beside it is put back

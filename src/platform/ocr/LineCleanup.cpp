@@ -140,12 +140,29 @@ void dropBorders(OCR::Line& line) {
 }
 
 // The recogniser sometimes reads a space inside a word where two letters
-// stand a little apart ("aY 6d" in a key). A space needs a gap in the ink of
-// a good part of a letter's width; where the gap is narrower, the words are
-// one, and where an underscore fills it, one with the underscore.
+// stand a little apart ("aY 6d" in a key, "TkUUwKZct zRV6" where a narrow
+// letter of a monospace font leaves room in its cell). A space needs a gap in
+// the ink of a good part of a letter's width, and on a line with a few word
+// spaces at least half of their usual gap; where the gap is narrower, the
+// words are one, and where an underscore fills it, one with the underscore.
 void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.words.size() < 2 || line.box.isEmpty()) return;
-    const double needed = std::max(1.5, 0.15 * line.box.height());
+    auto gapBetween = [&](const OCR::Word& before, const OCR::Word& after) {
+        return widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1));
+    };
+    // The gaps of the line's word spaces; wider ones, as wide as the line is
+    // high, part columns rather than words.
+    std::vector<int> spaces;
+    for (qsizetype i = 1; i < line.words.size(); ++i) {
+        const int gap = gapBetween(line.words[i - 1], line.words[i]);
+        if (gap <= line.box.height()) spaces.push_back(gap);
+    }
+    double usualSpace = 0;
+    if (spaces.size() >= 3) {
+        std::nth_element(spaces.begin(), spaces.begin() + spaces.size() / 2, spaces.end());
+        usualSpace = spaces[spaces.size() / 2];
+    }
+    const double needed = std::max({1.5, 0.15 * line.box.height(), 0.5 * usualSpace});
     // Beside the marks of addresses and code (the dot of "yuki. fischer@",
     // the bracket of "connect (") the recogniser sees spaces more readily;
     // there a space must be about as wide as a real one.
@@ -157,10 +174,7 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
-        if (widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1)) >=
-            (marks ? besideMarks : needed)) {
-            continue;
-        }
+        if (gapBetween(before, after) >= (marks ? besideMarks : needed)) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
         if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
             // The space stands for the underscore drawn there (unless one
