@@ -1,6 +1,7 @@
 #include "platform/ocr/TesseractEngine.h"
 
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/NumberSpacing.h"
 #include "platform/Memory.h"
 #include "platform/ocr/TextContrast.h"
 #include "platform/ocr/TextPolarity.h"
@@ -640,6 +641,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::joinSplitWords(l, region.stretched, region.offset);
             LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
             LineCleanup::snapToInk(l, region.stretched, region.offset);
+            NumberSpacing::mend(l, region.stretched, region.offset);
             LineCleanup::restoreMarks(l, region.stretched, region.offset);
             LineCleanup::mendAddresses(l);
             LineCleanup::mendPronounI(l);
