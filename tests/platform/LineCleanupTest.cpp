@@ -1,6 +1,7 @@
 // Mending what the recogniser makes of one line by the ink of the line.
 
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/NumberSpacing.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -96,6 +97,48 @@ Fixture spacedWords(const QList<int>& gaps) {
     return f;
 }
 
+// A number drawn in tabular digits: each character in a cell 10 pixels wide,
+// a space 5 pixels wide, from y = 10 down to y = 24. A digit is a block 7
+// pixels wide, a 1 a stroke 2 pixels wide in the middle of its cell (so the
+// gap inside "11" is wider than a space between other digits), a "+" a
+// cross. The line is read as `read`, its glyphs over the cells in turn and
+// its words over their glyphs, the last one to the end of the ink.
+Fixture number(const QString& drawn, const QString& read) {
+    Fixture f;
+    f.stretched = QImage(40 + 10 * int(drawn.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    QList<int> cells;
+    int x = 10;
+    for (QChar c : drawn) {
+        if (c == QLatin1Char(' ')) {
+            x += 5;
+            continue;
+        }
+        if (c == QLatin1Char('1')) p.fillRect(QRect(x + 4, 10, 2, 14), Qt::black);
+        else if (c == QLatin1Char('+')) p.fillRect(QRect(x + 1, 16, 7, 2), Qt::black), p.fillRect(QRect(x + 4, 13, 2, 8), Qt::black);
+        else p.fillRect(QRect(x + 1, 10, 7, 14), Qt::black);
+        cells.append(x);
+        x += 10;
+    }
+    p.end();
+    f.line.text = read;
+    qsizetype cell = 0;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (read.at(i) == QLatin1Char(' ')) continue;
+        const QRectF box(cells.value(cell++, x), 10, 10, 14);
+        f.line.glyphs.append(OCR::Glyph{i, 1, box});
+        if (i == 0 || read.at(i - 1) == QLatin1Char(' ')) f.line.words.append(OCR::Word{i, 0, box, 0.9});
+        f.line.words.last().length = i + 1 - f.line.words.last().start;
+        f.line.words.last().box = f.line.words.last().box.united(box);
+        f.line.box = f.line.box.united(box);
+    }
+    // The words reach over all the ink, as they do once snapped to it.
+    f.line.words.last().box.setRight(x);
+    f.line.box.setRight(x);
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -184,6 +227,44 @@ private Q_SLOTS:
             const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
                                                                 : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
+        }
+    }
+
+    // The spaces inside a number written in groups follow its ink: the
+    // advance from one digit to the next, not the gap between their ink.
+    void numberSpacing_data() {
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a space missed") << "+33 6 11 13 26 18" << "+33 611 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("spaces missed after the code") << "+44 7700 900355" << "+447700900355" << "+44 7700 900355";
+        QTest::newRow("a space read inside 11") << "+33 6 11 13 26 18" << "+33 6 1 1 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("a space read in a group") << "06 12 34 56 78" << "06 12 3 4 56 78" << "06 12 34 56 78";
+        QTest::newRow("read right") << "+33 6 11 13 26 18" << "+33 6 11 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("a digit lost") << "+33 6 16 67 70 52" << "+33 16 67 70 52" << "+33 16 67 70 52";
+        QTest::newRow("too short for a phone number") << "20 24" << "2024" << "2024";
+    }
+    void numberSpacing() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        Fixture f = number(drawn, read);
+        NumberSpacing::mend(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        // One word per group and one glyph per character, each over its own cell.
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Word& w : std::as_const(f.line.words)) {
+            QVERIFY(w.start >= 0 && w.start + w.length <= f.line.text.size());
+            QVERIFY(!f.line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        }
+        QCOMPARE(f.line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        if (expected != read) {
+            for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) {
+                const OCR::Glyph& g = f.line.glyphs[k];
+                QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+                const int cell = 10 + 10 * int(k) + 5 * int(expected.left(g.start).count(QLatin1Char(' ')));
+                QVERIFY2(g.box.left() >= cell && g.box.right() <= cell + 10, qPrintable(QString::number(k)));
+            }
         }
     }
 

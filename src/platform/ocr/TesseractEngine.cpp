@@ -2,6 +2,7 @@
 
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/LineRows.h"
+#include "platform/ocr/LineMends.h"
 #include "platform/Memory.h"
 #include "platform/ocr/TextContrast.h"
 #include "platform/ocr/TextPolarity.h"
@@ -636,15 +637,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         keepRecognitionOnThisThread();
         QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
         engine.api_->Clear();
-        for (OCR::Line& l : read) {
-            LineCleanup::dropBorders(l);
-            LineCleanup::joinSplitWords(l, region.stretched, region.offset);
-            LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
-            LineCleanup::snapToInk(l, region.stretched, region.offset);
-            LineCleanup::restoreMarks(l, region.stretched, region.offset);
-            LineCleanup::mendAddresses(l);
-            LineCleanup::mendPronounI(l);
-        }
+        for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;
     };

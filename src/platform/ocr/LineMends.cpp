@@ -1,0 +1,19 @@
+#include "platform/ocr/LineMends.h"
+
+#include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/NumberSpacing.h"
+
+namespace pictova::LineMends {
+
+void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    LineCleanup::dropBorders(line);
+    LineCleanup::joinSplitWords(line, stretched, offset);
+    LineCleanup::splitJoinedWords(line, stretched, offset);
+    LineCleanup::snapToInk(line, stretched, offset);
+    NumberSpacing::mend(line, stretched, offset);
+    LineCleanup::restoreMarks(line, stretched, offset);
+    LineCleanup::mendAddresses(line);
+    LineCleanup::mendPronounI(line);
+}
+
+}  // namespace pictova::LineMends
