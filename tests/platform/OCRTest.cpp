@@ -243,6 +243,37 @@ private Q_SLOTS:
         QVERIFY2(lines[0].text.contains(QStringLiteral("phone=\"+49 151 53102223\"")), qPrintable(lines[0].text));
     }
 
+    // A symbol before a line's text (the handset before a number, the pin
+    // before a town) is no part of what the line says.
+    void symbolsBesideTextAreLeftOut_data() {
+        QTest::addColumn<int>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("handset") << 0xe0cd << "+44 7700 900355";
+        QTest::newRow("pin") << 0xe0c8 << "Madrid, Spain";
+        QTest::newRow("envelope") << 0xe0be << "n.mensah@acme.io";
+    }
+    void symbolsBesideTextAreLeftOut() {
+        QFETCH(int, symbol);
+        QFETCH(QString, text);
+        QImage picture(360, 60, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(250, 250, 251));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        QFont icons(Fonts::symbolFamily());
+        icons.setPixelSize(18);
+        p.setFont(icons);
+        p.setPen(QColor(110, 110, 118));
+        p.drawText(QPointF(24, 18 + QFontMetricsF(icons).ascent()), QString(QChar(char16_t(symbol))));
+        const QFont font = Fonts::ui(14);
+        p.setFont(font);
+        p.setPen(QColor(30, 30, 35));
+        p.drawText(QPointF(50, 20 + QFontMetricsF(font).ascent()), text);
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().text, text);
+    }
+
     // Boxes are in pixels of the picture, origin top left: each line's box
     // and each glyph's box lie on the ink that was drawn there.
     void boxesAreTopLeftPixels() {

@@ -115,6 +115,25 @@ std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRect
     return pieces;
 }
 
+// The side of the largest square of solid ink inside `area`: about the
+// stroke width of letters, far more in a filled symbol.
+int thickestInk(const QImage& stretched, QPoint offset, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    if (r.isEmpty()) return 0;
+    std::vector<int> above(size_t(r.width()) + 1, 0), row(size_t(r.width()) + 1, 0);
+    int best = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* line = stretched.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t i = size_t(x - r.left()) + 1;
+            row[i] = line[x] < 128 ? 1 + std::min({above[i], above[i - 1], row[i - 1]}) : 0;
+            best = std::max(best, row[i]);
+        }
+        std::swap(above, row);
+    }
+    return best;
+}
+
 // Two words lie on the same ink when their overlap is over half of the smaller.
 bool sameInk(const QRectF& a, const QRectF& b) {
     const double smaller = std::min(areaOf(a), areaOf(b));
@@ -122,6 +141,34 @@ bool sameInk(const QRectF& a, const QRectF& b) {
 }
 
 }  // namespace
+
+// A symbol beside a line's text (the handset before a phone number, the pin
+// before an address) is read as a mark or a letter or two ("\\", "()", "9").
+// Its ink is filled where letters are strokes: a word of one or two
+// characters at either end of the line whose solid ink is thicker than the
+// strokes of the line's other words, and at least four pixels thick, goes.
+void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.words.size() < 2 || line.box.isEmpty()) return;
+    std::vector<int> strokes;
+    for (qsizetype i = 1; i + 1 < line.words.size() || (i < line.words.size() && line.words.size() == 2); ++i) {
+        if (line.words[i].length >= 2) strokes.push_back(thickestInk(stretched, offset, line.words[i].box));
+    }
+    if (line.words.size() > 2 && line.words.first().length > 2) strokes.push_back(thickestInk(stretched, offset, line.words.first().box));
+    if (line.words.size() > 2 && line.words.last().length > 2) strokes.push_back(thickestInk(stretched, offset, line.words.last().box));
+    if (strokes.empty()) return;
+    // Where strokes meet, letters hold a square a pixel thicker than their
+    // strokes: the thinner words of the line tell the strokes best.
+    std::sort(strokes.begin(), strokes.end());
+    const int stroke = std::max(1, strokes[(strokes.size() - 1) / 4]);
+    for (const qsizetype i : {line.words.size() - 1, qsizetype(0)}) {
+        const OCR::Word& w = line.words[i];
+        // Symbols are about as wide as high; marks with a solid dot (";", "!")
+        // and braces are narrow.
+        if (w.length > 2 || w.box.isEmpty() || w.box.width() < 0.6 * w.box.height()) continue;
+        const int thick = thickestInk(stretched, offset, w.box);
+        if (thick >= std::max(4, stroke + 1) && line.words.size() > 1) removeWord(line, i);
+    }
+}
 
 // The side of a field or cell beside its text is read as a letter ("|", "l")
 // much taller than the words of the line: such words go.

@@ -17,6 +17,10 @@ namespace pictova::LineCleanup {
 // field or cell read as "|" or "l".
 void dropBorders(OCR::Line& line);
 
+// Takes out a symbol beside the line's text that was read as a mark or a
+// letter or two ("\\ +44 7700 900355"): its ink is filled, not stroked.
+void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // Joins two words whose gap in the ink is too narrow for a space; where the
 // ink between them is an underscore, with the underscore.
 void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);

@@ -7,6 +7,7 @@ namespace pictova::LineMends {
 
 void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropBorders(line);
+    LineCleanup::dropIcons(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
     LineCleanup::snapToInk(line, stretched, offset);
