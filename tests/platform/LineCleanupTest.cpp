@@ -67,6 +67,45 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
     return f;
 }
 
+// A monospace word read as `read`, one letter every 10 pixels: glyphs as
+// blocks of letter ink 6 pixels wide from y = 16 down to the baseline at
+// y = 26, except the `runLength` glyphs from `runStart`, which were read over
+// the ink of one letter: "at" draws there a ring that reaches 3 pixels below
+// the baseline (a small "@"), "letter" a tall block on the baseline.
+Fixture monospaceWord(const QString& read, int runStart, int runLength, const QString& ink) {
+    Fixture f;
+    const int cells = int(read.size()) - runLength + 1;
+    f.stretched = QImage(20 + 10 * cells, 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    for (int i = 0; i < int(read.size()); ++i) {
+        const bool inRun = i >= runStart && i < runStart + runLength;
+        const int cell = i < runStart ? i : std::max(runStart, i - runLength + 1);
+        const int x = 10 + 10 * cell;
+        QRectF box(x, 16, 7, 10);
+        if (!inRun) {
+            p.fillRect(QRect(x, 16, 6, 10), Qt::black);
+        } else {
+            // The run's glyphs share the letter's place.
+            const double width = 8.0 / runLength;
+            box = QRectF(x + width * (i - runStart), 13, width, 13);
+        }
+        f.line.glyphs.append(OCR::Glyph{i, 1, box});
+    }
+    const int x = 10 + 10 * runStart;
+    if (ink == QLatin1String("at")) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(QRect(x + 1, 14, 6, 14));
+    } else if (ink == QLatin1String("letter")) {
+        p.fillRect(QRect(x + 1, 13, 5, 13), Qt::black);
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * cells, 17);
+    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -135,6 +174,39 @@ private Q_SLOTS:
                                                                 : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
         }
+    }
+
+    // Upright letters read over the ink of a small "@" between an address's
+    // name and its host are the "@", where that ink reaches below the line;
+    // drawn as a letter, or where the word is no address, they stay.
+    void mendAtSigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("runStart");
+        QTest::addColumn<int>("runLength");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fi after a key") << "user=jane.martinfiacme.io" << 16 << 2 << "at" << "user=jane.martin@acme.io";
+        QTest::newRow("f") << "noah.wilsonfexample.com" << 11 << 1 << "at" << "noah.wilson@example.com";
+        QTest::newRow("l before a long host") << "sofia.rossilcorp.example.net" << 11 << 1 << "at" << "sofia.rossi@corp.example.net";
+        QTest::newRow("a letter drawn") << "user=jane.martinfiacme.io" << 16 << 2 << "letter" << "user=jane.martinfiacme.io";
+        QTest::newRow("no host") << "user=jane.martinfiacme" << 16 << 2 << "at" << "user=jane.martinfiacme";
+        QTest::newRow("an @ read already") << "jane@martinfiacme.io" << 11 << 2 << "at" << "jane@martinfiacme.io";
+    }
+    void mendAtSigns() {
+        QFETCH(QString, read);
+        QFETCH(int, runStart);
+        QFETCH(int, runLength);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        Fixture f = monospaceWord(read, runStart, runLength, ink);
+        LineCleanup::mendAtSigns(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The "@" has one glyph, over the ink of the letter place it takes.
+        if (expected != read) QCOMPARE(f.line.boxFor(runStart, 1), std::optional<QRectF>(QRectF(10 + 10 * runStart, 13, 8, 13)));
     }
 
     // E-mail addresses in small letters get the l that a capital I or a bar

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pictova::LineCleanup {
@@ -113,6 +114,35 @@ std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRect
         }
     }
     return pieces;
+}
+
+// The baseline and the height of small letters, from the glyphs that sit on
+// the line without reaching below it. On a line of digits alone (an address,
+// a time), small letters are taken to be seven tenths as high as digits.
+struct Baseline {
+    double y = 0;
+    double xHeight = 0;
+};
+
+std::optional<Baseline> baselineOf(const OCR::Line& line) {
+    std::vector<double> bottoms, smallHeights, tallHeights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
+        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
+        if (small) smallHeights.push_back(g.box.height());
+        if (tall) tallHeights.push_back(g.box.height());
+        if (small || tall) bottoms.push_back(g.box.bottom());
+    }
+    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return std::nullopt;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const Baseline measured{median(bottoms), smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights)};
+    if (measured.xHeight < 4) return std::nullopt;
+    return measured;
 }
 
 // Two words lie on the same ink when their overlap is over half of the smaller.
@@ -260,28 +290,9 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // piece becomes a period.
 void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
-    // The baseline and the height of small letters, from the glyphs that sit
-    // on the line without reaching below it.
-    // On a line of digits alone (an address, a time), small letters are
-    // taken to be seven tenths as high as digits.
-    std::vector<double> bottoms, smallHeights, tallHeights;
-    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
-        if (g.length != 1 || g.box.isEmpty()) continue;
-        const QChar c = line.text.at(g.start);
-        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
-        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
-        if (small) smallHeights.push_back(g.box.height());
-        if (tall) tallHeights.push_back(g.box.height());
-        if (small || tall) bottoms.push_back(g.box.bottom());
-    }
-    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return;
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double baseline = median(bottoms);
-    const double xHeight = smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights);
-    if (xHeight < 4) return;
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double baseline = measured->y, xHeight = measured->xHeight;
     const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
     std::vector<QRect> periods, underscores, strokes;
     for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)))) {
@@ -413,6 +424,84 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
         word.box.setLeft(newLeft);
         word.box.setRight(newRight);
         line.box = line.box.united(word.box);
+    }
+}
+
+// In monospace fonts the "@" is drawn small, with thin strokes that run into
+// the letters beside it, and the recogniser may read it as the upright
+// letters it resembles ("jane.martinfiacme.io"). Its ink tells it from them:
+// it takes one letter's width and reaches below the baseline, which f, i and
+// l never do. Where a word reads as an address but for one or two such
+// letters between its name and its host, and the ink there is one letter
+// wide and reaches below the line, they are the "@".
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured || line.box.isEmpty()) return;
+    static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._%+\\-]*$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}[\"')>,;]?$"));
+    // One letter's width: the step between neighbouring letters' middles.
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    if (steps.size() < 3) return;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double step = steps[steps.size() / 2];
+    // How far the ink between two glyphs reaches below the baseline.
+    auto depthBetween = [&](const OCR::Glyph& before, const OCR::Glyph& after) {
+        const int x0 = std::max(0, int(std::ceil(before.box.right())) - offset.x());
+        const int x1 = std::min(stretched.width() - 1, int(std::floor(after.box.left())) - 1 - offset.x());
+        const int y0 = std::max(0, int(std::floor(measured->y)) - offset.y());
+        const int y1 = std::min(stretched.height() - 1, int(std::ceil(measured->y + 0.6 * measured->xHeight)) - offset.y());
+        double depth = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (stretched.constScanLine(y)[x] < 128) depth = std::max(depth, y + 1 + offset.y() - measured->y);
+            }
+        }
+        return depth;
+    };
+    const double deep = std::max(1.0, 0.15 * measured->xHeight);
+    for (qsizetype w = line.words.size() - 1; w >= 0; --w) {
+        const OCR::Word word = line.words[w];
+        if (QStringView(line.text).mid(word.start, word.length).contains(QLatin1Char('@'))) continue;
+        const auto inWord = [&](qsizetype k) {
+            return k >= 0 && k < line.glyphs.size() && line.glyphs[k].start >= word.start &&
+                   line.glyphs[k].start < word.start + word.length && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty();
+        };
+        bool mended = false;
+        for (qsizetype k = 1; k + 1 < line.glyphs.size() && !mended; ++k) {
+            for (qsizetype n = 2; n >= 1 && !mended; --n) {
+                if (!inWord(k - 1) || !inWord(k + n)) continue;
+                bool letters = true;
+                for (qsizetype j = k; j < k + n; ++j) letters = letters && inWord(j) && QStringView(u"fil").contains(line.text.at(line.glyphs[j].start));
+                const qsizetype from = line.glyphs[k].start, to = line.glyphs[k + n - 1].start + 1;
+                if (!letters || line.glyphs[k + n].start != to) continue;
+                const OCR::Glyph& before = line.glyphs[k - 1];
+                const OCR::Glyph& after = line.glyphs[k + n];
+                if (!name.match(QStringView(line.text).mid(word.start, from - word.start)).hasMatch() ||
+                    !host.match(QStringView(line.text).mid(to, word.start + word.length - to)).hasMatch() ||
+                    after.box.center().x() - before.box.center().x() > 2.5 * step || depthBetween(before, after) < deep) {
+                    continue;
+                }
+                // The letters become the one glyph they are.
+                QRectF box;
+                for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
+                line.text.replace(from, n, QStringLiteral("@"));
+                line.glyphs.remove(k + 1, n - 1);
+                line.glyphs[k].box = box;
+                for (OCR::Glyph& g : line.glyphs) {
+                    if (g.start > from) g.start -= n - 1;
+                }
+                for (OCR::Word& other : line.words) {
+                    if (other.start > from) other.start -= n - 1;
+                }
+                line.words[w].length -= n - 1;
+                mended = true;
+            }
+        }
     }
 }
 

@@ -34,6 +34,11 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
 // touches them, and the glyphs at a word's ends with them.
 void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
+// small "@" between an address's name and its host, where the ink there is
+// one letter wide and reaches below the baseline.
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // In an e-mail address written in small letters, reads a capital I or a bar
 // as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
 // other capitals are left as they are.

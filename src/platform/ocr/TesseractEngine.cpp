@@ -641,6 +641,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::splitJoinedWords(l, region.stretched, region.offset);
             LineCleanup::snapToInk(l, region.stretched, region.offset);
             LineCleanup::restoreMarks(l, region.stretched, region.offset);
+            LineCleanup::mendAtSigns(l, region.stretched, region.offset);
             LineCleanup::mendAddresses(l);
             LineCleanup::mendPronounI(l);
         }
