@@ -106,6 +106,48 @@ Fixture monospaceWord(const QString& read, int runStart, int runLength, const QS
     return f;
 }
 
+// A word read as `read` with one letter every 10 pixels (or, `even` false,
+// alternately 7 and 13 pixels apart): glyphs as blocks of letter ink from
+// y = 16 down to the baseline at y = 26, except the letter place of glyph
+// `at`, where `drawn` is drawn up to y = 13: "l" a stem in the middle with a
+// serif to its top left and a short foot to its right, "L" a stem at the
+// left with a long foot. With `pair`, glyphs `at` and `at` + 1 were both read
+// over that one place.
+Fixture upright(const QString& read, int at, bool pair, const QString& drawn, bool even = true) {
+    Fixture f;
+    f.stretched = QImage(40 + 10 * int(read.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    int place = 0;
+    for (int i = 0; i < int(read.size()); ++i) {
+        if (pair && i == at + 1) --place;
+        const int x = 10 + 10 * place + (even || place % 2 == 0 ? 0 : 3);
+        ++place;
+        if (i == at || (pair && i == at + 1)) {
+            const QRectF whole(x + 2, 13, 6, 13);
+            f.line.glyphs.append(OCR::Glyph{i, 1, pair ? QRectF(x + 2 + (i - at) * 2, 13, 4, 13) : whole});
+            continue;
+        }
+        p.fillRect(QRect(x + 2, 16, 6, 10), Qt::black);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, 16, 6, 10)});
+    }
+    const QRectF place0 = f.line.glyphs[at].box;
+    const int x = int(place0.left()) - 2;
+    if (drawn == QLatin1String("l")) {
+        p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+        p.fillRect(QRect(x + 2, 13, 2, 1), Qt::black);
+        p.fillRect(QRect(x + 6, 25, 2, 1), Qt::black);
+    } else {
+        p.fillRect(QRect(x + 2, 13, 2, 13), Qt::black);
+        p.fillRect(QRect(x + 4, 24, 4, 2), Qt::black);
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * place + 3, 13);
+    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -207,6 +249,43 @@ private Q_SLOTS:
         for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
         // The "@" has one glyph, over the ink of the letter place it takes.
         if (expected != read) QCOMPARE(f.line.boxFor(runStart, 1), std::optional<QRectF>(QRectF(10 + 10 * runStart, 13, 8, 13)));
+    }
+
+    // A glyph read as L, or an l and an L read over one letter's place, is
+    // the letter its ink shows: a small l where the stem stands in the middle
+    // of its place, a capital L where it stands at the left. Unevenly spaced
+    // letters, whose places are not known, stay as they were read.
+    void mendSmallL_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("pair");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<bool>("even");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("L inside a key") << "sk_Live_ab7" << 3 << false << "l" << true << "sk_live_ab7";
+        QTest::newRow("L drawn") << "sk_Live_ab7" << 3 << false << "L" << true << "sk_Live_ab7";
+        QTest::newRow("L first in the word") << "Level=DEBUG" << 0 << false << "l" << true << "level=DEBUG";
+        QTest::newRow("L last in the word") << "request_url=L" << 12 << false << "l" << true << "request_url=l";
+        QTest::newRow("both over an l") << "sk_lLive_ab7" << 3 << true << "l" << true << "sk_live_ab7";
+        QTest::newRow("both over an L") << "sk_lLive_ab7" << 3 << true << "L" << true << "sk_Live_ab7";
+        QTest::newRow("uneven letters") << "sk_Live_ab7" << 3 << false << "l" << false << "sk_Live_ab7";
+    }
+    void mendSmallL() {
+        QFETCH(QString, read);
+        QFETCH(int, at);
+        QFETCH(bool, pair);
+        QFETCH(QString, drawn);
+        QFETCH(bool, even);
+        QFETCH(QString, expected);
+        Fixture f = upright(read, at, pair, drawn, even);
+        const QRectF place = f.line.glyphs[at].box.united(f.line.glyphs[pair ? at + 1 : at].box);
+        LineCleanup::mendSmallL(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        QCOMPARE(f.line.boxFor(at, 1), std::optional<QRectF>(place));
     }
 
     // E-mail addresses in small letters get the l that a capital I or a bar

@@ -505,6 +505,110 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+// In monospace fonts a small l is drawn with a serif at its top left and a
+// foot at its bottom, and the recogniser reads it as a capital L now and
+// then ("Level=", "Latency"), or as both letters over the one letter's place
+// ("sk_lLive"). The ink tells them apart: a small l's stem stands in the
+// middle of its letter's place, with its serif reaching out to its left
+// about as far as its foot reaches to its right; a capital L's stem stands
+// at the left, and its foot reaches much further right than anything to the
+// left of it. A glyph read as L, or an l and an L read over one letter's
+// place, is read as the letter its ink shows. Lines whose letters are not
+// spaced evenly are left alone: there a letter's place is not known.
+void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 4) return;
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    if (steps.size() < 8) return;
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double step = sorted[sorted.size() / 2];
+    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
+    if (step < 4 || even < 0.75 * double(steps.size())) return;
+    auto isL = [&](qsizetype k) {
+        return k >= 0 && k < line.glyphs.size() && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty() &&
+               (line.text.at(line.glyphs[k].start) == QLatin1Char('l') || line.text.at(line.glyphs[k].start) == QLatin1Char('L'));
+    };
+    // Whether glyph j follows glyph i in the text with nothing between.
+    auto follows = [&](qsizetype i, qsizetype j) {
+        return i >= 0 && j < line.glyphs.size() && !line.glyphs[i].box.isEmpty() && !line.glyphs[j].box.isEmpty() &&
+               line.glyphs[j].start == line.glyphs[i].start + line.glyphs[i].length &&
+               !line.text.at(line.glyphs[i].start).isSpace() && !line.text.at(line.glyphs[j].start).isSpace();
+    };
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        if (!isL(k)) continue;
+        // One glyph read as L, or an l and an L (either way round) over one letter's place.
+        const bool pair = k > 0 && isL(k - 1) && follows(k - 1, k) && line.text.at(line.glyphs[k - 1].start) != line.text.at(line.glyphs[k].start);
+        const qsizetype first = pair ? k - 1 : k;
+        if (!pair && line.text.at(line.glyphs[k].start) != QLatin1Char('L')) continue;
+        const bool before = follows(first - 1, first), after = follows(k, k + 1);
+        double centre = 0;
+        if (before && after) {
+            const double span = line.glyphs[k + 1].box.center().x() - line.glyphs[first - 1].box.center().x();
+            if (span < 1.5 * step || span > 2.5 * step) continue;
+            centre = (line.glyphs[first - 1].box.center().x() + line.glyphs[k + 1].box.center().x()) / 2;
+        } else if (after) {
+            centre = line.glyphs[k + 1].box.center().x() - step;
+        } else if (before) {
+            centre = line.glyphs[first - 1].box.center().x() + step;
+        } else {
+            continue;
+        }
+        QRectF box = line.glyphs[first].box.united(line.glyphs[k].box);
+        if (pair && box.width() > 1.3 * step) continue;
+        // The ink of the letter's place: its stem is where the middle rows have most ink.
+        const int x0 = std::max(0, int(std::ceil(centre - step / 2)) - offset.x());
+        const int x1 = std::min(stretched.width() - 1, int(std::floor(centre + step / 2)) - offset.x());
+        const int y0 = std::max(0, int(std::floor(box.top())) - offset.y());
+        const int y1 = std::min(stretched.height() - 1, int(std::ceil(box.bottom())) - 1 - offset.y());
+        if (x1 - x0 < 3 || y1 - y0 < 5) continue;
+        const int m0 = y0 + (y1 - y0 + 1) / 4, m1 = y1 - (y1 - y0 + 1) / 4;
+        std::vector<int> middle;
+        int left = -1, right = -1;
+        for (int x = x0; x <= x1; ++x) {
+            int n = 0;
+            bool any = false;
+            for (int y = y0; y <= y1; ++y) {
+                const bool ink = stretched.constScanLine(y)[x] < 128;
+                any = any || ink;
+                n += ink && y >= m0 && y <= m1;
+            }
+            if (any && left < 0) left = x;
+            if (any) right = x;
+            middle.push_back(n);
+        }
+        const int most = *std::max_element(middle.begin(), middle.end());
+        if (most < 0.6 * (m1 - m0 + 1)) continue;
+        int stemLeft = -1, stemRight = -1;
+        for (int i = 0; i < int(middle.size()); ++i) {
+            if (middle[size_t(i)] < 0.8 * most) continue;
+            if (stemLeft < 0) stemLeft = x0 + i;
+            stemRight = x0 + i;
+        }
+        const int toTheLeft = stemLeft - left, toTheRight = right - stemRight;
+        const QChar letter = toTheLeft >= 1 && toTheRight <= toTheLeft + std::max(1.0, 0.2 * step) ? QLatin1Char('l') : QLatin1Char('L');
+        line.text[line.glyphs[first].start] = letter;
+        if (!pair) continue;
+        // The two glyphs are the one letter.
+        const qsizetype at = line.glyphs[k].start;
+        line.text.remove(at, 1);
+        line.glyphs[first].box = box;
+        line.glyphs.removeAt(k);
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start > at) --g.start;
+        }
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) --w.start;
+            else if (w.start + w.length > at) --w.length;
+        }
+        --k;
+    }
+}
+
 // People write e-mail addresses in small letters, and in most interface
 // fonts a capital I, a small l and a bar are one upright stroke; the
 // recogniser, without words to guide it, takes any of them. In an address

@@ -642,6 +642,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::snapToInk(l, region.stretched, region.offset);
             LineCleanup::restoreMarks(l, region.stretched, region.offset);
             LineCleanup::mendAtSigns(l, region.stretched, region.offset);
+            LineCleanup::mendSmallL(l, region.stretched, region.offset);
             LineCleanup::mendAddresses(l);
             LineCleanup::mendPronounI(l);
         }
