@@ -45,7 +45,8 @@ Fixture twoWords(const QString& between) {
 // was not read: "period" a small round piece on the baseline between glyphs
 // `after` and `after` + 1, "underscore" a low flat stroke there; for a glyph
 // read as "-", "dot" or "stroke" draws a period or a hyphen's stroke there
-// instead of a block.
+// instead of a block; "swallowed" draws the underscore and stretches the box
+// of the glyph after it back over it.
 Fixture oneWord(const QString& text, int after, const QString& ink) {
     Fixture f;
     f.stretched = QImage(20 + 10 * int(text.size()), 40, QImage::Format_Grayscale8);
@@ -59,7 +60,9 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
     }
     if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
-    if (ink == QLatin1String("underscore")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    // The box of the glyph after the underscore reaches back over it.
+    if (ink == QLatin1String("swallowed")) f.line.glyphs[after + 1].box.setLeft(10 + 10 * after + 5);
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -197,6 +200,7 @@ private Q_SLOTS:
         QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
         QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
         QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
     }
     void restoreMarks() {
         QFETCH(QString, read);
@@ -215,6 +219,8 @@ private Q_SLOTS:
             const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
                                                                 : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
+            // and the glyph after it starts beyond it.
+            QVERIFY(f.line.glyphs[after + 2].box.left() >= drawn.right());
         }
     }
 

@@ -371,13 +371,40 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // An underscore is drawn only in names of code and keys: any word may have one.
     // Glyph boxes of long lines drift a little, so it is put in only where
     // it lies clear of the glyphs read beside it.
+    // The recogniser may also stretch the box of the letter after an
+    // underscore over it ("expires_at" read as "expiresat", the box of its
+    // "a" two letters wide): a box far wider than a letter, whose mark lies
+    // right after the ink of the glyph before it, hides no glyph there.
+    std::vector<double> widths;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length == 1 && !g.box.isEmpty() && line.text.at(g.start).isLetterOrNumber()) widths.push_back(g.box.width());
+    }
+    std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+    const double letterWidth = widths.empty() ? xHeight : widths[widths.size() / 2];
+    auto swallowed = [&](const QRect& mark, qsizetype k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (k == 0 || g.box.width() < 1.6 * letterWidth || g.box.left() > mark.center().x()) return false;
+        const OCR::Glyph& before = line.glyphs[k - 1];
+        if (before.box.isEmpty() || before.box.width() >= 1.6 * letterWidth || g.start != before.start + before.length) return false;
+        const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
+        return gap.width() < 0.5 * xHeight && (gap.width() < 1 || inkPieces(stretched, offset, gap).empty());
+    };
     for (const QRect& underscore : underscores) {
         if (explainedBy(underscore, u"_")) continue;
-        const bool underAGlyph = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
-            return within(centreX(underscore), g.box, -1);
-        });
+        qsizetype wide = -1;
+        bool underAGlyph = false;
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+            if (!within(centreX(underscore), line.glyphs[k].box, -1)) continue;
+            if (swallowed(underscore, k)) wide = k;
+            else underAGlyph = true;
+        }
         if (underAGlyph) continue;
+        const qsizetype before = line.text.size();
         putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+        // The wide box gives the mark's place back.
+        if (wide >= 0 && line.text.size() > before && line.glyphs[wide].box == QRectF(underscore)) {
+            line.glyphs[wide + 1].box.setLeft(std::max(line.glyphs[wide + 1].box.left(), double(underscore.right() + 1)));
+        }
     }
 }
 
