@@ -1,5 +1,6 @@
 // Mending what the recogniser makes of one line by the ink of the line.
 
+#include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
 
 #include <QPainter>
@@ -151,6 +152,49 @@ Fixture upright(const QString& read, int at, bool pair, const QString& drawn, bo
     return f;
 }
 
+// A line read as `read` in a monospace font, one letter every 10 pixels from
+// y = 13 (a tall letter) or y = 16 (a small one) down to the baseline at
+// y = 26: "1" a stem with a flag and a base, "l" a stem with a serif at its
+// top left and a short foot, "i" a stem with a dot, anything else a block.
+// The glyph at `doubtful` is drawn as `drawn` whatever was read there.
+Fixture monospaceLine(const QString& read, int doubtful, QChar drawn) {
+    Fixture f;
+    f.stretched = QImage(20 + 10 * int(read.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    qsizetype wordStart = 0;
+    for (int i = 0; i <= int(read.size()); ++i) {
+        if (i == int(read.size()) || read.at(i) == QLatin1Char(' ')) {
+            if (i > wordStart) f.line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(10 + 10 * wordStart, 13, 10 * (i - wordStart), 13), 0.9});
+            wordStart = i + 1;
+            continue;
+        }
+        const int x = 10 + 10 * i;
+        const QChar c = i == doubtful ? drawn : read.at(i);
+        if (c == QLatin1Char('1')) {
+            p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+            p.fillRect(QRect(x + 2, 15, 2, 1), Qt::black);
+            p.fillRect(QRect(x + 3, 14, 1, 1), Qt::black);
+            p.fillRect(QRect(x + 2, 25, 6, 1), Qt::black);
+        } else if (c == QLatin1Char('l')) {
+            p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+            p.fillRect(QRect(x + 2, 13, 2, 1), Qt::black);
+            p.fillRect(QRect(x + 6, 25, 2, 1), Qt::black);
+        } else if (c == QLatin1Char('i')) {
+            p.fillRect(QRect(x + 4, 13, 2, 2), Qt::black);
+            p.fillRect(QRect(x + 4, 16, 2, 10), Qt::black);
+        } else {
+            p.fillRect(QRect(x + 2, 16, 6, 10), Qt::black);
+        }
+        const bool tall = QStringView(u"1li").contains(c);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, tall ? 13 : 16, 6, tall ? 13 : 10)});
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * read.size(), 13);
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -292,6 +336,30 @@ private Q_SLOTS:
         QCOMPARE(f.line.glyphs.size(), expected.size());
         for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
         QCOMPARE(f.line.boxFor(at, 1), std::optional<QRectF>(place));
+    }
+
+    // The l or i of a version in a path is the digit 1 where its ink is like
+    // the line's own ones rather than its own l's or i's; without ones on
+    // the line to compare with, or outside a version, it stays as read.
+    void mendVersionOnes_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a one read as l") << "id=2011 path=/api/vl/list" << "1" << "id=2011 path=/api/v1/list";
+        QTest::newRow("a one read as i") << "id=2011 path=/api/vi/list" << "1" << "id=2011 path=/api/v1/list";
+        QTest::newRow("an l drawn") << "id=2011 path=/api/vl/list" << "l" << "id=2011 path=/api/vl/list";
+        QTest::newRow("no ones to compare with") << "id=2000 path=/api/vl/list" << "1" << "id=2000 path=/api/vl/list";
+        QTest::newRow("not a version") << "id=2011 path=/api/xl/list" << "1" << "id=2011 path=/api/xl/list";
+    }
+    void mendVersionOnes() {
+        QFETCH(QString, read);
+        QFETCH(QString, drawn);
+        QFETCH(QString, expected);
+        const int doubtful = int(read.indexOf(QLatin1String("/list"))) - 1;
+        Fixture f = monospaceLine(read, doubtful, drawn.at(0));
+        GlyphShapes::mendVersionOnes(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')));
     }
 
     // E-mail addresses in small letters get the l that a capital I or a bar

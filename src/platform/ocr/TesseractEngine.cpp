@@ -1,5 +1,6 @@
 #include "platform/ocr/TesseractEngine.h"
 
+#include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/Memory.h"
 #include "platform/ocr/TextContrast.h"
@@ -643,6 +644,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             LineCleanup::restoreMarks(l, region.stretched, region.offset);
             LineCleanup::mendAtSigns(l, region.stretched, region.offset);
             LineCleanup::mendSmallL(l, region.stretched, region.offset);
+            GlyphShapes::mendVersionOnes(l, region.stretched, region.offset);
             LineCleanup::mendAddresses(l);
             LineCleanup::mendPronounI(l);
         }
