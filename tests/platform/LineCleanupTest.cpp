@@ -1,5 +1,6 @@
 // Mending what the recogniser makes of one line by the ink of the line.
 
+#include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/NumberSpacing.h"
 
@@ -48,7 +49,8 @@ Fixture twoWords(const QString& between) {
 // was not read: "period" a small round piece on the baseline between glyphs
 // `after` and `after` + 1, "underscore" a low flat stroke there; for a glyph
 // read as "-", "dot" or "stroke" draws a period or a hyphen's stroke there
-// instead of a block.
+// instead of a block; "swallowed" draws the underscore and stretches the box
+// of the glyph after it back over it.
 Fixture oneWord(const QString& text, int after, const QString& ink) {
     Fixture f;
     f.stretched = QImage(20 + 10 * int(text.size()), 40, QImage::Format_Grayscale8);
@@ -62,7 +64,9 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
     }
     if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
-    if (ink == QLatin1String("underscore")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    // The box of the glyph after the underscore reaches back over it.
+    if (ink == QLatin1String("swallowed")) f.line.glyphs[after + 1].box.setLeft(10 + 10 * after + 5);
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -139,6 +143,130 @@ Fixture number(const QString& drawn, const QString& read) {
     return f;
 }
 
+// A monospace word read as `read`, one letter every 10 pixels: glyphs as
+// blocks of letter ink 6 pixels wide from y = 16 down to the baseline at
+// y = 26, except the `runLength` glyphs from `runStart`, which were read over
+// the ink of one letter: "at" draws there a ring that reaches 3 pixels below
+// the baseline (a small "@"), "letter" a tall block on the baseline.
+Fixture monospaceWord(const QString& read, int runStart, int runLength, const QString& ink) {
+    Fixture f;
+    const int cells = int(read.size()) - runLength + 1;
+    f.stretched = QImage(20 + 10 * cells, 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    for (int i = 0; i < int(read.size()); ++i) {
+        const bool inRun = i >= runStart && i < runStart + runLength;
+        const int cell = i < runStart ? i : std::max(runStart, i - runLength + 1);
+        const int x = 10 + 10 * cell;
+        QRectF box(x, 16, 7, 10);
+        if (!inRun) {
+            p.fillRect(QRect(x, 16, 6, 10), Qt::black);
+        } else {
+            // The run's glyphs share the letter's place.
+            const double width = 8.0 / runLength;
+            box = QRectF(x + width * (i - runStart), 13, width, 13);
+        }
+        f.line.glyphs.append(OCR::Glyph{i, 1, box});
+    }
+    const int x = 10 + 10 * runStart;
+    if (ink == QLatin1String("at")) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(QRect(x + 1, 14, 6, 14));
+    } else if (ink == QLatin1String("letter")) {
+        p.fillRect(QRect(x + 1, 13, 5, 13), Qt::black);
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * cells, 17);
+    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+    return f;
+}
+
+// A word read as `read` with one letter every 10 pixels (or, `even` false,
+// alternately 7 and 13 pixels apart): glyphs as blocks of letter ink from
+// y = 16 down to the baseline at y = 26, except the letter place of glyph
+// `at`, where `drawn` is drawn up to y = 13: "l" a stem in the middle with a
+// serif to its top left and a short foot to its right, "L" a stem at the
+// left with a long foot. With `pair`, glyphs `at` and `at` + 1 were both read
+// over that one place.
+Fixture upright(const QString& read, int at, bool pair, const QString& drawn, bool even = true) {
+    Fixture f;
+    f.stretched = QImage(40 + 10 * int(read.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    int place = 0;
+    for (int i = 0; i < int(read.size()); ++i) {
+        if (pair && i == at + 1) --place;
+        const int x = 10 + 10 * place + (even || place % 2 == 0 ? 0 : 3);
+        ++place;
+        if (i == at || (pair && i == at + 1)) {
+            const QRectF whole(x + 2, 13, 6, 13);
+            f.line.glyphs.append(OCR::Glyph{i, 1, pair ? QRectF(x + 2 + (i - at) * 2, 13, 4, 13) : whole});
+            continue;
+        }
+        p.fillRect(QRect(x + 2, 16, 6, 10), Qt::black);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, 16, 6, 10)});
+    }
+    const QRectF place0 = f.line.glyphs[at].box;
+    const int x = int(place0.left()) - 2;
+    if (drawn == QLatin1String("l")) {
+        p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+        p.fillRect(QRect(x + 2, 13, 2, 1), Qt::black);
+        p.fillRect(QRect(x + 6, 25, 2, 1), Qt::black);
+    } else {
+        p.fillRect(QRect(x + 2, 13, 2, 13), Qt::black);
+        p.fillRect(QRect(x + 4, 24, 4, 2), Qt::black);
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * place + 3, 13);
+    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+    return f;
+}
+
+// A line read as `read` in a monospace font, one letter every 10 pixels from
+// y = 13 (a tall letter) or y = 16 (a small one) down to the baseline at
+// y = 26: "1" a stem with a flag and a base, "l" a stem with a serif at its
+// top left and a short foot, "i" a stem with a dot, anything else a block.
+// The glyph at `doubtful` is drawn as `drawn` whatever was read there.
+Fixture monospaceLine(const QString& read, int doubtful, QChar drawn) {
+    Fixture f;
+    f.stretched = QImage(20 + 10 * int(read.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    qsizetype wordStart = 0;
+    for (int i = 0; i <= int(read.size()); ++i) {
+        if (i == int(read.size()) || read.at(i) == QLatin1Char(' ')) {
+            if (i > wordStart) f.line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(10 + 10 * wordStart, 13, 10 * (i - wordStart), 13), 0.9});
+            wordStart = i + 1;
+            continue;
+        }
+        const int x = 10 + 10 * i;
+        const QChar c = i == doubtful ? drawn : read.at(i);
+        if (c == QLatin1Char('1')) {
+            p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+            p.fillRect(QRect(x + 2, 15, 2, 1), Qt::black);
+            p.fillRect(QRect(x + 3, 14, 1, 1), Qt::black);
+            p.fillRect(QRect(x + 2, 25, 6, 1), Qt::black);
+        } else if (c == QLatin1Char('l')) {
+            p.fillRect(QRect(x + 4, 13, 2, 13), Qt::black);
+            p.fillRect(QRect(x + 2, 13, 2, 1), Qt::black);
+            p.fillRect(QRect(x + 6, 25, 2, 1), Qt::black);
+        } else if (c == QLatin1Char('i')) {
+            p.fillRect(QRect(x + 4, 13, 2, 2), Qt::black);
+            p.fillRect(QRect(x + 4, 16, 2, 10), Qt::black);
+        } else {
+            p.fillRect(QRect(x + 2, 16, 6, 10), Qt::black);
+        }
+        const bool tall = QStringView(u"1li").contains(c);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, tall ? 13 : 16, 6, tall ? 13 : 10)});
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 13, 10 * read.size(), 13);
+    return f;
+}
+
 }  // namespace
 
 class LineCleanupTest : public QObject {
@@ -209,6 +337,7 @@ private Q_SLOTS:
         QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
         QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
         QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
     }
     void restoreMarks() {
         QFETCH(QString, read);
@@ -227,6 +356,8 @@ private Q_SLOTS:
             const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
                                                                 : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
+            // and the glyph after it starts beyond it.
+            QVERIFY(f.line.glyphs[after + 2].box.left() >= drawn.right());
         }
     }
 
@@ -266,6 +397,100 @@ private Q_SLOTS:
                 QVERIFY2(g.box.left() >= cell && g.box.right() <= cell + 10, qPrintable(QString::number(k)));
             }
         }
+    }
+
+    // Upright letters read over the ink of a small "@" between an address's
+    // name and its host are the "@", where that ink reaches below the line;
+    // drawn as a letter, or where the word is no address, they stay.
+    void mendAtSigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("runStart");
+        QTest::addColumn<int>("runLength");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fi after a key") << "user=jane.martinfiacme.io" << 16 << 2 << "at" << "user=jane.martin@acme.io";
+        QTest::newRow("f") << "noah.wilsonfexample.com" << 11 << 1 << "at" << "noah.wilson@example.com";
+        QTest::newRow("l before a long host") << "sofia.rossilcorp.example.net" << 11 << 1 << "at" << "sofia.rossi@corp.example.net";
+        QTest::newRow("a letter drawn") << "user=jane.martinfiacme.io" << 16 << 2 << "letter" << "user=jane.martinfiacme.io";
+        QTest::newRow("no host") << "user=jane.martinfiacme" << 16 << 2 << "at" << "user=jane.martinfiacme";
+        QTest::newRow("an @ read already") << "jane@martinfiacme.io" << 11 << 2 << "at" << "jane@martinfiacme.io";
+    }
+    void mendAtSigns() {
+        QFETCH(QString, read);
+        QFETCH(int, runStart);
+        QFETCH(int, runLength);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        Fixture f = monospaceWord(read, runStart, runLength, ink);
+        LineCleanup::mendAtSigns(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The "@" has one glyph, over the ink of the letter place it takes.
+        if (expected != read) QCOMPARE(f.line.boxFor(runStart, 1), std::optional<QRectF>(QRectF(10 + 10 * runStart, 13, 8, 13)));
+    }
+
+    // A glyph read as L, or an l and an L read over one letter's place, is
+    // the letter its ink shows: a small l where the stem stands in the middle
+    // of its place, a capital L where it stands at the left. Unevenly spaced
+    // letters, whose places are not known, stay as they were read.
+    void mendSmallL_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("pair");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<bool>("even");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("L inside a key") << "sk_Live_ab7" << 3 << false << "l" << true << "sk_live_ab7";
+        QTest::newRow("L drawn") << "sk_Live_ab7" << 3 << false << "L" << true << "sk_Live_ab7";
+        QTest::newRow("L first in the word") << "Level=DEBUG" << 0 << false << "l" << true << "level=DEBUG";
+        QTest::newRow("L last in the word") << "request_url=L" << 12 << false << "l" << true << "request_url=l";
+        QTest::newRow("both over an l") << "sk_lLive_ab7" << 3 << true << "l" << true << "sk_live_ab7";
+        QTest::newRow("both over an L") << "sk_lLive_ab7" << 3 << true << "L" << true << "sk_Live_ab7";
+        QTest::newRow("uneven letters") << "sk_Live_ab7" << 3 << false << "l" << false << "sk_Live_ab7";
+    }
+    void mendSmallL() {
+        QFETCH(QString, read);
+        QFETCH(int, at);
+        QFETCH(bool, pair);
+        QFETCH(QString, drawn);
+        QFETCH(bool, even);
+        QFETCH(QString, expected);
+        Fixture f = upright(read, at, pair, drawn, even);
+        const QRectF place = f.line.glyphs[at].box.united(f.line.glyphs[pair ? at + 1 : at].box);
+        LineCleanup::mendSmallL(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        QCOMPARE(f.line.boxFor(at, 1), std::optional<QRectF>(place));
+    }
+
+    // The l or i of a version in a path is the digit 1 where its ink is like
+    // the line's own ones rather than its own l's or i's; without ones on
+    // the line to compare with, or outside a version, it stays as read.
+    void mendVersionOnes_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a one read as l") << "id=2011 path=/api/vl/list" << "1" << "id=2011 path=/api/v1/list";
+        QTest::newRow("a one read as i") << "id=2011 path=/api/vi/list" << "1" << "id=2011 path=/api/v1/list";
+        QTest::newRow("an l drawn") << "id=2011 path=/api/vl/list" << "l" << "id=2011 path=/api/vl/list";
+        QTest::newRow("no ones to compare with") << "id=2000 path=/api/vl/list" << "1" << "id=2000 path=/api/vl/list";
+        QTest::newRow("not a version") << "id=2011 path=/api/xl/list" << "1" << "id=2011 path=/api/xl/list";
+    }
+    void mendVersionOnes() {
+        QFETCH(QString, read);
+        QFETCH(QString, drawn);
+        QFETCH(QString, expected);
+        const int doubtful = int(read.indexOf(QLatin1String("/list"))) - 1;
+        Fixture f = monospaceLine(read, doubtful, drawn.at(0));
+        GlyphShapes::mendVersionOnes(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')));
     }
 
     // E-mail addresses in small letters get the l that a capital I or a bar

@@ -38,6 +38,16 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
 // touches them, and the glyphs at a word's ends with them.
 void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
+// small "@" between an address's name and its host, where the ink there is
+// one letter wide and reaches below the baseline.
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// In evenly spaced text, reads a glyph taken for a capital L, or an l and an
+// L read over one letter's place, as the small l or the capital L that the
+// ink shows: a small l's stem stands in the middle of its place.
+void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // In an e-mail address written in small letters, reads a capital I or a bar
 // as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
 // other capitals are left as they are.

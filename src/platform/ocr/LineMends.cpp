@@ -1,5 +1,6 @@
 #include "platform/ocr/LineMends.h"
 
+#include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/NumberSpacing.h"
 
@@ -13,6 +14,9 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::snapToInk(line, stretched, offset);
     NumberSpacing::mend(line, stretched, offset);
     LineCleanup::restoreMarks(line, stretched, offset);
+    LineCleanup::mendAtSigns(line, stretched, offset);
+    LineCleanup::mendSmallL(line, stretched, offset);
+    GlyphShapes::mendVersionOnes(line, stretched, offset);
     LineCleanup::mendAddresses(line);
     LineCleanup::mendPronounI(line);
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Settles what one glyph of a read line is by comparing its ink with the ink
+// of other glyphs of the same line: on one line the font and its size are
+// the same, so a letter that the recogniser doubts looks like the line's own
+// copies of what it is. The ink is a stretched grey picture (dark below 128)
+// whose top-left pixel lies at `offset` in the picture; boxes are in picture
+// pixels.
+
+#include "platform/ocr/OCR.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace pictova::GlyphShapes {
+
+// In evenly spaced text, reads the l or i of a version in a path ("/api/vl/",
+// "/vi/users") as the digit 1 where its ink is more like the line's own ones
+// than like its own small l's or i's.
+void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+}  // namespace pictova::GlyphShapes
