@@ -35,6 +35,28 @@ double unlike(const Shape& a, const Shape& b) {
     return best;
 }
 
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The advance from one glyph to the next in evenly spaced (monospace) text:
+// the median advance between neighbouring glyphs of a word, when at least
+// eight were measured and three in four lie within 15 % of it.
+std::optional<double> evenStep(const OCR::Line& line) {
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    if (steps.size() < 8) return std::nullopt;
+    const double step = median(steps);
+    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
+    if (step < 4 || even < 0.75 * double(steps.size())) return std::nullopt;
+    return step;
+}
+
 }  // namespace
 
 // Without word lists the recogniser reads the 1 of "v1" in a path as the
@@ -47,23 +69,14 @@ double unlike(const Shape& a, const Shape& b) {
 void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const qsizetype count = line.glyphs.size();
     if (count < 12 || line.box.isEmpty()) return;
-    std::vector<double> steps, bottoms;
-    for (qsizetype k = 1; k < count; ++k) {
-        const OCR::Glyph& a = line.glyphs[k - 1];
-        const OCR::Glyph& b = line.glyphs[k];
-        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
-    }
+    const std::optional<double> even = evenStep(line);
+    if (!even) return;
+    std::vector<double> bottoms;
     for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
         if (g.length == 1 && !g.box.isEmpty() && QStringView(u"acemnorsuvwxz0123456789").contains(line.text.at(g.start))) bottoms.push_back(g.box.bottom());
     }
-    if (steps.size() < 8 || bottoms.size() < 3) return;
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double step = median(steps), baseline = median(bottoms);
-    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
-    if (step < 4 || even < 0.75 * double(steps.size())) return;
+    if (bottoms.size() < 3) return;
+    const double step = *even, baseline = median(bottoms);
     auto at = [&](qsizetype k) { return line.text.at(line.glyphs[k].start); };
     // Whether glyph j follows glyph i in the text with nothing between.
     auto follows = [&](qsizetype i, qsizetype j) {
@@ -130,6 +143,107 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if ((c != QLatin1Char('l') && c != QLatin1Char('i')) || own.empty() || !inVersion(k)) continue;
         const std::optional<Shape> shape = shapeOf(k);
         if (shape && likeness(*shape, ones) < likeness(*shape, own)) line.text[line.glyphs[k].start] = QLatin1Char('1');
+    }
+}
+
+}  // namespace pictova::GlyphShapes
+
+namespace pictova::GlyphShapes {
+
+namespace {
+
+// The box of the piece of ink (eight-connected, within `area`) that holds the
+// most ink in the middle column of `glyph`; empty when that column has none.
+QRect pieceAt(const QImage& stretched, QPoint offset, const QRectF& glyph, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    const int middle = int(std::lround(glyph.center().x())) - offset.x();
+    if (r.isEmpty() || middle < r.left() || middle > r.right()) return {};
+    std::vector<int> label(size_t(r.width()) * size_t(r.height()), 0);
+    auto index = [&](int x, int y) { return size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left()); };
+    auto ink = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    QRect best;
+    int bestCount = 0, next = 0;
+    std::vector<QPoint> stack;
+    const int top = std::max(r.top(), int(std::floor(glyph.top())) - offset.y());
+    const int bottom = std::min(r.bottom(), int(std::ceil(glyph.bottom())) - offset.y());
+    for (int y = top; y <= bottom; ++y) {
+        if (!ink(middle, y) || label[index(middle, y)]) continue;
+        label[index(middle, y)] = ++next;
+        QRect box(middle, y, 1, 1);
+        int count = 0;
+        stack.assign(1, QPoint(middle, y));
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            ++count;
+            box = box.united(QRect(p, QSize(1, 1)));
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint q(p.x() + dx, p.y() + dy);
+                    if (!r.contains(q) || label[index(q.x(), q.y())] || !ink(q.x(), q.y())) continue;
+                    label[index(q.x(), q.y())] = next;
+                    stack.push_back(q);
+                }
+            }
+        }
+        if (count > bestCount) bestCount = count, best = box;
+    }
+    return best.translated(offset);
+}
+
+}  // namespace
+
+// No word list tells a zero from a capital O inside a key ("sk_live_0OEL…"),
+// and interface fonts draw the two much alike; but in every common font the
+// O is the wider, by a pixel or more at screen sizes, while the zero is as
+// wide as the other digits. The line holds the measure: its own digits, in
+// the same font at the same size.
+void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 8 || line.box.isEmpty()) return;
+    const QRectF area = line.box.adjusted(-2, -2, 2, 2);
+    std::vector<double> widths, heights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty() || !QStringView(u"23456789").contains(line.text.at(g.start))) continue;
+        const QRect piece = pieceAt(stretched, offset, g.box, area);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        widths.push_back(piece.width());
+        heights.push_back(piece.height());
+    }
+    // In monospace text the two differ by a pixel at most: too close to call.
+    const bool measurable = widths.size() >= 3 && !evenStep(line);
+    const double digit = measurable ? median(widths) : 0, height = measurable ? median(heights) : 0;
+    // What the run of letters and digits around position i is: no key (under
+    // 8 long, or without two letters and two digits besides zeros and O's),
+    // a key, or a hexadecimal number, which has no O.
+    enum class Run { none, key, hex };
+    auto runAt = [&](qsizetype i) {
+        auto keyChar = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+        qsizetype from = i, to = i + 1;
+        while (from > 0 && keyChar(line.text.at(from - 1))) --from;
+        while (to < line.text.size() && keyChar(line.text.at(to))) ++to;
+        if (to - from < 8) return Run::none;
+        int letters = 0, digits = 0;
+        bool hex = true;
+        for (qsizetype k = from; k < to; ++k) {
+            const QChar c = line.text.at(k);
+            if (c == QLatin1Char('0') || c == QLatin1Char('O')) continue;
+            letters += c.isLetter();
+            digits += c.isDigit();
+            hex = hex && (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')));
+        }
+        if (letters < 2 || digits < 2) return Run::none;
+        return hex ? Run::hex : Run::key;
+    };
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        const QChar c = g.length == 1 ? line.text.at(g.start) : QChar();
+        if ((c != QLatin1Char('0') && c != QLatin1Char('O')) || g.box.isEmpty()) continue;
+        const Run run = runAt(g.start);
+        if (run == Run::hex) line.text[g.start] = QLatin1Char('0');
+        if (run != Run::key || !measurable) continue;
+        const QRect piece = pieceAt(stretched, offset, g.box, area);
+        if (piece.isEmpty() || piece.height() < 0.85 * height || piece.height() > 1.2 * height) continue;
+        if (piece.width() >= digit + std::max(1.0, 0.12 * digit)) line.text[g.start] = QLatin1Char('O');
+        else if (piece.width() <= digit + 0.25) line.text[g.start] = QLatin1Char('0');
     }
 }
 

@@ -18,4 +18,9 @@ namespace pictova::GlyphShapes {
 // than like its own small l's or i's.
 void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// In a key of letters and digits, reads a glyph read as a zero or a capital
+// O as the one its width shows against the line's other digits: an O is
+// wider than they are, a zero as wide.
+void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::GlyphShapes

@@ -17,6 +17,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::mendAtSigns(line, stretched, offset);
     LineCleanup::mendSmallL(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
+    GlyphShapes::settleZeroes(line, stretched, offset);
     LineCleanup::mendAddresses(line);
     LineCleanup::mendPronounI(line);
 }

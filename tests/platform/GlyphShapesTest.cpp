@@ -1,0 +1,79 @@
+// Telling glyphs apart that the recogniser reads alike, by their ink.
+
+#include "platform/ocr/GlyphShapes.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+struct Fixture {
+    QImage stretched;
+    OCR::Line line;
+};
+
+// One word read as `read`, each glyph a solid block of ink 12 pixels high:
+// digits 7 pixels wide, letters 3 to 11 by turns, and the glyph at `at`
+// `width` pixels wide, 2 pixels apart; with `even` each glyph stands in the
+// middle of a cell 10 pixels wide, as in a monospace font, letters 5 to 8
+// pixels wide.
+Fixture drawn(const QString& read, qsizetype at, int width, bool even = false) {
+    Fixture f;
+    f.stretched = QImage(40 + 12 * int(read.size()), 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    double x = 10;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QChar c = read.at(i);
+        const int w = i == at ? width : c.isDigit() ? 7 : even ? 5 + int(i % 4) : 3 + int(i * 5 % 9);
+        const double left = even ? x + (10 - w) / 2.0 : x;
+        p.fillRect(QRectF(left, 14, w, 12), Qt::black);
+        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(left, 14, w, 12)});
+        x += even ? 10 : w + 2;
+    }
+    p.end();
+    f.line.text = read;
+    f.line.box = QRectF(10, 14, x - 10, 12);
+    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+    return f;
+}
+
+}  // namespace
+
+class GlyphShapesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // In a key, a zero or an O is the one its width shows beside the line's
+    // digits (7 pixels here): an O is wider, a zero as wide. A hexadecimal
+    // number has no O. Where the width can't tell, the reading stays.
+    void zeroesAndOsByTheirWidth_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("even");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a wide O read as a zero") << "Xk3Lm5Pq07Rz" << 8 << 9 << false << "Xk3Lm5PqO7Rz";
+        QTest::newRow("a narrow zero read as O") << "Xk3Lm5PqO7Rz" << 8 << 7 << false << "Xk3Lm5Pq07Rz";
+        QTest::newRow("a zero read right") << "Xk3Lm5Pq07Rz" << 8 << 7 << false << "Xk3Lm5Pq07Rz";
+        QTest::newRow("hexadecimal, wide or not") << "4cb7cdaO5c9e" << 7 << 9 << false << "4cb7cda05c9e";
+        QTest::newRow("monospace") << "Xk3Lm5Pq07Rz" << 8 << 9 << true << "Xk3Lm5Pq07Rz";
+        QTest::newRow("no key: too short") << "Xk3m05P" << 4 << 9 << false << "Xk3m05P";
+        QTest::newRow("no key: one digit") << "PORTLAND0Xkq" << 8 << 9 << false << "PORTLAND0Xkq";
+    }
+    void zeroesAndOsByTheirWidth() {
+        QFETCH(QString, read);
+        QFETCH(int, at);
+        QFETCH(int, width);
+        QFETCH(bool, even);
+        QFETCH(QString, expected);
+        Fixture f = drawn(read, at, width, even);
+        GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(GlyphShapesTest)
+#include "GlyphShapesTest.moc"
