@@ -77,6 +77,18 @@ std::optional<Baseline> baselineOf(const OCR::Line& line) {
     if (measured.xHeight < 4) return std::nullopt;
     return measured;
 }
+// The steps between the middles of neighbouring glyphs with no space
+// between them: in evenly spaced text, one letter's width.
+std::vector<double> letterSteps(const OCR::Line& line) {
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    return steps;
+}
+
 }  // namespace
 
 // The recogniser runs a period into the letters beside it now and then
@@ -220,12 +232,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._%+\\-]*$"));
     static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}[\"')>,;]?$"));
     // One letter's width: the step between neighbouring letters' middles.
-    std::vector<double> steps;
-    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
-        const OCR::Glyph& a = line.glyphs[k - 1];
-        const OCR::Glyph& b = line.glyphs[k];
-        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
-    }
+    std::vector<double> steps = letterSteps(line);
     if (steps.size() < 3) return;
     std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
     const double step = steps[steps.size() / 2];
@@ -297,12 +304,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // spaced evenly are left alone: there a letter's place is not known.
 void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 4) return;
-    std::vector<double> steps;
-    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
-        const OCR::Glyph& a = line.glyphs[k - 1];
-        const OCR::Glyph& b = line.glyphs[k];
-        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
-    }
+    std::vector<double> steps = letterSteps(line);
     if (steps.size() < 8) return;
     std::vector<double> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
