@@ -2,6 +2,7 @@
 
 #include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/LineLetters.h"
 #include "platform/ocr/NumberSpacing.h"
 
 #include <QPainter>
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QFETCH(QString, ink);
         QFETCH(QString, expected);
         Fixture f = oneWord(read, after, ink);
-        LineCleanup::restoreMarks(f.line, f.stretched, QPoint());
+        LineLetters::restoreMarks(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), 1);
         QCOMPARE(f.line.words.first().length, expected.size());
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QFETCH(QString, ink);
         QFETCH(QString, expected);
         Fixture f = monospaceWord(read, runStart, runLength, ink);
-        LineCleanup::mendAtSigns(f.line, f.stretched, QPoint());
+        LineLetters::mendAtSigns(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), 1);
         QCOMPARE(f.line.words.first().length, expected.size());
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Fixture f = upright(read, at, pair, drawn, even);
         const QRectF place = f.line.glyphs[at].box.united(f.line.glyphs[pair ? at + 1 : at].box);
-        LineCleanup::mendSmallL(f.line, f.stretched, QPoint());
+        LineLetters::mendSmallL(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), 1);
         QCOMPARE(f.line.words.first().length, expected.size());
@@ -513,7 +514,7 @@ private Q_SLOTS:
         OCR::Line line;
         line.text = read;
         line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
-        LineCleanup::mendAddresses(line);
+        LineLetters::mendAddresses(line);
         QCOMPARE(line.text, expected);
         QCOMPARE(line.words.size(), 1);
         QCOMPARE(line.words.first().length, expected.size());
@@ -541,7 +542,7 @@ private Q_SLOTS:
             line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
             start += word.size() + 1;
         }
-        LineCleanup::mendPronounI(line);
+        LineLetters::mendPronounI(line);
         QCOMPARE(line.text, expected);
     }
 };

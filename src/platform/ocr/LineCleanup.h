@@ -28,34 +28,9 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 // Parts a word where the ink shows a gap far wider than between its letters.
 void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Puts in the periods and underscores that the recogniser ran into the
-// letters beside them ("rsharma@" for "r.sharma@", "sk_livehob7" for
-// "sk_live_hob7"), and reads a hyphen as the period it is where the ink
-// there is only a small piece on the baseline.
-void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
-
 // Moves the line's top and bottom and each word's ends out over ink that
 // touches them, and the glyphs at a word's ends with them.
 void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset);
-
-// Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
-// small "@" between an address's name and its host, where the ink there is
-// one letter wide and reaches below the baseline.
-void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
-
-// In evenly spaced text, reads a glyph taken for a capital L, or an l and an
-// L read over one letter's place, as the small l or the capital L that the
-// ink shows: a small l's stem stands in the middle of its place.
-void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset);
-
-// In an e-mail address written in small letters, reads a capital I or a bar
-// as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
-// other capitals are left as they are.
-void mendAddresses(OCR::Line& line);
-
-// Reads a small l standing alone in a sentence ("Hello, l was") as the
-// capital I it is drawn alike with, also before an apostrophe ("l'm").
-void mendPronounI(OCR::Line& line);
 
 // Where two lines of one reading cover the same ink, keeps the words of the
 // more confident one there and takes the other's out; lines left without

@@ -2,6 +2,7 @@
 
 #include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/LineLetters.h"
 #include "platform/ocr/NumberSpacing.h"
 
 namespace pictova::LineMends {
@@ -13,13 +14,13 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::splitJoinedWords(line, stretched, offset);
     LineCleanup::snapToInk(line, stretched, offset);
     NumberSpacing::mend(line, stretched, offset);
-    LineCleanup::restoreMarks(line, stretched, offset);
-    LineCleanup::mendAtSigns(line, stretched, offset);
-    LineCleanup::mendSmallL(line, stretched, offset);
+    LineLetters::restoreMarks(line, stretched, offset);
+    LineLetters::mendAtSigns(line, stretched, offset);
+    LineLetters::mendSmallL(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
-    LineCleanup::mendAddresses(line);
-    LineCleanup::mendPronounI(line);
+    LineLetters::mendAddresses(line);
+    LineLetters::mendPronounI(line);
 }
 
 }  // namespace pictova::LineMends

@@ -1,0 +1,436 @@
+#include "platform/ocr/LineLetters.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictova::LineLetters {
+
+namespace {
+
+// The boxes (picture pixels) of the pieces of ink, eight-connected, inside
+// `area`.
+std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    std::vector<QRect> pieces;
+    if (r.isEmpty()) return pieces;
+    std::vector<char> seen(size_t(r.width()) * size_t(r.height()), 0);
+    auto inkAt = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    std::vector<QPoint> stack;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t at = size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left());
+            if (seen[at] || !inkAt(x, y)) continue;
+            seen[at] = 1;
+            QRect box(x, y, 1, 1);
+            stack.assign(1, QPoint(x, y));
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q(p.x() + dx, p.y() + dy);
+                        if (!r.contains(q)) continue;
+                        const size_t k = size_t(q.y() - r.top()) * size_t(r.width()) + size_t(q.x() - r.left());
+                        if (seen[k] || !inkAt(q.x(), q.y())) continue;
+                        seen[k] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            pieces.push_back(box.translated(offset));
+        }
+    }
+    return pieces;
+}
+
+// The baseline and the height of small letters, from the glyphs that sit on
+// the line without reaching below it. On a line of digits alone (an address,
+// a time), small letters are taken to be seven tenths as high as digits.
+struct Baseline {
+    double y = 0;
+    double xHeight = 0;
+};
+
+std::optional<Baseline> baselineOf(const OCR::Line& line) {
+    std::vector<double> bottoms, smallHeights, tallHeights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
+        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
+        if (small) smallHeights.push_back(g.box.height());
+        if (tall) tallHeights.push_back(g.box.height());
+        if (small || tall) bottoms.push_back(g.box.bottom());
+    }
+    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return std::nullopt;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const Baseline measured{median(bottoms), smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights)};
+    if (measured.xHeight < 4) return std::nullopt;
+    return measured;
+}
+// The steps between the middles of neighbouring glyphs with no space
+// between them: in evenly spaced text, one letter's width.
+std::vector<double> letterSteps(const OCR::Line& line) {
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    return steps;
+}
+
+}  // namespace
+
+// The recogniser runs a period into the letters beside it now and then
+// ("r.sharma" read as "rsharma", "152.11.143" as "152.11143"), most of all
+// where a letter reaches over it, reads one as a hyphen ("y-garcia"), and
+// drops an underscore between letters ("sk_livehob7"). A period is a small
+// round piece of ink on the baseline, an underscore a short flat one under
+// it. Where one lies between two glyphs of a word and no mark read there
+// explains it, it is put in; a hyphen read where the ink is only a period's
+// piece becomes a period.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double baseline = measured->y, xHeight = measured->xHeight;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    std::vector<QRect> periods, underscores, strokes;
+    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)))) {
+        const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
+        // Round, and with paper above it: the foot of a serif or a broken
+        // stem has its letter right over it.
+        if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
+            piece.width() * piece.height() >= 2 && piece.width() <= piece.height() + 1 &&
+            piece.height() <= piece.width() + 1 &&
+            inkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).empty()) {
+            periods.push_back(piece);
+        } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
+                   piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
+            // A short low flat stroke under the baseline (an underline is longer).
+            underscores.push_back(piece);
+        } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
+            strokes.push_back(piece);  // what a hyphen is drawn with
+        }
+    }
+    if (periods.empty() && underscores.empty()) return;
+    // Periods inside words belong to addresses, host and file names and
+    // numbers: only words with an "@", a period already or a digit get one.
+    auto addressLike = [&](qsizetype at) {
+        for (const OCR::Word& w : std::as_const(line.words)) {
+            if (at < w.start || at >= w.start + w.length) continue;
+            const QStringView text = QStringView(line.text).mid(w.start, w.length);
+            return text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('.')) ||
+                   std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        }
+        return false;
+    };
+    auto centreX = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+    auto within = [](double x, const QRectF& box, double slack) { return x >= box.left() - slack && x <= box.right() + slack; };
+    auto explainedBy = [&](const QRect& piece, QStringView marks) {
+        return std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return marks.contains(line.text.at(g.start)) && within(centreX(piece), g.box, 0.5 * xHeight);
+        });
+    };
+    // Puts `mark` in between the two glyphs of one word whose middles lie
+    // on either side of the piece; `word` says whether that word may have it.
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word) {
+        const double x = centreX(piece);
+        qsizetype after = -1;
+        for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
+            const OCR::Glyph& a = line.glyphs[k];
+            const OCR::Glyph& b = line.glyphs[k + 1];
+            if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
+            if (a.box.center().x() < x && x < b.box.center().x()) after = k;
+        }
+        if (after < 0 || !word(line.glyphs[after].start)) return;
+        const qsizetype at = line.glyphs[after + 1].start;
+        line.text.insert(at, mark);
+        for (OCR::Word& w : line.words) {
+            if (w.start >= at) ++w.start;
+            else if (w.start + w.length >= at) ++w.length;
+        }
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start >= at) ++g.start;
+        }
+        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(piece)});
+    };
+    for (const QRect& period : periods) {
+        // A mark read over it (".", ":", "!", ...) explains it.
+        if (explainedBy(period, u".,:;!?\u2026")) continue;
+        // A hyphen read over it, with no stroke of a hyphen there, is this period.
+        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return line.text.at(g.start) == QLatin1Char('-') && within(centreX(period), g.box, 0);
+        });
+        if (hyphen != line.glyphs.end()) {
+            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
+            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
+            continue;
+        }
+        putIn(period, QLatin1Char('.'), addressLike);
+    }
+    // An underscore is drawn only in names of code and keys: any word may have one.
+    // Glyph boxes of long lines drift a little, so it is put in only where
+    // it lies clear of the glyphs read beside it.
+    // The recogniser may also stretch the box of the letter after an
+    // underscore over it ("expires_at" read as "expiresat", the box of its
+    // "a" two letters wide): a box far wider than a letter, whose mark lies
+    // right after the ink of the glyph before it, hides no glyph there.
+    std::vector<double> widths;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length == 1 && !g.box.isEmpty() && line.text.at(g.start).isLetterOrNumber()) widths.push_back(g.box.width());
+    }
+    std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+    const double letterWidth = widths.empty() ? xHeight : widths[widths.size() / 2];
+    auto swallowed = [&](const QRect& mark, qsizetype k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (k == 0 || g.box.width() < 1.6 * letterWidth || g.box.left() > mark.center().x()) return false;
+        const OCR::Glyph& before = line.glyphs[k - 1];
+        if (before.box.isEmpty() || before.box.width() >= 1.6 * letterWidth || g.start != before.start + before.length) return false;
+        const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
+        return gap.width() < 0.5 * xHeight && (gap.width() < 1 || inkPieces(stretched, offset, gap).empty());
+    };
+    for (const QRect& underscore : underscores) {
+        if (explainedBy(underscore, u"_")) continue;
+        qsizetype wide = -1;
+        bool underAGlyph = false;
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+            if (!within(centreX(underscore), line.glyphs[k].box, -1)) continue;
+            if (swallowed(underscore, k)) wide = k;
+            else underAGlyph = true;
+        }
+        if (underAGlyph) continue;
+        const qsizetype before = line.text.size();
+        putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+        // The wide box gives the mark's place back.
+        if (wide >= 0 && line.text.size() > before && line.glyphs[wide].box == QRectF(underscore)) {
+            line.glyphs[wide + 1].box.setLeft(std::max(line.glyphs[wide + 1].box.left(), double(underscore.right() + 1)));
+        }
+    }
+}
+
+// In monospace fonts the "@" is drawn small, with thin strokes that run into
+// the letters beside it, and the recogniser may read it as the upright
+// letters it resembles ("jane.martinfiacme.io"). Its ink tells it from them:
+// it takes one letter's width and reaches below the baseline, which f, i and
+// l never do. Where a word reads as an address but for one or two such
+// letters between its name and its host, and the ink there is one letter
+// wide and reaches below the line, they are the "@".
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured || line.box.isEmpty()) return;
+    static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._%+\\-]*$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}[\"')>,;]?$"));
+    // One letter's width: the step between neighbouring letters' middles.
+    std::vector<double> steps = letterSteps(line);
+    if (steps.size() < 3) return;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double step = steps[steps.size() / 2];
+    // How far the ink between two glyphs reaches below the baseline.
+    auto depthBetween = [&](const OCR::Glyph& before, const OCR::Glyph& after) {
+        const int x0 = std::max(0, int(std::ceil(before.box.right())) - offset.x());
+        const int x1 = std::min(stretched.width() - 1, int(std::floor(after.box.left())) - 1 - offset.x());
+        const int y0 = std::max(0, int(std::floor(measured->y)) - offset.y());
+        const int y1 = std::min(stretched.height() - 1, int(std::ceil(measured->y + 0.6 * measured->xHeight)) - offset.y());
+        double depth = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (stretched.constScanLine(y)[x] < 128) depth = std::max(depth, y + 1 + offset.y() - measured->y);
+            }
+        }
+        return depth;
+    };
+    const double deep = std::max(1.0, 0.15 * measured->xHeight);
+    for (qsizetype w = line.words.size() - 1; w >= 0; --w) {
+        const OCR::Word word = line.words[w];
+        if (QStringView(line.text).mid(word.start, word.length).contains(QLatin1Char('@'))) continue;
+        const auto inWord = [&](qsizetype k) {
+            return k >= 0 && k < line.glyphs.size() && line.glyphs[k].start >= word.start &&
+                   line.glyphs[k].start < word.start + word.length && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty();
+        };
+        bool mended = false;
+        for (qsizetype k = 1; k + 1 < line.glyphs.size() && !mended; ++k) {
+            for (qsizetype n = 2; n >= 1 && !mended; --n) {
+                if (!inWord(k - 1) || !inWord(k + n)) continue;
+                bool letters = true;
+                for (qsizetype j = k; j < k + n; ++j) letters = letters && inWord(j) && QStringView(u"fil").contains(line.text.at(line.glyphs[j].start));
+                const qsizetype from = line.glyphs[k].start, to = line.glyphs[k + n - 1].start + 1;
+                if (!letters || line.glyphs[k + n].start != to) continue;
+                const OCR::Glyph& before = line.glyphs[k - 1];
+                const OCR::Glyph& after = line.glyphs[k + n];
+                if (!name.match(QStringView(line.text).mid(word.start, from - word.start)).hasMatch() ||
+                    !host.match(QStringView(line.text).mid(to, word.start + word.length - to)).hasMatch() ||
+                    after.box.center().x() - before.box.center().x() > 2.5 * step || depthBetween(before, after) < deep) {
+                    continue;
+                }
+                // The letters become the one glyph they are.
+                QRectF box;
+                for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
+                line.text.replace(from, n, QStringLiteral("@"));
+                line.glyphs.remove(k + 1, n - 1);
+                line.glyphs[k].box = box;
+                for (OCR::Glyph& g : line.glyphs) {
+                    if (g.start > from) g.start -= n - 1;
+                }
+                for (OCR::Word& other : line.words) {
+                    if (other.start > from) other.start -= n - 1;
+                }
+                line.words[w].length -= n - 1;
+                mended = true;
+            }
+        }
+    }
+}
+
+// In monospace fonts a small l is drawn with a serif at its top left and a
+// foot at its bottom, and the recogniser reads it as a capital L now and
+// then ("Level=", "Latency"), or as both letters over the one letter's place
+// ("sk_lLive"). The ink tells them apart: a small l's stem stands in the
+// middle of its letter's place, with its serif reaching out to its left
+// about as far as its foot reaches to its right; a capital L's stem stands
+// at the left, and its foot reaches much further right than anything to the
+// left of it. A glyph read as L, or an l and an L read over one letter's
+// place, is read as the letter its ink shows. Lines whose letters are not
+// spaced evenly are left alone: there a letter's place is not known.
+void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 4) return;
+    std::vector<double> steps = letterSteps(line);
+    if (steps.size() < 8) return;
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double step = sorted[sorted.size() / 2];
+    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
+    if (step < 4 || even < 0.75 * double(steps.size())) return;
+    auto isL = [&](qsizetype k) {
+        return k >= 0 && k < line.glyphs.size() && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty() &&
+               (line.text.at(line.glyphs[k].start) == QLatin1Char('l') || line.text.at(line.glyphs[k].start) == QLatin1Char('L'));
+    };
+    // Whether glyph j follows glyph i in the text with nothing between.
+    auto follows = [&](qsizetype i, qsizetype j) {
+        return i >= 0 && j < line.glyphs.size() && !line.glyphs[i].box.isEmpty() && !line.glyphs[j].box.isEmpty() &&
+               line.glyphs[j].start == line.glyphs[i].start + line.glyphs[i].length &&
+               !line.text.at(line.glyphs[i].start).isSpace() && !line.text.at(line.glyphs[j].start).isSpace();
+    };
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        if (!isL(k)) continue;
+        // One glyph read as L, or an l and an L (either way round) over one letter's place.
+        const bool pair = k > 0 && isL(k - 1) && follows(k - 1, k) && line.text.at(line.glyphs[k - 1].start) != line.text.at(line.glyphs[k].start);
+        const qsizetype first = pair ? k - 1 : k;
+        if (!pair && line.text.at(line.glyphs[k].start) != QLatin1Char('L')) continue;
+        const bool before = follows(first - 1, first), after = follows(k, k + 1);
+        double centre = 0;
+        if (before && after) {
+            const double span = line.glyphs[k + 1].box.center().x() - line.glyphs[first - 1].box.center().x();
+            if (span < 1.5 * step || span > 2.5 * step) continue;
+            centre = (line.glyphs[first - 1].box.center().x() + line.glyphs[k + 1].box.center().x()) / 2;
+        } else if (after) {
+            centre = line.glyphs[k + 1].box.center().x() - step;
+        } else if (before) {
+            centre = line.glyphs[first - 1].box.center().x() + step;
+        } else {
+            continue;
+        }
+        QRectF box = line.glyphs[first].box.united(line.glyphs[k].box);
+        if (pair && box.width() > 1.3 * step) continue;
+        // The ink of the letter's place: its stem is where the middle rows have most ink.
+        const int x0 = std::max(0, int(std::ceil(centre - step / 2)) - offset.x());
+        const int x1 = std::min(stretched.width() - 1, int(std::floor(centre + step / 2)) - offset.x());
+        const int y0 = std::max(0, int(std::floor(box.top())) - offset.y());
+        const int y1 = std::min(stretched.height() - 1, int(std::ceil(box.bottom())) - 1 - offset.y());
+        if (x1 - x0 < 3 || y1 - y0 < 5) continue;
+        const int m0 = y0 + (y1 - y0 + 1) / 4, m1 = y1 - (y1 - y0 + 1) / 4;
+        std::vector<int> middle;
+        int left = -1, right = -1;
+        for (int x = x0; x <= x1; ++x) {
+            int n = 0;
+            bool any = false;
+            for (int y = y0; y <= y1; ++y) {
+                const bool ink = stretched.constScanLine(y)[x] < 128;
+                any = any || ink;
+                n += ink && y >= m0 && y <= m1;
+            }
+            if (any && left < 0) left = x;
+            if (any) right = x;
+            middle.push_back(n);
+        }
+        const int most = *std::max_element(middle.begin(), middle.end());
+        if (most < 0.6 * (m1 - m0 + 1)) continue;
+        int stemLeft = -1, stemRight = -1;
+        for (int i = 0; i < int(middle.size()); ++i) {
+            if (middle[size_t(i)] < 0.8 * most) continue;
+            if (stemLeft < 0) stemLeft = x0 + i;
+            stemRight = x0 + i;
+        }
+        const int toTheLeft = stemLeft - left, toTheRight = right - stemRight;
+        const QChar letter = toTheLeft >= 1 && toTheRight <= toTheLeft + std::max(1.0, 0.2 * step) ? QLatin1Char('l') : QLatin1Char('L');
+        line.text[line.glyphs[first].start] = letter;
+        if (!pair) continue;
+        // The two glyphs are the one letter.
+        const qsizetype at = line.glyphs[k].start;
+        line.text.remove(at, 1);
+        line.glyphs[first].box = box;
+        line.glyphs.removeAt(k);
+        for (OCR::Glyph& g : line.glyphs) {
+            if (g.start > at) --g.start;
+        }
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) --w.start;
+            else if (w.start + w.length > at) --w.length;
+        }
+        --k;
+    }
+}
+
+// People write e-mail addresses in small letters, and in most interface
+// fonts a capital I, a small l and a bar are one upright stroke; the
+// recogniser, without words to guide it, takes any of them. In an address
+// whose only capitals are I, each such stroke is an l. The letters keep
+// their places, so words and glyphs stay as they are.
+void mendAddresses(OCR::Line& line) {
+    static const QRegularExpression address(
+        QStringLiteral("[A-Za-z0-9._%+\\-|]++@[A-Za-z0-9\\-|]++(?:\\.[A-Za-z0-9\\-|]++)+"));
+    auto it = address.globalMatch(line.text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView found = QStringView(line.text).mid(m.capturedStart(), m.capturedLength());
+        bool small = false, otherCapital = false;
+        for (QChar c : found) {
+            if (c.isLower()) small = true;
+            else if (c.isUpper() && c != QLatin1Char('I')) otherCapital = true;
+        }
+        if (!small || otherCapital) continue;
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (line.text.at(i) == QLatin1Char('I') || line.text.at(i) == QLatin1Char('|')) line.text[i] = QLatin1Char('l');
+        }
+    }
+}
+
+// Without word lists the recogniser reads the pronoun I, one upright stroke
+// in most interface fonts, as a small l. An l standing alone before a word
+// in small letters, and not after a number (5 l of water), is the pronoun.
+void mendPronounI(OCR::Line& line) {
+    static const QRegularExpression pronoun(QStringLiteral("^l(?:['\u2019](?:m|d|ll|ve))?$"));
+    for (qsizetype i = 0; i + 1 < line.words.size(); ++i) {
+        const OCR::Word& w = line.words[i];
+        if (!pronoun.match(QStringView(line.text).mid(w.start, w.length)).hasMatch()) continue;
+        const QChar next = line.text.at(line.words[i + 1].start);
+        if (!next.isLower()) continue;
+        if (i > 0) {
+            const OCR::Word& before = line.words[i - 1];
+            if (line.text.at(before.start + before.length - 1).isDigit()) continue;
+        }
+        line.text[w.start] = QLatin1Char('I');
+    }
+}
+
+}  // namespace pictova::LineLetters

@@ -1,0 +1,40 @@
+#pragma once
+// Mends the characters of one read line by the ink of the line as it was
+// drawn: marks the recogniser ran into the letters beside them, and letters
+// taken for others drawn alike with them. The ink is a stretched grey picture
+// (dark below 128) whose top-left pixel lies at `offset` in the picture;
+// every box is in picture pixels.
+
+#include "platform/ocr/OCR.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace pictova::LineLetters {
+
+// Puts in the periods and underscores that the recogniser ran into the
+// letters beside them ("rsharma@" for "r.sharma@", "sk_livehob7" for
+// "sk_live_hob7"), and reads a hyphen as the period it is where the ink
+// there is only a small piece on the baseline.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
+// small "@" between an address's name and its host, where the ink there is
+// one letter wide and reaches below the baseline.
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// In evenly spaced text, reads a glyph taken for a capital L, or an l and an
+// L read over one letter's place, as the small l or the capital L that the
+// ink shows: a small l's stem stands in the middle of its place.
+void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// In an e-mail address written in small letters, reads a capital I or a bar
+// as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
+// other capitals are left as they are.
+void mendAddresses(OCR::Line& line);
+
+// Reads a small l standing alone in a sentence ("Hello, l was") as the
+// capital I it is drawn alike with, also before an apostrophe ("l'm").
+void mendPronounI(OCR::Line& line);
+
+}  // namespace pictova::LineLetters
