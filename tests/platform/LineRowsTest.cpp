@@ -52,6 +52,9 @@ private Q_SLOTS:
             << QList<OCR::Line>{piece(QStringLiteral("Logs"), 18, 80), piece(QStringLiteral("level=INFO"), 95, 100),
                                 piece(QStringLiteral("next row"), 18, 120), piece(QStringLiteral("2026-03-16"), 18, 100)}
             << QStringList{QStringLiteral("Logs"), QStringLiteral("2026-03-16 level=INFO"), QStringLiteral("next row")};
+        QTest::newRow("pieces that both read the glyph at the cut")
+            << QList<OCR::Line>{piece(QStringLiteral("2026-03-17 level:"), 18, 100), piece(QStringLiteral("=DEBUG method=POST"), 18 + 7 * 16, 100)}
+            << QStringList{QStringLiteral("2026-03-17 level: =DEBUG method=POST")};
         QTest::newRow("rows stay apart")
             << QList<OCR::Line>{piece(QStringLiteral("first row"), 10, 100), piece(QStringLiteral("second row"), 80, 120),
                                 piece(QStringLiteral("third row"), 10, 140)}

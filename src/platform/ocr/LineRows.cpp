@@ -9,7 +9,8 @@ namespace {
 // Whether `right` continues `left` on its row: the two boxes share most of
 // their height, neither is much taller than the other, and the gap between
 // them is at most about the line's height (a space is about half of it; the
-// gutter between table cells or a label and its value is wider).
+// gutter between table cells or a label and its value is wider), or they
+// overlap by no more than about a glyph.
 bool continues(const OCR::Line& left, const OCR::Line& right) {
     const QRectF& a = left.box;
     const QRectF& b = right.box;
@@ -19,8 +20,10 @@ bool continues(const OCR::Line& left, const OCR::Line& right) {
     if (taller > 1.45 * shorter) return false;
     const double shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
     if (shared < 0.6 * shorter) return false;
+    // The pieces may overlap by about a glyph where each read the glyph at
+    // the cut ("level:" and "=DEBUG"); more overlap is a second reading.
     const double gap = b.left() - a.right();
-    return gap > -0.2 * shorter && gap <= 0.9 * taller;
+    return gap > -0.5 * shorter && gap <= 0.9 * taller;
 }
 
 void append(OCR::Line& left, const OCR::Line& right) {
