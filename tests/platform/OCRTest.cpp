@@ -274,6 +274,30 @@ private Q_SLOTS:
         QCOMPARE(lines.first().text, text);
     }
 
+    // Large text keeps the short words at its ends, though a crossing in a
+    // large "+" or "f" is as thick as a small symbol's fill.
+    void shortWordsOfLargeTextStay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("dark");
+        for (double size : {28.0, 32.0, 36.0}) {
+            for (bool dark : {false, true}) {
+                const QByteArray tag = QByteArray::number(size) + (dark ? " dark" : " light");
+                QTest::newRow("a country code, " + tag) << "+1 415 555 2630" << size << dark;
+                QTest::newRow("a keyword, " + tag) << "if (user.email) {" << size << dark;
+            }
+        }
+    }
+    void shortWordsOfLargeTextStay() {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(bool, dark);
+        const Drawn d = dark ? draw({text}, size, QColor(232, 232, 236), QColor(30, 30, 34)) : draw({text}, size);
+        const QList<OCR::Line> lines = OCR::read(d.picture, false);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().text, text);
+    }
+
     // Boxes are in pixels of the picture, origin top left: each line's box
     // and each glyph's box lie on the ink that was drawn there.
     void boxesAreTopLeftPixels() {

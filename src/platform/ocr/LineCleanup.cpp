@@ -106,16 +106,24 @@ bool sameInk(const QRectF& a, const QRectF& b) {
 // before an address) is read as a mark or a letter or two ("\\", "()", "9").
 // Its ink is filled where letters are strokes: a word of one or two
 // characters at either end of the line whose solid ink is thicker than the
-// strokes of the line's other words, and at least four pixels thick, goes.
+// strokes of the line's other words, at least four pixels and a quarter of
+// their height thick, goes.
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.words.size() < 2 || line.box.isEmpty()) return;
     std::vector<int> strokes;
+    std::vector<double> heights;
+    auto measure = [&](const OCR::Word& w) {
+        strokes.push_back(thickestInk(stretched, offset, w.box));
+        heights.push_back(w.box.height());
+    };
     for (qsizetype i = 1; i + 1 < line.words.size() || (i < line.words.size() && line.words.size() == 2); ++i) {
-        if (line.words[i].length >= 2) strokes.push_back(thickestInk(stretched, offset, line.words[i].box));
+        if (line.words[i].length >= 2) measure(line.words[i]);
     }
-    if (line.words.size() > 2 && line.words.first().length > 2) strokes.push_back(thickestInk(stretched, offset, line.words.first().box));
-    if (line.words.size() > 2 && line.words.last().length > 2) strokes.push_back(thickestInk(stretched, offset, line.words.last().box));
+    if (line.words.size() > 2 && line.words.first().length > 2) measure(line.words.first());
+    if (line.words.size() > 2 && line.words.last().length > 2) measure(line.words.last());
     if (strokes.empty()) return;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double textHeight = heights[heights.size() / 2];
     // Where strokes meet, letters hold a square a pixel thicker than their
     // strokes: the thinner words of the line tell the strokes best.
     std::sort(strokes.begin(), strokes.end());
@@ -126,7 +134,9 @@ void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
         // and braces are narrow.
         if (w.length > 2 || w.box.isEmpty() || w.box.width() < 0.6 * w.box.height()) continue;
         const int thick = thickestInk(stretched, offset, w.box);
-        if (thick >= std::max(4, stroke + 1) && line.words.size() > 1) removeWord(line, i);
+        // In large text a crossing ("+", "f") is as thick as a small symbol's
+        // fill; a symbol's fill is thick for the text beside it.
+        if (thick >= std::max(4, stroke + 1) && thick >= 0.25 * textHeight && line.words.size() > 1) removeWord(line, i);
     }
 }
 
