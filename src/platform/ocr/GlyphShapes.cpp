@@ -1,11 +1,15 @@
 #include "platform/ocr/GlyphShapes.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 namespace pictova::GlyphShapes {
+
+using namespace LineMeasures;
 
 namespace {
 
@@ -33,28 +37,6 @@ double unlike(const Shape& a, const Shape& b) {
         if (either > 0) best = std::min(best, double(one) / either);
     }
     return best;
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-// The advance from one glyph to the next in evenly spaced (monospace) text:
-// the median advance between neighbouring glyphs of a word, when at least
-// eight were measured and three in four lie within 15 % of it.
-std::optional<double> evenStep(const OCR::Line& line) {
-    std::vector<double> steps;
-    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
-        const OCR::Glyph& a = line.glyphs[k - 1];
-        const OCR::Glyph& b = line.glyphs[k];
-        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
-    }
-    if (steps.size() < 8) return std::nullopt;
-    const double step = median(steps);
-    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
-    if (step < 4 || even < 0.75 * double(steps.size())) return std::nullopt;
-    return step;
 }
 
 }  // namespace
@@ -146,49 +128,18 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
-}  // namespace pictova::GlyphShapes
-
-namespace pictova::GlyphShapes {
-
 namespace {
 
-// The box of the piece of ink (eight-connected, within `area`) that holds the
-// most ink in the middle column of `glyph`; empty when that column has none.
-QRect pieceAt(const QImage& stretched, QPoint offset, const QRectF& glyph, const QRectF& area) {
-    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
-    const int middle = int(std::lround(glyph.center().x())) - offset.x();
-    if (r.isEmpty() || middle < r.left() || middle > r.right()) return {};
-    std::vector<int> label(size_t(r.width()) * size_t(r.height()), 0);
-    auto index = [&](int x, int y) { return size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left()); };
-    auto ink = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
-    QRect best;
-    int bestCount = 0, next = 0;
-    std::vector<QPoint> stack;
-    const int top = std::max(r.top(), int(std::floor(glyph.top())) - offset.y());
-    const int bottom = std::min(r.bottom(), int(std::ceil(glyph.bottom())) - offset.y());
-    for (int y = top; y <= bottom; ++y) {
-        if (!ink(middle, y) || label[index(middle, y)]) continue;
-        label[index(middle, y)] = ++next;
-        QRect box(middle, y, 1, 1);
-        int count = 0;
-        stack.assign(1, QPoint(middle, y));
-        while (!stack.empty()) {
-            const QPoint p = stack.back();
-            stack.pop_back();
-            ++count;
-            box = box.united(QRect(p, QSize(1, 1)));
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const QPoint q(p.x() + dx, p.y() + dy);
-                    if (!r.contains(q) || label[index(q.x(), q.y())] || !ink(q.x(), q.y())) continue;
-                    label[index(q.x(), q.y())] = next;
-                    stack.push_back(q);
-                }
-            }
-        }
-        if (count > bestCount) bestCount = count, best = box;
+// The box of the piece of ink that holds the most ink in the middle column
+// of `glyph`; empty when that column has none.
+QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+    const int middle = int(std::lround(glyph.center().x()));
+    int best = -1;
+    for (int y = int(std::floor(glyph.top())); y <= int(std::ceil(glyph.bottom())); ++y) {
+        const int piece = pieces.at(QPoint(middle, y));
+        if (piece >= 0 && (best < 0 || pieces.size(size_t(piece)) > pieces.size(size_t(best)))) best = piece;
     }
-    return best.translated(offset);
+    return best < 0 ? QRect() : pieces.boxes()[size_t(best)];
 }
 
 }  // namespace
@@ -200,11 +151,11 @@ QRect pieceAt(const QImage& stretched, QPoint offset, const QRectF& glyph, const
 // the same font at the same size.
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 8 || line.box.isEmpty()) return;
-    const QRectF area = line.box.adjusted(-2, -2, 2, 2);
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -2, 2, 2));
     std::vector<double> widths, heights;
     for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
         if (g.length != 1 || g.box.isEmpty() || !QStringView(u"23456789").contains(line.text.at(g.start))) continue;
-        const QRect piece = pieceAt(stretched, offset, g.box, area);
+        const QRect piece = pieceAt(pieces, g.box);
         if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
         widths.push_back(piece.width());
         heights.push_back(piece.height());
@@ -240,7 +191,7 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const Run run = runAt(g.start);
         if (run == Run::hex) line.text[g.start] = QLatin1Char('0');
         if (run != Run::key || !measurable) continue;
-        const QRect piece = pieceAt(stretched, offset, g.box, area);
+        const QRect piece = pieceAt(pieces, g.box);
         if (piece.isEmpty() || piece.height() < 0.85 * height || piece.height() > 1.2 * height) continue;
         if (piece.width() >= digit + std::max(1.0, 0.12 * digit)) line.text[g.start] = QLatin1Char('O');
         else if (piece.width() <= digit + 0.25) line.text[g.start] = QLatin1Char('0');

@@ -1,5 +1,7 @@
 #include "platform/ocr/LineLetters.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -10,44 +12,9 @@
 
 namespace pictova::LineLetters {
 
-namespace {
+using namespace LineMeasures;
 
-// The boxes (picture pixels) of the pieces of ink, eight-connected, inside
-// `area`.
-std::vector<QRect> inkPieces(const QImage& stretched, QPoint offset, const QRectF& area) {
-    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
-    std::vector<QRect> pieces;
-    if (r.isEmpty()) return pieces;
-    std::vector<char> seen(size_t(r.width()) * size_t(r.height()), 0);
-    auto inkAt = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
-    std::vector<QPoint> stack;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const size_t at = size_t(y - r.top()) * size_t(r.width()) + size_t(x - r.left());
-            if (seen[at] || !inkAt(x, y)) continue;
-            seen[at] = 1;
-            QRect box(x, y, 1, 1);
-            stack.assign(1, QPoint(x, y));
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                box = box.united(QRect(p, QSize(1, 1)));
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QPoint q(p.x() + dx, p.y() + dy);
-                        if (!r.contains(q)) continue;
-                        const size_t k = size_t(q.y() - r.top()) * size_t(r.width()) + size_t(q.x() - r.left());
-                        if (seen[k] || !inkAt(q.x(), q.y())) continue;
-                        seen[k] = 1;
-                        stack.push_back(q);
-                    }
-                }
-            }
-            pieces.push_back(box.translated(offset));
-        }
-    }
-    return pieces;
-}
+namespace {
 
 // The baseline and the height of small letters, from the glyphs that sit on
 // the line without reaching below it. On a line of digits alone (an address,
@@ -69,26 +36,10 @@ std::optional<Baseline> baselineOf(const OCR::Line& line) {
         if (small || tall) bottoms.push_back(g.box.bottom());
     }
     if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return std::nullopt;
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
     const Baseline measured{median(bottoms), smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights)};
     if (measured.xHeight < 4) return std::nullopt;
     return measured;
 }
-// The steps between the middles of neighbouring glyphs with no space
-// between them: in evenly spaced text, one letter's width.
-std::vector<double> letterSteps(const OCR::Line& line) {
-    std::vector<double> steps;
-    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
-        const OCR::Glyph& a = line.glyphs[k - 1];
-        const OCR::Glyph& b = line.glyphs[k];
-        if (b.start == a.start + a.length && !a.box.isEmpty() && !b.box.isEmpty()) steps.push_back(b.box.center().x() - a.box.center().x());
-    }
-    return steps;
-}
-
 }  // namespace
 
 // The recogniser runs a period into the letters beside it now and then
@@ -106,14 +57,15 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double baseline = measured->y, xHeight = measured->xHeight;
     const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
     std::vector<QRect> periods, underscores, strokes;
-    for (const QRect& piece : inkPieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)))) {
+    const InkPieces pieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)));
+    for (const QRect& piece : pieces.boxes()) {
         const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
         // Round, and with paper above it: the foot of a serif or a broken
         // stem has its letter right over it.
         if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
             piece.width() * piece.height() >= 2 && piece.width() <= piece.height() + 1 &&
             piece.height() <= piece.width() + 1 &&
-            inkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).empty()) {
+            InkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).boxes().empty()) {
             periods.push_back(piece);
         } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
                    piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
@@ -198,7 +150,7 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const OCR::Glyph& before = line.glyphs[k - 1];
         if (before.box.isEmpty() || before.box.width() >= 1.6 * letterWidth || g.start != before.start + before.length) return false;
         const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
-        return gap.width() < 0.5 * xHeight && (gap.width() < 1 || inkPieces(stretched, offset, gap).empty());
+        return gap.width() < 0.5 * xHeight && (gap.width() < 1 || InkPieces(stretched, offset, gap).boxes().empty());
     };
     for (const QRect& underscore : underscores) {
         if (explainedBy(underscore, u"_")) continue;
@@ -232,10 +184,9 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._%+\\-]*$"));
     static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}[\"')>,;]?$"));
     // One letter's width: the step between neighbouring letters' middles.
-    std::vector<double> steps = letterSteps(line);
+    const std::vector<double> steps = letterSteps(line);
     if (steps.size() < 3) return;
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    const double step = steps[steps.size() / 2];
+    const double step = median(steps);
     // How far the ink between two glyphs reaches below the baseline.
     auto depthBetween = [&](const OCR::Glyph& before, const OCR::Glyph& after) {
         const int x0 = std::max(0, int(std::ceil(before.box.right())) - offset.x());
@@ -304,13 +255,9 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // spaced evenly are left alone: there a letter's place is not known.
 void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 4) return;
-    std::vector<double> steps = letterSteps(line);
-    if (steps.size() < 8) return;
-    std::vector<double> sorted = steps;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double step = sorted[sorted.size() / 2];
-    const auto even = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - step) <= 0.15 * step; });
-    if (step < 4 || even < 0.75 * double(steps.size())) return;
+    const std::optional<double> even = evenStep(line);
+    if (!even) return;
+    const double step = *even;
     auto isL = [&](qsizetype k) {
         return k >= 0 && k < line.glyphs.size() && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty() &&
                (line.text.at(line.glyphs[k].start) == QLatin1Char('l') || line.text.at(line.glyphs[k].start) == QLatin1Char('L'));

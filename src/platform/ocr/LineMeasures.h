@@ -1,0 +1,50 @@
+#pragma once
+// Measures of one read line and of its ink that several mends go by. The ink
+// is a stretched grey picture (dark below 128) whose top-left pixel lies at
+// `offset` in the picture; boxes are in picture pixels.
+
+#include "platform/ocr/OCR.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+namespace pictova::LineMeasures {
+
+// The middle value (the upper one of an even count); `values` must not be empty.
+double median(std::vector<double> values);
+
+// The steps between the middles of neighbouring glyphs with no space
+// between them: in evenly spaced text, one letter's width.
+std::vector<double> letterSteps(const OCR::Line& line);
+
+// The advance from one glyph to the next in evenly spaced (monospace) text:
+// the median of the letter steps, when at least eight were measured and
+// three in four lie within 15 % of it; nothing in other text.
+std::optional<double> evenStep(const OCR::Line& line);
+
+// The pieces of ink, eight-connected, inside an area, in the order their
+// top-left pixels come row by row.
+class InkPieces {
+public:
+    InkPieces(const QImage& stretched, QPoint offset, const QRectF& area);
+
+    const std::vector<QRect>& boxes() const { return boxes_; }
+    // How many pixels of ink piece i holds.
+    int size(size_t i) const { return sizes_[i]; }
+    // The piece at a pixel of the picture, or -1 where it has no ink or lies
+    // outside the area.
+    int at(QPoint pixel) const;
+
+private:
+    QRect area_;  // in the stretched picture
+    QPoint offset_;
+    std::vector<int> label_;  // per pixel of area_: piece index + 1, 0 for paper
+    std::vector<QRect> boxes_;
+    std::vector<int> sizes_;
+};
+
+}  // namespace pictova::LineMeasures
