@@ -137,7 +137,8 @@ std::variant<QByteArray, RecipeError> RecipeRunner::readPlainFile(const QString&
     if (!S_ISREG(seen.st_mode)) return RecipeError{QStringLiteral("not a regular file")};
     const QString base = QFileInfo(folder).canonicalFilePath();
     const QString real = QFileInfo(path).canonicalFilePath();
-    if (base.isEmpty() || !real.startsWith(base + QLatin1Char('/')))
+    const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (base.isEmpty() || real.size() <= inside.size() || !real.startsWith(inside))
         return RecipeError{QStringLiteral("the file links out of its folder")};
     const auto tooLarge = [&] {
         return RecipeError{maxBytes % (1 << 20) == 0
