@@ -122,8 +122,6 @@ namespace {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The largest existing picture that a check run reads back.
-constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
 // The largest manifest read.
 constexpr qint64 kMaxManifestBytes = qint64(64) << 20;
 

@@ -52,8 +52,10 @@ public:
     // a link there is never written through, nor is anything but a regular
     // file replaced. The reason when it could not be written.
     static std::optional<RecipeError> writePlainFile(const QString& path, const QByteArray& bytes);
-    // The largest recipe file read.
+    // The largest recipe file read, and the largest existing picture a check
+    // run reads back.
     static constexpr qint64 kMaxRecipeBytes = 1 << 20;
+    static constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
 
     // What keeps a folder from serving as the sample site, if anything: it
     // must exist and hold index.html.
