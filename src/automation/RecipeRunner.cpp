@@ -10,11 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictova {
 
@@ -114,6 +118,78 @@ std::variant<QString, RecipeError> RecipeRunner::outputPath(const QString& outFo
     return path;
 }
 
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The largest manifest read.
+constexpr qint64 kMaxManifestBytes = qint64(64) << 20;
+
+}  // namespace
+
+std::variant<QByteArray, RecipeError> RecipeRunner::readPlainFile(const QString& path, const QString& folder,
+                                                                  qint64 maxBytes) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat seen {};
+    if (::stat(native.constData(), &seen) != 0) return RecipeError{systemError(errno)};
+    if (!S_ISREG(seen.st_mode)) return RecipeError{QStringLiteral("not a regular file")};
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (base.isEmpty() || real.size() <= inside.size() || !real.startsWith(inside))
+        return RecipeError{QStringLiteral("the file links out of its folder")};
+    const auto tooLarge = [&] {
+        return RecipeError{maxBytes % (1 << 20) == 0
+                               ? QStringLiteral("the file is larger than %1 MiB").arg(maxBytes >> 20)
+                               : QStringLiteral("the file is larger than %1 bytes").arg(maxBytes)};
+    };
+    if (seen.st_size > maxBytes) return tooLarge();
+    // Opened where the check found it, without waiting on anything; it must
+    // still be that same file.
+    const int fd = ::open(QFile::encodeName(real).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return RecipeError{systemError(errno)};
+    struct stat opened {};
+    std::variant<QByteArray, RecipeError> out = RecipeError{QStringLiteral("the file changed while it was read")};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == seen.st_dev &&
+        opened.st_ino == seen.st_ino) {
+        QByteArray bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                out = RecipeError{systemError(errno)};
+                break;
+            }
+            if (n == 0) {
+                out = std::move(bytes);
+                break;
+            }
+            if (bytes.size() + n > maxBytes) {
+                out = tooLarge();
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::optional<RecipeError> RecipeRunner::writePlainFile(const QString& path, const QByteArray& bytes) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        const QString name = QFileInfo(path).fileName();
+        if (S_ISLNK(st.st_mode)) return RecipeError{name + QStringLiteral(" is a link; nothing is written through it")};
+        if (!S_ISREG(st.st_mode))
+            return RecipeError{name + QStringLiteral(" is not a regular file; it is left as it is")};
+    }
+    errno = 0;
+    if (Files::writeAtomically(path, bytes)) return std::nullopt;
+    const int error = errno;
+    return RecipeError{error != 0 ? systemError(error) : QStringLiteral("couldn't write the file")};
+}
+
 std::optional<RecipeError> RecipeRunner::siteProblem(const QString& site) {
     const QFileInfo folder(site);
     if (!folder.isDir()) return RecipeError{QStringLiteral("the site folder %1 doesn't exist").arg(site)};
@@ -147,14 +223,17 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
                 return run->done(run->failures + int(run->changed.size()));
             }
             if (!check_) {
-                QFile old(out_ + QStringLiteral("/manifest.json"));
+                // Only a regular file of the folder is read and replaced: a
+                // link there is left as it is, with what it leads to, and a
+                // pipe can't hold the run.
+                const QString manifest = out_ + QStringLiteral("/manifest.json");
                 QList<RecipeOutput> entries;
-                if (old.open(QIODevice::ReadOnly)) entries = RecipeManifest::read(old.readAll()).value_or(entries);
-                old.close();
-                QSaveFile file(out_ + QStringLiteral("/manifest.json"));
+                const auto old = readPlainFile(manifest, out_, kMaxManifestBytes);
+                if (const QByteArray* bytes = std::get_if<QByteArray>(&old))
+                    entries = RecipeManifest::read(*bytes).value_or(entries);
                 const QByteArray bytes = RecipeManifest::write(RecipeManifest::merged(entries, run->outputs));
-                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-                    say(QStringLiteral("  FAILED   manifest.json: ") + file.errorString());
+                if (const std::optional<RecipeError> error = writePlainFile(manifest, bytes)) {
+                    say(QStringLiteral("  FAILED   manifest.json: ") + error->description);
                     ++run->failures;
                 }
             }
@@ -173,9 +252,9 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
             say(QStringLiteral("  FAILED   ") + name + QStringLiteral(": ") + error);
             QTimer::singleShot(0, [next] { (*next)(); });
         };
-        QFile file(folder + QLatin1Char('/') + fileName);
-        if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
-        const auto decoded = Recipe::decode(file.readAll());
+        const auto content = readPlainFile(folder + QLatin1Char('/') + fileName, folder, kMaxRecipeBytes);
+        if (const RecipeError* error = std::get_if<RecipeError>(&content)) return failed(error->description);
+        const auto decoded = Recipe::decode(std::get<QByteArray>(content));
         if (std::holds_alternative<QString>(decoded)) return failed(std::get<QString>(decoded));
         const Recipe recipe = std::get<Recipe>(decoded);
         say(QStringLiteral("  \u2026        ") + name);
@@ -193,17 +272,17 @@ void RecipeRunner::runAll(const QString& folder, const std::optional<QString>& o
                 const std::optional<QByteArray> png = Files::encodePng(made.picture);
                 if (!png) return failed(QStringLiteral("couldn't encode PNG"));
                 if (check_) {
-                    QFile existing(path);
-                    if (existing.open(QIODevice::ReadOnly) && samePixels(existing.readAll(), *png)) {
+                    const auto existing = readPlainFile(path, out_, kMaxPictureBytes);
+                    const QByteArray* bytes = std::get_if<QByteArray>(&existing);
+                    if (bytes && samePixels(*bytes, *png)) {
                         say(QStringLiteral("  same     ") + output);
                     } else {
                         run->changed << output;
                         say(QStringLiteral("  CHANGED  ") + output);
                     }
                 } else {
-                    QSaveFile target(path);
-                    if (!target.open(QIODevice::WriteOnly) || target.write(*png) != png->size() || !target.commit())
-                        return failed(target.errorString());
+                    if (const std::optional<RecipeError> error = writePlainFile(path, *png))
+                        return failed(error->description);
                     say(QStringLiteral("  rendered %1  %2\u00d7%3")
                             .arg(output)
                             .arg(made.picture.width())

@@ -42,6 +42,21 @@ public:
     // Where a recipe's picture goes, or the reason it may not go there: the
     // name must stay inside the output folder.
     static std::variant<QString, RecipeError> outputPath(const QString& out, const QString& name);
+    // The content of a file the run reads, a recipe: only a regular file of
+    // at most `maxBytes` that lies inside `folder` (a link is followed only
+    // when it leads to such a file in the folder); never a pipe or a device,
+    // which could stall or flood the run. Otherwise the reason.
+    static std::variant<QByteArray, RecipeError> readPlainFile(const QString& path, const QString& folder,
+                                                               qint64 maxBytes);
+    // Replaces the file at `path` with `bytes` as a regular file in one piece;
+    // a link there is never written through, nor is anything but a regular
+    // file replaced. The reason when it could not be written.
+    static std::optional<RecipeError> writePlainFile(const QString& path, const QByteArray& bytes);
+    // The largest recipe file read, and the largest existing picture a check
+    // run reads back.
+    static constexpr qint64 kMaxRecipeBytes = 1 << 20;
+    static constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
+
     // What keeps a folder from serving as the sample site, if anything: it
     // must exist and hold index.html.
     static std::optional<RecipeError> siteProblem(const QString& site);

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -191,8 +190,11 @@ void Run::result(const Scene& scene, const QImage& picture) {
     }
     const QString path = QDir(options_.out).filePath(name);
     if (options_.check) {
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && RecipeRunner::samePixels(existing.readAll(), png)) {
+        // Only a regular file of the folder is read back: a pipe there
+        // can't hold the run.
+        const auto existing = RecipeRunner::readPlainFile(path, options_.out, RecipeRunner::kMaxPictureBytes);
+        const QByteArray* bytes = std::get_if<QByteArray>(&existing);
+        if (bytes && RecipeRunner::samePixels(*bytes, png)) {
             print(QStringLiteral("  same     ") + name);
         } else {
             print(QStringLiteral("  CHANGED  ") + name);
@@ -200,9 +202,10 @@ void Run::result(const Scene& scene, const QImage& picture) {
         }
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
-        print(QStringLiteral("  FAILED   %1: %2").arg(scene.name, file.errorString()));
+    // A link or anything but a regular file in the picture's place is left
+    // as it is.
+    if (const std::optional<RecipeError> error = RecipeRunner::writePlainFile(path, png)) {
+        print(QStringLiteral("  FAILED   %1: %2").arg(scene.name, error->description));
         ++failures_;
         return;
     }
@@ -232,7 +235,10 @@ bool runIfAsked() {
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     applyLook();
-    const QImage icon(QStringLiteral("docs/images/icon.png"));
+    const auto iconFile = RecipeRunner::readPlainFile(QStringLiteral("docs/images/icon.png"),
+                                                      QStringLiteral("docs/images"), RecipeRunner::kMaxRecipeBytes * 16);
+    QImage icon;
+    if (const QByteArray* bytes = std::get_if<QByteArray>(&iconFile)) icon.loadFromData(*bytes);
     if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 
     auto* run = new Run(options, scenes(), pageFactory(), qApp);

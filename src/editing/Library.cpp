@@ -13,6 +13,7 @@
 #include "platform/Memory.h"
 #include "platform/ocr/OCR.h"
 #include "platform/TempFolder.h"
+#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -360,15 +361,19 @@ QStringList Library::entriesOf(const QUuid& id) const {
 QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
     QSet<QUuid> kept;
     for (const QUuid& id : ids) {
-        // The record goes first: while it stays, the document would come back
-        // at the next start, so it stays whole and listed.
+        // All files or none: a capture that lost some of its files to the
+        // Trash would come back without them at the next start. The record
+        // goes first, so that an interrupted delete leaves no half capture
+        // that lists.
         QStringList names = entriesOf(id);
         const QString record = idText(id) + QStringLiteral(".json");
-        if (names.removeOne(record) && !QFile::moveToTrash(filePath(record))) {
+        if (names.removeOne(record)) names.prepend(record);
+        QStringList paths;
+        for (const QString& name : names) paths.append(filePath(name));
+        if (!Trash::shared().moveAll(paths)) {
             kept.insert(id);
             continue;
         }
-        for (const QString& name : names) QFile::moveToTrash(filePath(name));
         thumbs_.remove(id);
         deleted_.insert(id);
     }

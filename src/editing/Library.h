@@ -82,8 +82,9 @@ public:
     // gives the file's path.
     std::optional<QString> exportTemp(const QUuid& id);
     // Moves every file of these documents to the Trash and drops them from
-    // docs(). A document whose record can't be moved keeps all its files and
-    // its place in docs(); those are the ids returned.
+    // docs(). Each document goes whole or not at all: one whose files can't
+    // all go to the Trash keeps every file where it was and its place in
+    // docs(); those are the ids returned.
     QSet<QUuid> deleteDocs(const QSet<QUuid>& ids);
 
     // Every tag (empty ones included) and every non-empty application name,

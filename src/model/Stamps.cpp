@@ -1,6 +1,7 @@
 #include "model/Stamps.h"
 
 #include "model/StampPictures.h"
+#include "platform/Trash.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -156,11 +157,13 @@ QStringList addCustom(const QStringList& paths) {
     return refs;
 }
 
-void removeCustom(const QString& ref) {
+bool removeCustom(const QString& ref) {
     const std::optional<QString> path = StampPictures::pathOf(ref);
-    if (!path) return;
-    QFile::moveToTrash(*path);
+    if (!path) return true;
     StampPictures::forget(ref);
+    const QFileInfo file(*path);
+    if (!file.exists() && !file.isSymLink()) return true;
+    return Trash::shared().move(*path).has_value();
 }
 
 }  // namespace pictova::Stamps

@@ -65,8 +65,9 @@ QStringList addCustom(const QStringList& paths);
 
 // Moves the stamp file of a "file:" reference to the Trash and forgets its
 // cached picture. Other references, and names that are not plain file names
-// inside the stamp folder, are ignored.
-void removeCustom(const QString& ref);
+// inside the stamp folder, are ignored. False only when the file is there
+// but no Trash could take it: it then stays where it was.
+bool removeCustom(const QString& ref);
 
 // Draws the stamp into `box` (user coordinates of `p`, y down), tinted with
 // `tint` where the stamp takes a colour: symbols in the tint (two-colour

@@ -18,6 +18,8 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 using namespace pictova;
 using namespace pictova::UIShots;
 
@@ -138,6 +140,38 @@ private Q_SLOTS:
                                        QStringLiteral("Done with 2 failure(s).")}));
         QVERIFY(!QFile::exists(h.out(QStringLiteral("missing.png"))));
         QCOMPARE(QImage(h.out(QStringLiteral("other.png"))).pixelColor(1, 1), QColor(Qt::yellow));
+    }
+
+    // A link or a pipe in a picture's place is never written through nor
+    // read: the scene fails (or, checking, counts as changed) and the run
+    // goes on; what the link leads to is untouched.
+    void linksAndPipesInTheFolderAreLeftAlone() {
+        Harness h;
+        const QString out = h.dir.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        const QString theirs = h.dir.path() + QStringLiteral("/theirs.png");
+        QVERIFY(filled(5, 5, Qt::yellow).save(theirs));
+        QVERIFY(QFile::link(theirs, h.out(QStringLiteral("linked.png"))));
+        QVERIFY(::mkfifo(QFile::encodeName(h.out(QStringLiteral("piped.png"))).constData(), 0600) == 0);
+        const QList<Scene> scenes = {pictureScene(QStringLiteral("linked"), Qt::red),
+                                     pictureScene(QStringLiteral("piped"), Qt::red),
+                                     pictureScene(QStringLiteral("plain"), Qt::red)};
+
+        QCOMPARE(h.run(scenes, true), 3);
+        QCOMPARE(h.lines, (QStringList{QStringLiteral("  CHANGED  linked.png"), QStringLiteral("  CHANGED  piped.png"),
+                                       QStringLiteral("  CHANGED  plain.png"),
+                                       QStringLiteral("Done with 3 failure(s).")}));
+        h.lines.clear();
+        h.failures.reset();
+        QCOMPARE(h.run(scenes), 2);
+        QCOMPARE(h.lines,
+                 (QStringList{QStringLiteral("  FAILED   linked: linked.png is a link; nothing is written through it"),
+                              QStringLiteral("  FAILED   piped: piped.png is not a regular file; it is left as it is"),
+                              QStringLiteral("  rendered plain.png  8×6"), QStringLiteral("Done with 2 failure(s).")}));
+        QCOMPARE(QFileInfo(h.out(QStringLiteral("linked.png"))).symLinkTarget(), theirs);
+        QCOMPARE(QImage(theirs).size(), QSize(5, 5));
+        QCOMPARE(QImage(theirs).pixelColor(1, 1), QColor(Qt::yellow));
+        QCOMPARE(QImage(h.out(QStringLiteral("plain.png"))).pixelColor(1, 1), QColor(Qt::red));
     }
 
     void aFailedSceneIsRetriedOnNewPages() {

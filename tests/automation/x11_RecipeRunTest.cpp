@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace pictova;
 
 namespace {
@@ -144,6 +146,51 @@ private Q_SLOTS:
         QVERIFY(manifestFile.open(QIODevice::ReadOnly));
         QCOMPARE(RecipeManifest::read(manifestFile.readAll()),
                  std::optional<QList<RecipeOutput>>(QList<RecipeOutput>{{"e-ok.png", "e-ok", "Sign in", 400, 300}}));
+    }
+
+    // Recipe files that are a pipe or an endless device fail on their own at
+    // once; the other recipes render; a manifest that is a link is left as
+    // it is, with the file it leads to, and a pipe there holds nothing up.
+    void pipesDevicesAndLinksAreNeverFollowed() {
+        QTemporaryDir folder, target, elsewhere;
+        const QByteArray small = j("{'route': '#/signin', 'viewport': [400, 300], 'scale': 1, 'alt': '-', 'shadow': false, 'frame': false}");
+        QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("a-fifo.json")).constData(), 0600) == 0);
+        QVERIFY(QFile::link("/dev/zero", folder.filePath("b-zero.json")));
+        write(folder.filePath("c-ok.json"), small);
+        write(folder.filePath("d-pipe-out.json"), small);
+        write(folder.filePath("e-ok.json"), small);
+        QVERIFY(::mkfifo(QFile::encodeName(target.filePath("d-pipe-out.png")).constData(), 0600) == 0);
+        write(elsewhere.filePath("theirs.json"), "their manifest");
+        QVERIFY(QFile::link(elsewhere.filePath("theirs.json"), target.filePath("manifest.json")));
+
+        const Outcome run = runPictova({"--recipes", folder.path(), "--site", "demo/orbitask", "--out", target.path()});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.lines.filter(QStringLiteral("  FAILED   ")),
+                 (QStringList{"  FAILED   a-fifo: not a regular file", "  FAILED   b-zero: not a regular file",
+                              "  FAILED   d-pipe-out: d-pipe-out.png is not a regular file; it is left as it is",
+                              "  FAILED   manifest.json: manifest.json is a link; nothing is written through it"}));
+        QVERIFY(run.lines.contains(QString::fromUtf8("  rendered c-ok.png  400\u00d7300")));
+        QVERIFY(run.lines.contains(QString::fromUtf8("  rendered e-ok.png  400\u00d7300")));
+        QCOMPARE(run.lines.last(), QStringLiteral("Done with 4 failure(s)."));
+        QCOMPARE(QImage(target.filePath("e-ok.png")).size(), QSize(400, 300));
+        QCOMPARE(QFileInfo(target.filePath("manifest.json")).symLinkTarget(), elsewhere.filePath("theirs.json"));
+        QFile theirs(elsewhere.filePath("theirs.json"));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("their manifest"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"theirs.json"});
+
+        // A pipe as the manifest: the run ends and leaves the pipe alone.
+        QVERIFY(QFile::remove(target.filePath("manifest.json")));
+        QVERIFY(::mkfifo(QFile::encodeName(target.filePath("manifest.json")).constData(), 0600) == 0);
+        const Outcome piped = runPictova(
+            {"--recipes", folder.path(), "--site", "demo/orbitask", "--out", target.path(), "--only", "c-ok"});
+        QCOMPARE(piped.status, 1);
+        QCOMPARE(piped.lines.last(), QStringLiteral("Done with 1 failure(s)."));
+        QVERIFY(piped.lines.contains("  FAILED   manifest.json: manifest.json is not a regular file; it is left as it is"));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(target.filePath("manifest.json")).constData(), &st) == 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 
     // A site folder without its page is named at once, before any recipe

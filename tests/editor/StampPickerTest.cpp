@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -192,6 +193,34 @@ private Q_SLOTS:
         QCOMPARE(picker->cells(QStringLiteral("My stamps")).size(), 1);
         QCOMPARE(m->stamp(), removed);
         QVERIFY(fx.settings->recentStamps().contains(removed));
+    }
+
+    // A stamp that no Trash can take stays in its folder and in the list,
+    // and the editor says so.
+    void removalThatCannotReachTheTrashKeepsTheStamp() {
+        QTemporaryDir data;
+        QFile blocker(data.filePath("Trash"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        writePicture(fx.stamps.filePath("1A2B3C4D-logo.png"), Qt::red);
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        QStringList told;
+        connect(m.get(), &EditorModel::messageShown, this, [&](const QString& text) { told << text; });
+        StampPicker picker(*m, [] {});
+        const QList<StampCell*> mine = picker.cells(QStringLiteral("My stamps"));
+        QCOMPARE(mine.size(), 1);
+        mine.first()->removeAction()->trigger();
+        if (hadDataHome) qputenv("XDG_DATA_HOME", dataHome);
+        else qunsetenv("XDG_DATA_HOME");
+
+        QCOMPARE(told, QStringList{"Couldn't move to the Trash: 1A2B3C4D-logo.png"});
+        QVERIFY(QFile::exists(fx.stamps.filePath("1A2B3C4D-logo.png")));
+        QCOMPARE(refsOf(picker.cells(QStringLiteral("My stamps"))), QStringList{"file:1A2B3C4D-logo.png"});
+        QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Trash"});
     }
 
     void cancelledDialogChangesNothing() {

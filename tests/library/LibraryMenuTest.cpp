@@ -138,6 +138,42 @@ private Q_SLOTS:
         QCOMPARE(told, QStringList{"Couldn't move to the Trash: 2"});
     }
 
+    // A Trash path taken by a plain file: nothing moves anywhere, neither
+    // into the working folder nor beside the library; the capture keeps all
+    // its files and its cell, and the message names it.
+    void plainFileForTrashLeavesEverythingInPlace() {
+        Four c;
+        QFile blocker(c.f.home.filePath("data/Trash"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+        blocker.close();
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList files = QDir(c.f.folder()).entryList(everything);
+        const QStringList data = QDir(c.f.home.filePath("data")).entryList(everything);
+        QTemporaryDir cwd;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(cwd.path()));
+        LibraryView view(c.f.lib());
+        QStringList told;
+        connect(&view.browser(), &LibraryBrowser::messageShown, this, [&](const QString& text) { told << text; });
+        std::unique_ptr<QMenu> m(view.menu(c.doc(2)));
+        action(m.get(), "Move to Trash")->trigger();
+        QVERIFY(QDir::setCurrent(previous));
+
+        QCOMPARE(told, QStringList{"Couldn't move to the Trash: 2"});
+        QCOMPARE(c.f.lib().docs().size(), 4);
+        QCOMPARE(view.gridModel()->rowCount(), 4);
+        // (The view may have made thumbnails meanwhile.)
+        const QStringList after = QDir(c.f.folder()).entryList(everything);
+        for (const QString& name : files) QVERIFY2(after.contains(name), qPrintable(name));
+        QVERIFY(files.contains(uuidText(c.id(2)) + ".json"));
+        QCOMPARE(QDir(c.f.home.filePath("data")).entryList(everything), data);
+        QVERIFY(QDir(cwd.path()).entryList(everything).isEmpty());
+        QFile stillThere(c.f.home.filePath("data/Trash"));
+        QVERIFY(stillThere.open(QIODevice::ReadOnly));
+        QCOMPARE(stillThere.readAll(), QByteArray("not a folder"));
+    }
+
     void favouritesFollowTheClickedCapture() {
         Four c;
         CaptureDoc fav = c.doc(1);

@@ -159,6 +159,32 @@ private Q_SLOTS:
         QCOMPARE(Stamps::custom().size(), 2);
     }
 
+    // A stamp file that no Trash can take stays where it was and listed, and
+    // the caller learns it; references without a file are no failure.
+    void removalThatCannotReachTheTrashKeepsTheFile() {
+        QTemporaryDir data;
+        QFile blocker(data.filePath(QStringLiteral("Trash")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        writePng(Stamps::folder() + "/1A2B3C4D-logo.png", {4, 4}, Qt::red);
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        const bool removed = Stamps::removeCustom("file:1A2B3C4D-logo.png");
+        const bool symbol = Stamps::removeCustom("sf:star.fill");
+        const bool missing = Stamps::removeCustom("file:missing.png");
+        qputenv("XDG_DATA_HOME", dataHome);
+        QVERIFY(!removed);
+        QVERIFY(symbol);
+        QVERIFY(missing);
+        QCOMPARE(Stamps::custom(), QStringList{"file:1A2B3C4D-logo.png"});
+        QVERIFY(inked(drawn("file:1A2B3C4D-logo.png", kRed)) > 0);
+        QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Trash"});
+        // With the Trash back it goes.
+        QVERIFY(Stamps::removeCustom("file:1A2B3C4D-logo.png"));
+        QVERIFY(Stamps::custom().isEmpty());
+    }
+
     // References that would reach outside the stamp folder are refused.
     void unsafeReferences_data() {
         QTest::addColumn<QString>("ref");

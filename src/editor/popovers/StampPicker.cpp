@@ -216,7 +216,9 @@ void StampPicker::addImages() {
 }
 
 void StampPicker::remove(const QString& ref) {
-    Stamps::removeCustom(ref);
+    if (!Stamps::removeCustom(ref))
+        model_.tell(QStringLiteral("Couldn't move to the Trash: ") + Stamps::name(ref),
+                    QStringLiteral("exclamationmark.triangle.fill"), 1.4);
     custom_ = Stamps::custom();
     rebuild();
 }
