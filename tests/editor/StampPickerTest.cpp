@@ -39,8 +39,10 @@ class StampPickerTest : public QObject {
     Q_OBJECT
 
     BarsFixture fx;
+    QTemporaryDir dataHome;  // removed stamps go to a Trash of the test's own
 
 private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_DATA_HOME", dataHome.path().toUtf8()); }
     void init() {
         fx.reset();
         for (const QString& f : QDir(fx.stamps.path()).entryList(QDir::Files)) QFile::remove(fx.stamps.filePath(f));
