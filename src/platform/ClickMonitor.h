@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace pictova {
 
@@ -26,6 +27,15 @@ public:
     // Whether the top-level window under the pointer is one of this
     // process's own windows (its own clicks are not the user's steps).
     static bool pointerOnOwnWindow();
+
+    // The X server time of the press being reported by leftPressed(), and of
+    // the last one reported afterwards; nothing before the first.
+    static std::optional<quint32> lastPressTime();
+    // Whether one of this process's own windows received a press at that
+    // server time: our tray icon (inside the tray's window), a menu that
+    // has closed since, any window of ours. Known once the press has reached
+    // the window, which may be a little after leftPressed().
+    static bool ownPress(quint32 time);
 
 Q_SIGNALS:
     // The left button (after the user's button mapping) went down.
