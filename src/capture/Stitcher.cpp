@@ -471,19 +471,26 @@ void Stitcher::watchOtherEdge(const QImage& older, const QImage& newer, int shif
 int Stitcher::otherBarWidth() const {
     // Columns that stay in place, from the edge inwards; plain columns (a
     // trough's border) between them count with them. The first column that
-    // moves with the content ends the bar.
+    // moves with the content ends the bar. The plain columns between the bar
+    // and the content (its edge line, the page's margin) are painted too,
+    // with the one nearest the content, so that no line is left beside the
+    // text.
     constexpr qint64 kEnough = 4;
-    int width = 0;
     const int bar = std::min<int>(scrollbarWidth, int(edgeTold_.size()));
+    int lastStill = -1, firstMoving = bar;
     for (int i = 0; i < bar; ++i) {
         const qint64 told = edgeTold_[size_t(i)], moved = edgeMoved_[size_t(i)];
         if (told < kEnough)
             continue;
-        if (2 * moved >= told)
+        if (2 * moved >= told) {
+            firstMoving = i;
             break;
-        width = i + 1;
+        }
+        lastStill = i;
     }
-    return width;
+    if (lastStill < 0)
+        return 0;
+    return std::max(lastStill + 1, firstMoving - 1);
 }
 
 void Stitcher::refresh(const QImage& frame, Signature sig) {

@@ -84,7 +84,8 @@ public:
     bool lastShiftTrusted() const { return lastShiftTrusted_; }
     // Columns at the edge opposite the scrollbar strip (the left in vertical
     // mode) that stay in place while the content scrolls, as a scrollbar
-    // does: at most scrollbarWidth; 0 when the content reaches that edge.
+    // does, with the plain columns between them and the content but the
+    // last: at most scrollbarWidth; 0 when the content reaches that edge.
     int otherBarWidth() const;
 
     // Building blocks, public for the tests.
