@@ -98,6 +98,9 @@ public:
         // The second may learn of it only a little after the click.
         std::function<std::optional<qint64>()> pressTime;
         std::function<bool(qint64 time)> ownPress;
+        // Calls back with the time of every press that reaches one of our
+        // own windows from now on, while the context lives.
+        std::function<void(QObject* context, std::function<void(qint64 time)>)> watchOwnPresses;
         std::function<QList<WindowInfo>()> windows;  // others' windows, front-most first
         std::function<QString()> frontApp;
         std::function<std::optional<Element>(QPointF)> describe;
@@ -183,6 +186,8 @@ private:
     // Whether the press at that time turned out to be a click on our own
     // windows.
     bool ownPress(std::optional<qint64> press) const;
+    // Drops a step whose click turned out to be a press on our own window.
+    void dropOwnPress(qint64 time);
     void releaseWhenIdle();
 
     Services s_;

@@ -36,6 +36,11 @@ StepRecorder::Services StepRecorder::withSystemDefaults(Services s) {
         };
     }
     if (!s.ownPress) s.ownPress = [](qint64 time) { return ClickMonitor::ownPress(quint32(time)); };
+    if (!s.watchOwnPresses) {
+        s.watchOwnPresses = [](QObject* context, std::function<void(qint64)> seen) {
+            ClickMonitor::watchOwnPresses(context, [seen = std::move(seen)](quint32 time) { seen(qint64(time)); });
+        };
+    }
     if (!s.windows) s.windows = [] { return Capturer::onScreenWindows(); };
     if (!s.frontApp) s.frontApp = [] { return DisplayServer::shared().activeApplication(); };
     if (!s.describe) s.describe = [](QPointF at) { return describeElement(at); };

@@ -85,6 +85,15 @@ void StepRecorder::begin() {
     begun_ = true;
     screens_ = s_.screens ? s_.screens() : QList<Screen>{};
     showPanel();
+    // A click is handled as soon as it is seen, which may be before our own
+    // window (the tray icon, a menu) has had the press: such a step leaves
+    // again when it has.
+    if (s_.watchOwnPresses) {
+        QPointer<StepRecorder> self(this);
+        s_.watchOwnPresses(this, [self](qint64 time) {
+            if (self) self->dropOwnPress(time);
+        });
+    }
     if (s_.monitor) {
         QPointer<StepRecorder> self(this);
         monitor_ = s_.monitor([self] {
@@ -167,6 +176,15 @@ void StepRecorder::clicked() {
     s_.grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element, press](const QImage& picture) {
         if (self) self->captured(picture, cut, window, app, text, element, press);
     });
+}
+
+void StepRecorder::dropOwnPress(qint64 time) {
+    if (ended_) return;
+    const qsizetype dropped = steps_.removeIf([&](const Step& step) {
+        const auto press = pressOf_.constFind(step.id);
+        return press != pressOf_.cend() && *press == time;
+    });
+    if (dropped > 0) Q_EMIT stepsChanged();
 }
 
 bool StepRecorder::ownPress(std::optional<qint64> press) const {

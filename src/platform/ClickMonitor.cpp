@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
         }();
         return *presses;
     }
+    void watch(QObject* context, std::function<void(quint32)> seen) {
+        watchers_.push_back({context, std::move(seen)});
+    }
     bool contains(quint32 time) const {
         const auto end = times_.begin() + std::min(count_, times_.size());
         return std::find(times_.begin(), end, time) != end;
@@ -66,6 +70,11 @@ protected:
             times_[next_] = quint32(press->timestamp());
             next_ = (next_ + 1) % times_.size();
             ++count_;
+            // Watchers whose context has gone leave; the others hear of it.
+            std::erase_if(watchers_, [](const Watcher& w) { return !w.context; });
+            const std::vector<Watcher> now = watchers_;
+            for (const Watcher& w : now)
+                if (w.context) w.seen(quint32(press->timestamp()));
         }
         return false;
     }
@@ -74,6 +83,11 @@ private:
     std::array<quint32, 16> times_{};
     size_t next_ = 0;
     size_t count_ = 0;
+    struct Watcher {
+        QPointer<QObject> context;
+        std::function<void(quint32)> seen;
+    };
+    std::vector<Watcher> watchers_;
 };
 
 std::optional<quint32>& lastTime() {
@@ -169,6 +183,10 @@ void ClickMonitor::read() {
 std::optional<quint32> ClickMonitor::lastPressTime() { return lastTime(); }
 
 bool ClickMonitor::ownPress(quint32 time) { return OwnPresses::shared().contains(time); }
+
+void ClickMonitor::watchOwnPresses(QObject* context, std::function<void(quint32 time)> seen) {
+    if (context && seen) OwnPresses::shared().watch(context, std::move(seen));
+}
 
 bool ClickMonitor::pointerOnOwnWindow() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // has closed since, any window of ours. Known once the press has reached
     // the window, which may be a little after leftPressed().
     static bool ownPress(quint32 time);
+    // Calls `seen` with the server time of every press that reaches one of
+    // our own windows from now on, while `context` lives.
+    static void watchOwnPresses(QObject* context, std::function<void(quint32 time)> seen);
 
 Q_SIGNALS:
     // The left button (after the user's button mapping) went down.

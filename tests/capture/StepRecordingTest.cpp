@@ -31,6 +31,7 @@ struct Desk {
     // in ownPresses reached one of our own windows (the tray icon, a menu).
     qint64 pressTime = 500;
     QSet<qint64> ownPresses;
+    std::function<void(qint64)> ownPressSeen;  // the recorder's watch of them
 
     std::function<void()> click;  // the monitor's handler, while it watches
     int monitorsMade = 0;
@@ -48,6 +49,7 @@ struct Desk {
         s.pointerOnOwnWindow = [this] { return onOwnWindow; };
         s.pressTime = [this] { return std::optional<qint64>(pressTime); };
         s.ownPress = [this](qint64 time) { return ownPresses.contains(time); };
+        s.watchOwnPresses = [this](QObject*, std::function<void(qint64)> seen) { ownPressSeen = std::move(seen); };
         s.windows = [this] { return windows; };
         s.frontApp = [this] { return frontApp; };
         s.describe = [](QPointF) { return std::optional<StepRecorder::Element>(); };
@@ -179,12 +181,13 @@ private Q_SLOTS:
 
     // A click on our own tray icon or on a menu of ours is never a step,
     // whenever it becomes known that our window had the press: at the click,
-    // before its picture is taken, or only when the recording is finished
-    // (a menu that had closed when the click was handled).
+    // before its picture is taken, when our window gets the press after the
+    // picture was taken, or (when nothing tells) at the finish.
     void ownTrayAndMenuClicksAreNoSteps_data() {
         QTest::addColumn<QString>("knownWhen");
         QTest::newRow("at the click") << "click";
         QTest::newRow("before the picture") << "picture";
+        QTest::newRow("after the picture") << "after";
         QTest::newRow("only at the finish") << "finish";
     }
     void ownTrayAndMenuClicksAreNoSteps() {
@@ -202,9 +205,16 @@ private Q_SLOTS:
             if (knownWhen == QLatin1String("click")) desk.ownPresses.insert(desk.pressTime + 1);
             desk.clickAt(at);
             if (knownWhen != QLatin1String("click")) desk.ownPresses.insert(desk.pressTime);
+            if (knownWhen == QLatin1String("after")) {
+                QVERIFY(desk.ownPressSeen);
+                desk.ownPressSeen(desk.pressTime);
+            }
         }
         for (const auto& answer : std::as_const(desk.heldGrabs)) answer();
         QCOMPARE(desk.grabbed.size(), knownWhen == QLatin1String("click") ? 1 : 3);
+        QCOMPARE(r->steps().size(), knownWhen == QLatin1String("finish") ? 3 : 1);
+        // A press of ours that matches no step leaves the steps alone.
+        if (desk.ownPressSeen) desk.ownPressSeen(1);
         QCOMPARE(r->steps().size(), knownWhen == QLatin1String("finish") ? 3 : 1);
         r->finish();
         QCOMPARE(desk.guides.size(), 1);
