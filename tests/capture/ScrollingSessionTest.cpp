@@ -482,17 +482,23 @@ private Q_SLOTS:
     void panelStaysOutOfThePicture_data() {
         QTest::addColumn<bool>("wholeScreen");
         QTest::addColumn<bool>("autoScroll");
-        QTest::newRow("area with room around it") << false << false;
-        QTest::newRow("whole screen, by hand") << true << false;
-        QTest::newRow("whole screen, auto-scroll") << true << true;
+        QTest::addColumn<bool>("sideways");
+        QTest::newRow("area with room around it") << false << false << false;
+        QTest::newRow("whole screen, by hand") << true << false << false;
+        QTest::newRow("whole screen, auto-scroll") << true << true << false;
+        QTest::newRow("whole screen, sideways by hand") << true << false << true;
     }
     void panelStaysOutOfThePicture() {
         QFETCH(bool, wholeScreen);
         QFETCH(bool, autoScroll);
+        QFETCH(bool, sideways);
         const QRect area = wholeScreen ? display().nativeRect : QRect(100, 50, 300, 200);
-        FakeDesktop fake{texturedPage(area.width(), area.height() * 3, 12), area.size()};
+        FakeDesktop fake{sideways ? texturedPage(area.width() * 3, area.height(), 12)
+                                  : texturedPage(area.width(), area.height() * 3, 12),
+                         area.size()};
         Result result;
         ScrollingSession s(display(), area, result.done(), fake.desktop());
+        s.setHorizontal(sideways);
         QList<bool> panelShown, panelInFrame;
         // The screen shows the panel over whatever lies under it.
         fake.glitch = [&] {
@@ -515,9 +521,10 @@ private Q_SLOTS:
             s.toggleAuto();
             fake.run([&] { return result.calls > 0; });
         } else {
-            const int last = fake.page.height() - area.height();
-            for (int i = 0; fake.top < last; ++i) {
-                fake.top = std::min(fake.top + 50 + 7 * (i % 5), last);
+            int& position = sideways ? fake.left : fake.top;
+            const int last = sideways ? fake.page.width() - area.width() : fake.page.height() - area.height();
+            for (int i = 0; position < last; ++i) {
+                position = std::min(position + 50 + 7 * (i % 5), last);
                 fake.runToGrab();
             }
             fake.runToGrab();
