@@ -9,6 +9,7 @@
 #include "platform/widgets/GrabHiding.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -155,13 +156,16 @@ void ScrollingSession::showPanel() {
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     const QRect visible = screen ? screen->availableGeometry() & frame : frame;
     panel->setGeometry(placePanel(globalArea(), panel->size(), visible));
+    panel_ = panel;
+    // Inside the area it shows once the first frame has what lies under it.
+    panelWaits_ = panel->geometry().intersects(globalArea());
     // A panel above the area grows upwards, away from it.
     connect(panel, &ScrollPanelView::heightChanged, this, [this](int delta) {
         if (panel_ && panel_->geometry().bottom() - delta < globalArea().top())
             panel_->move(panel_->x(), panel_->y() - delta);
     });
-    panel->show();
-    panel_ = panel;
+    if (!panelWaits_)
+        panel->show();
 }
 
 QRect ScrollingSession::placePanel(const QRect& area, const QSize& size, const QRect& visible) {
@@ -187,8 +191,65 @@ QRect ScrollingSession::placePanel(const QRect& area, const QSize& size, const Q
     const QRect left(area.left() - gap - w, centredY, w, h);
     if (left.left() >= visible.left() && left.top() >= visible.top())
         return left;
-    // Inside the area, near its bottom.
-    return QRect(centredX, area.bottom() + 1 - gap - h, w, h);
+    // Inside the area, near its top-left corner: new content comes in at the
+    // bottom (or at the right), away from it.
+    const QRect inside = visible & area;
+    const QRect& within = inside.isEmpty() ? area : inside;
+    return QRect(within.left() + gap, within.top() + gap, w, h);
+}
+
+QList<QWidget*> ScrollingSession::keptForGrab() const {
+    QList<QWidget*> keep{border_.data()};
+    const bool panelOver = panel_ && panel_->isVisible() && panel_->frameGeometry().intersects(globalArea());
+    // Without a frame of what lies under it (the first grab failed), the
+    // panel steps aside once.
+    if (!panelOver || !clean_.isNull())
+        keep.append(panel_.data());
+    return keep;
+}
+
+QRect ScrollingSession::panelCover(QSize frame) const {
+    if (!panel_ || !panel_->isVisible())
+        return {};
+    const QRect area = globalArea();
+    const QRect over = panel_->frameGeometry() & area;
+    if (over.isEmpty())
+        return {};
+    const double s = scale();
+    const QRectF local(QPointF(over.topLeft() - area.topLeft()) * s, QSizeF(over.size()) * s);
+    // Grown a little for the edge of its rounded outline.
+    return local.toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(QPoint(0, 0), frame);
+}
+
+Stitcher::Step ScrollingSession::addFrame(const QImage& grabbed, std::optional<int> expected) {
+    const QRect cover = panelCover(grabbed.size());
+    QImage frame = grabbed;
+    const bool patch = !cover.isEmpty() && clean_.size() == grabbed.size();
+    if (patch) {
+        // What the frames before showed there, for the picture.
+        frame = grabbed.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        QPainter p(&frame);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(cover.topLeft(), clean_, cover);
+    }
+    // Left out of matching: what lies there is known only from the frames
+    // before.
+    stitcher().covered = patch ? cover : QRect();
+    const Stitcher::Step step = stitcher().add(frame, expected, scrollIsExact_);
+    if (patch && step.kind == Stitcher::Step::Kind::added) {
+        // What lies under the panel moved with the content: it is what the
+        // frame before showed that far further on.
+        const int t = stitcher().lastShift();
+        const QPoint by = horizontal_ ? QPoint(t, 0) : QPoint(0, t);
+        const QRect from = cover.translated(by) & QRect(QPoint(0, 0), clean_.size());
+        if (!from.isEmpty()) {
+            QPainter p(&frame);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(from.topLeft() - by, clean_, from);
+        }
+    }
+    clean_ = frame;
+    return step;
 }
 
 void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage>)> then) {
@@ -199,27 +260,28 @@ void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage
         std::optional<QImage> frame = desktop_.grab(display_, rect_);
         if (hidden)
             hidden->restore();
+        if (panelWaits_ && panel_) {
+            // The first frame has what lies under the panel.
+            panelWaits_ = false;
+            panel_->show();
+        }
         then(std::move(frame));
     };
-    if (!ownWindowsOverArea()) {
+    if (!OwnWindows::anyToHide(QRectF(globalArea()), keptForGrab())) {
         desktop_.after(ms, this, [grab] { grab(nullptr); });
         return;
     }
-    // Our windows over the area (the panel, a preview, an editor, a message)
-    // go away just for the grab, long enough for what lies under them to
-    // redraw; the border lies outside the area and stays.
+    // Our other windows over the area (a preview, an editor, a message) go
+    // away just for the grab, long enough for what lies under them to
+    // redraw; the border lies outside the area and the panel stays.
     const int settle = std::min(ms, kHideSettle);
     desktop_.after(ms - settle, this, [this, settle, grab] {
         if (finished_)
             return;
         auto hidden = std::make_shared<OwnWindows>();
-        hidden->hide(QRectF(globalArea()), {border_.data()});
+        hidden->hide(QRectF(globalArea()), keptForGrab());
         desktop_.after(settle, this, [grab, hidden] { grab(hidden); });
     });
-}
-
-bool ScrollingSession::ownWindowsOverArea() const {
-    return OwnWindows::anyToHide(QRectF(globalArea()), {border_.data()});
 }
 
 // One turn of the capture loop: a frame by hand, or one auto-scroll cycle.
@@ -230,7 +292,7 @@ void ScrollingSession::next() {
         beginCycle();
     else
         grabAfter(kManualPause, [this](std::optional<QImage> frame) {
-            if (frame && !handle(stitcher().add(*frame, std::nullopt, scrollIsExact_)))
+            if (frame && !handle(addFrame(*frame, std::nullopt)))
                 return;
             next();
         });
@@ -264,7 +326,7 @@ void ScrollingSession::nextPoll() {
 }
 
 void ScrollingSession::poll(QImage frame) {
-    const Stitcher::Step step = stitcher().add(frame, std::max(0, remaining_), scrollIsExact_);
+    const Stitcher::Step step = addFrame(frame, std::max(0, remaining_));
     if (step.kind == Stitcher::Step::Kind::added) {
         const Stitcher& s = stitcher();
         if (remaining_ >= 1 && !s.lastShiftTrusted()) {

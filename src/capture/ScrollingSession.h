@@ -6,9 +6,12 @@
 //
 // While it runs, a dashed border marks the area and a small floating panel
 // shows the picture's size, a Down/Right switch, a status line and the
-// Auto-scroll, Cancel and Done buttons. Neither window ever appears inside
-// the captured area: the border lies outside it, and the panel is placed
-// outside it where the screen has room, else hidden for each grab.
+// Auto-scroll, Cancel and Done buttons. Neither window ever shows in the
+// picture: the border lies outside the area, and the panel is placed outside
+// it where the screen has room. Where it has none (a window that fills the
+// screen) the panel sits inside the area near its top-left corner, where no
+// new content comes in, and stays on the screen for every click: the frames
+// get the content under it from the frames before, as the content moved.
 //
 // Everything runs on the main thread.
 
@@ -117,7 +120,7 @@ public:
     // Where the panel of `size` goes for an area, both in global points,
     // within the visible part `visible` of the screen: below the area, else
     // above it, else beside it; when none fits, inside the area near its
-    // bottom (and then it is hidden for each grab).
+    // top-left corner (content comes in at the bottom or at the right).
     static QRect placePanel(const QRect& area, const QSize& size, const QRect& visible);
 
 Q_SIGNALS:
@@ -136,8 +139,16 @@ private:
     void endCycle();
     // Waits, then grabs one frame and hands it on (nothing when it failed).
     void grabAfter(int ms, std::function<void(std::optional<QImage>)> then);
-    // Whether any window of ours but the border reaches into the area.
-    bool ownWindowsOverArea() const;
+    // Our windows that stay on the screen while a frame is grabbed: the
+    // border, and the panel once the frames have a picture of what lies
+    // under it.
+    QList<QWidget*> keptForGrab() const;
+    // Where the panel covers a frame of this size (pixels), grown by a
+    // little; empty when the panel lies outside the area.
+    QRect panelCover(QSize frame) const;
+    // Adds a frame to the stitcher with what the panel covers taken from the
+    // frames before, and remembers the frame as it looks without the panel.
+    Stitcher::Step addFrame(const QImage& frame, std::optional<int> expected);
     bool handle(Stitcher::Step step);  // false when the session has finished
     int scrollOnce(bool back);
     void showPanel();
@@ -149,6 +160,10 @@ private:
     std::unique_ptr<Stitcher> stitcher_;
     QPointer<QWidget> border_;
     QPointer<QWidget> panel_;
+    // The panel waits for the first frame before it shows inside the area.
+    bool panelWaits_ = false;
+    // The newest frame as it would look without the panel.
+    QImage clean_;
     bool started_ = false;
     bool finished_ = false;
 

@@ -11,6 +11,7 @@
 
 #include "platform/Screens.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -91,6 +92,15 @@ public:
         std::function<QList<Screen>()> screens;
         std::function<std::optional<QPointF>()> pointer;  // global points
         std::function<bool()> pointerOnOwnWindow;
+        // The display server's time of the press being handled (nothing
+        // when unknown), and whether one of our own windows received that
+        // press: our tray icon, or a menu of ours that has closed since.
+        // The second may learn of it only a little after the click.
+        std::function<std::optional<qint64>()> pressTime;
+        std::function<bool(qint64 time)> ownPress;
+        // Calls back with the time of every press that reaches one of our
+        // own windows from now on, while the context lives.
+        std::function<void(QObject* context, std::function<void(qint64 time)>)> watchOwnPresses;
         std::function<QList<WindowInfo>()> windows;  // others' windows, front-most first
         std::function<QString()> frontApp;
         std::function<std::optional<Element>(QPointF)> describe;
@@ -171,7 +181,13 @@ private:
     void stop();
     void showPanel();
     void captured(const QImage& picture, const Crop& crop, const std::optional<WindowInfo>& window,
-                  const QString& app, const QString& caption, const std::optional<Element>& element);
+                  const QString& app, const QString& caption, const std::optional<Element>& element,
+                  std::optional<qint64> press);
+    // Whether the press at that time turned out to be a click on our own
+    // windows.
+    bool ownPress(std::optional<qint64> press) const;
+    // Drops a step whose click turned out to be a press on our own window.
+    void dropOwnPress(qint64 time);
     void releaseWhenIdle();
 
     Services s_;
@@ -186,6 +202,7 @@ private:
     QPointer<QWidget> panel_;
     QList<Screen> screens_;
     std::optional<Click> lastClick_;
+    QHash<QUuid, qint64> pressOf_;  // the press time of each step, where known
 };
 
 }  // namespace pictova

@@ -29,6 +29,18 @@ StepRecorder::Services StepRecorder::withSystemDefaults(Services s) {
         };
     }
     if (!s.pointerOnOwnWindow) s.pointerOnOwnWindow = [] { return ClickMonitor::pointerOnOwnWindow(); };
+    if (!s.pressTime) {
+        s.pressTime = []() -> std::optional<qint64> {
+            if (const std::optional<quint32> t = ClickMonitor::lastPressTime()) return qint64(*t);
+            return std::nullopt;
+        };
+    }
+    if (!s.ownPress) s.ownPress = [](qint64 time) { return ClickMonitor::ownPress(quint32(time)); };
+    if (!s.watchOwnPresses) {
+        s.watchOwnPresses = [](QObject* context, std::function<void(qint64)> seen) {
+            ClickMonitor::watchOwnPresses(context, [seen = std::move(seen)](quint32 time) { seen(qint64(time)); });
+        };
+    }
     if (!s.windows) s.windows = [] { return Capturer::onScreenWindows(); };
     if (!s.frontApp) s.frontApp = [] { return DisplayServer::shared().activeApplication(); };
     if (!s.describe) s.describe = [](QPointF at) { return describeElement(at); };

@@ -85,6 +85,15 @@ void StepRecorder::begin() {
     begun_ = true;
     screens_ = s_.screens ? s_.screens() : QList<Screen>{};
     showPanel();
+    // A click is handled as soon as it is seen, which may be before our own
+    // window (the tray icon, a menu) has had the press: such a step leaves
+    // again when it has.
+    if (s_.watchOwnPresses) {
+        QPointer<StepRecorder> self(this);
+        s_.watchOwnPresses(this, [self](qint64 time) {
+            if (self) self->dropOwnPress(time);
+        });
+    }
     if (s_.monitor) {
         QPointer<StepRecorder> self(this);
         monitor_ = s_.monitor([self] {
@@ -127,6 +136,10 @@ void StepRecorder::clicked() {
     // Clicks on the recorder's panel and on the program's other windows are
     // not steps.
     if (s_.pointerOnOwnWindow && s_.pointerOnOwnWindow()) return;
+    // Nor is a click on our tray icon, which lies inside the tray's window,
+    // or on a menu of ours that has closed by now.
+    const std::optional<qint64> press = s_.pressTime ? s_.pressTime() : std::nullopt;
+    if (ownPress(press)) return;
     const QPointF p = *at;
     const qint64 now = s_.clock ? s_.clock() : 0;
     if (repeats(lastClick_, p, now)) return;
@@ -160,16 +173,30 @@ void StepRecorder::clicked() {
     busy_ = true;
     ++pending_;
     QPointer<StepRecorder> self(this);
-    s_.grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element](const QImage& picture) {
-        if (self) self->captured(picture, cut, window, app, text, element);
+    s_.grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element, press](const QImage& picture) {
+        if (self) self->captured(picture, cut, window, app, text, element, press);
     });
 }
 
+void StepRecorder::dropOwnPress(qint64 time) {
+    if (ended_) return;
+    const qsizetype dropped = steps_.removeIf([&](const Step& step) {
+        const auto press = pressOf_.constFind(step.id);
+        return press != pressOf_.cend() && *press == time;
+    });
+    if (dropped > 0) Q_EMIT stepsChanged();
+}
+
+bool StepRecorder::ownPress(std::optional<qint64> press) const {
+    return press && s_.ownPress && s_.ownPress(*press);
+}
+
 void StepRecorder::captured(const QImage& picture, const Crop& cut, const std::optional<WindowInfo>& window,
-                            const QString& app, const QString& text, const std::optional<Element>& element) {
+                            const QString& app, const QString& text, const std::optional<Element>& element,
+                            std::optional<qint64> press) {
     --pending_;
     busy_ = pending_ > 0;
-    if (!picture.isNull()) {
+    if (!picture.isNull() && !ownPress(press)) {
         Step step;
         step.image = picture.format() == QImage::Format_RGBA8888_Premultiplied
                          ? picture
@@ -184,6 +211,7 @@ void StepRecorder::captured(const QImage& picture, const Crop& cut, const std::o
             step.thumbnail = *small;
             step.thumbnail.setDevicePixelRatio(2);
         }
+        if (press) pressOf_.insert(step.id, *press);
         steps_.append(step);
         Q_EMIT stepsChanged();
         if (s_.stepSound) s_.stepSound();
@@ -205,6 +233,13 @@ void StepRecorder::finish() {
     stop();
     ended_ = true;
     if (currentRecorder() == this) currentRecorder() = nullptr;
+    // A click our own window received, known only now (the press reached
+    // the tray icon or a menu after the step was taken), is no step.
+    const qsizetype junk = steps_.removeIf([this](const Step& step) {
+        const auto press = pressOf_.constFind(step.id);
+        return press != pressOf_.cend() && ownPress(*press);
+    });
+    if (junk > 0) Q_EMIT stepsChanged();
     if (steps_.isEmpty()) {
         if (s_.message) s_.message(QStringLiteral("No steps recorded"), QStringLiteral("record.circle"), 1.4);
     } else if (s_.makeGuide) {

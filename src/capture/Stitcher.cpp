@@ -109,14 +109,7 @@ inline void hashCell4(const uchar* const rows[4], int start, int end, int stride
 
 Stitcher::Stitcher(bool horizontal) : horizontal_(horizontal) {}
 
-std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) const {
-    const int w = input.width(), h = input.height();
-    if (w < 1 || h < 1)
-        return std::nullopt;
-    const std::optional<QImage> frame = inFormat(input);
-    if (!frame)
-        return std::nullopt;
-
+int Stitcher::cellBounds(int w, int starts[kCells], int ends[kCells]) const {
     // Leave the scrollbar strip out: at the right in vertical mode, at the
     // left (the turned bottom edge) in horizontal mode.
     const int bar = std::max(0, scrollbarWidth);
@@ -127,12 +120,24 @@ std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) cons
     } else {
         span = std::min(w, std::max(1, w - bar));
     }
-    const int stride = span < 600 ? 1 : span / 600;
-    int starts[kCells], ends[kCells];
     for (int c = 0; c < kCells; ++c) {
         starts[c] = first + int(qint64(span) * c / kCells);
         ends[c] = std::max(first + int(qint64(span) * (c + 1) / kCells), starts[c] + 1);
     }
+    return span;
+}
+
+std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) const {
+    const int w = input.width(), h = input.height();
+    if (w < 1 || h < 1)
+        return std::nullopt;
+    const std::optional<QImage> frame = inFormat(input);
+    if (!frame)
+        return std::nullopt;
+
+    int starts[kCells], ends[kCells];
+    const int span = cellBounds(w, starts, ends);
+    const int stride = span < 600 ? 1 : span / 600;
 
     Signature sig;
     sig.cells.resize(size_t(h) * kCells);
@@ -329,6 +334,7 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
     std::optional<Signature> sig = signature(frame);
     if (!sig)
         return Step::lost();
+    leaveOutCovered(*sig, frame.width());
 
     if (recent_.empty() || strips_.empty()) {
         width_ = frame.width();
@@ -401,6 +407,8 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
         stillCells[k] = newest.cells[k] == sig->cells[k] && !sig->plain[k];
     sticky_ = std::move(stillCells);
 
+    watchOtherEdge(lastFrame_, frame, *shift, frameHeight_ - std::max(footer_, fixedRows) - *shift);
+
     lastSlice_ = RowRange{start, end};
     lastShift_ = *shift;
     lastShiftTrusted_ = trusted;
@@ -411,6 +419,78 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
     lastFrame_ = frame;
     height_ = stitched_ + footer_;
     return Step::added(end - start);
+}
+
+void Stitcher::leaveOutCovered(Signature& sig, int frameWidth) const {
+    if (covered.isEmpty() || frameWidth < 1)
+        return;
+    // In turned terms: in horizontal mode the frame's rows become columns,
+    // its bottom row the left-hand column.
+    const QRect turned = horizontal_ ? QRect(frameWidth - 1 - covered.bottom(), covered.left(),
+                                             covered.height(), covered.width())
+                                     : covered;
+    int starts[kCells], ends[kCells];
+    cellBounds(frameWidth, starts, ends);
+    const int last = std::min(sig.rows() - 1, turned.bottom());
+    for (int r = std::max(0, turned.top()); r <= last; ++r) {
+        for (int c = 0; c < kCells; ++c) {
+            if (ends[c] <= turned.left() || starts[c] > turned.right())
+                continue;
+            const size_t k = size_t(r) * kCells + size_t(c);
+            sig.cells[k] = 0;
+            sig.plain[k] = 1;
+        }
+    }
+}
+
+void Stitcher::watchOtherEdge(const QImage& older, const QImage& newer, int shift, int count) {
+    const int bar = scrollbarWidth;
+    if (bar <= 0 || bar >= width_ / 4 || shift <= 0 || count <= 0 || older.size() != newer.size() ||
+        older.width() != width_)
+        return;
+    count = std::min(count, older.height() - shift);
+    edgeTold_.resize(size_t(bar), 0);
+    edgeMoved_.resize(size_t(bar), 0);
+    for (int i = 0; i < bar; ++i) {
+        const int x = horizontal_ ? width_ - 1 - i : i;
+        qint64 told = 0, moved = 0;
+        for (int r = 0; r < count; ++r) {
+            const quint32 still = reinterpret_cast<const quint32*>(older.constScanLine(r))[x];
+            const quint32 along = reinterpret_cast<const quint32*>(older.constScanLine(r + shift))[x];
+            if (still == along)
+                continue;
+            ++told;
+            if (reinterpret_cast<const quint32*>(newer.constScanLine(r))[x] == along)
+                ++moved;
+        }
+        edgeTold_[size_t(i)] += told;
+        edgeMoved_[size_t(i)] += moved;
+    }
+}
+
+int Stitcher::otherBarWidth() const {
+    // Columns that stay in place, from the edge inwards; plain columns (a
+    // trough's border) between them count with them. The first column that
+    // moves with the content ends the bar. The plain columns between the bar
+    // and the content (its edge line, the page's margin) are painted too,
+    // with the one nearest the content, so that no line is left beside the
+    // text.
+    constexpr qint64 kEnough = 4;
+    const int bar = std::min<int>(scrollbarWidth, int(edgeTold_.size()));
+    int lastStill = -1, firstMoving = bar;
+    for (int i = 0; i < bar; ++i) {
+        const qint64 told = edgeTold_[size_t(i)], moved = edgeMoved_[size_t(i)];
+        if (told < kEnough)
+            continue;
+        if (2 * moved >= told) {
+            firstMoving = i;
+            break;
+        }
+        lastStill = i;
+    }
+    if (lastStill < 0)
+        return 0;
+    return std::max(lastStill + 1, firstMoving - 1);
 }
 
 void Stitcher::refresh(const QImage& frame, Signature sig) {
@@ -475,12 +555,19 @@ std::optional<QImage> Stitcher::image() const {
 
     const int bar = scrollbarWidth;
     if (hideScrollbar && bar > 0 && bar < width_ / 4) {
+        // The other edge's bar, as wide as it was seen to be.
+        const int other = otherBarWidth();
         for (int r = 0; r < out.height(); ++r) {
             auto* px = reinterpret_cast<quint32*>(out.scanLine(r));
-            if (horizontal_)
+            if (horizontal_) {
                 std::fill(px, px + bar, px[bar]);
-            else
+                if (other > 0)
+                    std::fill(px + width_ - other, px + width_, px[width_ - other - 1]);
+            } else {
                 std::fill(px + width_ - bar, px + width_, px[width_ - bar - 1]);
+                if (other > 0)
+                    std::fill(px, px + other, px[other]);
+            }
         }
     }
     if (horizontal_)

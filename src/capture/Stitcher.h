@@ -6,12 +6,15 @@
 // The shift between two frames is found by comparing signatures, and only
 // the rows a shift revealed are appended. Rows that stay fixed at the bottom
 // of the area (a status bar, a footer) appear once, at the end; the strip
-// where the scrollbar sits can be painted over in the finished picture.
+// where the scrollbar sits can be painted over in the finished picture. A
+// scrollbar at the other edge (on the left, as terminals have it) is told
+// from content by its not moving with the content, and painted over alike.
 //
 // Pure pixel code: no thread, timer or window, and the screen is never read.
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +56,11 @@ public:
     int maxHeight = 40000;     // rows of the picture at most, footer included
     int scrollbarWidth = 0;    // columns of the scrollbar strip at the frame's edge
     bool hideScrollbar = true; // paint that strip over in image()
+    // A part of the frames (in their own orientation) that something in
+    // front of the content covers, such as the capture's own panel: left out
+    // of matching. What the frames hold there is taken into the picture as
+    // it is.
+    QRect covered;
 
     // Places one frame. `expected`: the shift in rows the caller expects since
     // the previous frame (it posted the scroll itself); `trust`: those
@@ -74,6 +82,11 @@ public:
     int footer() const { return footer_; }
     int lastShift() const { return lastShift_; }
     bool lastShiftTrusted() const { return lastShiftTrusted_; }
+    // Columns at the edge opposite the scrollbar strip (the left in vertical
+    // mode) that stay in place while the content scrolls, as a scrollbar
+    // does, with the plain columns between them and the content but the
+    // last: at most scrollbarWidth; 0 when the content reaches that edge.
+    int otherBarWidth() const;
 
     // Building blocks, public for the tests.
     // The signature of a frame already in turned orientation and 8-bit RGBA
@@ -106,6 +119,15 @@ private:
     void trimEnd(int rows);
     // Rows start..end of a frame at full width, as a picture of their own.
     static std::optional<QImage> rows(const QImage& frame, int start, int end);
+    // Watches the columns at the other edge over one accepted shift of
+    // `shift` rows from `older` to `newer`, of which `rows` are compared.
+    // The columns of the 8 cells of a (turned) frame row of width w, the
+    // scrollbar strip left out; gives the number of columns they span.
+    int cellBounds(int w, int starts[kCells], int ends[kCells]) const;
+    // Marks the cells that `covered` reaches as plain, so that they neither
+    // count nor vote.
+    void leaveOutCovered(Signature& sig, int frameWidth) const;
+    void watchOtherEdge(const QImage& older, const QImage& newer, int shift, int rows);
 
     bool horizontal_ = false;
     int width_ = 0;
@@ -120,6 +142,11 @@ private:
     int footer_ = 0;
     int lastShift_ = 0;
     bool lastShiftTrusted_ = false;
+    // Per column of the other edge, counted from the edge: the rows where the
+    // content's move and standing still would show different pixels, and how
+    // many of those showed the content's move.
+    std::vector<qint64> edgeTold_;
+    std::vector<qint64> edgeMoved_;
 };
 
 }  // namespace pictova

@@ -1,6 +1,7 @@
 #include "editing/TemplateBuilder.h"
 
 #include "editing/Library.h"
+#include "model/Renderer.h"
 #include "model/Shadow.h"
 
 #include <QPainter>
@@ -63,8 +64,10 @@ std::optional<Composition> compose(Template layout, const QList<QImage>& picture
         sizes.append(pictures[i].size());
         if (captions && i < captions->size()) keptCaptions->append(captions->at(i));
     }
-    const std::optional<TemplateLayout> laid = TemplateLayout::make(layout, sizes, title, keptCaptions);
+    std::optional<TemplateLayout> laid = TemplateLayout::make(layout, sizes, title, keptCaptions);
     if (!laid) return std::nullopt;
+    // Measured with the font the marks are drawn in.
+    laid->fitText([](const Annotation& mark) { return Renderer::textBounds(mark); });
     QImage picture = draw(*laid, kept);
     if (picture.isNull()) return std::nullopt;
     return Composition{std::move(picture), laid->annotations, laid->documentTitle};

@@ -107,6 +107,8 @@ void stepGuide(TemplateLayout& out, const QList<QSizeF>& sizes, double wMax, con
         y = pictureTop + h + m;
     }
     out.canvas = QSizeF(c + 2 * m, y);
+    // A title or caption longer than the pictures are wide widens the page.
+    out.textMargin = m;
 }
 
 void beforeAfter(TemplateLayout& out, const QList<QSizeF>& sizes, double hMax) {
@@ -128,6 +130,17 @@ void beforeAfter(TemplateLayout& out, const QList<QSizeF>& sizes, double hMax) {
 }
 
 }  // namespace
+
+void TemplateLayout::fitText(const std::function<QRectF(const Annotation&)>& bounds) {
+    if (!(textMargin > 0) || !bounds) return;
+    double width = canvas.width();
+    for (const Annotation& a : std::as_const(annotations)) {
+        if (a.kind != Annotation::Kind::text) continue;
+        const double right = bounds(a).right() + textMargin;
+        if (std::isfinite(right)) width = std::max(width, right);
+    }
+    canvas.setWidth(width);
+}
 
 QSize TemplateLayout::pixelSize() const {
     auto whole = [](double v) {

@@ -13,6 +13,7 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace pictova {
@@ -30,12 +31,20 @@ struct TemplateLayout {
     QList<TemplatePlacement> placements;  // drawn in this order
     QList<Annotation> annotations;        // stored in this order
     QString documentTitle;
+    // The room a text mark keeps from the canvas's right edge; 0 where the
+    // layout's texts need none (their words always fit beside the pictures).
+    double textMargin = 0;
 
     // Every picture casts its own soft shadow: black at this opacity, blurred
     // by this radius and moved by this offset (in canvas pixels, y downwards).
     double shadowOpacity = 0.18;
     double shadowBlur = 0;
     QPointF shadowOffset;
+
+    // Widens the canvas so that every text mark, measured by `bounds`, ends
+    // textMargin before its right edge; the pictures keep their places.
+    // Nothing changes when textMargin is 0.
+    void fitText(const std::function<QRectF(const Annotation&)>& bounds);
 
     // The canvas in whole pixels: fractions dropped, never below 1 x 1.
     QSize pixelSize() const;

@@ -1,6 +1,8 @@
 #include "platform/ClickMonitor.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -8,7 +10,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +39,60 @@ xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t root) 
         w = tree->parent;
     }
     return XCB_WINDOW_NONE;
+}
+
+// The server times of the last presses that reached one of our own windows.
+class OwnPresses : public QObject {
+public:
+    static OwnPresses& shared() {
+        static OwnPresses* presses = [] {
+            auto* p = new OwnPresses;
+            if (QCoreApplication::instance()) {
+                p->setParent(QCoreApplication::instance());
+                QCoreApplication::instance()->installEventFilter(p);
+            }
+            return p;
+        }();
+        return *presses;
+    }
+    void watch(QObject* context, std::function<void(quint32)> seen) {
+        watchers_.push_back({context, std::move(seen)});
+    }
+    bool contains(quint32 time) const {
+        const auto end = times_.begin() + std::min(count_, times_.size());
+        return std::find(times_.begin(), end, time) != end;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            times_[next_] = quint32(press->timestamp());
+            next_ = (next_ + 1) % times_.size();
+            ++count_;
+            // Watchers whose context has gone leave; the others hear of it.
+            std::erase_if(watchers_, [](const Watcher& w) { return !w.context; });
+            const std::vector<Watcher> now = watchers_;
+            for (const Watcher& w : now)
+                if (w.context) w.seen(quint32(press->timestamp()));
+        }
+        return false;
+    }
+
+private:
+    std::array<quint32, 16> times_{};
+    size_t next_ = 0;
+    size_t count_ = 0;
+    struct Watcher {
+        QPointer<QObject> context;
+        std::function<void(quint32)> seen;
+    };
+    std::vector<Watcher> watchers_;
+};
+
+std::optional<quint32>& lastTime() {
+    static std::optional<quint32> time;
+    return time;
 }
 
 }  // namespace
@@ -83,6 +142,8 @@ ClickMonitor::ClickMonitor(QObject* parent) : QObject(parent) {
     }
     xcb_flush(x->c);
 
+    // Presses on our own windows are noted from now on.
+    OwnPresses::shared();
     x->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x->c), QSocketNotifier::Read);
     connect(x->notifier.get(), &QSocketNotifier::activated, this, &ClickMonitor::read);
     x_ = std::move(x);
@@ -97,7 +158,7 @@ bool ClickMonitor::active() const { return x_ && x_->notifier && x_->notifier->i
 
 void ClickMonitor::read() {
     if (!x_ || !x_->notifier) return;
-    int presses = 0;
+    std::vector<quint32> presses;
     while (xcb_generic_event_t* event = xcb_poll_for_event(x_->c)) {
         if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
@@ -106,14 +167,25 @@ void ClickMonitor::read() {
                 uint32_t button = raw->detail;
                 if (button >= 1 && button <= x_->buttonMap.size()) button = x_->buttonMap[button - 1];
                 const bool emulated = raw->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED;
-                if (button == 1 && !emulated) ++presses;
+                if (button == 1 && !emulated) presses.push_back(raw->time);
             }
         }
         std::free(event);
     }
     if (xcb_connection_has_error(x_->c)) x_->notifier->setEnabled(false);
     QPointer<ClickMonitor> self(this);
-    for (int i = 0; i < presses && self; ++i) Q_EMIT leftPressed();
+    for (size_t i = 0; i < presses.size() && self; ++i) {
+        lastTime() = presses[i];
+        Q_EMIT leftPressed();
+    }
+}
+
+std::optional<quint32> ClickMonitor::lastPressTime() { return lastTime(); }
+
+bool ClickMonitor::ownPress(quint32 time) { return OwnPresses::shared().contains(time); }
+
+void ClickMonitor::watchOwnPresses(QObject* context, std::function<void(quint32 time)> seen) {
+    if (context && seen) OwnPresses::shared().watch(context, std::move(seen));
 }
 
 bool ClickMonitor::pointerOnOwnWindow() {

@@ -8,7 +8,9 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace pictova {
 
@@ -26,6 +28,18 @@ public:
     // Whether the top-level window under the pointer is one of this
     // process's own windows (its own clicks are not the user's steps).
     static bool pointerOnOwnWindow();
+
+    // The X server time of the press being reported by leftPressed(), and of
+    // the last one reported afterwards; nothing before the first.
+    static std::optional<quint32> lastPressTime();
+    // Whether one of this process's own windows received a press at that
+    // server time: our tray icon (inside the tray's window), a menu that
+    // has closed since, any window of ours. Known once the press has reached
+    // the window, which may be a little after leftPressed().
+    static bool ownPress(quint32 time);
+    // Calls `seen` with the server time of every press that reaches one of
+    // our own windows from now on, while `context` lives.
+    static void watchOwnPresses(QObject* context, std::function<void(quint32 time)> seen);
 
 Q_SIGNALS:
     // The left button (after the user's button mapping) went down.

@@ -457,8 +457,9 @@ private Q_SLOTS:
         const QRect panel = ScrollingSession::placePanel(area, size, visible);
         QCOMPARE(panel.size(), size);
         if (where == QLatin1String("inside")) {
+            // Near the top-left corner, away from where new content comes in.
             QVERIFY(area.contains(panel));
-            QCOMPARE(panel.bottom(), area.bottom() - 14);
+            QCOMPARE(panel.topLeft(), area.topLeft() + QPoint(14, 14));
             return;
         }
         QVERIFY(visible.contains(panel));
@@ -473,32 +474,72 @@ private Q_SLOTS:
             QCOMPARE(panel.right(), area.left() - 1 - 14);
     }
 
-    // The panel never shows in a frame: outside the area, or away while the
-    // screen is grabbed.
-    void panelIsNeverGrabbed_data() {
+    // The panel never shows in the picture and never leaves the screen: it
+    // lies outside the area, or inside it (a window that fills the screen),
+    // where the grabs see it as the screen would and the frames take what lies
+    // under it from the frames before. Only the first frame comes before it
+    // shows.
+    void panelStaysOutOfThePicture_data() {
         QTest::addColumn<bool>("wholeScreen");
-        QTest::newRow("area with room around it") << false;
-        QTest::newRow("whole screen") << true;
+        QTest::addColumn<bool>("autoScroll");
+        QTest::addColumn<bool>("sideways");
+        QTest::newRow("area with room around it") << false << false << false;
+        QTest::newRow("whole screen, by hand") << true << false << false;
+        QTest::newRow("whole screen, auto-scroll") << true << true << false;
+        QTest::newRow("whole screen, sideways by hand") << true << false << true;
     }
-    void panelIsNeverGrabbed() {
+    void panelStaysOutOfThePicture() {
         QFETCH(bool, wholeScreen);
+        QFETCH(bool, autoScroll);
+        QFETCH(bool, sideways);
         const QRect area = wholeScreen ? display().nativeRect : QRect(100, 50, 300, 200);
-        FakeDesktop fake{texturedPage(area.width(), area.height() * 3, 12), area.size()};
+        FakeDesktop fake{sideways ? texturedPage(area.width() * 3, area.height(), 12)
+                                  : texturedPage(area.width(), area.height() * 3, 12),
+                         area.size()};
         Result result;
         ScrollingSession s(display(), area, result.done(), fake.desktop());
-        QList<bool> panelInFrame;
-        fake.onGrab = [&] {
+        s.setHorizontal(sideways);
+        QList<bool> panelShown, panelInFrame;
+        // The screen shows the panel over whatever lies under it.
+        fake.glitch = [&] {
+            QImage frame = fake.page.copy(fake.left, fake.top, fake.frame.width(), fake.frame.height());
             QWidget* p = s.panelWindow();
-            panelInFrame.append(p->isVisible() && p->geometry().intersects(s.globalArea()));
+            const QRect over = p->geometry() & s.globalArea();
+            panelShown.append(p->isVisible());
+            panelInFrame.append(p->isVisible() && !over.isEmpty());
+            if (p->isVisible() && !over.isEmpty()) {
+                QPainter painter(&frame);
+                painter.fillRect(over.translated(-s.globalArea().topLeft()), QColor(255, 0, 255));
+            }
+            return frame;
         };
         s.start();
+        fake.runToGrab();
+        QVERIFY(s.panelWindow()->isVisible());
         QCOMPARE(s.panelWindow()->geometry().intersects(s.globalArea()), wholeScreen);
-        for (int i = 0; i < 3; ++i) {
-            fake.top += 50;
+        if (autoScroll) {
+            s.toggleAuto();
+            fake.run([&] { return result.calls > 0; });
+        } else {
+            int& position = sideways ? fake.left : fake.top;
+            const int last = sideways ? fake.page.width() - area.width() : fake.page.height() - area.height();
+            for (int i = 0; position < last; ++i) {
+                position = std::min(position + 50 + 7 * (i % 5), last);
+                fake.runToGrab();
+            }
             fake.runToGrab();
-            QVERIFY(s.panelWindow()->isVisible());  // back after each grab
+            QVERIFY(s.panelWindow()->isVisible());
+            panelOf(s)->doneButton()->click();
         }
-        QCOMPARE(panelInFrame, (QList<bool>{false, false, false}));
+        QCOMPARE(result.calls, 1);
+        QVERIFY(result.picture);
+        QCOMPARE(*result.picture, fake.page);
+        // Shown for every grab but the first, and in the frames only when it
+        // lies inside the area.
+        QVERIFY(panelShown.size() > 5);
+        QCOMPARE(panelShown.count(false), wholeScreen ? 1 : 0);
+        QCOMPARE(panelShown.first(), !wholeScreen);
+        QCOMPARE(panelInFrame.count(true), wholeScreen ? panelInFrame.size() - 1 : 0);
         // The border lies outside the area.
         const QRegion border = s.borderWindow()->mask().translated(s.borderWindow()->pos());
         QVERIFY(!border.isEmpty());

@@ -2,6 +2,7 @@
 #include "capture/StepRecorder.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTest>
 
 using namespace pictova;
@@ -26,6 +27,12 @@ struct Desk {
     QList<std::function<void()>> heldGrabs;
     QList<QRect> grabbed;
 
+    // Each click's press gets the next server time; presses whose time is
+    // in ownPresses reached one of our own windows (the tray icon, a menu).
+    qint64 pressTime = 500;
+    QSet<qint64> ownPresses;
+    std::function<void(qint64)> ownPressSeen;  // the recorder's watch of them
+
     std::function<void()> click;  // the monitor's handler, while it watches
     int monitorsMade = 0;
     std::shared_ptr<bool> watching = std::make_shared<bool>(false);
@@ -40,6 +47,9 @@ struct Desk {
         s.screens = [this] { return screens; };
         s.pointer = [this] { return std::optional<QPointF>(pointer); };
         s.pointerOnOwnWindow = [this] { return onOwnWindow; };
+        s.pressTime = [this] { return std::optional<qint64>(pressTime); };
+        s.ownPress = [this](qint64 time) { return ownPresses.contains(time); };
+        s.watchOwnPresses = [this](QObject*, std::function<void(qint64)> seen) { ownPressSeen = std::move(seen); };
         s.windows = [this] { return windows; };
         s.frontApp = [this] { return frontApp; };
         s.describe = [](QPointF) { return std::optional<StepRecorder::Element>(); };
@@ -75,6 +85,7 @@ struct Desk {
     // A click at a point, some milliseconds after the previous one.
     void clickAt(QPointF at, qint64 later = 1000) {
         now += later;
+        ++pressTime;
         pointer = at;
         QVERIFY(click);
         click();
@@ -166,6 +177,49 @@ private Q_SLOTS:
     void tooSmall() {
         QFETCH(QRectF, window);
         QVERIFY(!StepRecorder::crop(QPointF(110, 110), QRectF(0, 0, 1280, 800), 1, window));
+    }
+
+    // A click on our own tray icon or on a menu of ours is never a step,
+    // whenever it becomes known that our window had the press: at the click,
+    // before its picture is taken, when our window gets the press after the
+    // picture was taken, or (when nothing tells) at the finish.
+    void ownTrayAndMenuClicksAreNoSteps_data() {
+        QTest::addColumn<QString>("knownWhen");
+        QTest::newRow("at the click") << "click";
+        QTest::newRow("before the picture") << "picture";
+        QTest::newRow("after the picture") << "after";
+        QTest::newRow("only at the finish") << "finish";
+    }
+    void ownTrayAndMenuClicksAreNoSteps() {
+        QFETCH(QString, knownWhen);
+        Desk desk;
+        StepRecorder* r = started(desk);
+        QVERIFY(r);
+        desk.clickAt(QPointF(400, 300));
+        QCOMPARE(r->steps().size(), 1);
+
+        // The click on the tray icon in the top right corner, and then on
+        // the tray menu's "Finish Step Capture".
+        desk.holdGrabs = knownWhen == QLatin1String("picture");
+        for (QPointF at : {QPointF(1900, 10), QPointF(1820, 60)}) {
+            if (knownWhen == QLatin1String("click")) desk.ownPresses.insert(desk.pressTime + 1);
+            desk.clickAt(at);
+            if (knownWhen != QLatin1String("click")) desk.ownPresses.insert(desk.pressTime);
+            if (knownWhen == QLatin1String("after")) {
+                QVERIFY(desk.ownPressSeen);
+                desk.ownPressSeen(desk.pressTime);
+            }
+        }
+        for (const auto& answer : std::as_const(desk.heldGrabs)) answer();
+        QCOMPARE(desk.grabbed.size(), knownWhen == QLatin1String("click") ? 1 : 3);
+        QCOMPARE(r->steps().size(), knownWhen == QLatin1String("finish") ? 3 : 1);
+        // A press of ours that matches no step leaves the steps alone.
+        if (desk.ownPressSeen) desk.ownPressSeen(1);
+        QCOMPARE(r->steps().size(), knownWhen == QLatin1String("finish") ? 3 : 1);
+        r->finish();
+        QCOMPARE(desk.guides.size(), 1);
+        QCOMPARE(desk.guides.first().size(), 1);
+        QCOMPARE(desk.guides.first().first().click, QPointF(800, 600));
     }
 
     // Clicks become steps: the picture around the click or of the clicked

@@ -364,6 +364,79 @@ private Q_SLOTS:
                 QVERIFY(column(picture, x) != beside);
         }
     }
+
+    // A scrollbar at the other edge (a terminal's, on the left) stays in
+    // place while the content scrolls: it is painted over, as wide as it is,
+    // instead of being pasted again with every strip. Content that reaches
+    // that edge moves with the page and is kept.
+    void otherEdgeScrollbar_data() {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("barWidth");  // 0: the content reaches the edge
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("left bar") << false << 28 << true;
+        QTest::newRow("left bar, kept by setting") << false << 28 << false;
+        QTest::newRow("content at the left edge") << false << 0 << true;
+        QTest::newRow("horizontal, bar at the top") << true << 28 << true;
+    }
+    void otherEdgeScrollbar() {
+        QFETCH(bool, horizontal);
+        QFETCH(int, barWidth);
+        QFETCH(bool, hide);
+        constexpr quint32 kTrough = 0xffe8e8e8, kThumbA = 0xff6a6a6a, kThumbB = 0xff9a9a9a;
+        const int pageHeight = 2400, frameHeight = 500;
+        // In turned terms: content scrolls up, the other edge is the left
+        // (vertical) or the right (horizontal, where it is the top of the frame).
+        const QImage page = texturedPage(800, pageHeight, 41);
+        auto edgeX = [&](int i) { return horizontal ? 799 - i : i; };
+        auto turnedFrame = [&](int top) {
+            QImage f = page.copy(0, top, 800, frameHeight);
+            // A trough with a stippled thumb whose place follows the scroll.
+            const int thumbTop = top * frameHeight / pageHeight, thumbLength = frameHeight * frameHeight / pageHeight;
+            for (int y = 0; y < frameHeight; ++y) {
+                const bool thumb = y >= thumbTop && y < thumbTop + thumbLength;
+                for (int i = 0; i < barWidth; ++i)
+                    f.setPixel(edgeX(i), y, thumb ? ((i + y) % 2 ? kThumbA : kThumbB) : kTrough);
+            }
+            return f;
+        };
+        Stitcher s(horizontal);
+        s.scrollbarWidth = 36;
+        s.hideScrollbar = hide;
+        QList<int> tops;
+        for (int top = 0; top + frameHeight <= pageHeight; top += 190) tops.append(top);
+        if (tops.last() != pageHeight - frameHeight) tops.append(pageHeight - frameHeight);
+        int previous = 0;
+        for (int top : tops) {
+            const QImage f = turnedFrame(top);
+            const Step step = s.add(horizontal ? f.transformed(QTransform().rotate(-90)) : f);
+            QCOMPARE(step, top == 0 ? Step::first() : Step::added(top - previous));
+            previous = top;
+        }
+        QCOMPARE(s.otherBarWidth(), barWidth);
+        QImage picture = *s.image();
+        if (horizontal) picture = picture.transformed(QTransform().rotate(90));
+        QCOMPARE(picture.size(), page.size());
+
+        // The thumb shows in the picture only when the setting keeps the bar.
+        int thumbPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int i = 0; i < std::max(barWidth, 1); ++i) {
+                const quint32 px = picture.pixel(edgeX(i), y);
+                thumbPixels += px == kThumbA || px == kThumbB;
+            }
+        if (barWidth == 0 || !hide) {
+            QCOMPARE(thumbPixels > 0, barWidth > 0);
+        } else {
+            QCOMPARE(thumbPixels, 0);
+            // Painted with the column beside it.
+            const QImage beside = column(picture, edgeX(barWidth));
+            for (int i : {0, barWidth / 2, barWidth - 1}) QCOMPARE(column(picture, edgeX(i)), beside);
+        }
+        // The content beside the bar is the page's, up to the strip at the
+        // scrollbar's own edge, which is painted as before.
+        const int from = horizontal ? 36 : barWidth, to = horizontal ? 800 - barWidth : 800 - 36;
+        QCOMPARE(picture.copy(from, 0, to - from, pageHeight), page.copy(from, 0, to - from, pageHeight));
+    }
 };
 
 QTEST_GUILESS_MAIN(StitcherTest)

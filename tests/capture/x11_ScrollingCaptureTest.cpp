@@ -5,6 +5,7 @@
 // pixel for pixel. The program's own windows never show in a capture, so the
 // page can't be one of them.
 
+#include "capture/ScrollPanelView.h"
 #include "capture/ScrollingSession.h"
 #include "platform/DisplayServer.h"
 #include "platform/Screens.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -83,7 +85,25 @@ struct Run {
     std::optional<QImage> picture;
     int calls = 0;
     bool panelInsideArea = false;
+    // At every change of the capture once the panel had come: whether it
+    // was shown and the screen showed it (not the page under it).
+    QList<bool> panelOnScreen;
 };
+
+// Whether the screen shows the panel where it stands: a row along its top
+// panel's own dark face, not the page's colours.
+bool screenShowsPanel(QWidget* panel) {
+    if (!panel || !panel->isVisible())
+        return false;
+    const QRect g = panel->geometry();
+    const QImage seen = grab(QRect(g.x() + 20, g.y() + 7, g.width() - 40, 1));
+    if (seen.isNull())
+        return false;
+    int dark = 0;
+    for (int x = 0; x < seen.width(); ++x)
+        dark += qGray(seen.pixel(x, 0)) < 90;
+    return dark > seen.width() / 2;
+}
 
 Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidget* ownWindow = nullptr) {
     Run run;
@@ -121,6 +141,13 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
     run.panelInsideArea = session.panelWindow()->geometry().intersects(session.globalArea());
     if (!QTest::qWaitFor([&] { return session.height() > 0; }, 10000))
         return run;
+    // It shows once the first frame is in, and stays until the end.
+    if (!QTest::qWaitFor([&] { return screenShowsPanel(session.panelWindow()); }, 10000))
+        return run;
+    QObject::connect(&session, &ScrollingSession::changed, &session, [&] {
+        if (!session.finished())
+            run.panelOnScreen.append(screenShowsPanel(session.panelWindow()));
+    });
     session.toggleAuto();
     // It stops by itself at the end of the page.
     const bool ended = QTest::qWaitFor([&] { return run.calls > 0; }, 120000);
@@ -159,7 +186,8 @@ private Q_SLOTS:
     }
 
     // A window that fills the screen leaves the panel no room outside the
-    // area: it is hidden for every grab and never shows in the picture.
+    // area: it stays on the screen inside it for the whole capture and never
+    // shows in the picture.
     void capturesAWholeScreenWindow() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QImage page = texturedPage(screen.width(), screen.height() * 2 + 300, 18);
@@ -168,6 +196,55 @@ private Q_SLOTS:
         QCOMPARE(run.calls, 1);
         QVERIFY(run.picture);
         QCOMPARE(*run.picture, page);
+        QVERIFY(run.panelOnScreen.size() >= 5);
+        QCOMPARE(run.panelOnScreen.count(false), 0);
+    }
+
+    // The panel over a window that fills the screen takes the first click:
+    // a real click on Done ends the capture with what was captured.
+    void panelTakesTheFirstClick_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Done") << false;
+        QTest::newRow("Cancel") << true;
+    }
+    void panelTakesTheFirstClick() {
+        QFETCH(bool, cancel);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QImage page = texturedPage(screen.width(), screen.height() * 2, 19);
+        PageHelper helper(page.size(), 19, screen);
+        DisplayServer& server = DisplayServer::shared();
+        const std::optional<Screen> display = Screens::underPoint(Screens::list(server), QPointF(screen.center()));
+        QVERIFY(display);
+        QVERIFY(QTest::qWaitFor([&] { return grab(screen) == page.copy(screen.translated(-screen.topLeft())); }, 10000));
+
+        int calls = 0;
+        std::optional<QImage> picture;
+        ScrollingSession::Desktop desktop = ScrollingSession::desktop();
+        desktop.hideScrollbar = [] { return false; };
+        ScrollingSession session(
+            *display, QRectF(display->localRect(QRectF(screen))),
+            [&](std::optional<QImage> p) {
+                ++calls;
+                picture = std::move(p);
+            },
+            desktop);
+        session.start();
+        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0 && session.panelWindow()->isVisible(); }, 10000));
+        auto* panel = qobject_cast<ScrollPanelView*>(session.panelWindow());
+        QVERIFY(panel);
+        QVERIFY(session.globalArea().contains(panel->geometry()));
+        // One click, as a person would.
+        QPushButton* button = cancel ? panel->cancelButton() : panel->doneButton();
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")}),
+                 0);
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 5000));
+        QCOMPARE(calls, 1);
+        QCOMPARE(bool(picture), !cancel);
+        if (!cancel)
+            QCOMPARE(*picture, page.copy(0, 0, screen.width(), screen.height()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "editing/TemplateBuilder.h"
 
 #include "editing/Library.h"
+#include "model/Renderer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -84,6 +85,55 @@ private Q_SLOTS:
         QCOMPARE(made->annotations.size(), 3);
         QCOMPARE(made->annotations[0].text, QStringLiteral("How to…"));
         QCOMPARE(made->annotations[2].text, QStringLiteral("Click “Save”."));
+    }
+
+    // The page is wide enough for the title and every caption at their
+    // sizes; the pictures keep their place and width. A wide picture's page
+    // is as wide as the pictures make it.
+    void stepGuideFitsItsWords_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<bool>("widened");
+        const QStringList longCaptions{QStringLiteral("Click “Save Changes” in the Preferences dialog."),
+                                       QStringLiteral("Choose “Keep both files” when the dialog asks.")};
+        QTest::newRow("narrow dialog") << 420 << QStringLiteral("How to save your changes in Dialog.")
+                                       << longCaptions << true;
+        QTest::newRow("narrow, empty title") << 300 << QString() << longCaptions << true;
+        QTest::newRow("wide window") << 1800 << QStringLiteral("How to save") << QStringList{"Click Save.", "Done."}
+                                     << false;
+    }
+    void stepGuideFitsItsWords() {
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        QFETCH(QStringList, captions);
+        QFETCH(bool, widened);
+        const QList<QImage> pictures{solid(width, 300, Qt::red), solid(width, 300, Qt::blue)};
+        const auto made = TemplateBuilder::compose(Template::stepGuide, pictures, title, captions);
+        QVERIFY(made);
+        const double gap = std::max(std::min(width, 300) / 30.0, 24.0);
+        const double margin = 2 * gap;
+        const int page = made->picture.width();
+        int texts = 0;
+        for (const Annotation& a : made->annotations) {
+            if (a.kind != Annotation::Kind::text) continue;
+            ++texts;
+            const QRectF box = Renderer::textBounds(a);
+            QVERIFY2(box.right() + margin <= page + 1,
+                     qPrintable(QStringLiteral("%1 ends at %2 on a page %3 wide").arg(a.text).arg(box.right()).arg(page)));
+        }
+        QCOMPARE(texts, 3);
+        const int pictureWidth = int(margin + width + margin);
+        if (widened)
+            QVERIFY(page > pictureWidth);
+        else
+            QCOMPARE(page, pictureWidth);
+        // The first picture still starts at the margin and keeps its width.
+        const double top = margin + gap + 1.3 * 1.8 * std::max(1.2 * gap, 22.0) + 1.6 * std::max(1.2 * gap, 22.0) +
+                           0.6 * gap;
+        QVERIFY(close(at(made->picture, margin + 2, top + 20), Qt::red));
+        QVERIFY(close(at(made->picture, margin + width - 3, top + 20), Qt::red));
+        if (widened) QVERIFY(close(at(made->picture, margin + width + 4, top + 20), QColor(245, 246, 250), 30));
     }
 
     // A missing picture takes its caption with it: the others keep theirs.
