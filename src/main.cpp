@@ -4,10 +4,13 @@
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #endif
+#include "editing/Library.h"
 #include "shell/Product.h"
 #include "shell/Shell.h"
 
 #include <QApplication>
+
+#include <memory>
 
 #ifndef PICTOVA_WEB_PAGES
 #include <climits>
@@ -67,13 +70,23 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Pictova"));
     QApplication::setApplicationVersion(pictova::Product::version());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The self-test works on a library of its own; the shell it runs in gets
+    // one without a folder, so that the user's library is neither made nor read.
+    pictova::AppDelegate::Services services;
+    std::unique_ptr<pictova::Library> selfTestShellLibrary;
+    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) {
+        selfTestShellLibrary = std::make_unique<pictova::Library>(QString());
+        services.library = selfTestShellLibrary.get();
+    }
 #ifdef PICTOVA_WEB_PAGES
     pictova::Shell shell({.selfTest = &pictova::SelfTest::runIfAsked,
                           .recipes = &pictova::RecipeRunner::runIfAsked,
-                          .uiShots = &pictova::UIShots::runIfAsked});
+                          .uiShots = &pictova::UIShots::runIfAsked},
+                         std::move(services));
 #else
     pictova::Shell shell(
-        {.selfTest = &pictova::SelfTest::runIfAsked, .recipes = &noDocumentationRun, .uiShots = &noDocumentationRun});
+        {.selfTest = &pictova::SelfTest::runIfAsked, .recipes = &noDocumentationRun, .uiShots = &noDocumentationRun},
+        std::move(services));
 #endif
     return app.exec();
 }

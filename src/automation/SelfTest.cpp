@@ -3,6 +3,7 @@
 #include "automation/SelfTestKit.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
+#include "model/Stamps.h"
 #include "platform/TempFolder.h"
 
 #include <QDir>
@@ -58,6 +59,9 @@ bool runIfAsked() {
     Settings settings(scratch ? scratchPath + QStringLiteral("/settings.ini") : QString());
     run.library = &library;
     run.settings = &settings;
+    // Stamp files, too, are looked for in the run's own folder, never in the
+    // user's stamp folder, which would otherwise be made on first look.
+    if (scratch) Stamps::setFolder(scratchPath + QStringLiteral("/Stamps"));
 
     run.s1 = sample(1600, 1000, 0.6, QStringLiteral("sam@example.com"));
 
@@ -76,6 +80,7 @@ bool runIfAsked() {
     privacy(run);
 
     cleanUp(run);
+    if (scratch) Stamps::setFolder(QString());
     log(QStringLiteral("SELFTEST done"));
     return true;
 }

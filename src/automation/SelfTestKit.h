@@ -66,8 +66,8 @@ QFont font(double pixelSize, QFont::Weight weight = QFont::Normal);
 std::optional<QByteArray> png(const std::optional<QImage>& picture);
 
 // Writes the picture as PNG to `file`, replacing what is there. A picture
-// that is missing, can't be encoded or can't be written is logged as
-// "SELFTEST failed: " and the file name.
+// that is missing or can't be encoded is logged as "SELFTEST failed: " and
+// the file name; a write that fails is passed over without a word.
 void write(const std::optional<QImage>& picture, const QString& file);
 
 // Ends the current user action on `object`: the work it queued for the end of

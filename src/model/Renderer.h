@@ -47,7 +47,9 @@ QRectF textBounds(const Annotation& mark);
 void drawText(const Annotation& mark, QPainter& ctx);
 
 // The pixellated copy of a picture, in cells of max(14, longer side / 90)
-// pixels counted from the bottom-left corner; nothing when it can't be made.
+// pixels counted from the bottom-left corner, each the mean of its pixels laid
+// on white: the copy is opaque, so that a blur mark hides what it covers
+// whatever the picture's transparency. Nothing when it can't be made.
 std::optional<QImage> pixelated(const QImage& picture);
 
 // The flood mask (Format_Grayscale8, 255 inside) of the region around `seed`

@@ -40,7 +40,10 @@ struct CellGrid {
 };
 
 // Writes the cells that meet `area` (whole cells, clipped to the picture) into
-// `out`, each cell showing the mean of its pixels (premultiplied).
+// `out`, each cell showing the mean of its pixels (premultiplied) laid on
+// white. Every cell is opaque: a blur over a picture whose background was
+// removed must hide the sharp pixels beneath it, not show them through a
+// faint, mostly transparent cell. Cells of an opaque picture keep their mean.
 void pixelateCells(const QImage& src, QImage& out, const CellGrid& grid, QRect area) {
     area &= QRect(0, 0, grid.W, grid.H);
     if (area.isEmpty()) return;
@@ -83,6 +86,10 @@ void pixelateCells(const QImage& src, QImage& out, const CellGrid& grid, QRect a
             const uint32_t n = std::max<uint32_t>(counts[size_t(c)], 1);
             uchar bytes[4];
             for (int k = 0; k < 4; ++k) bytes[k] = uchar((sums[size_t(c) * 4 + size_t(k)] + n / 2) / n);
+            // Over white, premultiplied: each colour gains what the cell lets through.
+            const uchar through = uchar(255 - bytes[3]);
+            for (int k = 0; k < 3; ++k) bytes[k] = uchar(std::min(255, bytes[k] + through));
+            bytes[3] = 255;
             std::memcpy(&mean[size_t(c)], bytes, 4);
         }
         for (int y = top; y <= bottom; ++y) {

@@ -32,6 +32,9 @@ inline int luma(const uchar* p) { return (299 * p[0] + 587 * p[1] + 114 * p[2]) 
 
 // The picture upright in RGBA bytes (premultiplied), scaled by `scale` with
 // smooth interpolation; rows of exactly 4 × width bytes. Null when it cannot be made.
+// The copy is the picture as it is seen, laid on white: where a background was
+// removed, the transparent pixels read as the white they show on, not as the
+// black their colour bytes hold. An opaque picture keeps its pixels.
 QImage pixels(const QImage& picture, double scale) {
     if (picture.isNull()) return {};
     const int w = std::max(1, int(picture.width() * scale));
@@ -42,6 +45,18 @@ QImage pixels(const QImage& picture, double scale) {
         copy = copy.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (copy.isNull() || copy.bytesPerLine() != 4 * qsizetype(w)) return {};
+    if (copy.hasAlphaChannel()) {
+        // Premultiplied over white: each colour gains what the pixel lets through.
+        for (int y = 0; y < h; ++y) {
+            uchar* px = copy.scanLine(y);
+            for (int x = 0; x < w; ++x, px += 4) {
+                const int through = 255 - px[3];
+                if (through == 0) continue;
+                for (int c = 0; c < 3; ++c) px[c] = uchar(std::min(255, px[c] + through));
+                px[3] = 255;
+            }
+        }
+    }
     return copy;
 }
 

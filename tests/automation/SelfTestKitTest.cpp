@@ -131,23 +131,43 @@ private Q_SLOTS:
         QCOMPARE(back, picture);
     }
 
-    void writeLogsWhatCouldNotBeWritten_data() {
+    // A picture that was not made is logged; one that was made but can't be
+    // written (the folder is missing, or a plain file stands in its way) is
+    // passed over silently.
+    void writeLogsOnlyWhatWasNotMade_data() {
         QTest::addColumn<bool>("picture");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("no picture") << false << QString();
-        QTest::newRow("folder missing") << true << QStringLiteral("no/such/folder");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("no picture") << false << QString() << true;
+        QTest::newRow("null picture") << true << QStringLiteral("null") << true;
+        QTest::newRow("folder missing") << true << QStringLiteral("no/such/folder") << false;
+        QTest::newRow("folder is a file") << true << QStringLiteral("plain") << false;
     }
 
-    void writeLogsWhatCouldNotBeWritten() {
+    void writeLogsOnlyWhatWasNotMade() {
         QFETCH(bool, picture);
         QFETCH(QString, folder);
+        QFETCH(bool, logged);
         QTemporaryDir dir;
-        const QString file = dir.filePath(folder.isEmpty() ? QStringLiteral("9-scrolling.png")
-                                                           : folder + QStringLiteral("/9-scrolling.png"));
-        const std::optional<QImage> image = picture ? std::optional<QImage>(SelfTest::canvas(4, 4)) : std::nullopt;
-        QTest::ignoreMessage(QtInfoMsg, "SELFTEST failed: 9-scrolling.png");
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const bool inFolder = !folder.isEmpty() && folder != QLatin1String("null");
+        const QString file = dir.filePath(inFolder ? folder + QStringLiteral("/9-scrolling.png")
+                                                   : QStringLiteral("9-scrolling.png"));
+        std::optional<QImage> image;
+        if (picture) image = folder == QLatin1String("null") ? QImage() : SelfTest::canvas(4, 4);
+        LogCount counted;
         SelfTest::write(image, file);
+        QCOMPARE(LogCount::count, logged ? 1 : 0);
         QVERIFY(!QFile::exists(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
+    }
+
+    void writeNamesThePictureThatWasNotMade() {
+        QTemporaryDir dir;
+        QTest::ignoreMessage(QtInfoMsg, "SELFTEST failed: 9-scrolling.png");
+        SelfTest::write(std::nullopt, dir.filePath(QStringLiteral("9-scrolling.png")));
     }
 
     void logWritesTheLineAsItStands() {

@@ -36,6 +36,48 @@ QMap<QString, QByteArray> snapshot(const QString& home) {
     return files;
 }
 
+// One headless run of the self-test with HOME and the runtime folder given;
+// its exit code and "SELFTEST " lines, in order. Exit code -1 when it didn't
+// run to its end.
+struct SelfTestProcess {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+SelfTestProcess runSelfTest(const QString& home, const QString& runtime, const QString& out, const QString& cwd) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PICTOVA_SELFTEST"), out);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("XDG_PICTURES_DIR"));
+    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.remove(QStringLiteral("PICTOVA_DOCS"));
+
+    SelfTestProcess result;
+    QProcess pictova;
+    pictova.setProcessEnvironment(env);
+    pictova.setWorkingDirectory(cwd);
+    pictova.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), {});
+    // A guard against a hung run, not a measure of speed.
+    if (!pictova.waitForStarted() || !pictova.waitForFinished(15 * 60 * 1000) ||
+        pictova.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = pictova.exitCode();
+    const QString log = QString::fromUtf8(pictova.readAllStandardError());
+    for (const QString& l : log.split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("SELFTEST "))) result.lines << l;
+    return result;
+}
+
+bool makePrivateFolder(const QString& path) {
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 }  // namespace
 
 class SelfTestRunTest : public QObject {
@@ -66,36 +108,14 @@ private Q_SLOTS:
         QVERIFY(put(home() + QStringLiteral("/.config/Pictova/Pictova.ini"),
                     "[General]\ntoolStyles=\"{\\\"arrow\\\":{\\\"color\\\":{\\\"r\\\":0,\\\"g\\\":1,\\\"b\\\":0,"
                     "\\\"a\\\":1},\\\"lineWidth\\\":9,\\\"fontSize\\\":20,\\\"filled\\\":false}}\"\n"));
-        QVERIFY(QDir().mkpath(runtime()));
-        QVERIFY(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner));
+        QVERIFY(makePrivateFolder(runtime()));
         userFilesBefore = snapshot(home());
 
         out = root.filePath(QStringLiteral("pictures/not/yet/made"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PICTOVA_SELFTEST"), out);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        env.remove(QStringLiteral("PICTOVA_DOCS"));
-
-        QProcess pictova;
-        pictova.setProcessEnvironment(env);
-        pictova.setWorkingDirectory(root.path());
-        pictova.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), {});
-        QVERIFY2(pictova.waitForStarted(), qPrintable(pictova.errorString()));
-        // A guard against a hung run, not a measure of speed.
-        QVERIFY(pictova.waitForFinished(15 * 60 * 1000));
-        QCOMPARE(pictova.exitStatus(), QProcess::NormalExit);
-        exitCode = pictova.exitCode();
-
-        const QString log = QString::fromUtf8(pictova.readAllStandardError());
-        for (const QString& l : log.split(QLatin1Char('\n')))
-            if (l.startsWith(QLatin1String("SELFTEST "))) lines << l;
+        const SelfTestProcess run = runSelfTest(home(), runtime(), out, root.path());
+        QVERIFY(run.exitCode != -1);
+        exitCode = run.exitCode;
+        lines = run.lines;
         userFilesAfter = snapshot(home());
     }
 
@@ -240,6 +260,50 @@ private Q_SLOTS:
             if (path.contains(QLatin1String("selftest"))) left << path;
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // A user who has never run the program: the run makes no library folder
+    // (nor anything else) in the home folder. Its picture folder can't be
+    // made either: the pictures are then passed over without a word, and
+    // every observation is still logged.
+    void aNewUsersHomeStaysEmptyAndWriteErrorsStaySilent() {
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const QString freshHome = other.filePath(QStringLiteral("home"));
+        const QString freshRuntime = other.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(freshHome));
+        QVERIFY(makePrivateFolder(freshRuntime));
+        const QString blocker = other.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const SelfTestProcess run = runSelfTest(freshHome, freshRuntime, blocker + QStringLiteral("/pictures"),
+                                                other.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.lines.isEmpty());
+        QCOMPARE(run.lines.last(), QStringLiteral("SELFTEST done"));
+
+        QVERIFY(!QFileInfo::exists(freshHome + QStringLiteral("/Pictures/Pictova")));
+        QStringList made;
+        QDirIterator it(freshHome, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = QDir(freshHome).relativeFilePath(it.next());
+            if (path != QLatin1String(".cache") && !path.startsWith(QLatin1String(".cache/"))) made << path;
+        }
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char('\n'))));
+
+        QStringList failed;
+        for (const QString& l : run.lines)
+            if (l.startsWith(QLatin1String("SELFTEST failed: "))) failed << l;
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
+        // The observations are the same as in a run that could write.
+        QStringList observed;
+        for (const QString& l : run.lines) observed << l.section(QLatin1Char(':'), 0, 0);
+        QStringList expected;
+        for (const QString& l : lines)
+            if (!l.startsWith(QLatin1String("SELFTEST failed: "))) expected << l.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(observed, expected);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/ModelFixture.h"
 #include "support/TextPicture.h"
 
+#include "model/Renderer.h"
 #include "model/Simplifier.h"
 
 #include <QDir>
@@ -224,6 +225,30 @@ private Q_SLOTS:
         QCOMPARE(alphaAt(m->base(), 5, 5), 255);
         m->undo().redo();
         QCOMPARE(alphaAt(m->base(), 5, 5), 0);
+    }
+
+    // Simplify after Remove Background redraws what shows: the picture's
+    // transparent border reads as the white it is seen on, so the finished
+    // picture keeps white where it had white, never a black block.
+    void simplifyOverARemovedBackgroundIsNeverBlack() {
+        const QImage picture = panelPicture();
+        auto m = fx.model(docFor(picture), picture);
+        m->backgroundRemoval().remove();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->backgroundRemoval().busy(), 20000);
+        QCOMPARE(alphaAt(m->base(), 5, 5), 0);
+        endEvent();
+
+        m->simplifyRun().setWhole(true);
+        m->simplifyRun().simplify();
+        QTRY_VERIFY_WITH_TIMEOUT(!m->simplifyRun().busy(), 20000);
+        QVERIFY(simplifyMarks(*m) >= 2);  // the background and the panel
+        const Annotation& background = m->doc().annotations.first();
+        QCOMPARE(background.box(), QRectF(0, 0, 300, 200));
+        QCOMPARE(background.color.toQColor().rgb(), QColor(Qt::white).rgb());
+        const std::optional<QImage> flat = Renderer::flatten(m->base(), m->doc(), m->pixelated(), true);
+        QVERIFY(flat);
+        QCOMPARE(flat->pixelColor(5, 5), QColor(Qt::white));
+        QCOMPARE(flat->pixelColor(150, 100).rgb(), QColor(30, 120, 220).rgb());
     }
 
     void removeBackgroundThatFindsNothingSaysSo_data() {

@@ -230,6 +230,32 @@ private Q_SLOTS:
         QVERIFY(near(image.pixelColor(20, 20), dark));
     }
 
+    // On a picture whose background was removed a blur still hides what it
+    // covers: inside its box the canvas shows whole opaque cells (14 pixels
+    // here), neither the strokes beneath nor the checks through them.
+    void blurOverTransparencyHidesStrokes_data() { probes_data(); }
+    void blurOverTransparencyHidesStrokes() {
+        QFETCH(double, m);
+        QImage picture = solid(140, 140, Qt::transparent);
+        {
+            QPainter p(&picture);  // columns 0-3 and 7-10 of every cell
+            for (int x = 0; x < 140; x += 7) p.fillRect(QRect(x, 0, 4, 140), Qt::black);
+        }
+        CanvasRig rig(picture, {mark(K::blur, QPointF(14, 14), QPointF(98, 98))}, m);
+        const QImage image = shot(rig.canvas.get());
+        // Black over 8 of 14 columns, laid on white.
+        const QColor cell(109, 109, 109);
+        for (int y = 14; y < 98; ++y)
+            for (int x = 14; x < 98; ++x) {
+                const int inCellX = x % 14, inCellY = y % 14;
+                if (m > 1 && (inCellX == 0 || inCellX == 13 || inCellY == 0 || inCellY == 13)) continue;
+                const QColor seen = image.pixelColor(int(x * m), int(y * m));
+                if (!near(seen, cell, 2))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) shows %3").arg(x).arg(y).arg(seen.name())));
+            }
+        QVERIFY(near(image.pixelColor(int(2 * m), int(120 * m)), Qt::black));  // outside, the strokes show
+    }
+
     // An eraser stroke clears to the backdrop; marks after it still show.
     void eraserShowsTheBackdrop() {
         Annotation erase = mark(K::erase, QPointF(10, 40), QPointF(90, 40));

@@ -346,6 +346,52 @@ private Q_SLOTS:
             QCOMPARE(out.pixel(p), base.pixel(p));
     }
 
+    // Cells are laid on white, so the copy is opaque whatever the picture's
+    // transparency: a blur over a picture whose background was removed hides
+    // the sharp pixels under it instead of letting them through a faint cell.
+    // 140 x 140 holds whole cells of 14 (black content over white: grey =
+    // 255 - the cell's mean alpha).
+    void blurHidesWhateverThePictureAlpha_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("grey");  // of every cell
+        QImage lines = filled(140, 140, Qt::transparent);
+        {
+            QPainter p(&lines);  // columns 0-3 and 7-10 of each cell: 8 of 14
+            for (int x = 0; x < 140; x += 7) p.fillRect(QRect(x, 0, 4, 140), Qt::black);
+        }
+        QTest::newRow("text-like strokes on nothing") << lines << 255 - (8 * 255 + 7) / 14;
+        QTest::newRow("half-transparent wash") << filled(140, 140, QColor(0, 0, 0, 128)) << 255 - 128;
+        QTest::newRow("nothing at all") << filled(140, 140, Qt::transparent) << 255;
+        QTest::newRow("opaque black") << filled(140, 140, Qt::black) << 0;
+    }
+    void blurHidesWhateverThePictureAlpha() {
+        QFETCH(QImage, picture);
+        QFETCH(int, grey);
+        const std::optional<QImage> pix = Renderer::pixelated(picture);
+        QVERIFY(pix);
+        for (QPoint at : {QPoint(0, 0), QPoint(2, 20), QPoint(139, 139), QPoint(70, 71)})
+            QCOMPARE(pix->pixel(at), qRgb(grey, grey, grey));
+
+        const QRectF box(14, 14, 84, 84);
+        const QImage out = render(mark(Kind::blur, box.topLeft(), box.bottomRight()), picture, pix);
+        for (int y = 14; y < 98; ++y)
+            for (int x = 14; x < 98; ++x)
+                if (out.pixel(x, y) != qRgb(grey, grey, grey))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) shows %3").arg(x).arg(y).arg(out.pixel(x, y), 8, 16)));
+        QCOMPARE(out.pixel(2, 2), picture.pixel(2, 2));  // outside the box the picture stays as it was
+
+        // The copy made only where blurs lie, as flattening makes it, is the same.
+        QImage flat(picture.size(), QImage::Format_RGBA8888_Premultiplied);
+        flat.fill(Qt::transparent);
+        CaptureDoc doc;
+        doc.width = picture.width();
+        doc.height = picture.height();
+        doc.annotations = {mark(Kind::blur, box.topLeft(), box.bottomRight())};
+        const std::optional<QImage> flattened = Renderer::flatten(picture, doc, std::nullopt, true);
+        QVERIFY(flattened);
+        QCOMPARE(flattened->copy(box.toRect()), out.copy(box.toRect()));
+    }
+
     void spotlightDims() {
         const QImage base = filled(200, 200, Qt::white);
         const Annotation a = mark(Kind::spotlight, {50, 50}, {150, 150});

@@ -64,6 +64,33 @@ private Q_SLOTS:
         QCOMPARE(Simplifier::findBlocks(QImage()).background, RGBA(1, 1, 1, 1));
     }
 
+    // Where the background was removed the picture shows what lies beneath it:
+    // white in every finished picture. Simplify reads it so: the background
+    // and the paper of a line are white, never the black that the transparent
+    // pixels' colour bytes hold, and partly transparent areas are their
+    // colour laid on white.
+    void transparentAreasReadAsWhite() {
+        QImage picture = canvas(300, 200, Qt::transparent);
+        fill(picture, QRect(40, 30, 150, 90), kPanel);
+        fill(picture, QRect(200, 130, 80, 50), QColor(0, 0, 0, 128));  // a shadow-like wash
+        const Simplifier::Blocks found = Simplifier::findBlocks(picture);
+        QVERIFY(near(found.background, RGBA(1, 1, 1, 1)));
+        QCOMPARE(found.blocks.size(), 2);
+        QCOMPARE(found.blocks[0].rect, QRect(40, 30, 150, 90));
+        QVERIFY(near(found.blocks[0].color, RGBA(QColor(kPanel))));
+        QCOMPARE(found.blocks[1].rect, QRect(200, 130, 80, 50));
+        QVERIFY(near(found.blocks[1].color, RGBA(127 / 255.0, 127 / 255.0, 127 / 255.0, 1)));
+
+        const QList<Annotation> marks = Simplifier::simplify(picture, {true, false});
+        QVERIFY(!marks.isEmpty());
+        QVERIFY(near(marks[0].color, RGBA(1, 1, 1, 1)));
+
+        const std::optional<Simplifier::Colors> paper = Simplifier::colors(picture, QRectF(0, 150, 100, 40));
+        QVERIFY(paper);
+        QVERIFY(near(paper->paper, RGBA(1, 1, 1, 1)));
+        QVERIFY(!paper->ink);
+    }
+
     // A panel in a large picture is found on the reduced copy and mapped back
     // to whole pixels of the picture that cover it.
     void blocksMapBackToThePicture_data() {
