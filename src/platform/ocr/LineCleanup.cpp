@@ -94,6 +94,31 @@ int thickestInk(const QImage& stretched, QPoint offset, const QRectF& area) {
     return best;
 }
 
+// Of the ink inside `area`, the share of places where a solid square of ink
+// of the given side begins: in a filled symbol a good part of its ink, in
+// letters only where strokes cross.
+double solidShare(const QImage& stretched, QPoint offset, const QRectF& area, int side) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    if (r.isEmpty() || side < 1) return 0;
+    // run[x]: how many pixels of ink end at (x, y) going up; a square fits
+    // where `side` neighbouring columns each hold such a run of `side`.
+    std::vector<int> run(size_t(r.width()), 0);
+    int ink = 0, solid = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* line = stretched.constScanLine(y);
+        int across = 0;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t i = size_t(x - r.left());
+            const bool dark = line[x] < 128;
+            ink += dark;
+            run[i] = dark ? run[i] + 1 : 0;
+            across = run[i] >= side ? across + 1 : 0;
+            solid += across >= side;
+        }
+    }
+    return ink ? double(solid) / ink : 0;
+}
+
 // Two words lie on the same ink when their overlap is over half of the smaller.
 bool sameInk(const QRectF& a, const QRectF& b) {
     const double smaller = std::min(areaOf(a), areaOf(b));
@@ -107,8 +132,14 @@ bool sameInk(const QRectF& a, const QRectF& b) {
 // Its ink is filled where letters are strokes: a word of one or two
 // characters at either end of the line whose solid ink is thicker than the
 // strokes of the line's other words, at least four pixels and a quarter of
-// their height thick, goes.
+// their height thick, and not only where two strokes cross, goes. A short
+// bold word ("Q4" at the start of a table row) is thick only at its
+// crossings.
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    // Measured on drawn symbols and words: a handset or a pin holds a square
+    // a pixel thicker than the strokes at 8 to 13 % of its ink places, a bold
+    // "Q4" or a large "+1" at 2 % at most.
+    constexpr double kSymbolSolidShare = 0.045;
     if (line.words.size() < 2 || line.box.isEmpty()) return;
     std::vector<int> strokes;
     std::vector<double> heights;
@@ -136,7 +167,8 @@ void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const int thick = thickestInk(stretched, offset, w.box);
         // In large text a crossing ("+", "f") is as thick as a small symbol's
         // fill; a symbol's fill is thick for the text beside it.
-        if (thick >= std::max(4, stroke + 1) && thick >= 0.25 * textHeight && line.words.size() > 1) removeWord(line, i);
+        if (thick < std::max(4, stroke + 1) || thick < 0.25 * textHeight || line.words.size() < 2) continue;
+        if (solidShare(stretched, offset, w.box, stroke + 1) >= kSymbolSolidShare) removeWord(line, i);
     }
 }
 
