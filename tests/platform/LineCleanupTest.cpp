@@ -78,15 +78,18 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
 // Words "w1", "w2", ... read with a space between each two, their glyphs
 // blocks of ink 6 pixels wide every 8 pixels, 10 pixels high; gaps[i] is
 // the width of the gap in the ink between word i + 1 and word i + 2.
-Fixture spacedWords(const QList<int>& gaps) {
+Fixture spacedWords(const QList<int>& gaps, QStringList words = {}) {
+    for (qsizetype w = words.size(); w <= gaps.size(); ++w) words << QStringLiteral("w%1").arg(w + 1);
+    qsizetype letters = 0;
+    for (const QString& word : std::as_const(words)) letters += word.size();
     Fixture f;
-    f.stretched = QImage(40 + 16 * int(gaps.size() + 1) + std::accumulate(gaps.begin(), gaps.end(), 0), 40, QImage::Format_Grayscale8);
+    f.stretched = QImage(40 + 8 * int(letters) + std::accumulate(gaps.begin(), gaps.end(), 0), 40, QImage::Format_Grayscale8);
     f.stretched.fill(255);
     QPainter p(&f.stretched);
     int x = 10;
     for (qsizetype w = 0; w <= gaps.size(); ++w) {
         if (w > 0) f.line.text += QLatin1Char(' ');
-        const QString word = QStringLiteral("w%1").arg(w + 1);
+        const QString word = words[w];
         const qsizetype start = f.line.text.size();
         f.line.text += word;
         const int left = x;
@@ -316,6 +319,35 @@ private Q_SLOTS:
         QFETCH(QList<int>, gaps);
         QFETCH(QString, expected);
         Fixture f = spacedWords(gaps);
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // Inside a key or token a space must be as wide as a space of the font
+    // (a third of the line's height here) and near the line's other word
+    // spaces: small text leaves a little room beside some letters, and a key
+    // read in two pieces is no key. Words of prose keep their spaces.
+    void spacesInsideTokens_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key alone") << QStringList{"AKIAPST", "JYPMX6NHECFEH"} << QList<int>{2} << "AKIAPSTJYPMX6NHECFEH";
+        QTest::newRow("a key between words")
+            << QStringList{"Key", "AKIAXHAR4UF", "JKAEPTMVU", "ok"} << QList<int>{5, 3, 5} << "Key AKIAXHAR4UFJKAEPTMVU ok";
+        QTest::newRow("a token of both cases") << QStringList{"TkUUwKZct", "zRV6pQ2m"} << QList<int>{2} << "TkUUwKZctzRV6pQ2m";
+        QTest::newRow("two keys a space apart")
+            << QStringList{"AKIAPST4QX", "JYPMX6NHECFEH"} << QList<int>{5} << "AKIAPST4QX JYPMX6NHECFEH";
+        QTest::newRow("a word before a number") << QStringList{"Total", "12345678901"} << QList<int>{2} << "Total 12345678901";
+        QTest::newRow("a name before a code") << QStringList{"Invoice", "INV20260319"} << QList<int>{2} << "Invoice INV20260319";
+        QTest::newRow("a short code") << QStringList{"AB12", "CD"} << QList<int>{2} << "AB12 CD";
+    }
+    void spacesInsideTokens() {
+        QFETCH(QStringList, words);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, expected);
+        Fixture f = spacedWords(gaps, words);
         LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);

@@ -1,5 +1,7 @@
 #include "platform/ocr/LineCleanup.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -120,6 +122,22 @@ double solidShare(const QImage& stretched, QPoint offset, const QRectF& area, in
 }
 
 // Two words lie on the same ink when their overlap is over half of the smaller.
+// A piece of a key or token rather than a word: letters and digits only,
+// and not a word as prose writes it (all small letters, or a capital and
+// small letters).
+bool tokenPiece(QStringView text) {
+    if (text.isEmpty()) return false;
+    int capitals = 0, small = 0, digits = 0;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 || !c.isLetterOrNumber()) return false;
+        capitals += c.isUpper();
+        small += c.isLower();
+        digits += c.isDigit();
+    }
+    const bool word = digits == 0 && (capitals == 0 || (capitals == 1 && text.front().isUpper() && small > 0));
+    return !word;
+}
+
 bool sameInk(const QRectF& a, const QRectF& b) {
     const double smaller = std::min(areaOf(a), areaOf(b));
     return smaller > 0 && areaOf(a.intersected(b)) > 0.5 * smaller;
@@ -217,13 +235,32 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // there a space must be about as wide as a real one.
     const double besideMarks = std::max(needed, 0.3 * line.box.height());
     auto mark = [](QChar c) { return QStringView(u".@_-/:()").contains(c); };
+    // Inside a key or token ("AKIAPST JYPMX6…" in small text, where a letter
+    // with room at its side stands a little apart) a space must be as wide as
+    // a space of the font, and near the line's other word spaces when it has
+    // any; the line may be the key alone.
+    auto insideToken = [&](qsizetype i) {
+        const OCR::Word& before = line.words[i - 1];
+        const OCR::Word& after = line.words[i];
+        const QStringView a = QStringView(line.text).mid(before.start, before.length);
+        const QStringView b = QStringView(line.text).mid(after.start, after.length);
+        if (a.size() + b.size() < 12 || !tokenPiece(a) || !tokenPiece(b)) return 0.0;
+        std::vector<double> others;
+        for (qsizetype k = 1; k < line.words.size(); ++k) {
+            if (k == i) continue;
+            const int gap = gapBetween(line.words[k - 1], line.words[k]);
+            if (gap <= 2 * line.box.height()) others.push_back(gap);
+        }
+        const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
+        return std::max(0.3 * line.box.height(), 0.75 * usual);
+    };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
-        if (gapBetween(before, after) >= (marks ? besideMarks : needed)) continue;
+        if (gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
         if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
             // The space stands for the underscore drawn there (unless one
