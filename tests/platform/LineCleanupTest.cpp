@@ -273,6 +273,47 @@ Fixture monospaceLine(const QString& read, int doubtful, QChar drawn) {
 
 }  // namespace
 
+// A line made of glyphs given one by one, a space where the text is " ":
+// its words are the runs of glyphs between spaces.
+using GlyphList = QList<QPair<QString, QRectF>>;
+
+OCR::Line lineOfGlyphs(const GlyphList& glyphs) {
+    OCR::Line line;
+    OCR::Word word;
+    auto close = [&] {
+        if (word.length > 0) line.words.append(word);
+        word = OCR::Word{};
+    };
+    for (const auto& [text, box] : glyphs) {
+        if (text == QLatin1String(" ")) {
+            close();
+            line.text += text;
+            continue;
+        }
+        if (word.length == 0) {
+            word.start = line.text.size();
+            word.confidence = 0.9;
+        }
+        line.glyphs.append(OCR::Glyph{line.text.size(), text.size(), box});
+        line.text += text;
+        word.length += text.size();
+        word.box = word.box.isEmpty() ? box : word.box.united(box);
+        line.box = line.box.isEmpty() ? box : line.box.united(box);
+    }
+    close();
+    return line;
+}
+
+// "Jonah Okafor" in letters 7 pixels wide and 11 high from x = `left`, after
+// `before`.
+GlyphList nameAfter(GlyphList before, double left) {
+    const QString name = QStringLiteral("Jonah Okafor");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        before.append({name.mid(i, 1), name.at(i) == QLatin1Char(' ') ? QRectF() : QRectF(left + 8 * i, 15, 7, 11)});
+    }
+    return before;
+}
+
 class LineCleanupTest : public QObject {
     Q_OBJECT
 
@@ -352,6 +393,41 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // An avatar before a name, read as tall glyphs glued to it, goes; the
+    // name's words and the line keep the height of its letters.
+    void dropLeadingShape_data() {
+        QTest::addColumn<GlyphList>("glyphs");
+        QTest::addColumn<QString>("expected");
+        const GlyphList circle = {
+            {"(", QRectF(0, 0, 10, 40)}, {"0", QRectF(4, 4, 32, 32)}, {")", QRectF(27, 0, 11, 40)}};
+        QTest::newRow("glued to the name") << nameAfter(circle, 46) << "Jonah Okafor";
+        QTest::newRow("a word of its own") << nameAfter(circle + GlyphList{{" ", QRectF()}}, 46)
+                                          << "Jonah Okafor";
+        QTest::newRow("one letter as tall as the circle")
+            << nameAfter({{"@", QRectF(0, 0, 34, 36)}}, 46) << "Jonah Okafor";
+        QTest::newRow("a tall capital stays") << nameAfter({{"W", QRectF(0, 11, 16, 15)}}, 20) << "WJonah Okafor";
+        QTest::newRow("a tall thin mark stays") << nameAfter({{"l", QRectF(0, 0, 3, 40)}}, 8) << "lJonah Okafor";
+        QTest::newRow("a wide tall shape stays")
+            << nameAfter({{"(", QRectF(0, 0, 40, 38)}, {"m", QRectF(40, 0, 40, 38)}}, 86) << "(mJonah Okafor";
+    }
+    void dropLeadingShape() {
+        QFETCH(GlyphList, glyphs);
+        QFETCH(QString, expected);
+        OCR::Line line = lineOfGlyphs(glyphs);
+        LineCleanup::dropLeadingShape(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), 2);
+        QCOMPARE(line.text.mid(line.words.last().start, line.words.last().length), QStringLiteral("Okafor"));
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(g.start >= 0 && line.text.at(g.start) != QLatin1Char(' '));
+        if (expected.startsWith(QLatin1String("Jonah"))) {
+            QCOMPARE(line.words.first().start, 0);
+            QCOMPARE(line.words.first().length, 5);
+            QCOMPARE(line.words.first().box.height(), 11.0);
+            QCOMPARE(line.box.height(), 11.0);
+            QCOMPARE(line.boxFor(0, 1), std::optional<QRectF>(QRectF(46, 15, 7, 11)));
+        }
     }
 
     // A period or an underscore run into the letters beside it is put back

@@ -113,6 +113,44 @@ private Q_SLOTS:
         QVERIFY2(readTwice(lines).isEmpty(), qPrintable(readTwice(lines).join(QLatin1String(", "))));
     }
 
+    // A round avatar with initials right before a name on one row, as tables
+    // of people show them: the name is read without the circle, and its line
+    // is as high as its letters.
+    void avatarBeforeAName_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Inter 14, large circle") << "Inter" << 14 << 16.0 << 10.0 << "JO" << false;
+        QTest::newRow("Inter 14, large circle, dark") << "Inter" << 14 << 16.0 << 10.0 << "JO" << true;
+        QTest::newRow("Inter 13, close") << "Inter" << 13 << 12.0 << 6.0 << "O" << false;
+        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << 12.0 << 8.0 << "LF" << false;
+        QTest::newRow("Noto Sans 14, dark") << "Noto Sans" << 14 << 14.0 << 6.0 << "D" << true;
+        QTest::newRow("Liberation Sans 12") << "Liberation Sans" << 12 << 11.0 << 6.0 << "MR" << false;
+    }
+    void avatarBeforeAName() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(double, radius);
+        QFETCH(double, gap);
+        QFETCH(QString, initials);
+        QFETCH(bool, dark);
+        QImage picture = page(420, 80, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QString name = QStringLiteral("Jonah Okafor");
+        const QFont font = fontOf(family, size);
+        const QFontMetricsF m(font);
+        avatar(p, QPointF(40, 40), radius, QColor(47, 145, 199), initials);
+        text(p, name, QPointF(40 + radius + gap, 40 - (m.ascent() + m.descent()) / 2), font, dark ? inkOf(dark) : QColor(51, 65, 85));
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(textsOf(lines), QStringList{name});
+        QVERIFY2(lines.first().box.height() < 1.5 * (m.ascent() + m.descent()), qPrintable(QString::number(lines.first().box.height())));
+    }
+
     // Status chips: light words on small coloured pills, too small for the
     // page's blocks to judge, beside text on the page. Both are read, also on
     // a dark page (where the pill is lighter than the page) and on short,

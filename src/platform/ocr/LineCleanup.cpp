@@ -190,6 +190,65 @@ void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+namespace {
+
+// Takes the first n glyphs out of the line with their characters (and a
+// space after them); the words keep what is left of them.
+void cutLeadingGlyphs(OCR::Line& line, qsizetype n) {
+    const qsizetype cut = line.glyphs[n].start;
+    line.text.remove(0, cut);
+    line.glyphs.remove(0, n);
+    for (OCR::Glyph& g : line.glyphs) g.start -= cut;
+    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
+        OCR::Word& w = line.words[i];
+        if (w.start + w.length <= cut) {
+            line.words.removeAt(i);
+            continue;
+        }
+        if (w.start >= cut) {
+            w.start -= cut;
+            continue;
+        }
+        w.length -= cut - w.start;
+        w.start = 0;
+        QRectF box;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start < w.length) box = box.united(g.box);
+        }
+        w.box = box;
+    }
+    QRectF box;
+    for (const OCR::Word& w : std::as_const(line.words)) box = box.isEmpty() ? w.box : box.united(w.box);
+    line.box = box;
+}
+
+}  // namespace
+
+// An avatar before a name, on the name's row, is read as a bracket or a
+// letter or two as tall as the circle, glued to the name. Up to four glyphs
+// at the start of the line, each more than one and a half times as tall as
+// all the rest of the line's ink from its ascenders to its descenders, that
+// together are about as wide as high, go with their characters; the words
+// keep what is left of them.
+void dropLeadingShape(OCR::Line& line) {
+    if (line.glyphs.size() < 4 || line.words.isEmpty()) return;
+    // The run of tall glyphs at the start, measured against the rest.
+    for (qsizetype n = std::min<qsizetype>(4, line.glyphs.size() - 3); n >= 1; --n) {
+        QRectF rest;
+        for (qsizetype k = n; k < line.glyphs.size(); ++k) rest = rest.united(line.glyphs[k].box);
+        if (rest.isEmpty()) return;
+        QRectF shape;
+        bool tall = true;
+        for (qsizetype k = 0; k < n && tall; ++k) {
+            tall = line.glyphs[k].box.height() > 1.5 * rest.height();
+            shape = shape.united(line.glyphs[k].box);
+        }
+        if (!tall || shape.width() < 0.6 * shape.height() || shape.width() > 1.6 * shape.height()) continue;
+        cutLeadingGlyphs(line, n);
+        return;
+    }
+}
+
 // The side of a field or cell beside its text is read as a letter ("|", "l")
 // much taller than the words of the line: such words go.
 void dropBorders(OCR::Line& line) {

@@ -9,6 +9,7 @@ namespace pictova::LineMends {
 
 void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropBorders(line);
+    LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
