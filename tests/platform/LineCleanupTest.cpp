@@ -383,6 +383,11 @@ private Q_SLOTS:
         QTest::newRow("a word before a number") << QStringList{"Total", "12345678901"} << QList<int>{2} << "Total 12345678901";
         QTest::newRow("a name before a code") << QStringList{"Invoice", "INV20260319"} << QList<int>{2} << "Invoice INV20260319";
         QTest::newRow("a short code") << QStringList{"AB12", "CD"} << QList<int>{2} << "AB12 CD";
+        QTest::newRow("a key in quotes") << QStringList{"KEY=\"9jVGW9W9ky", "ffYwYUV4ir7\""} << QList<int>{2}
+                                         << "KEY=\"9jVGW9W9kyffYwYUV4ir7\"";
+        QTest::newRow("a key after a name") << QStringList{"secret=GYnBGn", "jZTMt", "ok"} << QList<int>{2, 6}
+                                            << "secret=GYnBGnjZTMt ok";
+        QTest::newRow("two letters before a code") << QStringList{"ID", "4F2A9C7B3D"} << QList<int>{2} << "ID 4F2A9C7B3D";
     }
     void spacesInsideTokens() {
         QFETCH(QStringList, words);

@@ -295,15 +295,24 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double besideMarks = std::max(needed, 0.3 * line.box.height());
     auto mark = [](QChar c) { return QStringView(u".@_-/:()").contains(c); };
     // Inside a key or token ("AKIAPST JYPMX6…" in small text, where a letter
-    // with room at its side stands a little apart) a space must be as wide as
-    // a space of the font, and near the line's other word spaces when it has
-    // any; the line may be the key alone.
+    // with room at its side stands a little apart, or a key in quotes) a
+    // space must be as wide as a space of the font, and near the line's other
+    // word spaces when it has any; the line may be the key alone.
     auto insideToken = [&](qsizetype i) {
         const OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
-        const QStringView a = QStringView(line.text).mid(before.start, before.length);
-        const QStringView b = QStringView(line.text).mid(after.start, after.length);
-        if (a.size() + b.size() < 12 || !tokenPiece(a) || !tokenPiece(b)) return 0.0;
+        // The letters and digits on either side of the space: a key inside
+        // quotes or after "=" is judged by itself.
+        auto alnum = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+        QStringView a = QStringView(line.text).mid(before.start, before.length);
+        QStringView b = QStringView(line.text).mid(after.start, after.length);
+        qsizetype from = a.size();
+        while (from > 0 && alnum(a.at(from - 1))) --from;
+        qsizetype to = 0;
+        while (to < b.size() && alnum(b.at(to))) ++to;
+        a = a.mid(from);
+        b = b.left(to);
+        if (a.size() < 3 || b.size() < 3 || a.size() + b.size() < 10 || !tokenPiece(a) || !tokenPiece(b)) return 0.0;
         std::vector<double> others;
         for (qsizetype k = 1; k < line.words.size(); ++k) {
             if (k == i) continue;
