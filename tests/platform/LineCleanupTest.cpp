@@ -633,6 +633,30 @@ private Q_SLOTS:
         QCOMPARE(line.words.first().length, expected.size());
     }
 
+    // A pound sign inside a run mostly of digits is the f of a hexadecimal
+    // key; before an amount, or in a word of letters, it stays.
+    void mendPoundSigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("webhook secret") << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7\u00a3343dc0c92f6d9d91bad\""
+                                        << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7f343dc0c92f6d9d91bad\"";
+        QTest::newRow("request id") << "request_id=b\u00a393127263e3 method=POST" << "request_id=bf93127263e3 method=POST";
+        QTest::newRow("an amount") << "Total \u00a3343.20 due" << "Total \u00a3343.20 due";
+        QTest::newRow("an amount after a code") << "INV20260319 \u00a3343" << "INV20260319 \u00a3343";
+        QTest::newRow("among letters") << "abcdef\u00a3ghijk1" << "abcdef\u00a3ghijk1";
+        QTest::newRow("a short run") << "a1\u00a32b" << "a1\u00a32b";
+    }
+    void mendPoundSigns() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineLetters::mendPoundSigns(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.text.size(), read.size());
+    }
+
     // A small l standing alone before a word is the pronoun I; other l's stay.
     void mendPronounI_data() {
         QTest::addColumn<QString>("read");
