@@ -387,6 +387,8 @@ private Q_SLOTS:
                                          << "KEY=\"9jVGW9W9kyffYwYUV4ir7\"";
         QTest::newRow("a key after a name") << QStringList{"secret=GYnBGn", "jZTMt", "ok"} << QList<int>{2, 6}
                                             << "secret=GYnBGnjZTMt ok";
+        QTest::newRow("groups of a phone number") << QStringList{"+44", "7700", "900662."} << QList<int>{2, 2}
+                                                  << "+44 7700 900662.";
         QTest::newRow("two letters before a code") << QStringList{"ID", "4F2A9C7B3D"} << QList<int>{2} << "ID 4F2A9C7B3D";
     }
     void spacesInsideTokens() {

@@ -312,7 +312,10 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         while (to < b.size() && alnum(b.at(to))) ++to;
         a = a.mid(from);
         b = b.left(to);
+        // Groups of digits alone are a number's ("+44 7700 900662"), not a key's.
+        auto letter = [](QStringView t) { return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }); };
         if (a.size() < 3 || b.size() < 3 || a.size() + b.size() < 10 || !tokenPiece(a) || !tokenPiece(b)) return 0.0;
+        if (!letter(a) && !letter(b)) return 0.0;
         std::vector<double> others;
         for (qsizetype k = 1; k < line.words.size(); ++k) {
             if (k == i) continue;
