@@ -3,8 +3,10 @@
 // rows, fields, a table and code in six fonts, 11 to 16 px, at scale 1 and 2;
 // and at scale 1 log viewers with long monospace key=value lines, support
 // tickets and chats with avatar initials and status chips, password manager
-// lists with icons and bullets, contact cards with international numbers and
-// dense data grids; every kind in light and dark themes, with private items.
+// lists with icons and bullets, contact cards with international numbers,
+// dense data grids, terminals, code editors, admin tables of users, pull
+// request diffs and profile pages (support/OcrWorkScreens.h); every kind in
+// light and dark themes, with private items.
 //
 // The screens fall into two halves fixed by their names: the tuning half,
 // on which the reader may be tuned, and the checking half, which is only
@@ -28,12 +30,14 @@
 // (the findings proposed for hiding cover at least 99 % of its ink; links,
 // which are found but not proposed for hiding, count only as found). A key
 // with one character misread is found and hidden all the same; an address
-// whose "@" is lost is neither.
+// whose "@" is lost is neither. And the false findings: of the findings
+// (text cut off at the edges aside), the share whose rectangle holds no ink
+// of any private item, such as a date taken for a phone number.
 //
 // OCR_BENCH_EVERY=n reads only every n-th screen, OCR_BENCH_ONLY=i only the
 // i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
 // only that half (a quick look while working); OCR_BENCH_MISREADS=1 lists what
-// was misread and the private items missed, OCR_BENCH_SAVE=folder writes the
+// was misread, the private items missed and the false findings, OCR_BENCH_SAVE=folder writes the
 // screens there.
 
 #include "model/Redactor.h"
@@ -47,6 +51,7 @@
 #include <QPainter>
 
 #include "support/OcrScreens.h"
+#include "support/OcrWorkScreens.h"
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -131,6 +136,22 @@ const Set& theSet() {
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = kind == grid ? 12 : 13 + (j + dark) % 2;
                     add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(400 + int(kind) * 16 + j * 2 + dark)); });
+                }
+            }
+        }
+        // Screens of work: monospace ones in the three monospace fonts, the
+        // others in three of the interface fonts; terminals and profile pages
+        // hold 13 px text.
+        const std::array<std::pair<ScreenKind, Draw>, 5> work = {
+            std::pair<ScreenKind, Draw>{terminal, drawTerminal}, {editor, drawEditor}, {admin, drawAdmin},
+            {diff, drawDiff}, {profile, drawProfile}};
+        for (const auto& [kind, draw] : work) {
+            const bool mono = kind == terminal || kind == editor || kind == diff;
+            for (int j = 0; j < 3; ++j) {
+                const QString family = mono ? monos[j] : ui[(int(kind) + j) % ui.size()];
+                for (int dark = 0; dark < 2; ++dark) {
+                    const int px = kind == terminal || kind == profile ? 13 : 12 + (j + dark) % 3;
+                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(700 + int(kind) * 16 + j * 2 + dark)); });
                 }
             }
         }
@@ -248,8 +269,10 @@ void countPrivate(const QString& truth, const QString& read, Private& a, Private
 // only towards the share found.
 struct Hiding {
     int reachable = 0, found = 0, hideable = 0, hidden = 0;
+    int findings = 0, strayFindings = 0;  // text cut off at the edges aside
     double foundShare() const { return reachable ? 100.0 * found / reachable : 100.0; }
     double hiddenShare() const { return hideable ? 100.0 * hidden / hideable : 100.0; }
+    double strayShare() const { return findings ? 100.0 * strayFindings / findings : 0.0; }
     void add(bool f, bool toHide, bool h) {
         ++reachable;
         found += f;
@@ -262,11 +285,12 @@ struct RedactScore {
     std::array<std::array<Hiding, kScreenKinds>, 2> byKind;  // [0] tuning, [1] checking
     std::array<Hiding, 2> all;
     double seconds = 0;
-    QStringList missed;
+    QStringList missed, stray;
 } redact;
 
 void scoreFindings(const Screen& screen, bool tuning, const QList<Redactor::Finding>& findings) {
     const size_t h = tuning ? 0 : 1;
+    std::vector<bool> touches(size_t(findings.size()), false);  // the ink of some private item
     for (const Item& item : screen.items) {
         for (const Redactor::Match& m : Redactor::matches(item.text)) {
             const std::vector<QPoint> ink = inkOf(screen, item, m.start, m.length);
@@ -283,8 +307,10 @@ void scoreFindings(const Screen& screen, bool tuning, const QList<Redactor::Find
                 }
                 covered += hiddenHere;
             }
-            for (qsizetype i = 0; i < findings.size(); ++i)
+            for (qsizetype i = 0; i < findings.size(); ++i) {
+                if (inside[size_t(i)] > 0) touches[size_t(i)] = true;
                 if (findings[i].category == m.category) bestOfCategory = std::max(bestOfCategory, inside[size_t(i)]);
+            }
             const double n = double(ink.size());
             const bool found = bestOfCategory >= 0.5 * n, hidden = covered >= 0.99 * n;
             const bool toHide = m.category != Redactor::Category::link;
@@ -302,6 +328,18 @@ void scoreFindings(const Screen& screen, bool tuning, const QList<Redactor::Find
                                      .arg(100.0 * covered / n, 0, 'f', 0)
                                      .arg(near.isEmpty() ? QStringLiteral("none") : near.join(QStringLiteral(", ")));
             }
+        }
+    }
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        if (findings[i].category == Redactor::Category::edgeText) continue;
+        const bool stray = !touches[size_t(i)];
+        for (Hiding* tally : {&redact.byKind[h][screen.screenKind], &redact.all[h]}) {
+            ++tally->findings;
+            tally->strayFindings += stray;
+        }
+        if (stray && redact.stray.size() < 400) {
+            redact.stray << QStringLiteral("  %1%2 %3 \"%4\"").arg(tuning ? QStringLiteral("T ") : QStringLiteral("C "), screen.name,
+                                                                Redactor::rawValue(findings[i].category), findings[i].text);
         }
     }
 }
@@ -471,13 +509,14 @@ void reportRedact() {
     for (size_t h = 0; h < 2; ++h) {
         const Hiding& a = redact.all[h];
         if (a.reachable == 0) continue;
-        std::printf("  %-8s half: private items found %5.1f %% of %d, hidden %5.1f %% of %d\n", h == 0 ? "tuning" : "checking",
-                    a.foundShare(), a.reachable, a.hiddenShare(), a.hideable);
+        std::printf("  %-8s half: private items found %5.1f %% of %d, hidden %5.1f %% of %d, false findings %4.1f %% of %d\n",
+                    h == 0 ? "tuning" : "checking", a.foundShare(), a.reachable, a.hiddenShare(), a.hideable, a.strayShare(),
+                    a.findings);
         for (int k = 0; k < kScreenKinds; ++k) {
             const Hiding& p = redact.byKind[h][size_t(k)];
-            if (p.reachable == 0) continue;
-            std::printf("    %-9s found %5.1f %% of %3d  hidden %5.1f %% of %d\n", kScreenKindNames[k], p.foundShare(),
-                        p.reachable, p.hiddenShare(), p.hideable);
+            if (p.reachable == 0 && p.findings == 0) continue;
+            std::printf("    %-9s found %5.1f %% of %3d  hidden %5.1f %% of %3d  false %4.1f %% of %d\n", kScreenKindNames[k],
+                        p.foundShare(), p.reachable, p.hiddenShare(), p.hideable, p.strayShare(), p.findings);
         }
     }
     std::printf("  time %.1f s\n", redact.seconds);
@@ -540,6 +579,8 @@ int main(int argc, char** argv) {
         for (const QString& m : missedPrivate) std::printf("%s\n", qPrintable(m));
         std::printf("private items Smart Redact missed or left partly visible:\n");
         for (const QString& m : redact.missed) std::printf("%s\n", qPrintable(m));
+        std::printf("findings over no private item:\n");
+        for (const QString& m : redact.stray) std::printf("%s\n", qPrintable(m));
     }
     benchmark::Shutdown();
     return 0;

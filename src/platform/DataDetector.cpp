@@ -106,11 +106,41 @@ bool isFictional(const i18n::phonenumbers::PhoneNumber& number) {
     }
 }
 
+// Whether text[start, end) touches a date or a time: "2026-03-19",
+// "19.03.2026", "3/19/26", "14:32", "14:32:07.125". Judged by the shape of
+// the digits alone, never by their values, so that a date or a time with a
+// digit read wrong ("14:32:67", "2026-83-19") is still one.
+bool touchesDateOrTime(const QString& text, qsizetype start, qsizetype end) {
+    static const QRegularExpression shapes = [] {
+        QRegularExpression re(QStringLiteral(
+            "(?<![\\d.:/\\-])(?:\\d{4}([\\-/.])\\d{1,2}\\1\\d{1,2}|\\d{1,2}([\\-/.])\\d{1,2}\\2\\d{4}|\\d{1,2}/\\d{1,2}/\\d{2})(?![\\d])"
+            "|(?<![\\d:])\\d{1,2}:\\d{2}(?::\\d{2})?(?:[.,]\\d{1,6})?(?![\\d:])"));
+        re.optimize();
+        return re;
+    }();
+    // A time begins or ends right beside the number: the number is its hour
+    // or its last field, whatever the rest was read as.
+    auto at = [&](qsizetype i) { return i >= 0 && i < text.size() ? text.at(i) : QChar(); };
+    if ((at(end) == QLatin1Char(':') && at(end + 1).isDigit()) || (at(start - 1) == QLatin1Char(':') && at(start - 2).isDigit())) {
+        return true;
+    }
+    const qsizetype from = std::max<qsizetype>(0, start - 12);
+    const qsizetype to = std::min(text.size(), end + 12);
+    auto it = shapes.globalMatch(text.mid(from, to - from));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const qsizetype s = from + m.capturedStart(), e = from + m.capturedEnd();
+        if (s < end && start < e) return true;
+    }
+    return false;
+}
+
 // Digits that a phone-number reader takes for a number but a person does
-// not: part of a dotted run (an IP address, a version), an amount (a currency
+// not: a date or a time, part of a dotted run (an IP address, a version), an amount (a currency
 // sign before it, decimals after it), or a reference named so just before it
 // (an order, invoice or ticket number, a build).
 bool notAPhoneNumber(const QString& text, qsizetype start, qsizetype end) {
+    if (touchesDateOrTime(text, start, end)) return true;
     const QStringView match = QStringView(text).mid(start, end - start);
     // Dots between all of its groups: a phone number written so has the
     // groups of one (415.555.0132, 1.800.555.0199, 01.23.45.67.89).

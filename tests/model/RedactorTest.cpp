@@ -107,6 +107,13 @@ private Q_SLOTS:
             << "token: a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8" << QStringList{"secret:a1b2c3d4e5f6a7b8c9d0a1b2c3d4e5f6a7b8"};
         QTest::newRow("log line phone") << "2026-03-16 05:56:48.442 level=ERROR request_id=b£93127263e3 method=POST path=/api/vl/payments phone=\"+49 151 53102223\" country=FR status=393 error_code=timeout_upstream"
             << QStringList{"phone:+49 151 53102223"};
+        // A grid of timestamps holds no private item, however a digit is read.
+        QTest::newRow("row of timestamps")
+            << "2026-03-19 14:32:07  2026-03-20 09:15:44  2026-03-21 18:02:09  2026-03-22 07:48:31" << QStringList();
+        QTest::newRow("row of timestamps, a zero misread")
+            << "2026-03-19 14:32:67  2026-03-20 09:15:44  2026-03-21 18:62:09" << QStringList();
+        QTest::newRow("row of timestamps, an hour read apart")
+            << "2026-02-27 1 1:32:07  2026-03-27 09:41:07" << QStringList();
         QTest::newRow("mailto link is an email") << "<mailto:ops@example.net>"
                                                  << QStringList{"email:ops@example.net", };
     }

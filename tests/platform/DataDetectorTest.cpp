@@ -80,6 +80,10 @@ private Q_SLOTS:
         QTest::newRow("Australian mobile") << "SMS +61 491 570 156" << "+61 491 570 156";
         QTest::newRow("German") << "Zentrale +49 30 901820" << "+49 30 901820";
         QTest::newRow("French") << "Accueil +33 1 23 45 67 89" << "+33 1 23 45 67 89";
+        // Beside a date or a time, a phone number is still one.
+        QTest::newRow("after a timestamp") << "2026-03-19 14:32:07 call +1 415 555 0132" << "+1 415 555 0132";
+        QTest::newRow("before a time") << "Ring (415) 555-0132 at 14:30" << "(415) 555-0132";
+        QTest::newRow("before a closing time") << "Call +44 20 7946 0958 before 17:00" << "+44 20 7946 0958";
     }
     void findsPhoneNumbers() {
         QFETCH(QString, text);
@@ -109,6 +113,21 @@ private Q_SLOTS:
         QTest::newRow("ticket number") << "Ticket: 312-555-0147";
         QTest::newRow("hash reference") << "see #4155550132";
         QTest::newRow("fictional digits in a dotted run") << "10.555.201.4477";
+        // Dates and times, also with a digit read wrong: the shape tells them.
+        QTest::newRow("date and time") << "2026-03-19 14:32:07";
+        QTest::newRow("date and morning time") << "2026-03-27 09:14:52";
+        QTest::newRow("date and time, hour read apart") << "2026-02-27 1 1:32:07";
+        QTest::newRow("date and time, seconds misread") << "2026-03-19 14:32:67";
+        QTest::newRow("date and time, month misread") << "2026-83-19 14:32:07";
+        QTest::newRow("date and short time") << "2026-03-19 14:32";
+        QTest::newRow("date and time with milliseconds") << "2026-03-19 14:32:07.125";
+        QTest::newRow("grid row of timestamps")
+            << "2026-03-19 14:32:07   2026-03-20 09:15:44   2026-03-21 18:02:09   2026-03-22 07:48:31";
+        QTest::newRow("grid row, a zero misread") << "2026-03-19 14:32:87   2026-03-20 09:15:44";
+        QTest::newRow("grid row, misread and read apart") << "2026-10-28 1 1:05:19   2026-05-12 1 1:48:60";
+        QTest::newRow("dotted date and time") << "19.03.2026 14:32:07";
+        QTest::newRow("slashed date and time") << "03/19/2026 14:32";
+        QTest::newRow("time then date") << "14:32:07 2026-03-19";
     }
     void nearMissesAreNotPhoneNumbers() {
         QFETCH(QString, text);

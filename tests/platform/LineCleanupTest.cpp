@@ -78,15 +78,18 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
 // Words "w1", "w2", ... read with a space between each two, their glyphs
 // blocks of ink 6 pixels wide every 8 pixels, 10 pixels high; gaps[i] is
 // the width of the gap in the ink between word i + 1 and word i + 2.
-Fixture spacedWords(const QList<int>& gaps) {
+Fixture spacedWords(const QList<int>& gaps, QStringList words = {}) {
+    for (qsizetype w = words.size(); w <= gaps.size(); ++w) words << QStringLiteral("w%1").arg(w + 1);
+    qsizetype letters = 0;
+    for (const QString& word : std::as_const(words)) letters += word.size();
     Fixture f;
-    f.stretched = QImage(40 + 16 * int(gaps.size() + 1) + std::accumulate(gaps.begin(), gaps.end(), 0), 40, QImage::Format_Grayscale8);
+    f.stretched = QImage(40 + 8 * int(letters) + std::accumulate(gaps.begin(), gaps.end(), 0), 40, QImage::Format_Grayscale8);
     f.stretched.fill(255);
     QPainter p(&f.stretched);
     int x = 10;
     for (qsizetype w = 0; w <= gaps.size(); ++w) {
         if (w > 0) f.line.text += QLatin1Char(' ');
-        const QString word = QStringLiteral("w%1").arg(w + 1);
+        const QString word = words[w];
         const qsizetype start = f.line.text.size();
         f.line.text += word;
         const int left = x;
@@ -270,6 +273,47 @@ Fixture monospaceLine(const QString& read, int doubtful, QChar drawn) {
 
 }  // namespace
 
+// A line made of glyphs given one by one, a space where the text is " ":
+// its words are the runs of glyphs between spaces.
+using GlyphList = QList<QPair<QString, QRectF>>;
+
+OCR::Line lineOfGlyphs(const GlyphList& glyphs) {
+    OCR::Line line;
+    OCR::Word word;
+    auto close = [&] {
+        if (word.length > 0) line.words.append(word);
+        word = OCR::Word{};
+    };
+    for (const auto& [text, box] : glyphs) {
+        if (text == QLatin1String(" ")) {
+            close();
+            line.text += text;
+            continue;
+        }
+        if (word.length == 0) {
+            word.start = line.text.size();
+            word.confidence = 0.9;
+        }
+        line.glyphs.append(OCR::Glyph{line.text.size(), text.size(), box});
+        line.text += text;
+        word.length += text.size();
+        word.box = word.box.isEmpty() ? box : word.box.united(box);
+        line.box = line.box.isEmpty() ? box : line.box.united(box);
+    }
+    close();
+    return line;
+}
+
+// "Jonah Okafor" in letters 7 pixels wide and 11 high from x = `left`, after
+// `before`.
+GlyphList nameAfter(GlyphList before, double left) {
+    const QString name = QStringLiteral("Jonah Okafor");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        before.append({name.mid(i, 1), name.at(i) == QLatin1Char(' ') ? QRectF() : QRectF(left + 8 * i, 15, 7, 11)});
+    }
+    return before;
+}
+
 class LineCleanupTest : public QObject {
     Q_OBJECT
 
@@ -320,6 +364,77 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // Inside a key or token a space must be as wide as a space of the font
+    // (a third of the line's height here) and near the line's other word
+    // spaces: small text leaves a little room beside some letters, and a key
+    // read in two pieces is no key. Words of prose keep their spaces.
+    void spacesInsideTokens_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key alone") << QStringList{"AKIAPST", "JYPMX6NHECFEH"} << QList<int>{2} << "AKIAPSTJYPMX6NHECFEH";
+        QTest::newRow("a key between words")
+            << QStringList{"Key", "AKIAXHAR4UF", "JKAEPTMVU", "ok"} << QList<int>{5, 3, 5} << "Key AKIAXHAR4UFJKAEPTMVU ok";
+        QTest::newRow("a token of both cases") << QStringList{"TkUUwKZct", "zRV6pQ2m"} << QList<int>{2} << "TkUUwKZctzRV6pQ2m";
+        QTest::newRow("two keys a space apart")
+            << QStringList{"AKIAPST4QX", "JYPMX6NHECFEH"} << QList<int>{5} << "AKIAPST4QX JYPMX6NHECFEH";
+        QTest::newRow("a word before a number") << QStringList{"Total", "12345678901"} << QList<int>{2} << "Total 12345678901";
+        QTest::newRow("a name before a code") << QStringList{"Invoice", "INV20260319"} << QList<int>{2} << "Invoice INV20260319";
+        QTest::newRow("a short code") << QStringList{"AB12", "CD"} << QList<int>{2} << "AB12 CD";
+        QTest::newRow("a key in quotes") << QStringList{"KEY=\"9jVGW9W9ky", "ffYwYUV4ir7\""} << QList<int>{2}
+                                         << "KEY=\"9jVGW9W9kyffYwYUV4ir7\"";
+        QTest::newRow("a key after a name") << QStringList{"secret=GYnBGn", "jZTMt", "ok"} << QList<int>{2, 6}
+                                            << "secret=GYnBGnjZTMt ok";
+        QTest::newRow("groups of a phone number") << QStringList{"+44", "7700", "900662."} << QList<int>{2, 2}
+                                                  << "+44 7700 900662.";
+        QTest::newRow("two letters before a code") << QStringList{"ID", "4F2A9C7B3D"} << QList<int>{2} << "ID 4F2A9C7B3D";
+    }
+    void spacesInsideTokens() {
+        QFETCH(QStringList, words);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, expected);
+        Fixture f = spacedWords(gaps, words);
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // An avatar before a name, read as tall glyphs glued to it, goes; the
+    // name's words and the line keep the height of its letters.
+    void dropLeadingShape_data() {
+        QTest::addColumn<GlyphList>("glyphs");
+        QTest::addColumn<QString>("expected");
+        const GlyphList circle = {
+            {"(", QRectF(0, 0, 10, 40)}, {"0", QRectF(4, 4, 32, 32)}, {")", QRectF(27, 0, 11, 40)}};
+        QTest::newRow("glued to the name") << nameAfter(circle, 46) << "Jonah Okafor";
+        QTest::newRow("a word of its own") << nameAfter(circle + GlyphList{{" ", QRectF()}}, 46)
+                                          << "Jonah Okafor";
+        QTest::newRow("one letter as tall as the circle")
+            << nameAfter({{"@", QRectF(0, 0, 34, 36)}}, 46) << "Jonah Okafor";
+        QTest::newRow("a tall capital stays") << nameAfter({{"W", QRectF(0, 11, 16, 15)}}, 20) << "WJonah Okafor";
+        QTest::newRow("a tall thin mark stays") << nameAfter({{"l", QRectF(0, 0, 3, 40)}}, 8) << "lJonah Okafor";
+        QTest::newRow("a wide tall shape stays")
+            << nameAfter({{"(", QRectF(0, 0, 40, 38)}, {"m", QRectF(40, 0, 40, 38)}}, 86) << "(mJonah Okafor";
+    }
+    void dropLeadingShape() {
+        QFETCH(GlyphList, glyphs);
+        QFETCH(QString, expected);
+        OCR::Line line = lineOfGlyphs(glyphs);
+        LineCleanup::dropLeadingShape(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), 2);
+        QCOMPARE(line.text.mid(line.words.last().start, line.words.last().length), QStringLiteral("Okafor"));
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(g.start >= 0 && line.text.at(g.start) != QLatin1Char(' '));
+        if (expected.startsWith(QLatin1String("Jonah"))) {
+            QCOMPARE(line.words.first().start, 0);
+            QCOMPARE(line.words.first().length, 5);
+            QCOMPARE(line.words.first().box.height(), 11.0);
+            QCOMPARE(line.box.height(), 11.0);
+            QCOMPARE(line.boxFor(0, 1), std::optional<QRectF>(QRectF(46, 15, 7, 11)));
+        }
     }
 
     // A period or an underscore run into the letters beside it is put back
@@ -518,6 +633,30 @@ private Q_SLOTS:
         QCOMPARE(line.text, expected);
         QCOMPARE(line.words.size(), 1);
         QCOMPARE(line.words.first().length, expected.size());
+    }
+
+    // A pound sign inside a run mostly of digits is the f of a hexadecimal
+    // key; before an amount, or in a word of letters, it stays.
+    void mendPoundSigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("webhook secret") << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7\u00a3343dc0c92f6d9d91bad\""
+                                        << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7f343dc0c92f6d9d91bad\"";
+        QTest::newRow("request id") << "request_id=b\u00a393127263e3 method=POST" << "request_id=bf93127263e3 method=POST";
+        QTest::newRow("an amount") << "Total \u00a3343.20 due" << "Total \u00a3343.20 due";
+        QTest::newRow("an amount after a code") << "INV20260319 \u00a3343" << "INV20260319 \u00a3343";
+        QTest::newRow("among letters") << "abcdef\u00a3ghijk1" << "abcdef\u00a3ghijk1";
+        QTest::newRow("a short run") << "a1\u00a32b" << "a1\u00a32b";
+    }
+    void mendPoundSigns() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineLetters::mendPoundSigns(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.text.size(), read.size());
     }
 
     // A small l standing alone before a word is the pronoun I; other l's stay.

@@ -274,6 +274,40 @@ private Q_SLOTS:
         QCOMPARE(lines.first().text, text);
     }
 
+    // A short bold word at the start of a row ("Q4 launch" in a table of
+    // projects) is thick where its strokes cross, yet it is no symbol.
+    void shortBoldWordsStay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("dark");
+        for (int size : {13, 14, 15}) {
+            for (bool dark : {false, true}) {
+                const QByteArray tag = QByteArray::number(size) + (dark ? " px dark" : " px light");
+                QTest::newRow("Q4 launch, " + tag) << "Q4 launch" << size << dark;
+                QTest::newRow("H2 goals, " + tag) << "H2 goals" << size << dark;
+                QTest::newRow("owner first, " + tag) << "Budget Q4" << size << dark;
+            }
+        }
+    }
+    void shortBoldWordsStay() {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(bool, dark);
+        QImage picture(320, 60, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(dark ? QColor(30, 30, 34) : QColor(255, 255, 255));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        QFont font = Fonts::ui(size);
+        font.setWeight(QFont::Bold);
+        p.setFont(font);
+        p.setPen(dark ? QColor(232, 232, 236) : QColor(17, 24, 39));
+        p.drawText(QPointF(24, 20 + QFontMetricsF(font).ascent()), text);
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().text, text);
+    }
+
     // Large text keeps the short words at its ends, though a crossing in a
     // large "+" or "f" is as thick as a small symbol's fill.
     void shortWordsOfLargeTextStay_data() {

@@ -113,6 +113,89 @@ private Q_SLOTS:
         QVERIFY2(readTwice(lines).isEmpty(), qPrintable(readTwice(lines).join(QLatin1String(", "))));
     }
 
+    // A round avatar with initials right before a name on one row, as tables
+    // of people show them: the name is read without the circle, and its line
+    // is as high as its letters.
+    void avatarBeforeAName_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Inter 14, large circle") << "Inter" << 14 << 16.0 << 10.0 << "JO" << false;
+        QTest::newRow("Inter 14, large circle, dark") << "Inter" << 14 << 16.0 << 10.0 << "JO" << true;
+        QTest::newRow("Inter 13, close") << "Inter" << 13 << 12.0 << 6.0 << "O" << false;
+        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << 12.0 << 8.0 << "LF" << false;
+        QTest::newRow("Noto Sans 14, dark") << "Noto Sans" << 14 << 14.0 << 6.0 << "D" << true;
+        QTest::newRow("Liberation Sans 12") << "Liberation Sans" << 12 << 11.0 << 6.0 << "MR" << false;
+    }
+    void avatarBeforeAName() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(double, radius);
+        QFETCH(double, gap);
+        QFETCH(QString, initials);
+        QFETCH(bool, dark);
+        QImage picture = page(420, 80, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QString name = QStringLiteral("Jonah Okafor");
+        const QFont font = fontOf(family, size);
+        const QFontMetricsF m(font);
+        avatar(p, QPointF(40, 40), radius, QColor(47, 145, 199), initials);
+        text(p, name, QPointF(40 + radius + gap, 40 - (m.ascent() + m.descent()) / 2), font, dark ? inkOf(dark) : QColor(51, 65, 85));
+        p.end();
+        const QList<OCR::Line> lines = OCR::read(picture, false);
+        QCOMPARE(textsOf(lines), QStringList{name});
+        QVERIFY2(lines.first().box.height() < 1.5 * (m.ascent() + m.descent()), qPrintable(QString::number(lines.first().box.height())));
+    }
+
+    // Light words on a tinted band along the picture's top or bottom edge (a
+    // breadcrumb whose tallest letters the edge cuts, an editor's status
+    // bar), above or below a page of dark text: read like the page's.
+    void lightTextOnABandAtTheEdge_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QColor>("band");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<double>("cut");  // pixels of the letters above the edge
+        QTest::newRow("breadcrumb, slate band") << "Inter" << true << 26 << QColor(52, 73, 94) << QColor(200, 206, 214) << 1.0;
+        QTest::newRow("breadcrumb, blue band") << "Noto Sans" << true << 22 << QColor(30, 90, 160) << QColor(220, 228, 240) << 1.0;
+        QTest::newRow("status bar") << "Inter" << false << 24 << QColor(30, 136, 229) << QColor(Qt::white) << 0.0;
+        QTest::newRow("status bar, purple") << "DejaVu Sans" << false << 22 << QColor(104, 58, 183) << QColor(235, 235, 240) << 0.0;
+    }
+    void lightTextOnABandAtTheEdge() {
+        QFETCH(QString, family);
+        QFETCH(bool, top);
+        QFETCH(int, depth);
+        QFETCH(QColor, band);
+        QFETCH(QColor, ink);
+        QFETCH(double, cut);
+        const QString words = QStringLiteral("Settings, Members and roles, Overview");
+        QImage picture = page(900, 200, false);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont small = fontOf(family, 12), body = fontOf(family, 14);
+        const QFontMetricsF m(small);
+        const double bandTop = top ? 0 : picture.height() - depth;
+        p.fillRect(QRectF(120, bandTop, picture.width() - 120, depth), band);
+        // At the top the capitals' tops lie `cut` pixels above the edge.
+        const double y = top ? -cut - (m.ascent() - m.capHeight()) : bandTop + (depth - m.ascent() - m.descent()) / 2;
+        text(p, words, QPointF(560, y), small, ink);
+        const QString body1 = QStringLiteral("The review of the quarterly budget is due on Friday.");
+        const QString body2 = QStringLiteral("Send the figures to the finance team before noon.");
+        text(p, body1, QPointF(140, 70), body, inkOf(false));
+        text(p, body2, QPointF(140, 100), body, inkOf(false));
+        p.end();
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        // A capital that the edge cuts may come back small ("workspace"):
+        // the words are what search and Simplify need.
+        QVERIFY2(texts.contains(words, Qt::CaseInsensitive), qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.contains(body1), qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
     // Status chips: light words on small coloured pills, too small for the
     // page's blocks to judge, beside text on the page. Both are read, also on
     // a dark page (where the pill is lighter than the page) and on short,

@@ -1,5 +1,7 @@
 #include "platform/ocr/LineCleanup.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -94,7 +96,48 @@ int thickestInk(const QImage& stretched, QPoint offset, const QRectF& area) {
     return best;
 }
 
+// Of the ink inside `area`, the share of places where a solid square of ink
+// of the given side begins: in a filled symbol a good part of its ink, in
+// letters only where strokes cross.
+double solidShare(const QImage& stretched, QPoint offset, const QRectF& area, int side) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    if (r.isEmpty() || side < 1) return 0;
+    // run[x]: how many pixels of ink end at (x, y) going up; a square fits
+    // where `side` neighbouring columns each hold such a run of `side`.
+    std::vector<int> run(size_t(r.width()), 0);
+    int ink = 0, solid = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* line = stretched.constScanLine(y);
+        int across = 0;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const size_t i = size_t(x - r.left());
+            const bool dark = line[x] < 128;
+            ink += dark;
+            run[i] = dark ? run[i] + 1 : 0;
+            across = run[i] >= side ? across + 1 : 0;
+            solid += across >= side;
+        }
+    }
+    return ink ? double(solid) / ink : 0;
+}
+
 // Two words lie on the same ink when their overlap is over half of the smaller.
+// A piece of a key or token rather than a word: letters and digits only,
+// and not a word as prose writes it (all small letters, or a capital and
+// small letters).
+bool tokenPiece(QStringView text) {
+    if (text.isEmpty()) return false;
+    int capitals = 0, small = 0, digits = 0;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 || !c.isLetterOrNumber()) return false;
+        capitals += c.isUpper();
+        small += c.isLower();
+        digits += c.isDigit();
+    }
+    const bool word = digits == 0 && (capitals == 0 || (capitals == 1 && text.front().isUpper() && small > 0));
+    return !word;
+}
+
 bool sameInk(const QRectF& a, const QRectF& b) {
     const double smaller = std::min(areaOf(a), areaOf(b));
     return smaller > 0 && areaOf(a.intersected(b)) > 0.5 * smaller;
@@ -107,8 +150,14 @@ bool sameInk(const QRectF& a, const QRectF& b) {
 // Its ink is filled where letters are strokes: a word of one or two
 // characters at either end of the line whose solid ink is thicker than the
 // strokes of the line's other words, at least four pixels and a quarter of
-// their height thick, goes.
+// their height thick, and not only where two strokes cross, goes. A short
+// bold word ("Q4" at the start of a table row) is thick only at its
+// crossings.
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    // Measured on drawn symbols and words: a handset or a pin holds a square
+    // a pixel thicker than the strokes at 8 to 13 % of its ink places, a bold
+    // "Q4" or a large "+1" at 2 % at most.
+    constexpr double kSymbolSolidShare = 0.045;
     if (line.words.size() < 2 || line.box.isEmpty()) return;
     std::vector<int> strokes;
     std::vector<double> heights;
@@ -136,7 +185,67 @@ void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const int thick = thickestInk(stretched, offset, w.box);
         // In large text a crossing ("+", "f") is as thick as a small symbol's
         // fill; a symbol's fill is thick for the text beside it.
-        if (thick >= std::max(4, stroke + 1) && thick >= 0.25 * textHeight && line.words.size() > 1) removeWord(line, i);
+        if (thick < std::max(4, stroke + 1) || thick < 0.25 * textHeight || line.words.size() < 2) continue;
+        if (solidShare(stretched, offset, w.box, stroke + 1) >= kSymbolSolidShare) removeWord(line, i);
+    }
+}
+
+namespace {
+
+// Takes the first n glyphs out of the line with their characters (and a
+// space after them); the words keep what is left of them.
+void cutLeadingGlyphs(OCR::Line& line, qsizetype n) {
+    const qsizetype cut = line.glyphs[n].start;
+    line.text.remove(0, cut);
+    line.glyphs.remove(0, n);
+    for (OCR::Glyph& g : line.glyphs) g.start -= cut;
+    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
+        OCR::Word& w = line.words[i];
+        if (w.start + w.length <= cut) {
+            line.words.removeAt(i);
+            continue;
+        }
+        if (w.start >= cut) {
+            w.start -= cut;
+            continue;
+        }
+        w.length -= cut - w.start;
+        w.start = 0;
+        QRectF box;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start < w.length) box = box.united(g.box);
+        }
+        w.box = box;
+    }
+    QRectF box;
+    for (const OCR::Word& w : std::as_const(line.words)) box = box.isEmpty() ? w.box : box.united(w.box);
+    line.box = box;
+}
+
+}  // namespace
+
+// An avatar before a name, on the name's row, is read as a bracket or a
+// letter or two as tall as the circle, glued to the name. Up to four glyphs
+// at the start of the line, each more than one and a half times as tall as
+// all the rest of the line's ink from its ascenders to its descenders, that
+// together are about as wide as high, go with their characters; the words
+// keep what is left of them.
+void dropLeadingShape(OCR::Line& line) {
+    if (line.glyphs.size() < 4 || line.words.isEmpty()) return;
+    // The run of tall glyphs at the start, measured against the rest.
+    for (qsizetype n = std::min<qsizetype>(4, line.glyphs.size() - 3); n >= 1; --n) {
+        QRectF rest;
+        for (qsizetype k = n; k < line.glyphs.size(); ++k) rest = rest.united(line.glyphs[k].box);
+        if (rest.isEmpty()) return;
+        QRectF shape;
+        bool tall = true;
+        for (qsizetype k = 0; k < n && tall; ++k) {
+            tall = line.glyphs[k].box.height() > 1.5 * rest.height();
+            shape = shape.united(line.glyphs[k].box);
+        }
+        if (!tall || shape.width() < 0.6 * shape.height() || shape.width() > 1.6 * shape.height()) continue;
+        cutLeadingGlyphs(line, n);
+        return;
     }
 }
 
@@ -185,13 +294,44 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // there a space must be about as wide as a real one.
     const double besideMarks = std::max(needed, 0.3 * line.box.height());
     auto mark = [](QChar c) { return QStringView(u".@_-/:()").contains(c); };
+    // Inside a key or token ("AKIAPST JYPMX6…" in small text, where a letter
+    // with room at its side stands a little apart, or a key in quotes) a
+    // space must be as wide as a space of the font, and near the line's other
+    // word spaces when it has any; the line may be the key alone.
+    auto insideToken = [&](qsizetype i) {
+        const OCR::Word& before = line.words[i - 1];
+        const OCR::Word& after = line.words[i];
+        // The letters and digits on either side of the space: a key inside
+        // quotes or after "=" is judged by itself.
+        auto alnum = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+        QStringView a = QStringView(line.text).mid(before.start, before.length);
+        QStringView b = QStringView(line.text).mid(after.start, after.length);
+        qsizetype from = a.size();
+        while (from > 0 && alnum(a.at(from - 1))) --from;
+        qsizetype to = 0;
+        while (to < b.size() && alnum(b.at(to))) ++to;
+        a = a.mid(from);
+        b = b.left(to);
+        // Groups of digits alone are a number's ("+44 7700 900662"), not a key's.
+        auto letter = [](QStringView t) { return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }); };
+        if (a.size() < 3 || b.size() < 3 || a.size() + b.size() < 10 || !tokenPiece(a) || !tokenPiece(b)) return 0.0;
+        if (!letter(a) && !letter(b)) return 0.0;
+        std::vector<double> others;
+        for (qsizetype k = 1; k < line.words.size(); ++k) {
+            if (k == i) continue;
+            const int gap = gapBetween(line.words[k - 1], line.words[k]);
+            if (gap <= 2 * line.box.height()) others.push_back(gap);
+        }
+        const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
+        return std::max(0.3 * line.box.height(), 0.75 * usual);
+    };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
-        if (gapBetween(before, after) >= (marks ? besideMarks : needed)) continue;
+        if (gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
         if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
             // The space stands for the underscore drawn there (unless one

@@ -17,6 +17,11 @@ namespace pictova::LineCleanup {
 // field or cell read as "|" or "l".
 void dropBorders(OCR::Line& line);
 
+// Takes out a round or square shape at the start of the line that was read
+// into the first word ("(0)Jonah Okafor"): an avatar with initials before a
+// name. Its glyphs are far taller than the line's letters.
+void dropLeadingShape(OCR::Line& line);
+
 // Takes out a symbol beside the line's text that was read as a mark or a
 // letter or two ("\\ +44 7700 900355"): its ink is filled, not stroked.
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset);

@@ -362,6 +362,24 @@ void mendAddresses(OCR::Line& line) {
     }
 }
 
+void mendPoundSigns(OCR::Line& line) {
+    auto alnum = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype i = 1; i + 1 < line.text.size(); ++i) {
+        if (line.text.at(i) != QChar(0x00A3) || !alnum(line.text.at(i - 1)) || !alnum(line.text.at(i + 1))) continue;
+        // The run of digits, letters and pound signs around it.
+        qsizetype from = i, to = i + 1;
+        auto inRun = [&](QChar c) { return alnum(c) || c == QChar(0x00A3); };
+        while (from > 0 && inRun(line.text.at(from - 1))) --from;
+        while (to < line.text.size() && inRun(line.text.at(to))) ++to;
+        int digits = 0, letters = 0;
+        for (qsizetype k = from; k < to; ++k) {
+            digits += line.text.at(k).isDigit();
+            letters += line.text.at(k).isLetter();
+        }
+        if (to - from >= 8 && digits >= letters) line.text[i] = QLatin1Char('f');
+    }
+}
+
 // Without word lists the recogniser reads the pronoun I, one upright stroke
 // in most interface fonts, as a small l. An l standing alone before a word
 // in small letters, and not after a number (5 l of water), is the pronoun.

@@ -33,6 +33,12 @@ void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset);
 // other capitals are left as they are.
 void mendAddresses(OCR::Line& line);
 
+// Reads as "f" a pound sign inside a run of digits and letters that is
+// mostly digits ("b7£343dc" in a hexadecimal key or identifier), which the
+// recogniser makes of a small f in some monospace fonts. A pound sign before
+// an amount ("£343") is left alone.
+void mendPoundSigns(OCR::Line& line);
+
 // Reads a small l standing alone in a sentence ("Hello, l was") as the
 // capital I it is drawn alike with, also before an apostrophe ("l'm").
 void mendPronounI(OCR::Line& line);

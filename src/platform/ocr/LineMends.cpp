@@ -9,6 +9,7 @@ namespace pictova::LineMends {
 
 void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropBorders(line);
+    LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
@@ -20,6 +21,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
     LineLetters::mendAddresses(line);
+    LineLetters::mendPoundSigns(line);
     LineLetters::mendPronounI(line);
 }
 

@@ -486,12 +486,18 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
     for (const QRect& area : page.lightTextAreas()) edges.append(area.adjusted(-2, -2, 2, 2));
     TextContrast::eraseShapesTouching(regions.front().stretched, edges);
     // An area of light text is cut on whole blocks: the page around its shape
-    // shows as dark strips along its edges.
+    // shows as dark strips along its edges. Along the picture's own edges
+    // there is no page, only letters that the edge cuts, which stay.
+    const QRect picture = page.grey().rect();
     for (size_t i = 1; i < regions.size(); ++i) {
         const QRect r = regions[i].stretched.rect();
-        TextContrast::eraseShapesTouching(regions[i].stretched,
-                                          {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
-                                           QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())});
+        const QRect area = areas[qsizetype(i) - 1];
+        QList<QRect> sides;
+        if (area.top() > picture.top()) sides.append(QRect(r.left(), r.top(), r.width(), 1));
+        if (area.bottom() < picture.bottom()) sides.append(QRect(r.left(), r.bottom(), r.width(), 1));
+        if (area.left() > picture.left()) sides.append(QRect(r.left(), r.top(), 1, r.height()));
+        if (area.right() < picture.right()) sides.append(QRect(r.right(), r.top(), 1, r.height()));
+        TextContrast::eraseShapesTouching(regions[i].stretched, sides);
     }
     return regions;
 }

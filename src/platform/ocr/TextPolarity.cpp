@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace pictova {
@@ -129,6 +130,56 @@ QList<Shape> shapesWithLetters(const QImage& grey, int paper) {
     return shapes;
 }
 
+// A band of one grey along the picture's top or bottom edge (a header bar
+// with a breadcrumb, an editor's status bar), darker than the paper, with
+// light text on it: its rectangle, or an empty one. The blocks judge such a
+// band badly where its inner edge cuts through a row of blocks: the page and
+// the band share those blocks, and where letters take some of the band's
+// pixels the page's grey wins, so the band's text falls out of its area.
+QRect edgeBand(const QImage& grey, int paper, bool top) {
+    const int W = grey.width(), H = grey.height();
+    if (W < 64 || H < 48) return {};
+    auto binOf = [](int v) { return v >> kBinShift; };
+    const uchar* edge = grey.constScanLine(top ? 0 : H - 1);
+    std::array<int, kBins> histogram{};
+    for (int x = 0; x < W; ++x) ++histogram[size_t(binOf(edge[x]))];
+    const int bin = int(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+    const int band = (bin << kBinShift) + 4;
+    if (paper - band < kShapeContrast) return {};
+    auto inBand = [&](uchar v) { return std::abs(binOf(v) - bin) <= 1; };
+    // Its extent: the longest run of the band's grey along the edge, across
+    // the letters that the edge cuts (gaps of up to two band heights).
+    constexpr int kLetterGap = 48;
+    int from = 0, to = -1, runFrom = -1, last = -kLetterGap - 1;
+    for (int x = 0; x < W; ++x) {
+        if (!inBand(edge[x])) continue;
+        if (x - last > kLetterGap) runFrom = x;
+        last = x;
+        if (last - runFrom > to - from) from = runFrom, to = last;
+    }
+    if ((to - from + 1) * 2 < W) return {};
+    // Its depth: the rows, inwards from the edge, that are mostly its grey.
+    int depth = 0;
+    for (; depth < std::min(64, H / 2); ++depth) {
+        const uchar* row = grey.constScanLine(top ? depth : H - 1 - depth);
+        int inside = 0;
+        for (int x = from; x <= to; ++x) inside += inBand(row[x]);
+        if (inside * 5 < (to - from + 1) * 3) break;
+    }
+    if (depth < 12 || depth >= std::min(64, H / 2)) return {};
+    const QRect rect(from, top ? 0 : H - depth, to - from + 1, depth);
+    qint64 lighter = 0, darker = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            lighter += row[x] > band + kInkContrast;
+            darker += row[x] < band - kInkContrast;
+        }
+    }
+    if (lighter <= darker || lighter * 400 < qint64(rect.width()) * rect.height()) return {};
+    return rect;
+}
+
 }  // namespace
 
 TextPolarity::TextPolarity(const QImage& picture) {
@@ -218,6 +269,15 @@ TextPolarity::TextPolarity(const QImage& picture) {
     }
     const int paperBin = int(std::max_element(page.begin(), page.end()) - page.begin());
     const int paper = darkPage ? 255 - ((paperBin << kBinShift) + 4) : (paperBin << kBinShift) + 4;
+    // A band along the top or bottom edge is read whole, in place of the
+    // pieces of it that the blocks found.
+    for (const bool top : {true, false}) {
+        const QRect band = edgeBand(grey_, paper, top);
+        if (band.isEmpty()) continue;
+        const QRect reach = band.adjusted(-kBlock, -kBlock, kBlock, kBlock);
+        areas_.removeIf([&](const Area& a) { return a.fill < 0 && reach.contains(a.rect); });
+        areas_.append(Area{band});
+    }
     // A shape is read whole, also where the blocks' areas cut through it.
     for (const Shape& shape : shapesWithLetters(grey_, paper)) {
         areas_.append(Area{shape.box, shape.lightLetters, shape.fill});
