@@ -42,6 +42,9 @@ namespace Commands {
 bool canPerform(Command command, QWidget* window = nullptr);
 bool perform(Command command, QWidget* window = nullptr);
 
+// Whether the widget is a text field that takes the editing commands itself.
+bool isTextField(QWidget* widget);
+
 }  // namespace Commands
 
 }  // namespace pictova

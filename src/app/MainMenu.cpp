@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/AppCommands.h"
+#include "platform/ClipboardOffer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -112,10 +113,24 @@ void MainMenu::refresh() {
 }
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
-    // Before a key is matched against the shortcuts of this window.
-    if (event->type() == QEvent::ShortcutOverride && window_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window_)
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !window_ || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != window_)
+        return QMenuBar::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Before a key is matched against the shortcuts of this window; only a
+    // key that can be one of them (typing asks nothing).
+    if (type == QEvent::ShortcutOverride &&
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ||
+         key->key() == Qt::Key_Backspace))
         refresh();
+    // A text field's own paste keys would wait on the program that holds the
+    // clipboard: they paste as the Paste command does.
+    if (type == QEvent::KeyPress && key->matches(QKeySequence::Paste) && !ClipboardOffer::shared().local() &&
+        Commands::isTextField(static_cast<QWidget*>(watched))) {
+        Commands::perform(Command::paste, window_);
+        return true;
+    }
     return QMenuBar::eventFilter(watched, event);
 }
 

@@ -5,7 +5,9 @@
 // text field, its canvas or the window; Undo and Redo to the editors' undo
 // group when there is one. An item is enabled exactly when something takes
 // its command now; states are brought up to date when a menu opens and
-// before a key is matched against the shortcuts.
+// before a key that may be a shortcut is matched against the shortcuts.
+// Nothing here waits on another program: Paste knows the clipboard's
+// content from ClipboardOffer.
 
 #include "app/Commands.h"
 
