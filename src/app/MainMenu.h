@@ -41,6 +41,8 @@ protected:
 private:
     struct Item;
     QMenu* addMenuWith(const QString& title, const QList<Item>& items);
+    // A text field's editing menu that never waits on the clipboard.
+    void textFieldMenu(QWidget* field, const QPoint& at);
 
     QPointer<QWidget> window_;
     QList<std::pair<QAction*, std::function<bool()>>> validators_;

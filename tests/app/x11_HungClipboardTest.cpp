@@ -8,6 +8,8 @@
 
 #include "platform/support/ClipboardHolder.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -85,6 +87,20 @@ private Q_SLOTS:
         QTest::keyClick(window.field, Qt::Key_Insert, Qt::ShiftModifier);
         QTest::keyClick(window.field, Qt::Key_Exclam);
         QCOMPARE(window.field->text(), QStringLiteral("hell!"));
+
+        // The field's own menu opens with Paste off, and its items work.
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), window.field->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(window.field, &click);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = window.field->findChild<QMenu*>(QStringLiteral("textFieldMenu"))) && menu->isVisible());
+        QStringList titles;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) titles << a->text();
+        QCOMPARE(titles, (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
+        QVERIFY(!menu->actions()[5]->isEnabled());  // Paste
+        menu->actions().last()->trigger();
+        QCOMPARE(window.field->selectedText(), QStringLiteral("hell!"));
+        menu->close();
 
         // Every question the hung program got came from the watcher of its
         // own connection, never from a read that would wait for the answer.
