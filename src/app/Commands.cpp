@@ -54,13 +54,7 @@ void pasteInto(QWidget* w) {
         if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->paste();
         return;
     }
-    offer.fetchText(w, [field = QPointer<QWidget>(w)](const QString& text) {
-        if (!field || text.isEmpty() || !field->isEnabled()) return;
-        if (auto* line = qobject_cast<QLineEdit*>(field.data()); line && !line->isReadOnly()) line->insert(text);
-        if (auto* rich = qobject_cast<QTextEdit*>(field.data()); rich && !rich->isReadOnly()) rich->insertPlainText(text);
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(field.data()); plain && !plain->isReadOnly())
-            plain->insertPlainText(text);
-    });
+    offer.fetchText(w, [field = QPointer<QWidget>(w)](const QString& text) { insertText(field, text); });
 }
 
 void textDo(QWidget* w, Command c) {
@@ -133,6 +127,13 @@ bool route(Command c, QWidget* window, Take take) {
 
 bool canPerform(Command command, QWidget* window) {
     return route(command, window, [](auto&&) { return true; });
+}
+
+void insertText(QWidget* field, const QString& text) {
+    if (!field || text.isEmpty() || !field->isEnabled()) return;
+    if (auto* line = qobject_cast<QLineEdit*>(field); line && !line->isReadOnly()) line->insert(text);
+    if (auto* rich = qobject_cast<QTextEdit*>(field); rich && !rich->isReadOnly()) rich->insertPlainText(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field); plain && !plain->isReadOnly()) plain->insertPlainText(text);
 }
 
 bool isTextField(QWidget* widget) {

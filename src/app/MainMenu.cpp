@@ -4,12 +4,14 @@
 #include "platform/ClipboardOffer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 namespace pictova {
 
@@ -155,9 +157,25 @@ void MainMenu::refresh() {
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::ContextMenu) || !window_ ||
-        !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::ContextMenu &&
+         type != QEvent::MouseButtonRelease) ||
+        !window_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
         return QMenuBar::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonRelease) {
+        // A middle click pastes the text selected elsewhere, which Qt would
+        // ask its holder for and wait: it is fetched in the background.
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* field = Commands::isTextField(widget) ? widget : widget->parentWidget();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton || !field ||
+            !Commands::isTextField(field) || !clipboard || !clipboard->supportsSelection() ||
+            clipboard->ownsSelection())
+            return QMenuBar::eventFilter(watched, event);
+        ClipboardOffer::shared().fetchSelectedText(field, [field = QPointer<QWidget>(field)](const QString& text) {
+            Commands::insertText(field, text);
+        });
+        return true;
+    }
     if (type == QEvent::ContextMenu) {
         // A text field's own menu reads the clipboard as it opens, waiting on
         // the program that holds it: the same items, from what is known.

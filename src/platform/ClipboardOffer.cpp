@@ -47,7 +47,8 @@ struct ClipboardOffer::X {
     xcb_connection_t* c = nullptr;
     xcb_window_t window = XCB_WINDOW_NONE;
     uint8_t xfixesEvents = 0;
-    xcb_atom_t clipboard = 0, targets = 0, targetsProperty = 0, textProperty = 0, incr = 0, utf8 = 0;
+    xcb_atom_t clipboard = 0, targets = 0, targetsProperty = 0, textProperty = 0, selectionProperty = 0, incr = 0,
+               utf8 = 0;
     QList<xcb_atom_t> textTargets;
     std::unique_ptr<QSocketNotifier> notifier;
 
@@ -58,6 +59,8 @@ struct ClipboardOffer::X {
     // The text transfer under way, if any.
     bool fetching = false;
     bool incremental = false;
+    xcb_atom_t fetchSelection = 0;  // CLIPBOARD or PRIMARY
+    xcb_atom_t fetchProperty = 0;   // a property of each, so that a late answer can't mix in
     xcb_atom_t fetchTarget = 0;
     QByteArray received;
     QList<Waiting> waiting;
@@ -73,8 +76,8 @@ struct ClipboardOffer::X {
         return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    void convert(xcb_atom_t target, xcb_atom_t property, xcb_timestamp_t time) {
-        xcb_convert_selection(c, window, clipboard, target, property, time);
+    void convert(xcb_atom_t target, xcb_atom_t property, xcb_timestamp_t time, xcb_atom_t selection = 0) {
+        xcb_convert_selection(c, window, selection ? selection : clipboard, target, property, time);
         xcb_flush(c);
     }
 
@@ -121,6 +124,7 @@ ClipboardOffer::ClipboardOffer(QObject* parent) : QObject(parent) {
     x->targets = x->intern("TARGETS");
     x->targetsProperty = x->intern("PICTOVA_CLIPBOARD_TARGETS");
     x->textProperty = x->intern("PICTOVA_CLIPBOARD_TEXT");
+    x->selectionProperty = x->intern("PICTOVA_CLIPBOARD_SELECTION");
     x->incr = x->intern("INCR");
     x->utf8 = x->intern("UTF8_STRING");
     for (const char* name : {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8"})
@@ -138,15 +142,7 @@ ClipboardOffer::ClipboardOffer(QObject* parent) : QObject(parent) {
     if (xcb_connection_has_error(x->c)) return;
 
     x->timeout.setSingleShot(true);
-    connect(&x->timeout, &QTimer::timeout, this, [this] {
-        if (!x_ || !x_->fetching) return;
-        x_->fetching = false;
-        x_->incremental = false;
-        x_->received.clear();
-        const QList<X::Waiting> waiting = std::exchange(x_->waiting, {});
-        for (const X::Waiting& w : waiting)
-            if (w.context) w.done(QString());
-    });
+    connect(&x->timeout, &QTimer::timeout, this, [this] { giveUp(); });
     x->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x->c), QSocketNotifier::Read);
     connect(x->notifier.get(), &QSocketNotifier::activated, this, &ClipboardOffer::read);
     x_ = std::move(x);
@@ -184,13 +180,23 @@ void ClipboardOffer::askTargets(quint32 time) {
 }
 
 void ClipboardOffer::fetchText(QObject* context, std::function<void(const QString&)> done, int timeoutMs) {
+    fetch(QClipboard::Clipboard, context, std::move(done), timeoutMs);
+}
+
+void ClipboardOffer::fetchSelectedText(QObject* context, std::function<void(const QString&)> done, int timeoutMs) {
+    fetch(QClipboard::Selection, context, std::move(done), timeoutMs);
+}
+
+void ClipboardOffer::fetch(int mode, QObject* context, std::function<void(const QString&)> done, int timeoutMs) {
     if (!done) return;
-    if (local()) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const bool selection = mode == QClipboard::Selection;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (selection ? clipboard && (!onX11() || clipboard->ownsSelection()) : local()) {
+        const QMimeData* data = clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard);
         done(data ? data->text() : QString());
         return;
     }
-    if (!x_ || !x_->held) {
+    if (!x_ || (!selection && !x_->held)) {
         QMetaObject::invokeMethod(
             this, [context = QPointer<QObject>(context), done = std::move(done)] {
                 if (context) done(QString());
@@ -198,14 +204,30 @@ void ClipboardOffer::fetchText(QObject* context, std::function<void(const QStrin
             Qt::QueuedConnection);
         return;
     }
+    // One transfer at a time: the newest ask wins.
+    const xcb_atom_t which = selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : x_->clipboard;
+    if (x_->fetching && x_->fetchSelection != which) giveUp();
     x_->waiting.append({QPointer<QObject>(context), std::move(done)});
     if (x_->fetching) return;
     x_->fetching = true;
     x_->incremental = false;
     x_->received.clear();
+    x_->fetchSelection = which;
+    x_->fetchProperty = selection ? x_->selectionProperty : x_->textProperty;
     x_->fetchTarget = x_->utf8;
-    x_->convert(x_->utf8, x_->textProperty, XCB_CURRENT_TIME);
+    x_->convert(x_->utf8, x_->fetchProperty, XCB_CURRENT_TIME, which);
     x_->timeout.start(std::max(0, timeoutMs));
+}
+
+void ClipboardOffer::giveUp() {
+    if (!x_ || !x_->fetching) return;
+    x_->fetching = false;
+    x_->incremental = false;
+    x_->received.clear();
+    x_->timeout.stop();
+    const QList<X::Waiting> waiting = std::exchange(x_->waiting, {});
+    for (const X::Waiting& w : waiting)
+        if (w.context) w.done(QString());
 }
 
 void ClipboardOffer::read() {
@@ -225,9 +247,9 @@ void ClipboardOffer::read() {
             }
         } else if (type == XCB_SELECTION_NOTIFY) {
             auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-            if (e->requestor != x.window || e->selection != x.clipboard) {
+            if (e->requestor != x.window) {
                 // Not ours.
-            } else if (e->target == x.targets) {
+            } else if (e->target == x.targets && e->selection == x.clipboard) {
                 // An answer to an older question is of an earlier holder.
                 if (e->time == x.askedAt && x.known == X::Known::unknown) {
                     bool offersText = false;
@@ -242,12 +264,12 @@ void ClipboardOffer::read() {
                     x.known = offersText ? X::Known::text : X::Known::noText;
                     knownChanged = true;
                 }
-            } else if (x.fetching && e->target == x.fetchTarget) {
+            } else if (x.fetching && e->selection == x.fetchSelection && e->target == x.fetchTarget) {
                 if (e->property == XCB_ATOM_NONE) {
                     // No UTF-8: Latin-1 then, which every holder of text offers.
                     if (x.fetchTarget == x.utf8) {
                         x.fetchTarget = XCB_ATOM_STRING;
-                        x.convert(XCB_ATOM_STRING, x.textProperty, XCB_CURRENT_TIME);
+                        x.convert(XCB_ATOM_STRING, x.fetchProperty, XCB_CURRENT_TIME, x.fetchSelection);
                     } else {
                         text = QString();
                     }
@@ -267,9 +289,9 @@ void ClipboardOffer::read() {
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (x.fetching && x.incremental && e->window == x.window && e->atom == x.textProperty &&
+            if (x.fetching && x.incremental && e->window == x.window && e->atom == x.fetchProperty &&
                 e->state == XCB_PROPERTY_NEW_VALUE) {
-                if (auto got = x.take(x.textProperty, kMaxTextBytes)) {
+                if (auto got = x.take(x.fetchProperty, kMaxTextBytes)) {
                     if (got->second.isEmpty()) {
                         text = x.fetchTarget == XCB_ATOM_STRING ? QString::fromLatin1(x.received)
                                                                 : QString::fromUtf8(x.received);

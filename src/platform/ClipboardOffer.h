@@ -41,6 +41,9 @@ public:
     // From this process's own clipboard at once, else later in the event
     // loop; nothing is called once `context` is gone.
     void fetchText(QObject* context, std::function<void(const QString&)> done, int timeoutMs = 3000);
+    // The same for the text selected anywhere on the display (PRIMARY), which
+    // a middle click pastes.
+    void fetchSelectedText(QObject* context, std::function<void(const QString&)> done, int timeoutMs = 3000);
 
     // Whether the X connection of its own is up (false off X11).
     bool watching() const;
@@ -52,6 +55,8 @@ Q_SIGNALS:
 private:
     void read();
     void askTargets(quint32 time);
+    void giveUp();  // ends the transfer under way with nothing
+    void fetch(int mode, QObject* context, std::function<void(const QString&)> done, int timeoutMs);
 
     struct X;
     std::unique_ptr<X> x_;

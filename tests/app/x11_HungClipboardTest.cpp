@@ -60,6 +60,7 @@ private Q_SLOTS:
     void typingNeverWaitsOnAHungHolder() {
         ClipboardHolder hung(ClipboardHolder::Mode::hung, {QStringLiteral("UTF8_STRING")}, "never sent");
         QVERIFY(hung.take());
+        QVERIFY(hung.take("PRIMARY"));
         Window window(commands_);
         QVERIFY(window.show());
 
@@ -74,6 +75,9 @@ private Q_SLOTS:
             QTest::keyClick(window.field, key);
             QTRY_VERIFY(ticks > before);
         }
+        // A middle click pastes nothing of the hung program's selection.
+        QTest::mouseClick(window.field, Qt::MiddleButton, {}, QPoint(window.field->width() - 4, 8));
+        QCOMPARE(window.field->text(), QStringLiteral("hello"));
         QTest::keyClick(window.field, Qt::Key_Backspace);
         QTest::keyClick(window.field, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(window.field->text(), QStringLiteral("hell"));
@@ -114,6 +118,7 @@ private Q_SLOTS:
     void pasteFollowsAnAnsweringHolder() {
         ClipboardHolder holder(ClipboardHolder::Mode::answers, {QStringLiteral("UTF8_STRING")}, "from elsewhere");
         QVERIFY(holder.take());
+        QVERIFY(holder.take("PRIMARY"));
         Window window(commands_);
         QVERIFY(window.show());
         QTRY_VERIFY(window.pasteOnWhenOpened());
@@ -121,6 +126,9 @@ private Q_SLOTS:
         QTRY_COMPARE(window.field->text(), QStringLiteral("from elsewhere"));
         window.bar->item(QStringLiteral("Edit"), QStringLiteral("Paste"))->trigger();
         QTRY_COMPARE(window.field->text(), QStringLiteral("from elsewherefrom elsewhere"));
+        // A middle click pastes its selected text at the end, where it clicks.
+        QTest::mouseClick(window.field, Qt::MiddleButton, {}, QPoint(window.field->width() - 4, 8));
+        QTRY_COMPARE(window.field->text(), QStringLiteral("from elsewherefrom elsewherefrom elsewhere"));
 
         // Only a picture offered: nothing to paste into a text field.
         ClipboardHolder picture(ClipboardHolder::Mode::answers, {QStringLiteral("image/png")});

@@ -90,6 +90,24 @@ private Q_SLOTS:
         QCOMPARE(fetched(offer).value_or(QString()), QStringLiteral("fresh"));
     }
 
+    // The text selected elsewhere (PRIMARY) is fetched the same way; asking
+    // for it ends a clipboard fetch that still waits on a hung holder.
+    void theSelectedTextIsFetchedToo() {
+        ClipboardOffer offer;
+        ClipboardHolder hung(ClipboardHolder::Mode::hung, {"UTF8_STRING"}, "never sent");
+        QVERIFY(hung.take());
+        ClipboardHolder selecting(ClipboardHolder::Mode::answers, {"UTF8_STRING"}, "selected elsewhere");
+        QVERIFY(selecting.take("PRIMARY"));
+        QTRY_VERIFY(hung.requests().contains(QStringLiteral("PICTOVA_CLIPBOARD_TARGETS")));
+        QObject context;
+        std::optional<QString> clipboard, selection;
+        offer.fetchText(&context, [&](const QString& text) { clipboard = text; }, 600000);
+        offer.fetchSelectedText(&context, [&](const QString& text) { selection = text; }, 600000);
+        QTRY_VERIFY(clipboard.has_value());
+        QVERIFY(clipboard->isEmpty());
+        QTRY_COMPARE(selection.value_or(QString()), QStringLiteral("selected elsewhere"));
+    }
+
     // Our own clipboard is read in this process at once.
     void ourOwnClipboardIsReadHere() {
         ClipboardOffer offer;

@@ -49,11 +49,13 @@ public:
         if (c_) xcb_disconnect(c_);
     }
 
-    // Takes the clipboard; true when the server says it is ours.
-    bool take() {
+    // Takes the clipboard (or another selection, such as PRIMARY); true when
+    // the server says it is ours.
+    bool take(const char* selection = "CLIPBOARD") {
         if (!c_ || xcb_connection_has_error(c_)) return false;
-        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
-        auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
+        const xcb_atom_t which = atom(selection);
+        xcb_set_selection_owner(c_, window_, which, XCB_CURRENT_TIME);
+        auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, which), nullptr);
         const bool ours = r && r->owner == window_;
         std::free(r);
         return ours;
