@@ -1,10 +1,11 @@
 #include "app/Commands.h"
 
+#include "platform/ClipboardOffer.h"
+
 #include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -20,8 +21,9 @@ std::optional<bool> textCan(QWidget* w, Command c) {
         switch (c) {
         case Command::cut: return editable && line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
         case Command::copy: return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
-        case Command::paste: return editable && QApplication::clipboard()->mimeData() &&
-                                    QApplication::clipboard()->mimeData()->hasText();
+        // Known without asking the program that holds the clipboard, which
+        // may never answer.
+        case Command::paste: return editable && ClipboardOffer::shared().hasText();
         case Command::remove: return editable && line->hasSelectedText();
         case Command::selectAll: return !line->text().isEmpty();
         default: return std::nullopt;
@@ -35,19 +37,35 @@ std::optional<bool> textCan(QWidget* w, Command c) {
     switch (c) {
     case Command::cut: return editable && selected;
     case Command::copy: return selected;
-    case Command::paste: return editable && (rich ? rich->canPaste() : plain->canPaste());
+    case Command::paste: return editable && ClipboardOffer::shared().hasText();
     case Command::remove: return editable && selected;
     case Command::selectAll: return true;
     default: return std::nullopt;
     }
 }
 
+// Pastes into the text field: at once from our own clipboard, else when the
+// program that holds it has sent the text (nothing when it doesn't in time).
+void pasteInto(QWidget* w) {
+    ClipboardOffer& offer = ClipboardOffer::shared();
+    if (offer.local()) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) line->paste();
+        if (auto* rich = qobject_cast<QTextEdit*>(w)) rich->paste();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->paste();
+        return;
+    }
+    offer.fetchText(w, [field = QPointer<QWidget>(w)](const QString& text) { insertText(field, text); });
+}
+
 void textDo(QWidget* w, Command c) {
+    if (c == Command::paste) {
+        pasteInto(w);
+        return;
+    }
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         switch (c) {
         case Command::cut: line->cut(); break;
         case Command::copy: line->copy(); break;
-        case Command::paste: line->paste(); break;
         case Command::remove: line->del(); break;
         case Command::selectAll: line->selectAll(); break;
         default: break;
@@ -58,7 +76,6 @@ void textDo(QWidget* w, Command c) {
         switch (c) {
         case Command::cut: e->cut(); break;
         case Command::copy: e->copy(); break;
-        case Command::paste: e->paste(); break;
         case Command::remove: e->textCursor().removeSelectedText(); break;
         case Command::selectAll: e->selectAll(); break;
         default: break;
@@ -110,6 +127,18 @@ bool route(Command c, QWidget* window, Take take) {
 
 bool canPerform(Command command, QWidget* window) {
     return route(command, window, [](auto&&) { return true; });
+}
+
+void insertText(QWidget* field, const QString& text) {
+    if (!field || text.isEmpty() || !field->isEnabled()) return;
+    if (auto* line = qobject_cast<QLineEdit*>(field); line && !line->isReadOnly()) line->insert(text);
+    if (auto* rich = qobject_cast<QTextEdit*>(field); rich && !rich->isReadOnly()) rich->insertPlainText(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field); plain && !plain->isReadOnly()) plain->insertPlainText(text);
+}
+
+bool isTextField(QWidget* widget) {
+    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+           qobject_cast<QPlainTextEdit*>(widget);
 }
 
 bool perform(Command command, QWidget* window) {

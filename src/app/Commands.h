@@ -42,6 +42,12 @@ namespace Commands {
 bool canPerform(Command command, QWidget* window = nullptr);
 bool perform(Command command, QWidget* window = nullptr);
 
+// Whether the widget is a text field that takes the editing commands itself.
+bool isTextField(QWidget* widget);
+// Inserts text at the cursor of an editable text field; nothing for any
+// other widget, a read-only or disabled field, or empty text.
+void insertText(QWidget* field, const QString& text);
+
 }  // namespace Commands
 
 }  // namespace pictova

@@ -5,7 +5,9 @@
 // text field, its canvas or the window; Undo and Redo to the editors' undo
 // group when there is one. An item is enabled exactly when something takes
 // its command now; states are brought up to date when a menu opens and
-// before a key is matched against the shortcuts.
+// before a key that may be a shortcut is matched against the shortcuts.
+// Nothing here waits on another program: Paste knows the clipboard's
+// content from ClipboardOffer.
 
 #include "app/Commands.h"
 
@@ -39,6 +41,8 @@ protected:
 private:
     struct Item;
     QMenu* addMenuWith(const QString& title, const QList<Item>& items);
+    // A text field's editing menu that never waits on the clipboard.
+    void textFieldMenu(QWidget* field, const QPoint& at);
 
     QPointer<QWidget> window_;
     QList<std::pair<QAction*, std::function<bool()>>> validators_;

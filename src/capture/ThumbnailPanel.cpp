@@ -3,6 +3,7 @@
 #include "capture/ThumbnailGeometry.h"
 #include "editing/Clipboard.h"
 #include "editing/Library.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/Compositor.h"
 #include "platform/widgets/GrabHiding.h"
 
@@ -51,6 +52,8 @@ bool ThumbnailPanel::copyToClipboard(const QImage& picture) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
     Clipboard::copy(picture);
+    // Read back only while it is ours: another program's clipboard may never answer.
+    if (!ClipboardOffer::shared().local()) return false;
     const QMimeData* data = clipboard->mimeData();
     if (!data || !data->hasImage()) return false;
     return qvariant_cast<QImage>(data->imageData()).size() == picture.size();

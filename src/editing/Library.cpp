@@ -26,8 +26,10 @@
 #include <QtConcurrent/qtconcurrentmap.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <QFutureWatcher>
+#include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pictova {
 
@@ -51,6 +53,21 @@ bool isLeftoverOfAWrite(const QString& name) {
     return ours.match(of).hasMatch() && Files::isTemporaryName(name, of);
 }
 
+// Marks that draw from the picture's own pixels need it whole.
+bool marksReadPicture(const CaptureDoc& doc) {
+    return std::any_of(doc.annotations.begin(), doc.annotations.end(), [](const Annotation& a) {
+        using Kind = Annotation::Kind;
+        return a.kind == Kind::blur || a.kind == Kind::magnify || a.kind == Kind::fill || a.kind == Kind::patch;
+    });
+}
+
+// Whether two states of a document give the same thumbnail.
+bool sameLook(const CaptureDoc& a, const CaptureDoc& b) {
+    return a.width == b.width && a.height == b.height && a.crop == b.crop && a.annotations == b.annotations &&
+           a.effects == b.effects && a.cuts == b.cuts && a.maskID == b.maskID && a.orientation == b.orientation &&
+           a.filter == b.filter;
+}
+
 // Dates are kept to whole seconds, as the record stores them, so that a
 // document reads back from its record exactly as it was saved.
 QDateTime wholeSeconds(const QDateTime& t) { return t.addMSecs(-t.time().msec()); }
@@ -61,11 +78,13 @@ Library::Library(const QString& folder, bool documentationMode, QObject* parent)
     : QObject(parent),
       folder_(folder.isEmpty() ? QString() : QDir::cleanPath(folder)),
       documentationMode_(documentationMode) {
+    thumbPool_.setMaxThreadCount(1);
     if (!folder_.isEmpty()) QDir().mkpath(folder_);
     load();
 }
 
-Library::~Library() = default;
+// Thumbnails still being made are dropped with the library.
+Library::~Library() { thumbPool_.waitForDone(); }
 
 QString Library::picturesFolder() {
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -188,6 +207,7 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
 
 bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
     if (deleted_.contains(doc.id)) return false;
+    refusedThumbs_.remove(doc.id);  // the edit may have made it possible
     CaptureDoc copy = doc;
     if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
     auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == doc.id; });
@@ -278,17 +298,79 @@ std::optional<QImage> Library::flattened(const QUuid& id) {
 
 std::optional<QImage> Library::thumbnail(const QUuid& id) {
     if (auto cached = thumbs_.constFind(id); cached != thumbs_.constEnd()) return *cached;
+    if (folder_.isEmpty() || refusedThumbs_.contains(id) || makingThumbs_.contains(id)) return std::nullopt;
     // A file that is not a thumbnail's size is not ours as written: made again.
-    if (std::optional<QImage> stored = folder_.isEmpty() ? std::nullopt : readThumbnail(folder_, id)) {
+    if (std::optional<QImage> stored = readThumbnail(folder_, id)) {
         thumbs_.insert(id, *stored);
         return stored;
     }
-    std::optional<QImage> base = baseImage(id);
-    std::optional<CaptureDoc> d = doc(id);
-    if (!base || !d) return std::nullopt;
-    save(*d, *base, false, false);
-    if (auto made = thumbs_.constFind(id); made != thumbs_.constEnd()) return *made;
+    if (std::optional<CaptureDoc> d = doc(id)) startThumbnail(*d);
     return std::nullopt;
+}
+
+void Library::startThumbnail(const CaptureDoc& doc) {
+    makingThumbs_.insert(doc.id);
+    QPointer<Library> self(this);
+    thumbPool_.start([self, folder = folder_, doc] {
+        std::optional<QImage> thumb = makeThumbnailFromFile(folder, doc);
+        Memory::trim();  // what a large picture left free in the heaps
+        QMetaObject::invokeMethod(
+            self, [self, doc, thumb = std::move(thumb)] {
+                if (self) self->thumbnailMade(doc, thumb);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Library::thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb) {
+    makingThumbs_.remove(doc.id);
+    // A save made one meanwhile, or the document is gone.
+    if (thumbs_.contains(doc.id) || deleted_.contains(doc.id)) return;
+    const std::optional<CaptureDoc> now = this->doc(doc.id);
+    if (!now) return;
+    if (!sameLook(*now, doc)) {
+        // Made for an older state: made again for this one.
+        startThumbnail(*now);
+        return;
+    }
+    if (!thumb) {
+        refusedThumbs_.insert(doc.id);
+        return;
+    }
+    storeThumbnail(doc.id, *thumb);
+}
+
+std::optional<QImage> Library::makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc) {
+    if (folder.isEmpty()) return std::nullopt;
+    if (doc.maskID || !doc.cutList().isEmpty() || marksReadPicture(doc)) {
+        std::optional<QImage> base = readBase(folder, doc.id);
+        if (!base) return std::nullopt;
+        const QImage work = workingPicture(doc, *base, readMask(folder, doc));
+        base.reset();
+        return makeThumbnail(work, doc);
+    }
+    const bool across = doc.orientation && doc.orientation->quarterTurns() % 2 == 1;
+    // Read at the scale at which the thumbnail shows the picture at most: its
+    // frame (the crop, else the turned picture) reduced to the thumbnail's side.
+    const auto sizeFor = [&](QSize full) -> QSize {
+        const QSizeF turned = across ? QSizeF(full.transposed()) : QSizeF(full);
+        const QSizeF frame = doc.crop ? doc.crop->normalized().size() : turned;
+        const double longer = std::max(frame.width(), frame.height());
+        if (!std::isfinite(longer)) return {};  // no thumbnail can be made of it
+        if (longer <= kThumbSide) return full;
+        const double scale = kThumbSide / longer;
+        const auto side = [scale](int n) { return std::clamp(int(std::ceil(n * scale)) + 1, 1, n); };
+        return QSize(side(full.width()), side(full.height()));
+    };
+    const QString path = folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral(".png");
+    std::optional<Files::ScaledPicture> read =
+        Files::readScaledPictureInside(path, folder, QImage::Format_RGBA8888_Premultiplied, sizeFor);
+    if (!read) return std::nullopt;
+    // Turned and filtered at the reduced size; there is no mask and no cut.
+    const QImage work = workingPicture(doc, read->image, std::nullopt);
+    read->image = QImage();
+    const QSize full = across ? read->fullSize.transposed() : read->fullSize;
+    return Renderer::flattenThumbnail(work, doc, kThumbSide, true, full);
 }
 
 QString Library::maskURL(const QUuid& docId, const QUuid& maskId) const {
@@ -375,6 +457,7 @@ QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
             continue;
         }
         thumbs_.remove(id);
+        refusedThumbs_.remove(id);
         deleted_.insert(id);
     }
     docs_.removeIf([&](const CaptureDoc& d) { return ids.contains(d.id) && !kept.contains(d.id); });
@@ -408,6 +491,7 @@ void Library::docsReset() {
     }
     docs_.clear();
     thumbs_.clear();
+    refusedThumbs_.clear();
     docsMinutes = 0;
     Q_EMIT docsChanged();
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -68,9 +69,14 @@ public:
     QImage working(const CaptureDoc& doc, const QImage& original);
     // The finished picture of a stored document.
     std::optional<QImage> flattened(const QUuid& id);
-    // From the cache, else from its file, else made again from the stored
-    // picture (which rewrites the record and the thumbnail).
+    // From the cache, else from its file. Without either it is made again
+    // from the stored picture in the background and this gives nothing for
+    // now: when it is made it is written, cached and thumbVersion() raised.
+    // One that can't be made is remembered and not tried again until the
+    // document is saved. Asking never writes the record.
     std::optional<QImage> thumbnail(const QUuid& id);
+    // True while the thumbnail of the document is being made.
+    bool makingThumbnail(const QUuid& id) const { return makingThumbs_.contains(id); }
     // The document's stored background mask (8-bit grey), cached.
     std::optional<QImage> mask(const CaptureDoc& doc);
     // Where the mask of a document is stored.
@@ -112,6 +118,10 @@ public:
     static std::optional<QImage> readMask(const QString& folder, const CaptureDoc& doc);
     static QImage workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask);
     static std::optional<QImage> makeThumbnail(const QImage& working, const CaptureDoc& doc);
+    // The thumbnail of a stored document made from its files. The picture is
+    // decoded reduced to what the thumbnail shows of it when nothing needs it
+    // whole (a mask, cuts, or marks that read the picture).
+    static std::optional<QImage> makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc);
     // Writes a thumbnail made for a listed document, caches it and raises
     // thumbVersion(); false when the file could not be written. Nothing for
     // a document that is no longer listed.
@@ -130,6 +140,8 @@ private:
     void startTextPass(const QUuid& id, const QImage& picture);
     void storeText(const QUuid& id, const QString& text);
     bool writeRecord(const CaptureDoc& doc) const;
+    void startThumbnail(const CaptureDoc& doc);
+    void thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb);
 
     QString folder_;
     bool documentationMode_ = false;
@@ -137,6 +149,9 @@ private:
     QHash<QUuid, QImage> thumbs_;
     QHash<QUuid, QImage> masks_;
     QSet<QUuid> deleted_;
+    QSet<QUuid> refusedThumbs_;  // can't be made from the document as it is
+    QSet<QUuid> makingThumbs_;
+    QThreadPool thumbPool_;  // one at a time: a large picture takes much memory
     int thumbVersion_ = 0;
 };
 

@@ -136,16 +136,11 @@ void ThumbnailLoader::remake() {
         return;
     }
     // Made from the stored picture off this thread: a large picture takes
-    // long to decode, and its thumbnail costs what the thumbnail does.
+    // long to decode, and it is read only as large as its thumbnail needs.
     remaking_ = true;
     QPointer<ThumbnailLoader> self(this);
     pool_.start([self, folder = library_.folder(), doc = *doc, version = library_.thumbVersion()] {
-        std::optional<QImage> thumb;
-        if (std::optional<QImage> base = Library::readBase(folder, doc.id)) {
-            const QImage work = Library::workingPicture(doc, *base, Library::readMask(folder, doc));
-            base.reset();
-            thumb = Library::makeThumbnail(work, doc);
-        }
+        std::optional<QImage> thumb = Library::makeThumbnailFromFile(folder, doc);
         QMetaObject::invokeMethod(
             self, [self, id = doc.id, version, thumb = std::move(thumb)] {
                 if (self) self->remade(id, version, thumb);

@@ -71,8 +71,12 @@ std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
 // drawn at the reduced scale itself: its cost follows the reduced picture,
 // not the document's frame, which a crop may make far larger than the
 // picture it shows.
+// With a `pictureSize`, `base` may be a reduced copy of a working picture of
+// that size (read reduced from its file): it is drawn in that picture's
+// place. Only for documents whose marks don't read the picture (blur,
+// magnify, fill and patch do) and with `cutsApplied`.
 std::optional<QImage> flattenThumbnail(const QImage& base, const CaptureDoc& doc, double maxSide,
-                                       bool cutsApplied);
+                                       bool cutsApplied, std::optional<QSize> pictureSize = std::nullopt);
 
 // A fully transparent picture of the standard format, at least 1 x 1.
 std::optional<QImage> makeContext(int width, int height);

@@ -99,10 +99,12 @@ namespace {
 // that scale: the canvas then costs what the reduced picture does.
 std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
                                   const std::optional<QImage>& pixelatedIn, bool cutsApplied,
-                                  std::optional<double> maxSide) {
+                                  std::optional<double> maxSide, std::optional<QSize> pictureSize) {
     if (base.isNull()) return std::nullopt;
     const QImage b = Painting::standard(cutsApplied ? base : Cutter::apply(base, doc.cutList()));
     if (b.isNull()) return std::nullopt;
+    // The size of the picture that `b` shows: its own, unless it was read reduced.
+    const QSize full = pictureSize && !pictureSize->isEmpty() ? *pictureSize : b.size();
 
     // The frame: the crop, or the whole working picture. Its size is the
     // picture's own, never the one a record states: a damaged record must not
@@ -111,7 +113,7 @@ std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
     if (doc.crop)
         f = doc.crop->normalized();
     else
-        f = QRectF(QPointF(0, 0), QSizeF(b.size()));
+        f = QRectF(QPointF(0, 0), QSizeF(full));
     if (!finiteRect(f)) return std::nullopt;
     f = QRectF(QPointF(std::floor(f.left()), std::floor(f.top())),
                QPointF(std::ceil(f.right()), std::ceil(f.bottom())));
@@ -204,11 +206,13 @@ std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
     if (reduced) {
         // Reduced smoothly first: drawn straight at a small scale, a picture
         // would be sampled, not averaged.
-        const QSizeF device = toCanvas.mapRect(QRectF(QPointF(0, 0), QSizeF(b.size()))).size();
+        const QSizeF device = toCanvas.mapRect(QRectF(QPointF(0, 0), QSizeF(full))).size();
         const QImage small = b.scaled(std::max(1, int(std::ceil(device.width()))),
                                       std::max(1, int(std::ceil(device.height()))), Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(b.size())), small);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), small);
+    } else if (full != b.size()) {
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), b);
     } else {
         p.drawImage(QPointF(0, 0), b);
     }
@@ -239,12 +243,12 @@ std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
 
 std::optional<QImage> flatten(const QImage& base, const CaptureDoc& doc,
                               const std::optional<QImage>& pixelated, bool cutsApplied) {
-    return flattenInto(base, doc, pixelated, cutsApplied, std::nullopt);
+    return flattenInto(base, doc, pixelated, cutsApplied, std::nullopt, std::nullopt);
 }
 
 std::optional<QImage> flattenThumbnail(const QImage& base, const CaptureDoc& doc, double maxSide,
-                                       bool cutsApplied) {
-    return flattenInto(base, doc, std::nullopt, cutsApplied, maxSide);
+                                       bool cutsApplied, std::optional<QSize> pictureSize) {
+    return flattenInto(base, doc, std::nullopt, cutsApplied, maxSide, cutsApplied ? pictureSize : std::nullopt);
 }
 
 }  // namespace pictova::Renderer

@@ -94,6 +94,38 @@ std::optional<QImage> readPictureInside(const QString& path, const QString& fold
     return out;
 }
 
+std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const QString& folder, QImage::Format format,
+                                                     const std::function<QSize(QSize)>& sizeFor) {
+    const int fd = openInside(path, folder, std::numeric_limits<qint64>::max());
+    if (fd < 0) return std::nullopt;
+    std::optional<ScaledPicture> out;
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        QImageReader reader(&file);
+        const QSize full = reader.size();
+        const QSize want = PictureLimits::fits(full) && sizeFor ? sizeFor(full) : QSize();
+        if (want.isEmpty()) {
+            // Nothing to read.
+        } else if (want.width() >= full.width() || want.height() >= full.height()) {
+            if (std::optional<QImage> whole = decode(reader, format, PictureLimits::kMaxSide))
+                out = ScaledPicture{std::move(*whole), full};
+        } else {
+            // Left to the decoder's own allocation, which stays within Qt's
+            // limit: a decoder that could only reduce after reading the whole
+            // picture fails here rather than take its full size in memory.
+            reader.setScaledSize(want);
+            QImage image;
+            if (reader.read(&image) && image.size() == want) {
+                image.convertTo(format);
+                if (!image.isNull()) out = ScaledPicture{std::move(image), full};
+            }
+        }
+    }
+    file.close();
+    ::close(fd);
+    return out;
+}
+
 bool isTemporaryName(const QString& name, const QString& of) {
     static const QRegularExpression tail(QStringLiteral("^\\.pictova-tmp\\.[A-Za-z0-9]{6}$"));
     return name.size() == of.size() + 19 && name.startsWith(of) && tail.match(QStringView(name).mid(of.size())).hasMatch();

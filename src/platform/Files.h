@@ -7,6 +7,7 @@
 
 #include "platform/PictureLimits.h"
 
+#include <functional>
 #include <optional>
 
 namespace pictova::Files {
@@ -24,6 +25,18 @@ std::optional<QImage> readPicture(const QString& path, QImage::Format format);
 // picture's longer side is at most `maxSide`. Safe on any thread.
 std::optional<QImage> readPictureInside(const QString& path, const QString& folder, QImage::Format format,
                                         int maxSide = PictureLimits::kMaxSide);
+
+// A picture of ours read as readPictureInside reads it, but decoded straight
+// at the size that `sizeFor` gives for its full size, when that is smaller:
+// the decoder reduces it row by row, so the whole picture is never held in
+// memory. The picture's full size must be within PictureLimits. Gives the
+// reduced picture and the full size. Safe on any thread.
+struct ScaledPicture {
+    QImage image;
+    QSize fullSize;
+};
+std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const QString& folder, QImage::Format format,
+                                                     const std::function<QSize(QSize)>& sizeFor);
 
 // Replaces the file as a whole: a failed or interrupted write leaves the old
 // one. The new content is written to "path.pictova-tmp.XXXXXX" beside it

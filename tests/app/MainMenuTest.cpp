@@ -2,6 +2,8 @@
 #include "app/MainMenu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 
 #include <QLineEdit>
 #include <QTest>
@@ -159,6 +161,65 @@ private Q_SLOTS:
         // Save still reaches the window.
         QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(window.done, QList<Command>{Command::save});
+    }
+
+    // Typing in a field asks nothing of the window's commands; a key that
+    // may be a shortcut brings the items up to date before it is matched.
+    void onlyKeysThatMayBeShortcutsRefreshTheItems() {
+        struct Counting : QWidget, CommandTarget {
+            mutable int asked = 0;
+            QList<Command> done;
+            bool canPerform(Command c) const override {
+                ++asked;
+                return c == Command::save;
+            }
+            void perform(Command c) override { done.append(c); }
+        } window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        layout->addWidget(field);
+        MainMenu::install(&window, commands_);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        const int before = window.asked;
+        QTest::keyClicks(field, QStringLiteral("Typed Along"));
+        QCOMPARE(field->text(), QStringLiteral("Typed Along"));
+        QCOMPARE(window.asked, before);
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(window.asked > before);
+        QCOMPARE(window.done, QList<Command>{Command::save});
+    }
+
+    // Paste is on while the clipboard holds text and the field can take it.
+    void pasteFollowsTheClipboard() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        layout->addWidget(field);
+        MainMenu* bar = MainMenu::install(&window, commands_);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QAction* paste = bar->item(QStringLiteral("Edit"), QStringLiteral("Paste"));
+
+        QApplication::clipboard()->setText(QStringLiteral("copied"));
+        bar->refresh();
+        QVERIFY(paste->isEnabled());
+        paste->trigger();
+        QCOMPARE(field->text(), QStringLiteral("copied"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("copiedcopied"));
+
+        field->setReadOnly(true);
+        bar->refresh();
+        QVERIFY(!paste->isEnabled());
+        field->setReadOnly(false);
+        QApplication::clipboard()->clear();
+        bar->refresh();
+        QVERIFY(!paste->isEnabled());
     }
 
     // Every window shows the application's own actions, so one command

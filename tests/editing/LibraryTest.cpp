@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -72,6 +73,20 @@ QStringList ids(const QList<CaptureDoc>& docs) {
 }
 
 // A record written straight into a folder, with its picture when asked.
+// The thumbnail, once it is made when it has to be: thumbnails that are
+// neither cached nor stored are made in the background.
+std::optional<QImage> thumbnailOf(Library& lib, const QUuid& id) {
+    if (std::optional<QImage> thumb = lib.thumbnail(id)) return thumb;
+    if (!QTest::qWaitFor([&] { return !lib.makingThumbnail(id); }, 60000)) return std::nullopt;
+    return lib.thumbnail(id);
+}
+
+// The file's identity: a file written again (atomically) is a new one.
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 CaptureDoc plant(const QString& folder, const QDateTime& created, bool withPicture = true) {
     CaptureDoc doc;
     doc.created = doc.modified = created;
@@ -425,12 +440,12 @@ private Q_SLOTS:
         if (file == "-thumb.png") {
             QCOMPARE(lib.docs().size(), 2);
             // Made again from the picture; nothing is written through the link.
-            const std::optional<QImage> thumb = lib.thumbnail(hostile.id);
+            const std::optional<QImage> thumb = thumbnailOf(lib, hostile.id);
             QVERIFY(thumb);
             QCOMPARE(thumb->size(), QSize(8, 6));
         }
         QVERIFY(lib.baseImage(fine.id));
-        QVERIFY(lib.thumbnail(fine.id));
+        QVERIFY(thumbnailOf(lib, fine.id));
     }
 
     // A thumbnail file larger than any thumbnail is not shown: it is made
@@ -445,7 +460,7 @@ private Q_SLOTS:
         wrong.fill(Qt::red);
         QVERIFY(writeAll(file(doc.id, "-thumb.png"), *Files::encodePng(wrong)));
         Library lib(folder());
-        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        const std::optional<QImage> thumb = thumbnailOf(lib, doc.id);
         QVERIFY(thumb);
         QCOMPARE(thumb->size(), QSize(480, 270));
         QCOMPARE(QImage(file(doc.id, "-thumb.png")).size(), QSize(480, 270));
@@ -487,7 +502,9 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(file(doc.id, "-thumb.png")));
         const QDateTime modified = DocRecord::read(readAll(file(doc.id, ".json")))->modified;
         Library fresh(folder());
-        QCOMPARE(fresh.thumbnail(doc.id)->size(), QSize(480, 270));
+        const std::optional<QImage> rebuilt = thumbnailOf(fresh, doc.id);
+        QVERIFY(rebuilt);
+        QCOMPARE(rebuilt->size(), QSize(480, 270));
         QCOMPARE(fresh.thumbVersion(), 1);
         QVERIFY(QFile::exists(file(doc.id, "-thumb.png")));
         QCOMPARE(DocRecord::read(readAll(file(doc.id, ".json")))->modified, modified);  // not touched
@@ -496,7 +513,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(file(doc.id, "-thumb.png")));
         Library noPicture(folder());
         QVERIFY(QFile::remove(file(doc.id, ".png")));
-        QVERIFY(!noPicture.thumbnail(doc.id));
+        QVERIFY(!thumbnailOf(noPicture, doc.id));
+        QVERIFY(!noPicture.makingThumbnail(doc.id));  // not tried again
         QVERIFY(!noPicture.flattened(doc.id));
         QVERIFY(!noPicture.exportTemp(doc.id));
     }
@@ -573,6 +591,168 @@ private Q_SLOTS:
         QCOMPARE(read->pixelColor(0, size.height() / 2), QColor(Qt::white));
     }
 
+    // A thumbnail that can't be made (its frame is far past what a picture
+    // may be) is asked for twice: nothing is written, nothing announced, and
+    // the second ask doesn't try again.
+    void aRefusedThumbnailWritesNothing_data() {
+        QTest::addColumn<QRectF>("crop");
+        QTest::addColumn<bool>("withPicture");
+        QTest::newRow("absurd crop") << QRectF(0, 0, 1e9, 1e9) << true;
+        QTest::newRow("just past the pixel cap") << QRectF(0, 0, 23171, 23171) << true;
+        QTest::newRow("just past the longest side") << QRectF(0, 0, 65537, 2) << true;
+        QTest::newRow("no picture to make it from") << QRectF() << false;
+    }
+    void aRefusedThumbnailWritesNothing() {
+        QFETCH(QRectF, crop);
+        QFETCH(bool, withPicture);
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc;
+        doc.created = doc.modified = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        doc.width = 160;
+        doc.height = 100;
+        if (!crop.isNull()) doc.crop = crop;
+        QVERIFY(writeAll(file(doc.id, ".json"), *DocRecord::write(doc)));
+        QVERIFY(picture(160, 100).save(file(doc.id, ".png")));
+        Library lib(folder());
+        QVERIFY(lib.doc(doc.id));
+        if (!withPicture) QVERIFY(QFile::remove(file(doc.id, ".png")));
+        const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray record = readAll(file(doc.id, ".json"));
+        const ino_t recordFile = inode(file(doc.id, ".json"));
+        QSignalSpy docs(&lib, &Library::docsChanged);
+        QSignalSpy thumbs(&lib, &Library::thumbVersionChanged);
+
+        for (int ask = 0; ask < 2; ++ask) {
+            QVERIFY(!thumbnailOf(lib, doc.id));
+            QVERIFY(!lib.makingThumbnail(doc.id));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(docs.count(), 0);
+        QCOMPARE(thumbs.count(), 0);
+        QCOMPARE(lib.thumbVersion(), 0);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(readAll(file(doc.id, ".json")), record);
+        QCOMPARE(inode(file(doc.id, ".json")), recordFile);
+
+        // An edit may make it possible again: a save tries once more.
+        if (withPicture) {
+            CaptureDoc fixed = *lib.doc(doc.id);
+            fixed.crop.reset();
+            QVERIFY(lib.save(fixed, QImage(), false, false));
+            const std::optional<QImage> thumb = thumbnailOf(lib, doc.id);
+            QVERIFY(thumb);
+            QCOMPARE(thumb->size(), QSize(160, 100));
+        }
+    }
+
+    // A thumbnail made again from the stored picture: the record stays the
+    // file it was.
+    void makingAThumbnailLeavesTheRecordAlone() {
+        QVERIFY(QDir().mkpath(folder()));
+        const CaptureDoc doc = plant(folder(), QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        Library lib(folder());
+        const ino_t recordFile = inode(file(doc.id, ".json"));
+        QSignalSpy docs(&lib, &Library::docsChanged);
+        QVERIFY(!lib.thumbnail(doc.id));  // made in the background
+        QVERIFY(lib.makingThumbnail(doc.id));
+        QVERIFY(thumbnailOf(lib, doc.id));
+        QCOMPARE(lib.thumbVersion(), 1);
+        QVERIFY(QFile::exists(file(doc.id, "-thumb.png")));
+        QCOMPARE(inode(file(doc.id, ".json")), recordFile);
+        QCOMPARE(docs.count(), 0);
+    }
+
+    // A large picture of plain content, a small file, while Qt may allocate
+    // no more than a few megabytes for one decoded picture: its thumbnail is
+    // still made, so the picture was never decoded whole.
+    void aLargePictureIsReadReducedForItsThumbnail() {
+        QVERIFY(QDir().mkpath(folder()));
+        CaptureDoc doc;
+        doc.created = doc.modified = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        doc.width = 6000;
+        doc.height = 4000;
+        QVERIFY(writeAll(file(doc.id, ".json"), *DocRecord::write(doc)));
+        {
+            QImage big(6000, 4000, QImage::Format_RGB888);
+            big.fill(Qt::white);
+            for (int y = 0; y < big.height(); ++y) std::memset(big.scanLine(y), 0, 3 * 3000);  // left half black
+            QVERIFY(big.save(file(doc.id, ".png")));
+        }
+        QVERIFY(QFileInfo(file(doc.id, ".png")).size() < 4 << 20);
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(8);  // megabytes; the whole picture takes 92
+        Library lib(folder());
+        const std::optional<QImage> thumb = thumbnailOf(lib, doc.id);
+        QImageReader::setAllocationLimit(limit);
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(480, 320));
+        QCOMPARE(thumb->pixelColor(100, 160), QColor(0, 0, 0));
+        QCOMPARE(thumb->pixelColor(380, 160), QColor(255, 255, 255));
+    }
+
+    // Read reduced, a picture gives the thumbnail that it gives read whole:
+    // the crop, turns, filter and marks land where they do at full size.
+    void aReducedReadGivesTheSameThumbnail_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("cropped") << "crop";
+        QTest::newRow("turned") << "turn";
+        QTest::newRow("turned and cropped") << "turn crop";
+        QTest::newRow("filtered") << "filter";
+        QTest::newRow("with a mark and a border") << "mark border";
+    }
+    void aReducedReadGivesTheSameThumbnail() {
+        QFETCH(QString, change);
+        QImage shot(2400, 1500, QImage::Format_RGBA8888_Premultiplied);
+        shot.fill(QColor(240, 240, 240));
+        {
+            QPainter p(&shot);
+            p.fillRect(QRect(0, 0, 1200, 750), QColor(200, 30, 30));
+            p.fillRect(QRect(1600, 900, 600, 400), QColor(30, 60, 200));
+        }
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(shot, QString(), QString(), QStringLiteral("Area"), {});
+        if (change.contains("crop")) doc.crop = QRectF(300, 200, 1500, 1100);
+        if (change.contains("turn")) doc.orientation = Orientation{1, true};
+        if (change.contains("filter")) doc.filter = QStringLiteral("invert");
+        if (change.contains("mark")) {
+            Annotation box;
+            box.kind = Annotation::Kind::rect;
+            box.filled = true;
+            box.color = RGBA::bytes(20, 180, 20);
+            box.start = QPointF(1000, 300);
+            box.end = QPointF(1400, 700);
+            doc.annotations = {box};
+        }
+        if (change.contains("border")) {
+            doc.effects.border = true;
+            doc.effects.borderWidth = 40;
+        }
+        const std::optional<QImage> whole = Library::makeThumbnail(Library::workingPicture(doc, shot, std::nullopt), doc);
+        const std::optional<QImage> reduced = Library::makeThumbnailFromFile(folder(), doc);
+        QVERIFY(whole && reduced);
+        QCOMPARE(reduced->size(), whole->size());
+        const QImage a = whole->convertToFormat(QImage::Format_RGBA8888);
+        const QImage b = reduced->convertToFormat(QImage::Format_RGBA8888);
+        // Edges may blend a little differently (the reduced picture is
+        // resampled twice); away from them every pixel agrees.
+        const auto far = [](QColor p, QColor q) {
+            return std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                             std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())}) > 24;
+        };
+        const auto nearAnEdge = [&](int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (a.rect().contains(x + dx, y + dy) && far(a.pixelColor(x, y), a.pixelColor(x + dx, y + dy)))
+                        return true;
+            return false;
+        };
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (far(a.pixelColor(x, y), b.pixelColor(x, y)) && !nearAnEdge(x, y))
+                    QFAIL(qPrintable(QStringLiteral("differs at %1, %2").arg(x).arg(y)));
+    }
+
     // A record that states a size its picture doesn't have: thumbnails and
     // finished pictures come from the picture itself.
     void statedSizesAreNotTrusted() {
@@ -584,7 +764,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(file(doc.id, ".json"), *DocRecord::write(doc)));
         QVERIFY(picture(160, 100, Qt::white).save(file(doc.id, ".png")));
         Library lib(folder());
-        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        const std::optional<QImage> thumb = thumbnailOf(lib, doc.id);
         QVERIFY(thumb);
         QCOMPARE(thumb->size(), QSize(160, 100));
         QCOMPARE(lib.flattened(doc.id)->size(), QSize(160, 100));

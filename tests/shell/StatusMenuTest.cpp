@@ -3,8 +3,15 @@
 
 #include "support/ShellRig.h"
 
+#include "model/DocRecord.h"
+
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -27,6 +34,25 @@ QImage picture(int w, int h) {
     QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
     img.fill(QColor(30, 120, 200));
     return img;
+}
+
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A capture stored as an older version left it: record and picture, no
+// thumbnail.
+CaptureDoc store(const QString& folder, const QString& title, std::optional<QRectF> crop) {
+    CaptureDoc doc;
+    doc.title = title;
+    doc.width = 400;
+    doc.height = 100;
+    doc.crop = crop;
+    QFile record(QDir(folder).filePath(uuidText(doc.id) + QStringLiteral(".json")));
+    if (record.open(QIODevice::WriteOnly)) record.write(*DocRecord::write(doc));
+    picture(400, 100).save(QDir(folder).filePath(uuidText(doc.id) + QStringLiteral(".png")));
+    return doc;
 }
 
 }  // namespace
@@ -237,6 +263,41 @@ private Q_SLOTS:
         QFETCH(QSizeF, thumb);
         QFETCH(QSizeF, shown);
         QCOMPARE(StatusMenu::recentPictureSize(thumb), shown);
+    }
+
+    // Among the recent captures one whose thumbnail can't be made (its crop
+    // is absurd) and one whose thumbnail file is missing: the second gets its
+    // picture when it is made; the first is listed without one, and however
+    // often the menu is filled nothing is written or made again.
+    void aThumbnailThatCantBeMadeIsNotTriedAgain() {
+        ShellRig rig;
+        const QString folder = rig.library->folder();
+        const CaptureDoc bad = store(folder, QStringLiteral("Bad"), QRectF(0, 0, 1e9, 1e9));
+        const CaptureDoc fine = store(folder, QStringLiteral("Fine"), std::nullopt);
+        rig.library->load();
+        QCOMPARE(rig.library->docs().size(), 2);
+        const QString record = QDir(folder).filePath(uuidText(bad.id) + QStringLiteral(".json"));
+        const ino_t recordFile = inode(record);
+        QSignalSpy docs(rig.library.get(), &Library::docsChanged);
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::attach(menu, d);
+        auto item = [&](const char* title) {
+            QAction* recent = find(menu, "Recent Captures");
+            return recent && recent->menu() ? find(*recent->menu(), title) : nullptr;
+        };
+        QTRY_VERIFY(item("Fine") && !item("Fine")->icon().isNull());
+        QTRY_VERIFY(!rig.library->makingThumbnail(bad.id));
+        for (int i = 0; i < 3; ++i) {
+            StatusMenu::fill(menu, d);
+            QVERIFY(!rig.library->makingThumbnail(bad.id));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(item("Bad"));
+        QVERIFY(item("Bad")->icon().isNull());
+        QCOMPARE(docs.count(), 0);
+        QCOMPARE(inode(record), recordFile);
+        QVERIFY(!QFile::exists(QDir(folder).filePath(uuidText(bad.id) + QStringLiteral("-thumb.png"))));
     }
 
     void theMenuFollowsChangesWithoutOpening() {
