@@ -152,8 +152,9 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
 
     // Sizes are measured in the fonts and style the window will show.
     window_->ensurePolished();
-    // The window is never so narrow that a bar's controls are squeezed or cut.
-    window_->setMinimumSize(std::max({1040, tools->sizeHint().width(), style->widestWidth()}), 520);
+    // The window is never so narrow that the tool bar's controls are squeezed
+    // or cut, nor larger than the screen.
+    window_->setMinimumSize(minimumSize(visible, tools->sizeHint().width()));
     const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize());
     window_->resize(content.expandedTo(window_->minimumSize()));
     QRect frame(QPoint(0, 0), window_->size());
@@ -218,6 +219,12 @@ QSize EditorWindowController::contentSize(QSizeF picturePixels, const QRect& vis
     const double width = std::min(0.95 * visibleFrame.width(), std::max(1100.0, std::ceil(w) + aroundX));
     const double height = std::min(0.9 * visibleFrame.height(), std::max(560.0, std::ceil(h) + aroundY));
     return QSize(int(width), int(height));
+}
+
+QSize EditorWindowController::minimumSize(const QRect& visibleFrame, int toolBarWidth) {
+    QSize least(std::max(1040, toolBarWidth), 520);
+    if (visibleFrame.isValid()) least = least.boundedTo(visibleFrame.size());
+    return least;
 }
 
 QSize EditorWindowController::chromeSize() const {
