@@ -54,6 +54,11 @@ public:
         default: return false;
         }
     }
+    QString commandName(Command c) const override {
+        if (c == Command::undo) return controller_->model().undo().undoText();
+        if (c == Command::redo) return controller_->model().undo().redoText();
+        return {};
+    }
     void perform(Command c) override {
         switch (c) {
         case Command::save: controller_->saveDocument(); break;
