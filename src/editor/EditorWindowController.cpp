@@ -160,8 +160,13 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
     // The window is never so narrow that the tool bar's controls are squeezed
     // or cut, nor larger than the screen.
     window_->setMinimumSize(minimumSize(visible, tools->sizeHint().width()));
-    const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize());
-    window_->resize(content.expandedTo(window_->minimumSize()));
+    QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize())
+                        .expandedTo(window_->minimumSize());
+    // Where the screen has room, the window opens wide enough for the style
+    // bar's fullest row, so that its groups wait in More only on a narrow
+    // screen or in a window made narrower.
+    content.setWidth(std::max(content.width(), std::min(style->widestWidth(), int(0.95 * visible.width()))));
+    window_->resize(content);
     QRect frame(QPoint(0, 0), window_->size());
     frame.moveCenter(visible.center());
     window_->move(frame.topLeft());

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
 
 namespace pictova {
 
@@ -173,6 +174,14 @@ void QuickStyleChips::sync() {
         rebuild();
     }
     for (QuickStyleChip* c : chips_) c->update();
+}
+
+int QuickStyleChips::widestWidth() const {
+    std::map<Tool, int> counts;
+    int most = 0;
+    for (const QuickStyle& q : model_.settings().quickStyles()) most = std::max(most, ++counts[q.tool]);
+    const int chip = QuickStyleChip::chipSize().width() + row_->spacing();
+    return sizeHint().width() + std::max(0, most - int(chips_.size())) * chip;
 }
 
 }  // namespace pictova

@@ -52,6 +52,8 @@ public:
     static bool shows(const EditorModel& model);
     QList<QuickStyleChip*> chips() const { return chips_; }
     BarButton* plusButton() const { return plus_; }
+    // The width of the group for the tool with the most quick styles.
+    int widestWidth() const;
 
     void sync();
 

@@ -354,6 +354,28 @@ QSize StyleBar::minimumSizeHint() const {
     return QSize(rowWidth(all), height());
 }
 
+int StyleBar::widestWidth() {
+    // The line width and the font size never show together, nor the Fill
+    // box and the stamp picker: both depend on the one edited kind. Of each
+    // pair the wider counts; every other group shows.
+    const QList<QWidget*> groups{widthGroup_, fontGroup_, fill_, stamp_, chips_, arrange_, cutGroup_, resetCrop_};
+    QList<bool> wasShown;
+    for (QWidget* g : groups) wasShown.append(!g->isHidden());
+    fitting_ = true;
+    for (QWidget* g : groups) g->setVisible(true);
+    auto narrower = [](QWidget* a, QWidget* b) {
+        return QWidgetItem(a).sizeHint().width() < QWidgetItem(b).sizeHint().width() ? a : b;
+    };
+    narrower(widthGroup_, fontGroup_)->setVisible(false);
+    narrower(fill_, stamp_)->setVisible(false);
+    // The chips row as long as the longest list of any tool makes it.
+    const int width = rowWidth({}) + chips_->widestWidth() - QWidgetItem(chips_).sizeHint().width();
+    for (qsizetype i = 0; i < groups.size(); ++i) groups[i]->setVisible(wasShown[i]);
+    fitting_ = false;
+    fitRow();
+    return width;
+}
+
 void StyleBar::fitRow() {
     if (fitting_) return;
     fitting_ = true;

@@ -72,6 +72,10 @@ public:
     // styles). The bar can be as narrow as the colours, the stamp picker,
     // Effects and More.
     QSize minimumSizeHint() const override;
+    // The width the row needs with every group that can show at once in
+    // view (of two groups that never show together, the wider), each at its
+    // full size: the width a window gives the bar where the screen has room.
+    int widestWidth();
     OverflowButton* moreButton() const { return more_; }
     // The groups waiting in the More panel, in the row's order (some may be
     // left out by their condition, as in the row).
