@@ -213,8 +213,7 @@ bool isControl(const screenreader::Control& c) {
 class LaptopScreenTest : public QObject {
     Q_OBJECT
 
-    // The controls of the window with this name, once one with this role
-    // and name shows in it (any control when `name` is empty).
+    // The controls in the window with this name, as the service lists them now.
     static QList<screenreader::Control> controlsOf(qint64 pid, const QString& window) {
         QList<screenreader::Control> out;
         for (const screenreader::Control& c : screenreader::controls(pid))
