@@ -92,8 +92,9 @@ QWidget* windowFor(QWidget* window) {
 
 bool windowCommand(Command c) { return c == Command::close || c == Command::minimize || c == Command::zoom; }
 
-// The responder for `c` in `window`: calls `take` with it and answers true,
-// or answers false when none takes it.
+// The responder for `c` in `window`: calls `take` with what it would do
+// and the target that would do it (none for a text field or the window
+// itself), and answers what `take` answers; false when none takes it.
 template <class Take>
 bool route(Command c, QWidget* window, Take take) {
     window = windowFor(window);
@@ -104,29 +105,30 @@ bool route(Command c, QWidget* window, Take take) {
     for (QWidget* w = focus; w; w = w == window ? nullptr : w->parentWidget()) {
         if (std::optional<bool> text = textCan(w, c)) {
             if (!*text) return false;  // a text field being edited keeps its own commands
-            return take([w, c] { textDo(w, c); });
+            return take([w, c] { textDo(w, c); }, nullptr);
         }
         if (auto* target = dynamic_cast<CommandTarget*>(w); target && target->canPerform(c))
-            return take([target, c] { target->perform(c); });
+            return take([target, c] { target->perform(c); }, target);
     }
     if (focus == nullptr)
         if (auto* target = dynamic_cast<CommandTarget*>(window); target && target->canPerform(c))
-            return take([target, c] { target->perform(c); });
+            return take([target, c] { target->perform(c); }, target);
     if (!windowCommand(c)) return false;
-    return take([window, c] {
+    const auto run = [window, c] {
         switch (c) {
         case Command::close: window->close(); break;
         case Command::minimize: window->showMinimized(); break;
         case Command::zoom: window->isMaximized() ? window->showNormal() : window->showMaximized(); break;
         default: break;
         }
-    });
+    };
+    return take(run, nullptr);
 }
 
 }  // namespace
 
 bool canPerform(Command command, QWidget* window) {
-    return route(command, window, [](auto&&) { return true; });
+    return route(command, window, [](auto&&, CommandTarget*) { return true; });
 }
 
 void insertText(QWidget* field, const QString& text) {
@@ -142,10 +144,19 @@ bool isTextField(QWidget* widget) {
 }
 
 bool perform(Command command, QWidget* window) {
-    return route(command, window, [](auto&& run) {
+    return route(command, window, [](auto&& run, CommandTarget*) {
         run();
         return true;
     });
+}
+
+QString name(Command command, QWidget* window) {
+    QString out;
+    route(command, window, [&out, command](auto&&, CommandTarget* target) {
+        if (target) out = target->commandName(command);
+        return true;
+    });
+    return out;
 }
 
 }  // namespace pictova::Commands

@@ -33,6 +33,12 @@ public:
     // Whether the command applies now; only then is perform() called.
     virtual bool canPerform(Command command) const = 0;
     virtual void perform(Command command) = 0;
+    // The name of what the command would undo or redo ("Add Arrow"); empty
+    // when the step has none or the command names nothing.
+    virtual QString commandName(Command command) const {
+        (void)command;
+        return {};
+    }
 };
 
 namespace Commands {
@@ -41,6 +47,9 @@ namespace Commands {
 // null), and doing it; perform() answers whether anything took it.
 bool canPerform(Command command, QWidget* window = nullptr);
 bool perform(Command command, QWidget* window = nullptr);
+// The name the target that would take `command` gives it (see
+// CommandTarget::commandName); empty when none takes it.
+QString name(Command command, QWidget* window = nullptr);
 
 // Whether the widget is a text field that takes the editing commands itself.
 bool isTextField(QWidget* widget);

@@ -21,7 +21,13 @@ struct MainMenu::Item {
     std::function<void()> run;
     std::function<bool()> enabled;
     QAction* shared = nullptr;  // one of the application's commands, shown as it is
+    std::optional<Command> named = std::nullopt;  // the title names this command's step
 };
+
+namespace {
+// The title an item was made with, before any step name was added to it.
+const char* const titleProperty = "menuTitle";
+}
 
 MainMenu::MainMenu(QWidget* window, AppCommands& commands) : QMenuBar(window), window_(window) {
     setObjectName(QStringLiteral("mainMenu"));
@@ -31,6 +37,11 @@ MainMenu::MainMenu(QWidget* window, AppCommands& commands) : QMenuBar(window), w
     auto item = [&](const QString& title, const QKeySequence& key, Command c) {
         auto [run, enabled] = command(c);
         return Item{title, key, run, enabled};
+    };
+    auto named = [&](const QString& title, const QKeySequence& key, Command c) {
+        Item i = item(title, key, c);
+        i.named = c;
+        return i;
     };
     auto app = [](QAction* action) { return Item{{}, {}, {}, {}, action}; };
     const Item separator;
@@ -53,8 +64,8 @@ MainMenu::MainMenu(QWidget* window, AppCommands& commands) : QMenuBar(window), w
     addMenuWith(QStringLiteral("Edit"),
                 // The window's own history only: a window without one (the
                 // library) leaves them off rather than undo in an editor behind it.
-                {item(QStringLiteral("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), Command::undo),
-                 item(QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), Command::redo),
+                {named(QStringLiteral("Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), Command::undo),
+                 named(QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), Command::redo),
                  separator, item(QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), Command::cut),
                  item(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), Command::copy),
                  item(QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), Command::paste),
@@ -96,9 +107,11 @@ QMenu* MainMenu::addMenuWith(const QString& title, const QList<Item>& items) {
             continue;
         }
         QAction* action = menu->addAction(i.title);
+        action->setProperty(titleProperty, i.title);
         action->setShortcut(i.key);
         connect(action, &QAction::triggered, this, [run = i.run] { run(); });
         validators_.append({action, i.enabled});
+        if (i.named) named_.append({action, *i.named});
     }
     connect(menu, &QMenu::aboutToShow, this, &MainMenu::refresh);
     return menu;
@@ -146,13 +159,23 @@ QAction* MainMenu::item(const QString& menu, const QString& title) const {
     for (QAction* top : actions()) {
         if (!top->menu() || top->text() != menu) continue;
         for (QAction* a : top->menu()->actions())
-            if (a->text() == title) return a;
+            if (a->text() == title || a->property(titleProperty).toString() == title) return a;
     }
     return nullptr;
 }
 
+QString MainMenu::stepTitle(const QString& title, const QString& step) {
+    if (step.isEmpty()) return title;
+    QString shown = step;
+    return title + QLatin1Char(' ') + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void MainMenu::refresh() {
     for (auto& [action, enabled] : validators_) action->setEnabled(enabled());
+    // Undo and Redo name the step they take back or again, as "Undo Add Arrow".
+    for (auto& [action, command] : named_)
+        action->setText(stepTitle(action->property(titleProperty).toString(),
+                                  action->isEnabled() ? Commands::name(command, window_) : QString()));
 }
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {

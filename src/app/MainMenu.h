@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
 
 namespace pictova {
 
@@ -30,10 +32,15 @@ public:
     // top of its layout) and answers it.
     static MainMenu* install(QWidget* window, AppCommands& commands);
 
-    // The item with this title in the menu with this title; null when none.
+    // The item with this title (as made, without a step's name) in the menu
+    // with this title; null when none.
     QAction* item(const QString& menu, const QString& title) const;
-    // Enables each item by what it would do now.
+    // Enables each item by what it would do now, and names the step that
+    // Undo and Redo would take.
     void refresh();
+    // "Undo" with the step "Add Arrow": "Undo Add Arrow"; the title alone
+    // without a step. An "&" of the step shows as it stands.
+    static QString stepTitle(const QString& title, const QString& step);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +53,7 @@ private:
 
     QPointer<QWidget> window_;
     QList<std::pair<QAction*, std::function<bool()>>> validators_;
+    QList<std::pair<QAction*, Command>> named_;
 };
 
 }  // namespace pictova

@@ -170,7 +170,11 @@ void print(const QList<QImage>& pictures, QWidget* window) {
     if (window) {
         dialog->open();
     } else {
-        dialog->exec();
+        // A dialog of its own: it blocks no window while it is up.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
     }
 }
 

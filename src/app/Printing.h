@@ -42,7 +42,8 @@ QRectF placement(const QSizeF& size, const QSizeF& firstSize, const QRectF& shee
 bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device);
 
 // Asks for a printer with the print dialog and prints one sheet per picture.
-// With a window the dialog is modal to it and print() returns at once.
+// With a window the dialog is modal to it; without one it is a window of its
+// own that blocks no other. Either way print() returns at once.
 // Nothing happens for an empty list or a cancelled dialog.
 void print(const QList<QImage>& pictures, QWidget* window);
 // Stand-ins for the dialogs, so that tests never block: the print dialog

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,30 @@ namespace pictova {
 using namespace FormLook;
 
 namespace {
+
+// Closes its window on Escape or Ctrl+W that no control of the window took.
+class WindowKeys : public QObject {
+public:
+    explicit WindowKeys(QWidget* window) : QObject(window), window_(window) {}
+
+    static bool closes(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        return (key.key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+               (key.key() == Qt::Key_W && mods == Qt::ControlModifier);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress && closes(*static_cast<QKeyEvent*>(event))) {
+            window_->close();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
 
 SettingsServices completed(SettingsServices s) {
     if (!s.settings) s.settings = &Settings::shared();
@@ -129,7 +154,7 @@ void SettingsView::build() {
     presets_ = new Section(QStringLiteral("Presets"), content);
     presets_->setObjectName(QStringLiteral("settingsPresets"));
     presets_->setFooter(QStringLiteral("A preset remembers what to capture and what to do with it. Run one from the "
-                                       "menu bar or with its shortcut."));
+                                       "tray menu or with its shortcut."));
     column->addWidget(presets_);
 
     auto* general = new Section(QStringLiteral("General"), content);
@@ -355,12 +380,11 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QO
     view_ = new SettingsView(std::move(services), window_);
     layout->addWidget(view_);
     // The window's own keys: Ctrl+W (Close, as in every window) and Escape.
-    auto* close = new QAction(QStringLiteral("Close"), window_);
-    close->setObjectName(QStringLiteral("closeSettings"));
-    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
-    close->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(close, &QAction::triggered, window_, &QWidget::close);
-    window_->addAction(close);
+    // They are read from the key presses that reach the window, not made
+    // shortcuts: a shortcut would also fire while another window of ours
+    // holds the keyboard (the selection overlay over this window, which the
+    // window system still counts as active).
+    window_->installEventFilter(new WindowKeys(window_));
     window_->resize(540, 680);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window_->size());

@@ -54,6 +54,11 @@ public:
         default: return false;
         }
     }
+    QString commandName(Command c) const override {
+        if (c == Command::undo) return controller_->model().undo().undoText();
+        if (c == Command::redo) return controller_->model().undo().redoText();
+        return {};
+    }
     void perform(Command c) override {
         switch (c) {
         case Command::save: controller_->saveDocument(); break;
@@ -152,10 +157,16 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
 
     // Sizes are measured in the fonts and style the window will show.
     window_->ensurePolished();
-    // The window is never so narrow that a bar's controls are squeezed or cut.
-    window_->setMinimumSize(std::max({1040, tools->sizeHint().width(), style->widestWidth()}), 520);
-    const QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize());
-    window_->resize(content.expandedTo(window_->minimumSize()));
+    // The window is never so narrow that the tool bar's controls are squeezed
+    // or cut, nor larger than the screen.
+    window_->setMinimumSize(minimumSize(visible, tools->sizeHint().width()));
+    QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize())
+                        .expandedTo(window_->minimumSize());
+    // Where the screen has room, the window opens wide enough for the style
+    // bar's fullest row, so that its groups wait in More only on a narrow
+    // screen or in a window made narrower.
+    content.setWidth(std::max(content.width(), std::min(style->widestWidth(), int(0.95 * visible.width()))));
+    window_->resize(content);
     QRect frame(QPoint(0, 0), window_->size());
     frame.moveCenter(visible.center());
     window_->move(frame.topLeft());
@@ -218,6 +229,12 @@ QSize EditorWindowController::contentSize(QSizeF picturePixels, const QRect& vis
     const double width = std::min(0.95 * visibleFrame.width(), std::max(1100.0, std::ceil(w) + aroundX));
     const double height = std::min(0.9 * visibleFrame.height(), std::max(560.0, std::ceil(h) + aroundY));
     return QSize(int(width), int(height));
+}
+
+QSize EditorWindowController::minimumSize(const QRect& visibleFrame, int toolBarWidth) {
+    QSize least(std::max(1040, toolBarWidth), 520);
+    if (visibleFrame.isValid()) least = least.boundedTo(visibleFrame.size());
+    return least;
 }
 
 QSize EditorWindowController::chromeSize() const {

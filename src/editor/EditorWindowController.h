@@ -77,6 +77,11 @@ public:
     // at least 40 more each way, so that a picture that fits at one picture
     // pixel per device pixel opens at exactly that.
     static QSize contentSize(QSizeF picturePixels, const QRect& visibleFrame, double scale, QSize chrome = QSize());
+    // The least size of a window on a screen with that visible frame: 1040 x
+    // 520, or wider when the tool bar needs it, but never beyond the visible
+    // frame. The style bar fits any width (what doesn't fit waits in its More
+    // panel).
+    static QSize minimumSize(const QRect& visibleFrame, int toolBarWidth);
     // What the window holds around the viewport: the menu bar, the tool bar,
     // the style bar, the status bar, the dividers and the scroll area's frame.
     QSize chromeSize() const;

@@ -43,8 +43,7 @@ QRectF Thumb::imageRect(const QRectF& area, QSizeF imageSize) {
     const QRectF inside = area.adjusted(kImageMargin, kImageMargin, -kImageMargin, -kImageMargin);
     if (imageSize.isEmpty() || inside.isEmpty()) return QRectF();
     const QSizeF fit = imageSize.scaled(inside.size(), Qt::KeepAspectRatio);
-    return QRectF(inside.center().x() - fit.width() / 2, inside.center().y() - fit.height() / 2, fit.width(),
-                  fit.height());
+    return QRectF(inside.right() - fit.width(), inside.top(), fit.width(), fit.height());
 }
 
 QRectF Thumb::starRect(const QRectF& area) {
@@ -54,9 +53,8 @@ QRectF Thumb::starRect(const QRectF& area) {
 namespace {
 
 // The locale's own form of the abbreviated month, the day, the hour and the
-// minute, from ICU's pattern generator: "Mar 10, 9:05 PM", "10 März, 21:05",
-// "3月10日 21:05", "3월 10일 오후 9:05". German cells keep the day without its
-// ordinal dot, as they have always read. One formatter per locale and thread,
+// minute, from ICU's pattern generator: "Mar 10, 9:05 PM", "10. März, 21:05",
+// "3月10日 21:05", "3월 10일 오후 9:05". One formatter per locale and thread,
 // set to show the wall-clock time it is handed. Null when ICU has no such
 // locale.
 icu::SimpleDateFormat* monthDayTimeFormat(const QLocale& locale) {
@@ -66,7 +64,6 @@ icu::SimpleDateFormat* monthDayTimeFormat(const QLocale& locale) {
     if (it != formats.end()) return it->second.get();
 
     std::unique_ptr<icu::SimpleDateFormat> format;
-    const bool german = locale.language() == QLocale::German;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag, status);
     if (U_SUCCESS(status) && !icuLocale.isBogus()) {
@@ -75,7 +72,6 @@ icu::SimpleDateFormat* monthDayTimeFormat(const QLocale& locale) {
         icu::UnicodeString pattern =
             U_SUCCESS(status) ? generator->getBestPattern(icu::UnicodeString(u"MMMdjmm"), status)
                               : icu::UnicodeString();
-        if (german) pattern.findAndReplace(icu::UnicodeString(u"d. "), icu::UnicodeString(u"d "));
         if (U_SUCCESS(status) && !pattern.isEmpty()) {
             format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
             if (U_FAILURE(status))

@@ -37,7 +37,8 @@ struct Thumb {
     // The picture area of a cell whose top-left corner and width are `cell`'s.
     static QRectF pictureRect(const QRectF& cell, double size);
     // Where the thumbnail of a picture of `imageSize` goes inside the area:
-    // fitted with its aspect ratio kept, inside the margin, centred.
+    // fitted with its aspect ratio kept, inside the margin, in the top
+    // trailing corner, where the star is too.
     static QRectF imageRect(const QRectF& pictureRect, QSizeF imageSize);
     static QRectF starRect(const QRectF& pictureRect);
 

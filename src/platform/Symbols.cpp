@@ -157,6 +157,7 @@ const Recipe kTable[] = {
     {"rotate.right", Form::glyph, 0xe41a},                    // rotate_right
     {"plus", Form::glyph, 0xe145},                            // add
     {"chevron.down", Form::glyph, 0xe5cf},                    // expand_more
+    {"ellipsis", Form::glyph, 0xe5d3},                        // more_horiz
     {"square.on.square.squareshape.controlhandles", Form::glyph, 0xe25e},  // format_shapes
     {"person.and.background.dotted", Form::glyph, 0xe416},    // portrait
     {"star", Form::glyph, 0xe83a},                            // star_border

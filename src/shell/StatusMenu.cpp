@@ -162,7 +162,9 @@ void fill(QMenu& menu, AppDelegate& delegate) {
             });
             a->setData(id);
             a->setToolTip(p.summary());
-            if (p.key > 0)
+            // Only Ctrl+Shift+1 to 9 are ever registered; a stored key
+            // outside them runs nothing and is not shown.
+            if (p.key >= 1 && p.key <= 9)
                 showKey(a, QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(p.key), QKeySequence::PortableText));
         }
         presets->addSeparator();

@@ -301,6 +301,70 @@ private Q_SLOTS:
         bar->item("Edit", "Redo")->trigger();
         QCOMPARE(value, 4);
     }
+
+    // Undo and Redo name the step they would take, as the window's history
+    // names it; an "&" of the name shows as it stands; without a step to take
+    // the titles are bare.
+    void undoAndRedoNameTheirStep() {
+        struct History : QWidget, CommandTarget {
+            QUndoStack stack;
+            bool canPerform(Command c) const override {
+                return c == Command::undo ? stack.canUndo() : c == Command::redo && stack.canRedo();
+            }
+            void perform(Command c) override { c == Command::undo ? stack.undo() : stack.redo(); }
+            QString commandName(Command c) const override {
+                return c == Command::undo ? stack.undoText() : c == Command::redo ? stack.redoText() : QString();
+            }
+        };
+        History editor;
+        new QVBoxLayout(&editor);
+        MainMenu* bar = MainMenu::install(&editor, commands_);
+        QWidget library;
+        new QVBoxLayout(&library);
+        MainMenu* libraryBar = MainMenu::install(&library, commands_);
+        auto step = [](const QString& name) {
+            auto* c = new QUndoCommand;
+            c->setText(name);
+            return c;
+        };
+        editor.stack.push(step(QStringLiteral("Style")));
+        editor.stack.push(step(QStringLiteral("Add Arrow")));
+        bar->refresh();
+        libraryBar->refresh();
+        QAction* undo = bar->item("Edit", "Undo");
+        QAction* redo = bar->item("Edit", "Redo");
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add Arrow"));
+        QCOMPARE(redo->text(), QStringLiteral("Redo"));
+        QCOMPARE(libraryBar->item("Edit", "Undo")->text(), QStringLiteral("Undo"));
+        undo->trigger();
+        bar->refresh();
+        QCOMPARE(undo->text(), QStringLiteral("Undo Style"));
+        QCOMPARE(redo->text(), QStringLiteral("Redo Add Arrow"));
+        undo->trigger();
+        bar->refresh();
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(!undo->isEnabled());
+        editor.stack.push(step(QStringLiteral("Ask: blur names & emails")));
+        bar->refresh();
+        QCOMPARE(undo->text(), QStringLiteral("Undo Ask: blur names && emails"));
+        QCOMPARE(redo->text(), QStringLiteral("Redo"));
+    }
+
+    void stepTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << "Undo" << "Rotate Right" << "Undo Rotate Right";
+        QTest::newRow("unnamed") << "Redo" << "" << "Redo";
+        QTest::newRow("ampersand") << "Undo" << "A & B" << "Undo A && B";
+    }
+    void stepTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, step);
+        QFETCH(QString, shown);
+        QCOMPARE(MainMenu::stepTitle(title, step), shown);
+    }
 };
 
 QTEST_MAIN(MainMenuTest)

@@ -5,7 +5,9 @@
 #include "editing/Settings.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -218,6 +220,58 @@ private Q_SLOTS:
         QVERIFY(allow->isHidden());
         QVERIFY(!view.findChild<QWidget*>(QStringLiteral("settingsAllowed"))->isHidden());
         QCOMPARE(view.findChildren<ShortcutRecorder*>().size(), 7);
+    }
+
+    // Escape and Ctrl+W close the window when the key reaches it (from a
+    // control that doesn't take it); other keys don't, and a shortcut being
+    // recorded takes its Escape itself.
+    void windowKeysClose_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << true;
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << false << true;
+        QTest::newRow("W") << int(Qt::Key_W) << int(Qt::NoModifier) << false << false;
+        QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << false << false;
+        QTest::newRow("Escape while recording") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false;
+    }
+    void windowKeysClose() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, recording);
+        QFETCH(bool, closes);
+        Settings settings(freshFile());
+        SettingsServices s = services(settings);
+        s.hotKeys.registerAll = [] {};
+        s.hotKeys.unregisterAll = [] {};
+        SettingsWindowController controller(s);
+        controller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        auto* login = controller.view()->findChild<FormLook::Switch*>(QStringLiteral("settingsLogin"));
+        QVERIFY(login);
+        login->setFocus();
+        ShortcutRecorder* recorder = controller.view()->findChildren<ShortcutRecorder*>().value(0);
+        QVERIFY(recorder);
+        if (recording) recorder->start();
+        // As the X server delivers it, with its key code (Escape 9, W 25).
+        const quint32 xCode = key == Qt::Key_Escape ? 9 : 25;
+        QKeyEvent down(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), xCode, 0, 0);
+        QApplication::sendEvent(login, &down);
+        QCOMPARE(controller.window()->isVisible(), !closes);
+        if (recording) QVERIFY2(!recorder->recording(), qPrintable(recorder->message()));
+        QCOMPARE(settings.launchAtLogin(), false);  // the switch took no key
+    }
+
+    void presetsFooterNamesTheTrayMenu() {
+        Settings settings(freshFile());
+        SettingsView view(services(settings));
+        QStringList texts;
+        for (QLabel* l : view.findChildren<QLabel*>()) texts << l->text();
+        QVERIFY(texts.contains(QStringLiteral(
+            "A preset remembers what to capture and what to do with it. Run one from the tray menu or with its "
+            "shortcut.")));
+        QVERIFY(!texts.join(QLatin1Char('\n')).contains(QStringLiteral("menu bar")));
     }
 
     void loginSwitchShowsTheAutostartEntry() {

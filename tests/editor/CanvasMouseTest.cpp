@@ -115,6 +115,35 @@ private Q_SLOTS:
         QCOMPARE(rig.model->undo().count(), 4);
     }
 
+    // A highlighter swipe flatter than the line width marks a band that high,
+    // centred on the swipe, in the swipe's direction; a taller one is kept as
+    // drawn. One undo step, and undo takes the whole mark back.
+    void flatHighlightHasTheLineWidth_data() {
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<double>("startY");
+        QTest::addColumn<double>("endY");
+        QTest::newRow("level") << QPointF(260, 100) << 100 - 5.0 << 100 + 5.0;
+        QTest::newRow("slightly up") << QPointF(260, 96) << 98 + 5.0 << 98 - 5.0;
+        QTest::newRow("tall enough") << QPointF(260, 130) << 100.0 << 130.0;
+    }
+    void flatHighlightHasTheLineWidth() {
+        QFETCH(QPointF, to);
+        QFETCH(double, startY);
+        QFETCH(double, endY);
+        CanvasRig rig;
+        rig.model->setTool(Tool::highlight);
+        rig.model->setStyle([](Style& s) { s.lineWidth = 10; });
+        rig.drag(QPointF(100, 100), to);
+        QCOMPARE(rig.marks().size(), 1);
+        const Annotation& a = rig.marks().first();
+        QCOMPARE(a.start, QPointF(100, startY));
+        QCOMPARE(a.end, QPointF(to.x(), endY));
+        QVERIFY(a.box().height() >= 10);
+        QCOMPARE(rig.model->undo().count(), 1);
+        rig.model->undo().undo();
+        QVERIFY(rig.marks().isEmpty());
+    }
+
     void shiftConstrains() {
         CanvasRig rig;
         rig.model->setTool(Tool::arrow);

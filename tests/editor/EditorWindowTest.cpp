@@ -12,7 +12,10 @@
 #include "app/AppCommands.h"
 #include "app/Printing.h"
 #include "editor/bars/ShareMenu.h"
+#include "editor/bars/OverflowButton.h"
+#include "editor/bars/QuickStyleChips.h"
 #include "editor/bars/StatusBar.h"
+#include "editor/bars/StyleBar.h"
 #include "editor/bars/ToolBar.h"
 #include "model/Renderer.h"
 #include "platform/Fonts.h"
@@ -25,6 +28,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -125,10 +129,72 @@ private Q_SLOTS:
         QCOMPARE(EditorWindowController::contentSize(picture, visible, scale, chrome), expected);
     }
 
+    // The least window is 1040 x 520, wider for a tool bar that needs it, and
+    // never larger than the screen's visible frame.
+    void minimumSize_data() {
+        QTest::addColumn<QRect>("visible");
+        QTest::addColumn<int>("toolBar");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << 900 << QSize(1040, 520);
+        QTest::newRow("wide tool bar") << QRect(0, 0, 1366, 740) << 1100 << QSize(1100, 520);
+        QTest::newRow("tool bar wider than the screen") << QRect(0, 0, 1280, 700) << 1300 << QSize(1280, 520);
+        QTest::newRow("small screen") << QRect(0, 0, 1000, 480) << 900 << QSize(1000, 480);
+        QTest::newRow("offset frame") << QRect(1366, 28, 1024, 740) << 900 << QSize(1024, 520);
+        QTest::newRow("no screen") << QRect() << 900 << QSize(1040, 520);
+    }
+    void minimumSize() {
+        QFETCH(QRect, visible);
+        QFETCH(int, toolBar);
+        QFETCH(QSize, expected);
+        QCOMPARE(EditorWindowController::minimumSize(visible, toolBar), expected);
+    }
+
+    // However full the style bar gets, it never makes the window wider: the
+    // least width is that of the screen rule, and the least window on a screen
+    // 1280 wide holds the tool bar whole and the style bar's row inside the
+    // bar, with the rest in its More panel.
+    void styleBarNeverWidensTheWindow() {
+        const Annotation shape = mark(Annotation::Kind::rect, QPointF(10, 10), QPointF(60, 40));
+        CaptureDoc doc = docFor(solid(300, 200), {shape});
+        doc.crop = QRectF(0, 0, 200, 150);
+        auto* c = editors->present(fixture.model(doc, solid(300, 200)));
+        QApplication::processEvents();
+        c->model().setTool(Tool::cutout);
+        c->model().select(shape.id);
+        QApplication::processEvents();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(c->window()->minimumSize(),
+                 EditorWindowController::minimumSize(screen, c->root()->toolBar()->sizeHint().width()));
+        // The least window on a laptop screen 1280 wide.
+        const QSize laptop =
+            EditorWindowController::minimumSize(QRect(0, 0, 1280, 720), c->root()->toolBar()->sizeHint().width());
+        QVERIFY(laptop.width() < 1280);
+        c->window()->resize(laptop);
+        QApplication::processEvents();
+        QCOMPARE(c->window()->width(), laptop.width());
+        auto* style = qobject_cast<StyleBar*>(c->root()->styleBar());
+        QVERIFY(style);
+        QVERIFY(style->width() <= laptop.width());
+        QVERIFY(!style->shelved().isEmpty());
+        QVERIFY(!style->moreButton()->isHidden());
+        QVERIFY(QRect(QPoint(0, 0), c->window()->size())
+                    .contains(QRect(style->moreButton()->mapTo(c->window(), QPoint(0, 0)), style->moreButton()->size())));
+        QLayout* row = c->root()->toolBar()->layout();
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem* item = row->itemAt(i);
+            if (item->isEmpty() || item->spacerItem()) continue;
+            QVERIFY(item->geometry().width() >= item->sizeHint().width());
+            QVERIFY(c->root()->toolBar()->rect().contains(item->geometry()));
+        }
+    }
+
     // At its narrowest, with every group of the style bar showing, the
     // window gives each control of both bars its full size inside the bar,
-    // however bare the bar was when the window opened. An arrow brings the
-    // longest list of quick styles; a rectangle brings Fill.
+    // however bare the bar was when the window opened; what the style bar
+    // can't hold waits in its More panel. An arrow brings the longest list of
+    // quick styles; a rectangle brings Fill. (The test screen is narrower
+    // than 1040: the window is taken to its least size on a screen 1280
+    // wide.)
     void narrowestWindowHoldsBothBars_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("rectangle") << int(Annotation::Kind::rect);
@@ -146,9 +212,11 @@ private Q_SLOTS:
         // cut-out tool its two pickers; the crop Reset Crop.
         c->model().setTool(Tool::cutout);
         c->model().select(shape.id);
-        c->window()->resize(c->window()->minimumSize());
+        const QSize narrowest =
+            EditorWindowController::minimumSize(QRect(0, 0, 1280, 720), c->root()->toolBar()->sizeHint().width());
+        c->window()->resize(narrowest);
         QApplication::processEvents();
-        QCOMPARE(c->window()->width(), c->window()->minimumWidth());
+        QCOMPARE(c->window()->width(), narrowest.width());
         QWidget* tools = c->root()->toolBar();
         QWidget* style = c->root()->styleBar();
         for (QWidget* bar : {tools, style}) {
@@ -166,6 +234,18 @@ private Q_SLOTS:
             }
             QVERIFY(shown > 4);
         }
+        // Every group the selection and the tool bring is in the row or in More.
+        auto* bar = qobject_cast<StyleBar*>(style);
+        QVERIFY(bar);
+        const QList<QWidget*> groups{bar->widthGroup(), bar->fillBox(),      bar->arrangeGroup(), bar->cutGroup(),
+                                     bar->resetCropButton(), bar->rotateButton(), bar->chips()};
+        int wanted = 0;
+        for (QWidget* g : groups) {
+            if (g->isHidden()) continue;  // Fill, for an arrow
+            ++wanted;
+            QVERIFY(g->isVisible() || bar->shelved().contains(g));
+        }
+        QVERIFY(wanted >= 6);
     }
 
     // Copy and Share in the tool bar finish the word being typed first.
@@ -236,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(StatusBar::zoomText(0.125), QStringLiteral("13%"));
         QCOMPARE(StatusBar::zoomText(1), QStringLiteral("100%"));
         QCOMPARE(StatusBar::hint(Tool::select, false, false),
-                 QStringLiteral("Click to select · drag to move · ⌫ to delete"));
+                 QStringLiteral("Click to select · drag to move · Backspace to delete"));
         QCOMPARE(StatusBar::hint(Tool::line, false, false), QStringLiteral("Drag · Shift snaps to 45°"));
         QCOMPARE(StatusBar::hint(Tool::magnify, false, false), QStringLiteral("Drag · Shift for a square"));
         QCOMPARE(StatusBar::hint(Tool::stamp, false, false), QStringLiteral("Click to drop a stamp · drag to size it"));

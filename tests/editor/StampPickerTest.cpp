@@ -260,6 +260,23 @@ private Q_SLOTS:
         QVERIFY(button.shown());
     }
 
+    // The file chooser starts in the Pictures folder, or at home without one.
+    void chooserStartsInPictures() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        const QString without = StampPicker::startFolder();
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
+        const QString with = StampPicker::startFolder();
+        qputenv("HOME", oldHome);
+        if (hadConfig) qputenv("XDG_CONFIG_HOME", oldConfig);
+        else qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(QDir(without).canonicalPath(), QDir(home.path()).canonicalPath());
+        QCOMPARE(QDir(with).canonicalPath(), QDir(home.filePath(QStringLiteral("Pictures"))).canonicalPath());
+    }
+
     void heicOnlyWhereReadable() {
         const bool readable = QImageReader::supportedImageFormats().contains("heic");
         QCOMPARE(StampPicker::fileFilter().contains(QStringLiteral("*.heic")), readable);

@@ -8,6 +8,7 @@
 #include "editor/bars/ColorWell.h"
 #include "editor/popovers/EffectsPopover.h"
 #include "editor/bars/FineSlider.h"
+#include "editor/bars/OverflowButton.h"
 #include "editor/bars/QuickStyleChips.h"
 #include "editor/bars/Segmented.h"
 #include "editor/popovers/StampPicker.h"
@@ -17,8 +18,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -281,6 +284,161 @@ private Q_SLOTS:
         m->undo().undo();
         QCOMPARE(m->doc().crop, std::optional(QRectF(10, 10, 100, 50)));
         QVERIFY(!bar.resetCropButton()->isHidden());
+    }
+
+    // A bar too narrow for its row keeps every control: the groups that
+    // don't fit go to the More panel, from the end of the row backwards,
+    // and what stays in the row shows at its full size inside the bar.
+    void narrowBarSendsGroupsToMore_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 2400;
+        QTest::newRow("laptop") << 1200;
+        QTest::newRow("narrow") << 900;
+        QTest::newRow("very narrow") << 640;
+        QTest::newRow("narrower than the colours") << 300;
+    }
+    void narrowBarSendsGroupsToMore() {
+        QFETCH(int, width);
+        // As full as the row gets: a selected rectangle (width, Fill, arrange,
+        // quick styles), the cut-out tool's pickers and Reset Crop.
+        const Annotation rect = markOf(Kind::rect);
+        CaptureDoc doc = docFor(solid(300, 200), {rect});
+        doc.crop = QRectF(0, 0, 200, 150);
+        auto m = fx.model(doc, solid(300, 200));
+        m->setTool(Tool::rect);
+        m->saveQuickStyle();
+        m->setTool(Tool::cutout);
+        m->select(rect.id);
+        // In a window, as in the editor.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* barOwned = new StyleBar(*m);
+        StyleBar& bar = *barOwned;
+        column->addWidget(barOwned);
+        column->addStretch(1);
+        window.resize(width, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QCOMPARE(bar.width(), std::max(width, bar.minimumSizeHint().width()));
+
+        // Leaving order: Reset Crop, Rotate, cut-out, arrange, Fill, font, width, quick styles.
+        const QList<QWidget*> leaving{bar.resetCropButton(), bar.rotateButton(), bar.cutGroup(),   bar.arrangeGroup(),
+                                      bar.fillBox(),         bar.fontGroup(),    bar.widthGroup(), bar.chips()};
+        QList<QWidget*> wanted;
+        for (QWidget* g : leaving)
+            if (!g->isHidden()) wanted.append(g);
+        QCOMPARE(wanted.size(), 7);  // all but the font size
+        const QList<QWidget*> shelved = bar.shelved();
+        // The first ones to leave, and only they, wait in the panel.
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            QCOMPARE(shelved.contains(wanted[i]), i < shelved.size());
+        QCOMPARE(!bar.moreButton()->isHidden(), !shelved.isEmpty());
+        if (width >= 2400) QVERIFY(shelved.isEmpty());
+        if (width <= 900) QVERIFY(!shelved.isEmpty());
+        if (width <= 640) QCOMPARE(shelved.size(), wanted.size());
+
+        // What stays in the row is whole and inside the bar, unless even the
+        // colours and Effects can't fit.
+        const bool roomy = bar.minimumSizeHint().width() <= width;
+        QCOMPARE(roomy, width > 300);
+        QLayout* row = bar.layout();
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem* item = row->itemAt(i);
+            if (item->isEmpty() || item->spacerItem() || !roomy) continue;
+            QVERIFY2(item->geometry().width() >= item->sizeHint().width(), qPrintable(QString::number(i)));
+            QVERIFY2(bar.rect().contains(item->geometry()), qPrintable(QString::number(i)));
+            if (QWidget* w = item->widget()) QVERIFY(!shelved.contains(w));
+        }
+        // Every control with its condition is in the row or in the panel.
+        for (QWidget* g : wanted) QVERIFY(g->parentWidget() == &bar || shelved.contains(g));
+
+        // Wider again, they come back in the row's order.
+        window.resize(2400, 60);
+        QApplication::processEvents();
+        QVERIFY(bar.shelved().isEmpty());
+        QVERIFY(bar.moreButton()->isHidden());
+        int last = -1;
+        const QList<QWidget*> order{bar.chips(),    bar.widthGroup(),   bar.fillBox(),         bar.arrangeGroup(),
+                                    bar.cutGroup(), bar.rotateButton(), bar.resetCropButton(), bar.effectsButton()};
+        for (QWidget* g : order) {
+            const int at = row->indexOf(g);
+            QVERIFY(at > last);
+            last = at;
+        }
+    }
+
+    // The More panel shows the groups that wait there and they work in it;
+    // as their conditions change the panel follows, and it closes when
+    // nothing is left in it.
+    void controlsWorkInTheMorePanel() {
+        const Annotation rect = markOf(Kind::rect);
+        CaptureDoc doc = docFor(solid(300, 200), {rect});
+        doc.crop = QRectF(0, 0, 200, 150);
+        auto m = fx.model(doc, solid(300, 200));
+        m->setTool(Tool::select);
+        m->select(rect.id);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* barOwned = new StyleBar(*m);
+        StyleBar& bar = *barOwned;
+        column->addWidget(barOwned);
+        window.resize(1200, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Narrow enough that Reset Crop, Rotate and arrange wait in the panel.
+        int width = 1200;
+        while (!bar.shelved().contains(bar.arrangeGroup()) && width > 400) {
+            width -= 20;
+            window.resize(width, 60);
+            QApplication::processEvents();
+        }
+        QVERIFY(bar.shelved().contains(bar.arrangeGroup()));
+        QVERIFY(bar.shelved().contains(bar.resetCropButton()));
+        QVERIFY(!bar.shelved().contains(bar.colorWell()));
+        OverflowButton* more = bar.moreButton();
+        QVERIFY(!more->isHidden());
+        more->click();
+        QVERIFY(more->shown());
+        Popover* panel = more->popover();
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        for (QWidget* g : {bar.arrangeGroup(), static_cast<QWidget*>(bar.resetCropButton())}) {
+            QVERIFY(g->isVisible());
+            QCOMPARE(Popover::of(g), panel);
+            QVERIFY(panel->rect().contains(QRect(g->mapTo(panel, QPoint(0, 0)), g->size())));
+        }
+
+        // Reset Crop works from the panel, and leaves it.
+        QTest::mouseClick(bar.resetCropButton(), Qt::LeftButton);
+        QVERIFY(!m->doc().crop);
+        QVERIFY(bar.resetCropButton()->isHidden());
+        QVERIFY(panel->isVisible());
+        // Bring to front works too.
+        const Annotation other = mark(Kind::arrow, QPointF(1, 1), QPointF(30, 30));
+        m->addMark(other);
+        m->select(rect.id);
+        QCOMPARE(m->doc().annotations.last().id, other.id);
+        QTest::mouseClick(bar.frontButton(), Qt::LeftButton);
+        QCOMPARE(m->doc().annotations.last().id, rect.id);
+        // Deleting the selection takes the arrange group away.
+        QTest::mouseClick(bar.deleteButton(), Qt::LeftButton);
+        QVERIFY(!m->selection());
+        QVERIFY(bar.arrangeGroup()->isHidden());
+        settle();
+        // Whatever is left in the panel shows in it; an empty panel closes.
+        bool anyLeft = false;
+        for (QWidget* g : bar.shelved()) anyLeft = anyLeft || !g->isHidden();
+        QCOMPARE(more->shown(), anyLeft);
+        QCOMPARE(more->isHidden(), !anyLeft);
+        if (more->shown()) more->closePopover();
+        settle();
+        // Closed, the panel's groups are kept for the next opening.
+        QVERIFY(!more->shown());
+        QVERIFY(bar.widthGroup() != nullptr && bar.rotateButton() != nullptr);
+        QCOMPARE(bar.rotateButton()->window(), &window);
     }
 };
 

@@ -331,7 +331,8 @@ private Q_SLOTS:
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed[0].width(), 110);
         QCOMPARE(printed[1].width(), 140);
-        QCOMPARE(printWindow, view.window());
+        // Printed on its own, blocking no window.
+        QCOMPARE(printWindow, static_cast<QWidget*>(nullptr));
     }
 
     void newFromTemplateTakesTheTargets() {

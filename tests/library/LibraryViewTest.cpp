@@ -198,8 +198,8 @@ private Q_SLOTS:
         QTest::newRow("month first, 12-hour") << "en_US" << "Mar 10, 9:05 PM";
         QTest::newRow("day first, 24-hour") << "en_GB" << "10 Mar, 21:05";
         QTest::newRow("C") << "C" << "10 Mar, 21:05";
-        QTest::newRow("German") << "de_DE" << "10 März, 21:05";
-        QTest::newRow("German, Austria") << "de_AT" << "10 März, 21:05";
+        QTest::newRow("German") << "de_DE" << "10. März, 21:05";
+        QTest::newRow("German, Austria") << "de_AT" << "10. März, 21:05";
         QTest::newRow("French") << "fr_FR" << "10 mars, 21:05";
         // The month-day form and the joining of the time are the locale's own.
         QTest::newRow("Chinese") << "zh_CN" << "3月10日 21:05";
@@ -253,6 +253,26 @@ private Q_SLOTS:
         QCOMPARE(view.thumbSize(), 360.0);
         QVERIFY(grid->columns() < n);
         QVERIFY(grid->cellRect(grid->visualRect(grid->model()->index(0, 0))).height() > cells[0].height());
+    }
+
+    // The thumbnail keeps its aspect ratio inside the 8-point margin and sits
+    // in the picture area's top trailing corner, under the star.
+    void thumbnailInTheTopTrailingCorner_data() {
+        QTest::addColumn<QSizeF>("image");
+        QTest::addColumn<QRectF>("expected");
+        // The area 0,0 240x144: inside the margin 8,8 224x128.
+        QTest::newRow("wide: touches the sides, at the top") << QSizeF(448, 128) << QRectF(8, 8, 224, 64);
+        QTest::newRow("tall: touches top and bottom, at the right") << QSizeF(50, 100) << QRectF(168, 8, 64, 128);
+        QTest::newRow("same shape: fills it") << QSizeF(112, 64) << QRectF(8, 8, 224, 128);
+        QTest::newRow("empty picture") << QSizeF(0, 10) << QRectF();
+    }
+    void thumbnailInTheTopTrailingCorner() {
+        QFETCH(QSizeF, image);
+        QFETCH(QRectF, expected);
+        const QRectF area(0, 0, 240, 144);
+        const QRectF got = Thumb::imageRect(area, image);
+        QCOMPARE(got, expected);
+        if (!got.isEmpty()) QVERIFY(got.intersects(Thumb::starRect(area)));
     }
 
     void clicksOnTheGrid() {

@@ -191,6 +191,36 @@ private Q_SLOTS:
         QCOMPARE(rig.settingsShown, 1);
     }
 
+    // Only Ctrl+Shift+1 to 9 are registered: a stored key outside them shows
+    // no shortcut beside the preset, nor does key 0.
+    void presetKeysOutsideOneToNineShowNone_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1") << 1 << QStringLiteral("Ctrl+Shift+1");
+        QTest::newRow("9") << 9 << QStringLiteral("Ctrl+Shift+9");
+        QTest::newRow("0") << 0 << QString();
+        QTest::newRow("10") << 10 << QString();
+        QTest::newRow("12") << 12 << QString();
+        QTest::newRow("negative") << -3 << QString();
+    }
+    void presetKeysOutsideOneToNineShowNone() {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        ShellRig rig;
+        Preset p;
+        p.name = QStringLiteral("Stored");
+        p.key = key;
+        rig.settings.setPresets({p});
+        AppDelegate& d = rig.launch();
+        QMenu menu;
+        StatusMenu::fill(menu, d);
+        QMenu* presets = find(menu, "Presets")->menu();
+        QVERIFY(presets);
+        QAction* item = presets->actions().first();
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shown);
+        QCOMPARE(item->text(), QStringLiteral("Stored"));
+    }
+
     void recentCapturesListTheFiveNewest() {
         ShellRig rig;
         QList<QUuid> ids;

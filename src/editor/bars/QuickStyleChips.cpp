@@ -160,6 +160,8 @@ void QuickStyleChips::rebuild() {
         connect(chip, &QAbstractButton::clicked, this, [this, q] { model_.applyQuickStyle(q); });
         connect(chip->deleteAction(), &QAction::triggered, this, [this, q] { model_.deleteQuickStyle(q); });
         row_->insertWidget(int(chips_.size()), chip);
+        // Shown now rather than later, so that the group measures its new width at once.
+        chip->show();
         chips_.append(chip);
     }
 }

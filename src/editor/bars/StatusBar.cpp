@@ -70,7 +70,7 @@ StatusBar::StatusBar(EditorModel& model, std::function<void()> zoomFit, std::fun
 
 QString StatusBar::hint(Tool tool, bool cutVertical, bool textLinesKnown) {
     switch (tool) {
-    case Tool::select: return QStringLiteral("Click to select · drag to move · ⌫ to delete");
+    case Tool::select: return QStringLiteral("Click to select · drag to move · Backspace to delete");
     case Tool::arrow:
     case Tool::line: return QStringLiteral("Drag · Shift snaps to 45°");
     case Tool::rect:

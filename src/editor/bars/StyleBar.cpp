@@ -5,6 +5,7 @@
 #include "editor/bars/ColorWell.h"
 #include "editor/popovers/EffectsPopover.h"
 #include "editor/bars/FineSlider.h"
+#include "editor/bars/OverflowButton.h"
 #include "editor/bars/QuickStyleChips.h"
 #include "editor/bars/Segmented.h"
 #include "editor/popovers/StampPicker.h"
@@ -13,11 +14,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWidgetItem>
 
 #include <cmath>
 #include <functional>
@@ -128,7 +132,7 @@ QString StyleBar::wholeText(double value) { return QString::number(qint64(std::t
 StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("StyleBar"));
     setFixedHeight(34 + 4);
-    auto* row = new QHBoxLayout(this);
+    auto* row = row_ = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(14);
 
@@ -138,7 +142,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     row->addWidget(chips_);
 
     // Colours.
-    auto* colours = new QHBoxLayout;
+    auto* colours = colours_ = new QHBoxLayout;
     colours->setSpacing(5);
     for (const RGBA& c : RGBA::palette()) {
         auto* s = new Swatch(c, this);
@@ -184,7 +188,8 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     auto* arrange = new QHBoxLayout(arrange_);
     arrange->setContentsMargins(0, 0, 0, 0);
     arrange->setSpacing(2);
-    arrange->addWidget(new BarDivider(18, arrange_));
+    arrangeDivider_ = new BarDivider(18, arrange_);
+    arrange->addWidget(arrangeDivider_);
     arrange->addSpacing(10);
     auto command = [this, arrange](const QString& symbol, const QString& tip, void (EditorModel::*op)()) {
         auto* b = new BarButton(symbol, tip, arrange_);
@@ -234,6 +239,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
         w->setFocusPolicy(Qt::TabFocus);
 
     row->addStretch(1);
+    stretch_ = row->itemAt(row->count() - 1);
 
     rotate_ = new BarButton(QStringLiteral("rotate.right"), QStringLiteral("Rotate"), this);
     rotate_->setTitleShown(true);
@@ -266,11 +272,30 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
 
     effects_ = new EffectsMenu(model, this);
     row->addWidget(effects_);
+    more_ = new OverflowButton(this);
+    row->addWidget(more_);
+    more_->hide();
+
+    // The row from left to right, and the groups that go to the More panel
+    // when the row is too narrow for them, first to go first: from the end
+    // of the row backwards. The colours stay, and so do the stamp picker and
+    // Effects, which open panels of their own.
+    slots_ = {{stamp_, nullptr},     {chips_, nullptr},    {nullptr, colours_}, {widthGroup_, nullptr},
+              {fontGroup_, nullptr}, {fill_, nullptr},     {arrange_, nullptr}, {cutGroup_, nullptr},
+              {nullptr, stretch_},   {rotate_, nullptr},   {resetCrop_, nullptr}, {effects_, nullptr},
+              {more_, nullptr}};
+    collapsing_ = {resetCrop_, rotate_, cutGroup_, arrange_, fill_, fontGroup_, widthGroup_, chips_};
 
     for (auto signal : {&EditorModel::toolChanged, &EditorModel::styleChanged, &EditorModel::selectionChanged,
-                        &EditorModel::docChanged, &EditorModel::cutVerticalChanged, &EditorModel::cutEdgeChanged})
+                        &EditorModel::docChanged, &EditorModel::cutVerticalChanged, &EditorModel::cutEdgeChanged,
+                        &EditorModel::quickStylesChanged})
         connect(&model_, signal, this, &StyleBar::sync);
     sync();
+}
+
+StyleBar::~StyleBar() {
+    // The shelf comes back from an open panel before the groups on it go.
+    more_->closePopover();
 }
 
 void StyleBar::sync() {
@@ -293,6 +318,40 @@ void StyleBar::sync() {
     cutDirection_->setCurrent(model_.cutVertical() ? 1 : 0);
     cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.cutEdge())));
     resetCrop_->setVisible(model_.doc().crop.has_value());
+    fitRow();
+}
+
+QList<QWidget*> StyleBar::shelved() const {
+    QList<QWidget*> out;
+    for (const Slot& s : slots_)
+        if (s.widget && s.widget->parentWidget() == more_->shelf()) out.append(s.widget);
+    return out;
+}
+
+int StyleBar::rowWidth(const QList<QWidget*>& shelved) const {
+    // As the row lays itself out: the hints of the items that show, with the
+    // spacing between them (the stretch counts for nothing) and the margins.
+    int width = 0, items = 0;
+    for (const Slot& s : slots_) {
+        int hint = -1;
+        if (s.item == colours_) hint = colours_->sizeHint().width();
+        else if (s.widget == more_) hint = shelved.isEmpty() ? -1 : more_->sizeHint().width();
+        else if (s.widget && !s.widget->isHidden() && !shelved.contains(s.widget))
+            hint = QWidgetItem(s.widget).sizeHint().width();
+        if (hint < 0) continue;
+        width += hint;
+        ++items;
+    }
+    const QMargins m = row_->contentsMargins();
+    return m.left() + width + std::max(0, items - 1) * row_->spacing() + m.right();
+}
+
+QSize StyleBar::minimumSizeHint() const {
+    // Everything that can wait in the More panel does.
+    QList<QWidget*> all;
+    for (QWidget* g : collapsing_)
+        if (!g->isHidden()) all.append(g);
+    return QSize(rowWidth(all), height());
 }
 
 int StyleBar::widestWidth() {
@@ -302,16 +361,77 @@ int StyleBar::widestWidth() {
     const QList<QWidget*> groups{widthGroup_, fontGroup_, fill_, stamp_, chips_, arrange_, cutGroup_, resetCrop_};
     QList<bool> wasShown;
     for (QWidget* g : groups) wasShown.append(!g->isHidden());
+    fitting_ = true;
     for (QWidget* g : groups) g->setVisible(true);
-    auto narrower = [](QWidget* a, QWidget* b) { return a->sizeHint().width() < b->sizeHint().width() ? a : b; };
+    auto narrower = [](QWidget* a, QWidget* b) {
+        return QWidgetItem(a).sizeHint().width() < QWidgetItem(b).sizeHint().width() ? a : b;
+    };
     narrower(widthGroup_, fontGroup_)->setVisible(false);
     narrower(fill_, stamp_)->setVisible(false);
-    layout()->invalidate();
     // The chips row as long as the longest list of any tool makes it.
-    const int width = layout()->sizeHint().width() + chips_->widestWidth() - chips_->sizeHint().width();
+    const int width = rowWidth({}) + chips_->widestWidth() - QWidgetItem(chips_).sizeHint().width();
     for (qsizetype i = 0; i < groups.size(); ++i) groups[i]->setVisible(wasShown[i]);
-    layout()->invalidate();
+    fitting_ = false;
+    fitRow();
     return width;
+}
+
+void StyleBar::fitRow() {
+    if (fitting_) return;
+    fitting_ = true;
+    // What shows in the row, and what waits in the More panel: the groups go,
+    // in their order, until the rest fits.
+    QList<QWidget*> off;
+    for (QWidget* g : collapsing_) {
+        if (rowWidth(off) <= width()) break;
+        if (!g->isHidden()) off.append(g);
+    }
+    const QList<QWidget*> before = shelved();
+    bool moved = false;
+    for (qsizetype i = 0; i < slots_.size(); ++i) {
+        QWidget* w = slots_[i].widget;
+        if (!w || !collapsing_.contains(w)) continue;
+        const bool toShelf = off.contains(w);
+        if (toShelf == before.contains(w)) continue;
+        const bool wanted = !w->isHidden();
+        moved = true;
+        QBoxLayout* from = toShelf ? static_cast<QBoxLayout*>(row_) : more_->shelfLayout();
+        QBoxLayout* to = toShelf ? more_->shelfLayout() : static_cast<QBoxLayout*>(row_);
+        from->removeWidget(w);
+        // Before the first later item already there, so that both keep the row's order.
+        int at = to->count();
+        for (qsizetype j = i + 1; j < slots_.size(); ++j) {
+            const int k = slots_[j].widget ? to->indexOf(slots_[j].widget) : to->indexOf(slots_[j].item);
+            if (k >= 0) {
+                at = k;
+                break;
+            }
+        }
+        if (toShelf) to->insertWidget(at, w, 0, Qt::AlignLeft);
+        else to->insertWidget(at, w);
+        // Moving hides a widget; it shows again where its condition holds.
+        w->setVisible(wanted);
+    }
+    // The dividers that end or start a group belong to the row.
+    arrangeDivider_->setVisible(arrange_->parentWidget() == this);
+    if (BarDivider* d = chips_->findChild<BarDivider*>(QString(), Qt::FindDirectChildrenOnly))
+        d->setVisible(chips_->parentWidget() == this);
+    bool anyShelved = false;
+    for (QWidget* w : shelved()) anyShelved = anyShelved || !w->isHidden();
+    more_->setVisible(anyShelved);
+    if (moved || !anyShelved) more_->refit(anyShelved);
+    fitting_ = false;
+}
+
+void StyleBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRow();
+}
+
+bool StyleBar::event(QEvent* event) {
+    // A group changed its size (the quick styles came or went).
+    if (event->type() == QEvent::LayoutRequest) fitRow();
+    return QWidget::event(event);
 }
 
 void StyleBar::paintEvent(QPaintEvent*) {

@@ -10,18 +10,23 @@
 #include <QAbstractButton>
 #include <QList>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QLayoutItem;
 class QMenu;
 
 namespace pictova {
 
 class BarButton;
+class BarDivider;
 class ColorWell;
 class EditorModel;
 class EffectsMenu;
 class FineSlider;
+class OverflowButton;
 class QuickStyleChips;
 class Segmented;
 class StampPickerButton;
@@ -50,6 +55,7 @@ class StyleBar : public QWidget {
 
 public:
     explicit StyleBar(EditorModel& model, QWidget* parent = nullptr);
+    ~StyleBar() override;
 
     // The rules that decide which controls the row holds.
     static std::optional<Annotation::Kind> editedKind(const EditorModel& model);
@@ -60,10 +66,20 @@ public:
     // "2" for 2.9: the whole-number part.
     static QString wholeText(double value);
 
+    // The row is never wider than the bar: the groups that don't fit wait in
+    // the More panel, from the end of the row backwards (Reset Crop, Rotate,
+    // the cut-out settings, arrange, Fill, font size, line width, quick
+    // styles). The bar can be as narrow as the colours, the stamp picker,
+    // Effects and More.
+    QSize minimumSizeHint() const override;
     // The width the row needs with every group that can show at once in
     // view (of two groups that never show together, the wider), each at its
-    // full size.
+    // full size: the width a window gives the bar where the screen has room.
     int widestWidth();
+    OverflowButton* moreButton() const { return more_; }
+    // The groups waiting in the More panel, in the row's order (some may be
+    // left out by their condition, as in the row).
+    QList<QWidget*> shelved() const;
 
     StampPickerButton* stampButton() const { return stamp_; }
     QuickStyleChips* chips() const { return chips_; }
@@ -93,9 +109,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // One place in the row: a widget, or the colours' row or the stretch.
+    struct Slot {
+        QWidget* widget;
+        QLayoutItem* item;
+    };
+    // Moves groups between the row and the More panel so that the row fits.
+    void fitRow();
+    // The width the row takes with these groups in the More panel.
+    int rowWidth(const QList<QWidget*>& shelved) const;
+
     EditorModel& model_;
+    QHBoxLayout* row_;
+    QHBoxLayout* colours_;
+    QLayoutItem* stretch_;
+    BarDivider* arrangeDivider_;
+    OverflowButton* more_;
+    QList<Slot> slots_;
+    QList<QWidget*> collapsing_;
+    bool fitting_ = false;
     StampPickerButton* stamp_;
     QuickStyleChips* chips_;
     QList<Swatch*> swatches_;

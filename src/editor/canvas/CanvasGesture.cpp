@@ -291,6 +291,16 @@ void CanvasGesture::release() {
         } else if (!traitsOf(a.kind).freehand && length < 4) {
             dropTinyMark(d.id);
         } else {
+            if (a.kind == Annotation::Kind::highlight && std::abs(a.end.y() - a.start.y()) < a.lineWidth) {
+                // A flat swipe still marks a band as high as the line width,
+                // centred on it, instead of nothing at all.
+                model_.dragMark(d.id, [](Annotation& h) {
+                    const double mid = (h.start.y() + h.end.y()) / 2, half = h.lineWidth / 2;
+                    const bool down = h.end.y() >= h.start.y();
+                    h.start.setY(down ? mid - half : mid + half);
+                    h.end.setY(down ? mid + half : mid - half);
+                });
+            }
             model_.endGesture();
         }
         break;

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -74,6 +77,12 @@ void StampCell::paintEvent(QPaintEvent*) {
 // ---- StampPicker ------------------------------------------------------------------------
 
 void StampPicker::setFilePicker(FilePicker picker) { filePicker() = std::move(picker); }
+
+QString StampPicker::startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
 
 QString StampPicker::fileFilter() {
     QStringList patterns{QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
@@ -206,7 +215,7 @@ void StampPicker::addImages() {
         // The picker stays open under the file chooser, and after it.
         const Popover::Hold open(this);
         paths = filePicker() ? filePicker()(parent, message, fileFilter())
-                             : QFileDialog::getOpenFileNames(parent, message, QString(), fileFilter());
+                             : QFileDialog::getOpenFileNames(parent, message, startFolder(), fileFilter());
     }
     if (!self || paths.isEmpty()) return;
     const QStringList added = Stamps::addCustom(paths);

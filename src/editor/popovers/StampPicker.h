@@ -56,6 +56,9 @@ public:
     // The name filter of the open dialog: PNG, JPEG, TIFF, PDF, SVG, and HEIC
     // where this system can read it.
     static QString fileFilter();
+    // Where the file chooser starts: the user's Pictures folder, else the
+    // home folder.
+    static QString startFolder();
 
     // `close` runs after a stamp is chosen.
     StampPicker(EditorModel& model, std::function<void()> close, QWidget* parent = nullptr);
