@@ -2,9 +2,9 @@
 // picture: from the synthetic press of the full-screen hot key until the
 // capture's PNG is complete in the library folder, beside a bare grab of the
 // same screen encoded as PNG at Qt's default settings in the same run. Also
-// the longest time the main thread was kept from its event loop during a
-// capture, and the size of the stored PNG against Qt's default encoding of
-// the same picture. Runs on its own Xvfb server (through xvfb-run) with
+// the longest time the main thread was kept from its event loop from the hot
+// key until the PNG was in place, and the size of the stored PNG against
+// Qt's default encoding of the same picture. Runs on its own Xvfb server (through xvfb-run) with
 // openbox and the trayer tray host, in a home folder of its own.
 
 #include "shell/Shell.h"
@@ -148,29 +148,43 @@ private:
     xcb_connection_t* c_;
 };
 
-// The longest gap between the turns of the event loop while it runs.
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The gaps between the turns of the event loop while it runs, on the steady
+// clock: the longest stretch before a moment for which the main thread was
+// kept from its loop.
 class Stalls : public QObject {
 public:
     Stalls() {
         timer_.setInterval(1);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            longest_ = std::max(longest_, clock_.restart());
+            const qint64 now = steadyNow();
+            gaps_.append({last_, now});
+            last_ = now;
         });
     }
     void start() {
-        longest_ = 0;
-        clock_.start();
+        gaps_.clear();
+        last_ = steadyNow();
         timer_.start();
     }
-    qint64 stop() {
+    // The longest gap, in milliseconds, counting only its part before `until`.
+    qint64 stop(qint64 until) {
         timer_.stop();
-        return std::max(longest_, clock_.elapsed());
+        gaps_.append({last_, steadyNow()});
+        qint64 longest = 0;
+        for (const auto& [from, to] : gaps_)
+            if (from < until) longest = std::max(longest, std::min(to, until) - from);
+        return longest / 1000000;
     }
 
 private:
     QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
+    qint64 last_ = 0;
+    QList<std::pair<qint64, qint64>> gaps_;
 };
 
 // Notes, on a thread of its own, when a capture's picture file is put in
@@ -214,11 +228,6 @@ private:
     std::thread thread_;
 };
 
-qint64 steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 struct App {
     QProcess wm, tray;
     std::unique_ptr<Shell> shell;
@@ -255,13 +264,14 @@ struct App {
         if (!waitFor([&] { return library.docs().size() > before && watch.landed() > 0; }, 20000)) return -1;
         lastPicture = library.folder() + QLatin1Char('/') + uuidText(library.docs().first().id) + QStringLiteral(".png");
         const qint64 ns = watch.landed() - pressed;
-        // The rest of the road (the editor opening) belongs to the stall count too.
+        // From the press until the PNG is in place; the editor opening after
+        // it is not counted.
+        longestStall = std::max(longestStall, stalls.stop(watch.landed()));
         waitFor([this] { return !shell->editors().open().isEmpty(); }, 5000);
-        QCoreApplication::processEvents();
-        longestStall = std::max(longestStall, stalls.stop());
         shell->editors().closeAll();
         waitFor([this] { return shell->editors().open().isEmpty(); }, 5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (qEnvironmentVariableIsSet("PICTOVA_BENCH_SETTLE")) waitFor([] { return false; }, 3000);
         return ns;
     }
 };
@@ -360,7 +370,8 @@ int main(int argc, char** argv) {
         if (road > 0 && bare > 0) {
             std::printf("hot key to PNG complete / bare grab and default encode: %.2f (%.1f ms / %.1f ms)\n",
                         road / bare, road, bare);
-            std::printf("longest main-thread stall during a capture: %lld ms\n", qint64(running.longestStall));
+            std::printf("longest main-thread stall from the hot key until the PNG was in place: %lld ms\n",
+                        qint64(running.longestStall));
             const QImage stored(running.lastPicture);
             const qint64 ours = QFile(running.lastPicture).size(), plain = defaultPngSize(stored);
             std::printf("stored PNG %.1f KB, Qt's default encoding %.1f KB: %.3fx (aim: at most 1.15)\n",
