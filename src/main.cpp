@@ -4,6 +4,7 @@
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #endif
+#include "platform/Memory.h"
 #include "platform/SingleInstance.h"
 #include "shell/Product.h"
 #include "shell/Shell.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
     becomeDocsRunnerIfAsked(argv);
 #endif
     if (const int handedOver = handOverIfRunning(argv); handedOver >= 0) return handedOver;
+    pictova::Memory::shareHeaps();
     // The self-test needs no display: without one it draws off screen.
     if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

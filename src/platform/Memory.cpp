@@ -16,4 +16,10 @@ void trim() {
 #endif
 }
 
+void shareHeaps() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    mallopt(M_ARENA_MAX, 4);
+#endif
+}
+
 }  // namespace pictova::Memory

@@ -10,4 +10,10 @@ namespace pictova::Memory {
 // milliseconds; safe on any thread.
 void trim();
 
+// Keeps the threads to a few shared heaps instead of one per thread (glibc
+// makes up to eight per core): memory that a pool thread frees then lands
+// where other threads reuse it, rather than staying with a thread that may
+// never run again. Call first thing in main(), before any thread starts.
+void shareHeaps();
+
 }  // namespace pictova::Memory
