@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     becomeDocsRunnerIfAsked(argv);
 #endif
     if (const int handedOver = handOverIfRunning(argv); handedOver >= 0) return handedOver;
-    pictova::Memory::shareHeaps();
+    pictova::Memory::setUpHeaps();
     // The self-test needs no display: without one it draws off screen.
     if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
