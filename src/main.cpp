@@ -5,11 +5,15 @@
 #include "automation/UIShots.h"
 #endif
 #include "editing/Library.h"
+#include "platform/Memory.h"
+#include "platform/SingleInstance.h"
 #include "shell/Product.h"
 #include "shell/Shell.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #ifndef PICTOVA_WEB_PAGES
@@ -48,10 +52,37 @@ bool noDocumentationRun() { return false; }
 }  // namespace
 #endif
 
+namespace {
+
+// A second start of the application hands over to the running one before
+// anything of its own is set up (display connection, fonts, settings): the
+// running one shows its library window and this process ends. The self-test
+// and the documentation runs don't hand over. Answers the exit status when
+// this process is to end, else -1.
+int handOverIfRunning(char* argv[]) {
+    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) return -1;
+    for (char** a = argv + 1; *a; ++a)
+        if (!std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui")) return -1;
+    switch (pictova::SingleInstance::ask(pictova::SingleInstance::defaultPath())) {
+    case pictova::SingleInstance::Answer::answered:
+        return 0;
+    case pictova::SingleInstance::Answer::notAnswering:
+        std::fputs(pictova::SingleInstance::notAnsweringText(), stderr);
+        return 1;
+    case pictova::SingleInstance::Answer::none:
+        break;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
 #ifndef PICTOVA_WEB_PAGES
     becomeDocsRunnerIfAsked(argv);
 #endif
+    if (const int handedOver = handOverIfRunning(argv); handedOver >= 0) return handedOver;
+    pictova::Memory::setUpHeaps();
     // The self-test needs no display: without one it draws off screen.
     if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -394,6 +394,9 @@ void Capturer::deliver(const QImage& picture, const QString& app, const QString&
 void Capturer::finish() {
     request_.reset();
     busy_ = false;
+    // The grab's memory and any kept overlay go a while after the last
+    // capture, whether or not an overlay was shown.
+    spareTimer_->start();
 }
 
 void Capturer::sound() {

@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/qtconcurrentmap.h>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -203,6 +204,69 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
     }
     startTextPass(doc.id, picture);
     return this->doc(doc.id);
+}
+
+namespace {
+
+// What writing a new capture's files came to.
+struct Written {
+    bool stored = false;  // the picture and the record are on disk
+    std::optional<QImage> thumb;
+};
+
+}  // namespace
+
+void Library::addInBackground(NewCapture capture, std::function<void(std::optional<CaptureDoc>)> done) {
+    CaptureDoc doc;
+    doc.created = documentationMode_ ? docsClock() : wholeSeconds(doc.created);
+    doc.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
+    doc.app = capture.app;
+    doc.title = capture.title;
+    doc.kind = capture.kind;
+    doc.width = capture.picture.width();
+    doc.height = capture.picture.height();
+    doc.annotations = capture.annotations;
+    doc.tags = capture.tags;
+    doc.effects = capture.effects;
+    const QImage picture = capture.picture;
+    const QString folder = folder_;
+    QFuture<Written> writing = QtConcurrent::run([folder, doc, picture] {
+        Written w;
+        if (folder.isEmpty()) return w;
+        const QString base = folder + QLatin1Char('/') + idText(doc.id);
+        const std::optional<QByteArray> png = Files::encodePng(picture);
+        if (!png || !Files::writeAtomically(base + QStringLiteral(".png"), *png)) return w;
+        const std::optional<QByteArray> record = DocRecord::write(doc);
+        w.stored = record && Files::writeAtomically(base + QStringLiteral(".json"), *record);
+        if (!w.stored) return w;
+        // A new capture has no mask, cuts, turn or filter: its working picture is the picture.
+        if (std::optional<QImage> thumb = makeThumbnail(picture, doc)) {
+            const std::optional<QByteArray> thumbPng = Files::encodePng(*thumb);
+            if (thumbPng && Files::writeAtomically(base + QStringLiteral("-thumb.png"), *thumbPng)) w.thumb = thumb;
+        }
+        return w;
+    });
+    // Owned by the library: when the library is gone first, nothing is called.
+    auto* watcher = new QFutureWatcher<Written>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, doc, picture, done = std::move(done)] {
+        const Written w = watcher->future().resultCount() > 0 ? watcher->result() : Written{};
+        watcher->deleteLater();
+        if (!w.stored) {
+            for (const QString& name : entriesOf(doc.id)) QFile::remove(filePath(name));
+            if (done) done(std::nullopt);
+            return;
+        }
+        docs_.prepend(doc);
+        Q_EMIT docsChanged();
+        if (w.thumb) {
+            thumbs_.insert(doc.id, *w.thumb);
+            ++thumbVersion_;
+            Q_EMIT thumbVersionChanged();
+        }
+        startTextPass(doc.id, picture);
+        if (done) done(doc);
+    });
+    watcher->setFuture(writing);
 }
 
 bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {

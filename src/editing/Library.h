@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 
 namespace pictova {
@@ -51,6 +52,22 @@ public:
     // written.
     std::optional<CaptureDoc> add(const QImage& picture, const QString& app, const QString& title,
                                   const QString& kind, const QList<Annotation>& annotations);
+
+    // What a new capture is stored with.
+    struct NewCapture {
+        QImage picture;
+        QString app, title, kind;
+        QList<Annotation> annotations;
+        QStringList tags;
+        Effects effects;
+    };
+    // add() with every file written on a pool thread: the picture, the record
+    // (with the tags and effects given) and the thumbnail. Once all are on
+    // disk the document is listed first, its thumbnail cached, the text pass
+    // started and `done` called with the document, on this object's thread;
+    // with nothing (and no trace on disk) when the picture or its record
+    // could not be written. Not called when the library is gone by then.
+    void addInBackground(NewCapture capture, std::function<void(std::optional<CaptureDoc>)> done);
 
     // Writes the record of `doc` (with `touch`, its modification date becomes
     // now) and puts it in docs() in place of the one with the same id, or

@@ -6,6 +6,7 @@
 #include "editor/EditorWindowController.h"
 #include "platform/Memory.h"
 
+#include <QPixmapCache>
 #include <QTimer>
 
 namespace pictova {
@@ -22,9 +23,14 @@ EditorWindows::EditorWindows(Library& library, Settings& settings, AppCommands& 
     // A closed editor's pictures leave holes in the heaps that malloc keeps;
     // once the closing is over (the controllers are gone by then) they go
     // back to the system.
+    // With the last editor gone, the pictures that painting its bars and
+    // canvas kept for reuse go too.
     trim_.setSingleShot(true);
     trim_.setInterval(1000);
-    connect(&trim_, &QTimer::timeout, this, [] { Memory::trim(); });
+    connect(&trim_, &QTimer::timeout, this, [this] {
+        if (open_.isEmpty()) QPixmapCache::clear();
+        Memory::trim();
+    });
 }
 
 EditorWindows::~EditorWindows() {

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/PictureLimits.h"
+#include "platform/PngEncoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,6 +24,8 @@ namespace pictova::Files {
 
 std::optional<QByteArray> encodePng(const QImage& picture) {
     if (picture.isNull()) return std::nullopt;
+    // Pictures of our usual kinds on every core; any other with Qt's writer.
+    if (std::optional<QByteArray> fast = PngEncoder::encode(picture)) return fast;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;

@@ -16,4 +16,13 @@ void trim() {
 #endif
 }
 
+void setUpHeaps() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    mallopt(M_ARENA_MAX, 4);
+    // A fixed threshold also stops malloc from raising it after each large
+    // block freed, which would put the next pictures in the heaps.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
+
 }  // namespace pictova::Memory

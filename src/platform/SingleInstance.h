@@ -4,7 +4,8 @@
 // it there, asks it to come forward (it shows its library window) and ends.
 // Only the user can reach the socket: the folder is theirs with mode 0700.
 // A connection that hasn't sent its line within kLineWaitMs is closed, and at
-// most kMaxConnections are open at once.
+// most kMaxConnections are open at once. Asking needs no application object,
+// so a second start asks before it sets anything up.
 
 #include <QObject>
 #include <QList>
@@ -23,6 +24,20 @@ class SingleInstance : public QObject {
 public:
     static constexpr int kLineWaitMs = 2000;
     static constexpr qsizetype kMaxConnections = 8;
+    // How long a second start waits for the running instance's answer.
+    static constexpr int kAnswerWaitMs = 3000;
+
+    // What asking the running instance came to: nobody listens (no socket, or
+    // one left behind by an instance that ended), it answered, or something
+    // listens but gave no answer in time (stopped, or hung).
+    enum class Answer { none, answered, notAnswering };
+    // The line a second start prints when the running instance doesn't answer.
+    static const char* notAnsweringText() { return "pictova: Pictova is running but not answering\n"; }
+
+    // Asks the instance listening at `path` to come forward and waits at most
+    // timeoutMs in all for its answer. Plain socket calls only: safe before
+    // any application object exists, and on any thread.
+    static Answer ask(const QString& path, int timeoutMs = kAnswerWaitMs);
 
     // The socket of this user on this display, in the private temporary
     // folder; empty when that folder can't be had.
@@ -34,9 +49,8 @@ public:
     explicit SingleInstance(QString path, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Asks a running instance to come forward; true when one is listening
-    // (it has been asked), false when none runs.
-    bool askRunning(int timeoutMs = 2000);
+    // ask() at this instance's path; `none` when it has no path.
+    Answer askRunning(int timeoutMs = kAnswerWaitMs);
 
     // Starts listening, taking over a socket left by an instance that ended
     // without removing it; `reopen` runs once per request. False when the

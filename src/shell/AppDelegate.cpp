@@ -30,6 +30,8 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+
 namespace pictova {
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
@@ -127,9 +129,12 @@ void AppDelegate::finishLaunching() {
     // One application per user and display: a second start hands over.
     if (!s_.instancePath->isEmpty()) {
         instance_ = new SingleInstance(*s_.instancePath, this);
-        if (instance_->askRunning()) {
+        const SingleInstance::Answer answer = instance_->askRunning();
+        if (answer != SingleInstance::Answer::none) {
             mode_ = Mode::handedOff;
-            QCoreApplication::exit(0);
+            // One that is there but gives no answer is not taken over.
+            if (answer == SingleInstance::Answer::notAnswering) std::fputs(SingleInstance::notAnsweringText(), stderr);
+            QCoreApplication::exit(answer == SingleInstance::Answer::answered ? 0 : 1);
             return;
         }
         instance_->listen([this] { handleReopen(); });

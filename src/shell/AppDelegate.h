@@ -121,7 +121,8 @@ public:
 
     // Runs the self-test (and ends the application when it ran) or a documentation run when one is asked for;
     // otherwise, unless another instance runs (which is asked to show its
-    // library, and this process ends with 0), starts the tray icon, the
+    // library, and this process ends with 0; with 1 and a line on stderr
+    // when it doesn't answer), starts the tray icon, the
     // capture callbacks, the hot keys, their re-registration after changes,
     // the update check and its timer, and the screen-access check.
     void finishLaunching();

@@ -86,20 +86,32 @@ void CaptureRoad::handleCapture(const QImage& image, const QString& app, const Q
 void CaptureRoad::store(const QImage& image, const QString& app, const QString& title, const QString& kind,
                         const CaptureOptions& options, const QList<Annotation>& redactions,
                         PrivacyCheck check) {
-    Library& lib = *s_.library;
-    std::optional<CaptureDoc> added = lib.add(image, app, title, kind, redactions);
+    // The picture, its record (already tagged with the preset and holding the
+    // border and shadow) and its thumbnail are written off the main thread;
+    // the road goes on once they are on disk.
+    Library::NewCapture capture;
+    capture.picture = image;
+    capture.app = app;
+    capture.title = title;
+    capture.kind = kind;
+    capture.annotations = redactions;
+    if (!options.preset.isEmpty()) capture.tags.append(options.preset);
+    capture.effects.border = options.border;
+    capture.effects.shadow = options.shadow;
+    QPointer<CaptureRoad> self(this);
+    s_.library->addInBackground(std::move(capture), [self, image, kind, options, redactions,
+                                                     check](std::optional<CaptureDoc> added) {
+        if (self) self->stored(added, image, kind, options, redactions, check);
+    });
+}
+
+void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& image, const QString& kind,
+                         const CaptureOptions& options, const QList<Annotation>& redactions, PrivacyCheck check) {
     if (!added) {
         s_.message(QStringLiteral("Couldn't save the capture"), kWarning, 1.4);
         return;
     }
-    CaptureDoc doc = *added;
-    if (!options.preset.isEmpty()) doc.tags.append(options.preset);
-    if (options.border || options.shadow || !options.preset.isEmpty()) {
-        doc.effects.border = options.border;
-        doc.effects.shadow = options.shadow;
-        lib.save(doc, image, false, true);
-        if (auto saved = lib.doc(doc.id)) doc = *saved;
-    }
+    const CaptureDoc& doc = *added;
 
     QImage finished = image;
     if (options.border || options.shadow || !redactions.isEmpty()) {

@@ -50,6 +50,8 @@ public:
     // then stored.
     void handleCapture(const QImage& image, const QString& app, const QString& title, const QString& kind,
                        const CaptureOptions& options);
+    // Stores the capture in the library (its files are written off the main
+    // thread) and then copies, saves and shows it as the options say.
     void store(const QImage& image, const QString& app, const QString& title, const QString& kind,
                const CaptureOptions& options, const QList<Annotation>& redactions,
                PrivacyCheck check = PrivacyCheck::off);
@@ -82,6 +84,10 @@ public:
     static int lineCount(const QString& text);
 
 private:
+    // The rest of the road once the library has stored the capture (or could not).
+    void stored(const std::optional<CaptureDoc>& added, const QImage& image, const QString& kind,
+                const CaptureOptions& options, const QList<Annotation>& redactions, PrivacyCheck check);
+
     Services s_;
 };
 

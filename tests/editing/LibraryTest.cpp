@@ -176,6 +176,75 @@ private Q_SLOTS:
         QVERIFY(QDir(folder()).isEmpty());
     }
 
+    // A capture stored in the background is listed only once all its files
+    // are on disk, with the tags and effects it was given; `done` hands the
+    // document over, or nothing when it could not be stored.
+    void addInBackgroundListsWhenWritten() {
+        Library lib(folder());
+        QSignalSpy listed(&lib, &Library::docsChanged);
+        Library::NewCapture capture;
+        capture.picture = picture(640, 360, QColor(30, 90, 160));
+        capture.app = QStringLiteral("Files");
+        capture.kind = QStringLiteral("Screen");
+        capture.tags = {QStringLiteral("Docs")};
+        capture.effects.border = true;
+        std::optional<CaptureDoc> handed;
+        int calls = 0;
+        lib.addInBackground(capture, [&](std::optional<CaptureDoc> doc) {
+            ++calls;
+            handed = doc;
+            // Whoever is told finds everything in place.
+            QVERIFY(doc && lib.doc(doc->id));
+            for (const char* suffix : {".png", ".json", "-thumb.png"}) QVERIFY(QFile::exists(file(doc->id, suffix)));
+        });
+        QVERIFY(lib.docs().isEmpty());  // not before its files are written
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(handed);
+        QCOMPARE(ids(lib.docs()), QStringList{uuidText(handed->id)});
+        QCOMPARE(lib.thumbVersion(), 1);
+        // The thumbnail shows the border: a little taller than the picture's 480 x 270.
+        const QImage thumb = *lib.thumbnail(handed->id);
+        QCOMPARE(thumb.width(), 480);
+        QVERIFY(thumb.height() > 270);
+        QCOMPARE(QImage(file(handed->id, "-thumb.png")).size(), thumb.size());
+        QCOMPARE(handed->tags, QStringList{QStringLiteral("Docs")});
+        QVERIFY(handed->effects.border);
+        QCOMPARE(handed->kind, QStringLiteral("Screen"));
+        QCOMPARE(QSize(int(handed->width), int(handed->height)), QSize(640, 360));
+        QCOMPARE(DocRecord::read(readAll(file(handed->id, ".json"))), handed);
+        QCOMPARE(QImage(file(handed->id, ".png")).convertToFormat(QImage::Format_RGBA8888_Premultiplied),
+                 capture.picture);
+        QVERIFY(listed.count() >= 1);
+    }
+
+    void addInBackgroundFailsCleanly_data() {
+        QTest::addColumn<bool>("nullPicture");
+        QTest::newRow("no picture") << true;
+        QTest::newRow("record can't be written") << false;
+    }
+    void addInBackgroundFailsCleanly() {
+        QFETCH(bool, nullPicture);
+        Library lib(folder());
+        Library::NewCapture capture;
+        if (!nullPicture) {
+            capture.picture = picture(10, 10);
+            Annotation broken;
+            broken.lineWidth = std::nan("");
+            capture.annotations = {broken};
+        }
+        int calls = 0;
+        std::optional<CaptureDoc> handed = CaptureDoc{};
+        lib.addInBackground(capture, [&](std::optional<CaptureDoc> doc) {
+            ++calls;
+            handed = doc;
+        });
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(!handed);
+        QVERIFY(lib.docs().isEmpty());
+        QVERIFY(QDir(folder()).isEmpty());
+        QCOMPARE(lib.thumbVersion(), 0);
+    }
+
     void loadLeavesOutWhatItCannotShow() {
         QVERIFY(QDir().mkpath(folder()));
         const QDateTime t0 = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);

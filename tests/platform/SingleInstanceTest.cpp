@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,11 +24,13 @@ using namespace pictova;
 
 namespace {
 
+using Answer = SingleInstance::Answer;
+
 // Asks from another thread, so this one keeps serving.
 bool askFromElsewhere(const QString& path) {
     QFuture<bool> asked = QtConcurrent::run([path] {
         SingleInstance second(path);
-        return second.askRunning(3000);
+        return second.askRunning(3000) == Answer::answered;
     });
     while (!asked.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return asked.result();
@@ -91,7 +94,7 @@ private Q_SLOTS:
     void aSecondStartReachesTheFirst() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("instance-test"));
-        QVERIFY(!SingleInstance(path).askRunning(200));  // nobody there yet
+        QCOMPARE(SingleInstance(path).askRunning(200), Answer::none);  // nobody there yet
 
         int reopened = 0;
         SingleInstance first(path);
@@ -110,12 +113,55 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("instance-stale"));
         leaveStaleSocket(path);
-        QVERIFY(!SingleInstance(path).askRunning(200));
+        QCOMPARE(SingleInstance(path).askRunning(200), Answer::none);
         int reopened = 0;
         SingleInstance first(path);
         QVERIFY(first.listen([&] { ++reopened; }));
         QVERIFY(askFromElsewhere(path));
         QTRY_COMPARE(reopened, 1);
+    }
+
+    // Something listens on the socket but gives no answer: the running
+    // instance is stopped or hung (here: this thread, which doesn't turn its
+    // event loop while it asks), or it closes the connection without a word.
+    // Asking ends after the wait with that answer, and the socket stays the
+    // listener's.
+    void aListenerThatDoesNotAnswer_data() {
+        QTest::addColumn<bool>("hangsUp");
+        QTest::newRow("silent") << false;
+        QTest::newRow("hangs up") << true;
+    }
+    void aListenerThatDoesNotAnswer() {
+        QFETCH(bool, hangsUp);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance-hung"));
+        if (hangsUp) {
+            // A listener that closes every connection at once.
+            QLocalServer closer;
+            QVERIFY(closer.listen(path));
+            connect(&closer, &QLocalServer::newConnection, &closer, [&closer] {
+                while (QLocalSocket* s = closer.nextPendingConnection()) s->abort();
+            });
+            QFuture<Answer> asked = QtConcurrent::run([path] { return SingleInstance::ask(path, 3000); });
+            while (!asked.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCOMPARE(asked.result(), Answer::notAnswering);
+            return;
+        }
+        int reopened = 0;
+        SingleInstance first(path);
+        QVERIFY(first.listen([&] { ++reopened; }));
+        QCOMPARE(SingleInstance::ask(path, 300), Answer::notAnswering);
+        QCOMPARE(reopened, 0);
+        SingleInstance rival(path);
+        QVERIFY(!rival.listen([] {}));
+        // Once it turns its loop again, it answers the next start.
+        QVERIFY(askFromElsewhere(path));
+        QTRY_VERIFY(reopened >= 1);
+    }
+
+    void aPathTooLongForASocketFindsNobody() {
+        QCOMPARE(SingleInstance::ask(QStringLiteral("/tmp/") + QString(200, u'x'), 200), Answer::none);
+        QCOMPARE(SingleInstance::ask(QString(), 200), Answer::none);
     }
 
     void somethingElseOnTheSocketChangesNothing() {

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QImage picture(40, 30, QImage::Format_RGBA8888_Premultiplied);
         picture.fill(Qt::darkCyan);
         Q_EMIT rig.capturer->captured(picture, QString(), QString(), QStringLiteral("Area"), open);
-        QCOMPARE(rig.library->docs().size(), 1);
+        QTRY_COMPARE(rig.library->docs().size(), 1);
         QCOMPARE(rig.editors, QList<QUuid>{rig.library->docs().first().id});
         QCOMPARE(rig.keys.held(), 7);
         QVERIFY(d.updateTimer()->isActive());

@@ -158,7 +158,7 @@ private Q_SLOTS:
         if (save) o.saveFolder = QUrl::fromLocalFile(folder);
         d.road()->handleCapture(picture(), QStringLiteral("Notes"), QStringLiteral("Plan"), QStringLiteral("Area"), o);
 
-        QCOMPARE(rig.library->docs().size(), 1);
+        QTRY_COMPARE(rig.library->docs().size(), 1);
         const CaptureDoc doc = rig.library->docs().first();
         QVERIFY(QFile::exists(rig.library->folder() + "/" + uuidText(doc.id) + ".png"));
         QCOMPARE(rig.editors, editor ? QList<QUuid>{doc.id} : QList<QUuid>{});
@@ -217,17 +217,22 @@ private Q_SLOTS:
         CaptureOptions o = options(false, true);
         o.preset = QStringLiteral("Docs");
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
+        QTRY_COMPARE(rig.library->docs().size(), 1);
         const CaptureDoc doc = rig.library->docs().first();
         QCOMPARE(doc.tags, QStringList{QStringLiteral("Docs")});
         QVERIFY(!doc.effects.border);
         QVERIFY(!doc.effects.shadow);
         QCOMPARE(rig.library->doc(doc.id)->tags, QStringList{QStringLiteral("Docs")});
+        // The record on disk holds the tag too.
+        QCOMPARE(Library(rig.library->folder()).doc(doc.id)->tags, QStringList{QStringLiteral("Docs")});
         QCOMPARE(rig.copiedPictures.first(), picture());  // the raw capture
 
         // With a border the copy is the finished picture, larger than the capture.
         o.border = true;
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
+        QTRY_COMPARE(rig.library->docs().size(), 2);
         QVERIFY(rig.library->docs().first().effects.border);
+        QVERIFY(Library(rig.library->folder()).doc(rig.library->docs().first().id)->effects.border);
         QVERIFY(rig.copiedPictures.last().width() > picture().width());
     }
 
@@ -296,7 +301,7 @@ private Q_SLOTS:
         AppDelegate& d = rig.launch();
         rig.messages.clear();
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), options(true, true));
-        QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save the capture")});
+        QTRY_COMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save the capture")});
         QVERIFY(rig.copiedPictures.isEmpty());
         QVERIFY(rig.editors.isEmpty());
     }
