@@ -13,6 +13,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "library/LibraryView.h"
+#include "library/ThumbnailLoader.h"
 #include "model/Renderer.h"
 
 namespace pictova::UIScenes {
@@ -125,8 +126,10 @@ void libraryScene(Stage& stage) {
     stage.pages(routes, [&stage](QList<QImage> pages) {
         fillLibrary(pages);
         auto* view = new LibraryView(Library::shared());
-        UIShots::windowShot(stage, view, QSizeF(1180, 760), QStringLiteral("Pictova Library"), true,
-                            [&stage](QImage picture) { stage.finish(picture); });
+        // Its cells show once their thumbnails have been read.
+        UIShots::windowShot(
+            stage, view, QSizeF(1180, 760), QStringLiteral("Pictova Library"), true,
+            [&stage](QImage picture) { stage.finish(picture); }, [view] { return view->thumbnails()->busy(); });
     });
 }
 
