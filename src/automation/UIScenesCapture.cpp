@@ -126,10 +126,14 @@ void libraryScene(Stage& stage) {
     stage.pages(routes, [&stage](QList<QImage> pages) {
         fillLibrary(pages);
         auto* view = new LibraryView(Library::shared());
-        // Its cells show once their thumbnails have been read.
+        // Its cells show once every capture's thumbnail has been read. Not
+        // until the loader is idle: each capture's text pass, still running in
+        // the background, stores its record again and has the same thumbnail
+        // read anew.
         UIShots::windowShot(
             stage, view, QSizeF(1180, 760), QStringLiteral("Pictova Library"), true,
-            [&stage](QImage picture) { stage.finish(picture); }, [view] { return view->thumbnails()->busy(); });
+            [&stage](QImage picture) { stage.finish(picture); },
+            [view] { return view->thumbnails()->cachedCount() < Library::shared().docs().size(); });
     });
 }
 
