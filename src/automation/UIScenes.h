@@ -25,19 +25,23 @@ const QString& askRequest();
 const QString& describeText();
 
 // One editor scene: the page, the document title, how the model is prepared
-// (calling `next` when it is ready) and the popover hanging below `anchor`:
-// either a panel in a plain outline (`popover`), or the popover that a button
-// of the window opens (`button`), pictured with its own shape and content.
+// (calling `next` when it is ready) and the popover hanging below the button
+// of the window that opens it (`anchor`): either a panel in a plain outline
+// (`popover`), or, when the button is a PopoverButton and no panel is given,
+// the button's own popover, pictured with its own shape and content.
 struct EditorScene {
     QString route;
     std::optional<UIShots::PageCrop> crop;
     QString title;
     std::function<void(EditorModel&, UIShots::Stage&, std::function<void()> next)> prepare;
     std::function<QWidget*(EditorModel&)> popover;
-    QPointF anchor;
-    std::function<PopoverButton*(QWidget* window)> button = {};
+    std::function<QWidget*(QWidget* window)> anchor = {};
 };
 void editorScene(UIShots::Stage& stage, EditorScene scene);
+
+// Where a popover of `button` hangs from, as it opens on screen: the middle
+// of the button's lower edge, in points of `window`.
+QPointF popoverAnchor(const QWidget* button, const QWidget* window);
 
 // The staged changes of the editor scenes, through the model as a user's edits.
 void stageEditor(EditorModel& model);

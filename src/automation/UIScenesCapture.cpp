@@ -13,6 +13,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "library/LibraryView.h"
+#include "library/ThumbnailLoader.h"
 #include "model/Renderer.h"
 
 namespace pictova::UIScenes {
@@ -125,8 +126,18 @@ void libraryScene(Stage& stage) {
     stage.pages(routes, [&stage](QList<QImage> pages) {
         fillLibrary(pages);
         auto* view = new LibraryView(Library::shared());
-        UIShots::windowShot(stage, view, QSizeF(1180, 760), QStringLiteral("Pictova Library"), true,
-                            [&stage](QImage picture) { stage.finish(picture); });
+        // A cell asks for its thumbnail when it is drawn, at the size it is
+        // drawn: a first picture, thrown away, asks for all of them at the
+        // picture's size, and the window is photographed once every capture's
+        // has been read. Not until the loader is idle: each capture's text
+        // pass, still running in the background, stores its record again and
+        // has the same thumbnail read anew.
+        view->resize(QSize(1180, 760));
+        (void)UIShots::shot(view, QSizeF(1180, 760));
+        UIShots::windowShot(
+            stage, view, QSizeF(1180, 760), QStringLiteral("Pictova Library"), true,
+            [&stage](QImage picture) { stage.finish(picture); },
+            [view] { return view->thumbnails()->cachedCount() < Library::shared().docs().size(); });
     });
 }
 

@@ -37,6 +37,8 @@ using UIShots::PageCrop;
 using UIShots::Stage;
 
 const QString kCard = QStringLiteral("css:.page .card");
+// Points between a button and the popover that opens below it.
+constexpr double kPopoverGap = 2;
 
 }  // namespace
 
@@ -51,6 +53,8 @@ namespace {
 // `anchor` (window points) over the window picture with its arrow at the
 // anchor; nothing when the scene failed.
 std::optional<QImage> buttonPopover(Stage& stage, PopoverButton& button, const QImage& window, QPointF anchor) {
+    // On screen the popover keeps a small gap below its button.
+    anchor.ry() += kPopoverGap;
     // A child of the button, which the window owns; pictured as a plain
     // window that never shows on screen, not opened as a popup.
     auto* popover = new Popover(&button);
@@ -77,6 +81,11 @@ std::optional<QImage> buttonPopover(Stage& stage, PopoverButton& button, const Q
 
 }  // namespace
 
+QPointF popoverAnchor(const QWidget* button, const QWidget* window) {
+    if (!button || !window) return {};
+    return QPointF(button->mapTo(window, QPoint(0, 0))) + QPointF(button->width() / 2.0, button->height());
+}
+
 void editorScene(Stage& stage, EditorScene scene) {
     stage.page(scene.route, scene.crop, [&stage, scene](QImage page) {
         CaptureDoc doc;
@@ -101,24 +110,29 @@ void editorScene(Stage& stage, EditorScene scene) {
             window->raise();
             controller->scroll()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             controller->scroll()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            stage.pause(0.4, [&stage, scene, controller, window, &m] {
+            // Laid out, fitted, and fitted again once the fit's own changes
+            // have settled, each step waiting for the window to be at rest.
+            stage.settle([&stage, scene, controller, window, &m] {
                 controller->zoomToFit(8);
-                stage.pause(0.3, [&stage, scene, controller, window, &m] {
+                stage.settle([&stage, scene, controller, window, &m] {
                     controller->zoomToFit(8);
-                    stage.pause(0.3, [&stage, scene, window, &m] {
+                    stage.settle([&stage, scene, window, &m] {
                         stage.then(UIShots::shot(window, window->size()), [&stage, scene, window, &m](QImage picture) {
-                            if (scene.button) {
-                                PopoverButton* button = scene.button(window);
-                                if (!button) return stage.fail(QStringLiteral("no popover button"));
-                                const std::optional<QImage> hung = buttonPopover(stage, *button, picture, scene.anchor);
-                                if (!hung) return;
-                                picture = *hung;
-                            } else if (scene.popover) {
+                            QWidget* button = scene.anchor ? scene.anchor(window) : nullptr;
+                            if (scene.anchor && (!button || !button->isVisible()))
+                                return stage.fail(QStringLiteral("no popover button"));
+                            if (scene.popover) {
                                 QWidget* popover = stage.keep(scene.popover(m));
                                 const UIShots::Outcome shot = UIShots::shot(popover);
                                 popover->hide();
                                 if (const auto* error = std::get_if<QString>(&shot)) return stage.fail(*error);
-                                picture = UIShots::attachPopover(std::get<QImage>(shot), picture, scene.anchor);
+                                picture = UIShots::attachPopover(std::get<QImage>(shot), picture,
+                                                                 popoverAnchor(button, window));
+                            } else if (auto* own = qobject_cast<PopoverButton*>(button)) {
+                                const std::optional<QImage> hung =
+                                    buttonPopover(stage, *own, picture, popoverAnchor(button, window));
+                                if (!hung) return;
+                                picture = *hung;
                             }
                             window->hide();
                             stage.finish(UIShots::chrome(picture, scene.title, true, 12));
@@ -147,6 +161,9 @@ Annotation mark(Annotation::Kind kind, QPointF start, QPointF end, RGBA color, b
 QWidget* assistant(EditorModel& model, AIPanel::Tab tab, const QString& request = {}) {
     return new AIPanel(model, tab, request);
 }
+
+// The tool bar's assistant button, which opens the assistant's popover.
+QWidget* assistantButton(QWidget* window) { return window->findChild<AIButton*>(); }
 
 }  // namespace
 
@@ -230,17 +247,17 @@ QList<UIShots::Scene> editorScenes() {
              stageEditor(m);
              next();
          },
-         {}, {}});
+         {}});
     add(QStringLiteral("ui-smart-redact"),
         {QStringLiteral("#/team"), card, team,
          [](EditorModel& m, Stage&, std::function<void()> next) {
              stageRedact(m);
              next();
          },
-         {}, QPointF(1003, 66), [](QWidget* w) -> PopoverButton* { return w->findChild<RedactButton*>(); }});
+         {}, [](QWidget* w) -> QWidget* { return w->findChild<RedactButton*>(); }});
     add(QStringLiteral("ui-ask"),
         {QStringLiteral("#/team"), card, team, {},
-         [](EditorModel& m) { return assistant(m, AIPanel::Tab::ask, askRequest()); }, QPointF(846, 66)});
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::ask, askRequest()); }, assistantButton});
     add(QStringLiteral("ui-ask-result"),
         {QStringLiteral("#/team"), card, team,
          [](EditorModel& m, Stage& stage, std::function<void()> next) {
@@ -250,35 +267,35 @@ QList<UIShots::Scene> editorScenes() {
                  if (guard && !guard->settled()) next();
              });
          },
-         {}, {}});
+         {}});
     add(QStringLiteral("ui-describe"),
         {QStringLiteral("#/dashboard"), std::nullopt, dashboard,
          [](EditorModel& m, Stage&, std::function<void()> next) {
              stageDescribe(m);
              next();
          },
-         [](EditorModel& m) { return assistant(m, AIPanel::Tab::describe); }, QPointF(846, 66)});
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::describe); }, assistantButton});
     add(QStringLiteral("ui-translate"),
         {QStringLiteral("#/settings/notifications"), std::nullopt, QStringLiteral("Notifications · Orbitask"),
          [](EditorModel& m, Stage&, std::function<void()> next) {
              stageTranslate(m);
              next();
          },
-         [](EditorModel& m) { return assistant(m, AIPanel::Tab::translate); }, QPointF(846, 66)});
+         [](EditorModel& m) { return assistant(m, AIPanel::Tab::translate); }, assistantButton});
     add(QStringLiteral("ui-remove-background"),
         {QStringLiteral("#/dashboard"), std::nullopt, dashboard,
          [](EditorModel& m, Stage&, std::function<void()> next) {
              m.backgroundRemoval().setColor(RGBA::bytes(246, 247, 249));
              next();
          },
-         {}, QPointF(948, 66), [](QWidget* w) -> PopoverButton* { return w->findChild<BackgroundButton*>(); }});
+         {}, [](QWidget* w) -> QWidget* { return w->findChild<BackgroundButton*>(); }});
     add(QStringLiteral("ui-stamps"),
         {QStringLiteral("#/board"), std::nullopt, QStringLiteral("Q4 launch · Orbitask"),
          [](EditorModel& m, Stage&, std::function<void()> next) {
              stageStamps(m);
              next();
          },
-         {}, QPointF(52, 104), [](QWidget* w) -> PopoverButton* { return w->findChild<StampPickerButton*>(); }});
+         {}, [](QWidget* w) -> QWidget* { return w->findChild<StampPickerButton*>(); }});
     list.append({QStringLiteral("ui-templates"), [](Stage& stage) { templatesScene(stage); }});
     return list;
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -82,6 +83,27 @@ void Stage::pause(double seconds, std::function<void()> next) {
     QPointer<Stage> self(this);
     QTimer::singleShot(int(std::lround(seconds * 1000)), this, [self, next = std::move(next)] {
         if (self && !self->settled_) next();
+    });
+}
+
+void Stage::settle(std::function<void()> next, Busy busy) {
+    if (!busy) busy = [] { return QThreadPool::globalInstance()->activeThreadCount() > 0; };
+    settleTurn(0, std::move(busy), std::move(next));
+}
+
+void Stage::settleTurn(int quiet, Busy busy, std::function<void()> next) {
+    // Turns of the event loop in a row that found nothing to wait for: the
+    // results of background work arrive as posted calls, which the next turn
+    // delivers, and what they change posts its layouts in turn.
+    constexpr int kQuietTurns = 3;
+    QCoreApplication::sendPostedEvents();
+    const bool working = busy();
+    quiet = working ? 0 : quiet + 1;
+    if (quiet >= kQuietTurns) return next();
+    QPointer<Stage> self(this);
+    // While work runs the main thread has nothing to do but look again now and then.
+    QTimer::singleShot(working ? 10 : 0, this, [self, quiet, busy = std::move(busy), next = std::move(next)]() mutable {
+        if (self && !self->settled_) self->settleTurn(quiet, std::move(busy), std::move(next));
     });
 }
 
@@ -242,13 +264,20 @@ bool runIfAsked() {
     if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 
     auto* run = new Run(options, scenes(), pageFactory(), qApp);
-    QTimer::singleShot(0, run, [run] {
+    QTimer::singleShot(0, run, [run, site = options.site] {
         // The scenes add to and empty the library: never the user's own.
         if (!AppMode::docs() || !Library::shared().documentationMode()) {
             run->print(QStringLiteral("  FAILED   not in documentation mode; nothing was rendered"));
             run->print(QStringLiteral("Done with 1 failure(s)."));
             std::fflush(stdout);
             std::_Exit(1);
+        }
+        // Without its site every page scene would only wait for a page that
+        // never comes, to its time limit and again on its retry.
+        if (const std::optional<RecipeError> problem = RecipeRunner::siteProblem(site)) {
+            run->print(QStringLiteral("  FAILED   --site: ") + problem->description);
+            run->print(QStringLiteral("Done with 1 failure(s)."));
+            RecipeRunner::endRun(1);
         }
         run->start([](int failures) { RecipeRunner::endRun(failures); });
     });

@@ -76,6 +76,13 @@ public:
     void pages(const QStringList& routes, std::function<void(QList<QImage>)> next);
     // Goes on after `seconds`, while the event loop lays out and draws.
     void pause(double seconds, std::function<void()> next);
+    // Goes on once the interface is at rest, however busy the machine: the
+    // event loop has turned a few times in a row with every posted layout
+    // and change handled and no work running that `busy` tells of (by
+    // default, the shared thread pool's), none of its results still on the
+    // way.
+    using Busy = std::function<bool()>;
+    void settle(std::function<void()> next, Busy busy = {});
     // Hands on the picture, or fails the scene with the error.
     void then(const Outcome& outcome, const std::function<void(QImage)>& next);
 
@@ -87,6 +94,8 @@ public:
     }
 
 private:
+    void settleTurn(int quiet, Busy busy, std::function<void()> next);
+
     PageSource* pages_;
     std::function<void(Outcome)> settle_;
     bool settled_ = false;
@@ -170,10 +179,11 @@ Outcome shot(QWidget* view, QSizeF size);
 // The same at the widget's own preferred size.
 Outcome shot(QWidget* view);
 // Shows the widget as an off-screen window of `size` points titled `title`,
-// waits for it to lay itself out and draw, photographs it and puts a title
-// bar over it. The widget is kept by the stage.
+// waits for it to lay itself out and for the work `busy` tells of (none when
+// not given), photographs it and puts a title bar over it. The widget is
+// kept by the stage.
 void windowShot(Stage& stage, QWidget* view, QSizeF size, const QString& title, bool fullSize,
-                std::function<void(QImage)> next);
+                std::function<void(QImage)> next, Stage::Busy busy = [] { return false; });
 
 // A title bar with three window buttons and the centred title on top of the
 // picture (over its top 52 rows with `fullSize`), then shadow and corners of

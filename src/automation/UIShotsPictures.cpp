@@ -120,7 +120,7 @@ Outcome shot(QWidget* view) {
 }
 
 void windowShot(Stage& stage, QWidget* view, QSizeF size, const QString& title, bool fullSize,
-                std::function<void(QImage)> next) {
+                std::function<void(QImage)> next, Stage::Busy busy) {
     stage.keep(view);
     view->setWindowTitle(title);
     view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -128,11 +128,11 @@ void windowShot(Stage& stage, QWidget* view, QSizeF size, const QString& title, 
     view->show();
     view->activateWindow();
     Q_UNUSED(fullSize);  // the title bar is drawn on top either way
-    stage.pause(0.9, [&stage, view, size, title, next = std::move(next)] {
+    stage.settle([&stage, view, size, title, next = std::move(next)] {
         const Outcome outcome = shot(view, size);
         view->hide();
         stage.then(outcome, [title, next](QImage picture) { next(chrome(picture, title, false, 12)); });
-    });
+    }, std::move(busy));
 }
 
 QImage finish(const QImage& picture, double radius) {

@@ -1,7 +1,7 @@
 // The assistant panel on a real X server, driven as a person would with
 // xdotool: open it from its button, type a request and press Return, use a
 // chip, write a description, look at Translate, close it from its button and
-// with Escape. Set PICTOVA_SHOTS to a folder to keep pictures of each tab.
+// with Escape. Set PICTOVA_TEST_SHOTS to a folder to keep pictures of each tab.
 
 #include "assistant/AIPanel.h"
 #include "assistant/AIPopover.h"
@@ -47,7 +47,7 @@ void settle(const QWidget* content) {
 
 // A picture of the screen around the button and its popover, when asked for.
 void shoot(const QWidget* button, const QString& name) {
-    const QString folder = qEnvironmentVariable("PICTOVA_SHOTS");
+    const QString folder = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     QTest::qWait(150);

@@ -7,14 +7,17 @@
 #include "automation/UIScenes.h"
 #include "automation/UIShots.h"
 #include "editing/AppMode.h"
+#include "editing/Background.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
 #include "editing/Preset.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -233,6 +236,40 @@ private Q_SLOTS:
         QCOMPARE(h.run({slow}, false, std::nullopt, 1, 1), 1);
         QTest::qWait(800);  // past the first pause's original time
         QCOMPARE(*resumed, 0);
+    }
+
+    // A scene at rest has the results of its background work: however many
+    // turns of the event loop the work takes, the scene goes on only after
+    // its result has arrived.
+    void settleWaitsForBackgroundWorkAndItsResult_data() {
+        QTest::addColumn<int>("turns");  // turns of the event loop the work is held for
+        QTest::newRow("none") << 0;
+        QTest::newRow("a few") << 5;
+        QTest::newRow("many") << 60;
+    }
+    void settleWaitsForBackgroundWorkAndItsResult() {
+        QFETCH(int, turns);
+        QObject context;
+        auto gate = std::make_shared<QSemaphore>();
+        bool arrived = false;
+        std::optional<bool> arrivedWhenSettled;
+        Background::run(&context, [gate] { gate->acquire(); return 7; }, [&arrived](int) { arrived = true; });
+        // The work is let go after `turns` turns of the loop, counted by
+        // zero-time timers: no clock is involved.
+        auto count = std::make_shared<std::function<void(int)>>();
+        *count = [gate, count](int left) {
+            if (left <= 0) {
+                gate->release();
+                *count = nullptr;
+                return;
+            }
+            QTimer::singleShot(0, [count, left] { if (*count) (*count)(left - 1); });
+        };
+        (*count)(turns);
+        Stage stage(nullptr, [](Outcome) {});
+        stage.settle([&] { arrivedWhenSettled = arrived; });
+        QTRY_VERIFY_WITH_TIMEOUT(arrivedWhenSettled.has_value(), 20000);
+        QVERIFY(*arrivedWhenSettled);
     }
 
     void timeoutMessages_data() {

@@ -116,6 +116,18 @@ private Q_SLOTS:
                                              "to update them."}));
     }
 
+    // The pictures committed beside the recipes are what the recipes make now:
+    // a change that alters one shows here, not only when someone runs them.
+    void committedPicturesMatchTheRecipes() {
+        const QStringList recipes = QDir(PICTOVA_SOURCE_DIR "/docs/recipes").entryList({"*.json"}, QDir::Files);
+        QVERIFY(!recipes.isEmpty());
+        const Outcome checked =
+            runPictova({"--recipes", "docs/recipes", "--site", "demo/orbitask", "--out", "docs/images", "--check"});
+        QVERIFY2(checked.status == 0, qPrintable(checked.lines.join('\n')));
+        QCOMPARE(checked.lines.filter(QStringLiteral("  same     ")).size(), recipes.size());
+        QCOMPARE(checked.lines.last(), QStringLiteral("Done: %1 image(s).").arg(recipes.size()));
+    }
+
     void brokenRecipesFailOneByOne() {
         QTemporaryDir folder;
         write(folder.filePath("a-bad.json"), "{\"route\": ");

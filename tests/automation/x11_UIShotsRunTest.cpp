@@ -27,7 +27,8 @@ class UIShotsRunTest : public QObject {
 
     QTemporaryDir home_;
 
-    Result run(const QStringList& extra) {
+    Result run(const QStringList& extra, const QString& site = QStringLiteral(PICTOVA_SOURCE_DIR "/demo/orbitask"),
+               const QString& folder = QString()) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path());
@@ -39,8 +40,7 @@ class UIShotsRunTest : public QObject {
         env.remove(QStringLiteral("PICTOVA_DOCS"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home_.path());
-        QStringList args = {QStringLiteral("--ui"), out(), QStringLiteral("--site"),
-                            QStringLiteral(PICTOVA_SOURCE_DIR "/demo/orbitask")};
+        QStringList args = {QStringLiteral("--ui"), folder.isEmpty() ? out() : folder, QStringLiteral("--site"), site};
         process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), args + extra);
         Result result;
         if (!process.waitForFinished(600000)) {
@@ -113,6 +113,31 @@ private Q_SLOTS:
         QCOMPARE(changed.lines, (QStringList{QStringLiteral("  CHANGED  ui-editor.png"),
                                              QStringLiteral("Done with 1 failure(s).")}));
         QVERIFY(!QFile::exists(out() + QStringLiteral("/ui-editor.png")));
+    }
+
+    // A site folder that is missing or lacks its page is named at once, before
+    // any scene waits for a page that can't come; nothing is written.
+    void wrongSiteIsNamedAtOnce_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing") << QStringLiteral("no-such-site") << QStringLiteral("doesn't exist");
+        QTest::newRow("no index.html") << QStringLiteral("empty-site") << QStringLiteral("has no index.html");
+    }
+    void wrongSiteIsNamedAtOnce() {
+        QFETCH(QString, folder);
+        QFETCH(QString, problem);
+        QVERIFY(home_.isValid());
+        QVERIFY(QDir().mkpath(tmp()));
+        QVERIFY(QDir().mkpath(home_.path() + QStringLiteral("/empty-site")));
+        const QString site = home_.path() + QLatin1Char('/') + folder;
+        const QString shots = home_.path() + QStringLiteral("/wrong-site-shots");
+        QDir(shots).removeRecursively();
+        const Result result = run({}, site, shots);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.lines, (QStringList{QStringLiteral("  FAILED   --site: the site folder %1 %2").arg(site, problem),
+                                            QStringLiteral("Done with 1 failure(s).")}));
+        QVERIFY(!QDir(shots).exists() || QDir(shots).isEmpty());
+        QCOMPARE(leftLibraries(), QStringList());
     }
 };
 

@@ -1,7 +1,7 @@
 // The bars in a window on a real X display, driven with xdotool: every
 // popover opens below its button and closes with Escape, and the share
 // menu's Copy puts the finished picture on the clipboard. With
-// PICTOVA_SHOTS set to a folder, a picture of the screen with each popover
+// PICTOVA_TEST_SHOTS set to a folder, a picture of the screen with each popover
 // open is written there.
 
 #include "support/BarsFixture.h"
@@ -83,7 +83,7 @@ class BarsX11Test : public QObject {
     Q_OBJECT
 
     BarsFixture fx;
-    QString shots = qEnvironmentVariable("PICTOVA_SHOTS");
+    QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
 
     // The window and whatever popup stands beside it, as the screen shows them.
     void shoot(const QString& name, QWidget* window, QWidget* popup = nullptr) {

@@ -76,9 +76,9 @@ class X11EditorInputTest : public QObject {
         return c->canvas()->mapToGlobal(c->canvas()->toView(picture).toPoint());
     }
 
-    // With PICTOVA_SHOTS set to a folder, a picture of the screen goes there.
+    // With PICTOVA_TEST_SHOTS set to a folder, a picture of the screen goes there.
     void shoot(const QString& name) const {
-        const QString shots = qEnvironmentVariable("PICTOVA_SHOTS");
+        const QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
         if (shots.isEmpty()) return;
         QDir().mkpath(shots);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(name + QStringLiteral(".png")));
@@ -236,11 +236,7 @@ private Q_SLOTS:
                 QVERIFY2(bar->rect().contains(item->geometry()), qPrintable(QStringLiteral("item %1 cut").arg(i)));
             }
         }
-        const QRect frame = c->window()->frameGeometry();
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-        QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(QStringLiteral(PICTOVA_BINARY_DIR "/editor-narrowest.png")));
+        shoot(QStringLiteral("editor-narrowest"));
     }
 };
 

@@ -1,8 +1,8 @@
 // Needs an X server with a window manager (Xvfb and openbox). A capture in a
 // library of its own opens in an editor window through the hook the capture
 // code calls; xdotool then draws one mark of every drawing tool, types a text,
-// undoes and redoes, as a person would. Screenshots of the window at fit and
-// at 200 % are written beside the test program.
+// undoes and redoes, as a person would. When PICTOVA_TEST_SHOTS names a
+// folder, screenshots of the window at fit and at 200 % are written there.
 
 #include "support/XDoTool.h"
 #include "app/AppCommands.h"
@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -106,11 +107,15 @@ class X11EditorWindowTest : public QObject {
         QVERIFY(xdotool({QStringLiteral("mousemove"), num(a.x()), num(a.y()), QStringLiteral("click"), QStringLiteral("1")}));
     }
 
+    // A picture of the screen, kept only when PICTOVA_TEST_SHOTS names a folder.
     void screenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
+        if (folder.isEmpty()) return;
+        QVERIFY(QDir().mkpath(folder));
         QTest::qWait(300);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(QStringLiteral(PICTOVA_BINARY_DIR "/") + name));
+        QVERIFY(shot.save(QDir(folder).filePath(name)));
     }
 
 private Q_SLOTS:

@@ -3,7 +3,7 @@
 // Effects and Background popovers takes real clicks and typing while its
 // popover stays open, the colour reaches the model (as one undo step where it
 // edits the document), and the stamp picker stays open under its file
-// chooser. With PICTOVA_SHOTS set to a folder, pictures of the screen are
+// chooser. With PICTOVA_TEST_SHOTS set to a folder, pictures of the screen are
 // written there.
 
 #include "support/XDoTool.h"
@@ -83,7 +83,7 @@ class PopoverDialogsX11Test : public QObject {
     BarsFixture fx;
     AppCommands commands;
     std::unique_ptr<EditorWindows> editors;
-    QString shots = qEnvironmentVariable("PICTOVA_SHOTS");
+    QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
     EditorWindowController* editor = nullptr;
     EditorModel* model = nullptr;
     ToolBar* tools = nullptr;

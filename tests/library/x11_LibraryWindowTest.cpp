@@ -2,7 +2,7 @@
 // person would with xdotool: 50 captures, a search typed in, a sidebar
 // filter clicked, cells clicked and double-clicked, the context menu and the
 // template sheet opened, the window closed and shown again. When
-// PICTOVA_SHOTS names a folder, pictures of the screen at each stage are
+// PICTOVA_TEST_SHOTS names a folder, pictures of the screen at each stage are
 // written there.
 
 #include "app/AppCommands.h"
@@ -145,7 +145,7 @@ class LibraryWindowX11Test : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        shots = qEnvironmentVariable("PICTOVA_SHOTS");
+        shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS");
         if (!shots.isEmpty()) QDir().mkpath(shots);
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 49; i >= 0; --i) {

@@ -59,9 +59,19 @@ void key(const QString& keys) {
 }
 
 // A pattern for xdotool's window search that matches exactly this name.
+// The search reads a window's legacy name, which a program started without
+// a locale writes in another encoding than UTF-8: what lies outside ASCII
+// ("How to …") is matched by any run of characters, the rest as it stands.
 QString exactly(const QString& name) {
     QString out = QStringLiteral("^");
+    bool wild = false;
     for (QChar c : name) {
+        if (c.unicode() > 0x7e || c.unicode() < 0x20) {
+            if (!wild) out += QStringLiteral(".+");
+            wild = true;
+            continue;
+        }
+        wild = false;
         if (QStringLiteral(".[]{}()\\*+?^$|").contains(c)) out += QLatin1Char('\\');
         out += c;
     }
@@ -238,11 +248,13 @@ class RoadsX11Test : public QObject {
     // front and presses Ctrl+W.
     void closeWindow(const QString& name) {
         const quint64 w = waitForWindow(name, 2000);
-        if (!w) return;
+        if (w) closeWindow(w, name);
+    }
+    void closeWindow(quint64 w, const QString& name) {
         xdotool({QStringLiteral("windowactivate"), QString::number(w)});
         spin(300);
         key(QStringLiteral("ctrl+w"));
-        QVERIFY2(QTest::qWaitFor([&] { return visibleWindows(exactly(name)).isEmpty(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return !visibleWindows().contains(w); }, 5000),
                  qPrintable(name + QStringLiteral(" did not close")));
     }
 
@@ -257,12 +269,13 @@ class RoadsX11Test : public QObject {
 
     // Closes the editors a failed road left open (every window of the program
     // with a name of its own: not the library, the settings or a panel).
+    // They are closed by window, not looked up again by name.
     void closeEditors() {
         for (quint64 w : visibleWindows()) {
             const QString name = x11drive::xdotoolOutput({QStringLiteral("getwindowname"), QString::number(w)}).trimmed();
             if (!name.isEmpty() && name != QLatin1String("Pictova") && name != QLatin1String("Pictova Library") &&
                 name != QLatin1String("Pictova Settings"))
-                closeWindow(name);
+                closeWindow(w, name);
         }
     }
 

@@ -24,9 +24,19 @@
 
 namespace x11drive {
 
+// Starts xdotool with a UTF-8 locale of its own, whatever the machine's (none
+// at all on a bare system): it reads window names and types text through the
+// C library's locale.
+inline void startXdotool(QProcess& p, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+}
+
 inline void xdotool(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
+    startXdotool(p, args);
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 0);
 }
@@ -35,9 +45,9 @@ inline void xdotool(const QStringList& args) {
 // finds no window ends with an error status).
 inline QString xdotoolOutput(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
+    startXdotool(p, args);
     if (!p.waitForFinished(5000) || p.exitCode() != 0) return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline void spin(int ms) {
