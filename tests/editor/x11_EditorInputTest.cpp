@@ -95,7 +95,7 @@ private Q_SLOTS:
     void init() {
         fixture.reset();
         editors = std::make_unique<EditorWindows>(*fixture.library, *fixture.settings, commands,
-                                                  [](EditorModel&, QWidget*) {});
+                                                  [](EditorModel&, QWidget*) {}, AssistantServices::unavailable());
     }
 
     void cleanup() {

@@ -118,7 +118,8 @@ private Q_SLOTS:
         auto m = fx.stored(picture, {star});
         QVERIFY(m);
         model = m.get();
-        editors = std::make_unique<EditorWindows>(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {});
+        editors = std::make_unique<EditorWindows>(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {},
+                                                  AssistantServices::unavailable());
         editor = editors->present(std::move(m));
         QVERIFY(editor);
         tools = qobject_cast<ToolBar*>(editor->root()->toolBar());
