@@ -2,7 +2,7 @@
 // The editor's drawing surface: the working picture with every mark, the
 // selection and the overlays of the gesture in progress, and the receiver of
 // the editor's mouse and keyboard input. It keeps no document state: it reads
-// the model on every paint and the model redraws it through its change hook.
+// the model on every paint and repaints on the model's redrawNeeded signal.
 //
 // The canvas scales itself: its size is the canvas rectangle times the
 // magnification, and it paints through that scale. A view point divided by
