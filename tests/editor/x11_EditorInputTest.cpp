@@ -14,7 +14,7 @@
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
 #include "editor/bars/StyleBar.h"
-#include "editor/bars/FineSlider.h"
+#include "editor/controls/FineSlider.h"
 #include "platform/Fonts.h"
 
 #include <QAbstractItemView>

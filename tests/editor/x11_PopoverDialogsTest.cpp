@@ -11,7 +11,7 @@
 #include "editing/support/TextPicture.h"
 
 #include "editor/popovers/BackgroundPopover.h"
-#include "editor/bars/ColorWell.h"
+#include "editor/controls/ColorWell.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
