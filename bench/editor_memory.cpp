@@ -58,7 +58,8 @@ void BM_EditorsClosed(benchmark::State& state) {
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     Library library(dir.filePath(QStringLiteral("library")));
     AppCommands commands;
-    EditorWindows editors(library, settings, commands, [](EditorModel&, QWidget*) {});
+    EditorWindows editors(library, settings, commands, [](EditorModel&, QWidget*) {},
+                          AssistantServices::unavailable());
     QList<QUuid> ids;
     for (int i = 0; i < kCaptures; ++i)
         if (auto doc = library.add(screenPicture(i), QStringLiteral("Browser"), QStringLiteral("Page %1").arg(i),

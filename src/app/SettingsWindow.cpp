@@ -7,6 +7,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
+#include "platform/Required.h"
 #include "platform/widgets/ScreenPermission.h"
 
 #include <QAction>
@@ -368,8 +369,9 @@ void SettingsView::allowScreenAccess() {
 // The window
 
 SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent) : QObject(parent) {
-    Q_ASSERT_X(services.modelStatus && services.hotKeys.registerAll && services.hotKeys.unregisterAll,
-               "SettingsWindowController", "made without the model's status or the hot keys");
+    require(services.modelStatus, "SettingsWindowController", "modelStatus");
+    require(services.hotKeys.registerAll, "SettingsWindowController", "hotKeys.registerAll");
+    require(services.hotKeys.unregisterAll, "SettingsWindowController", "hotKeys.unregisterAll");
     window_ = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     window_->setObjectName(QStringLiteral("settingsWindow"));

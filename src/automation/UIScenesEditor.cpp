@@ -18,7 +18,7 @@
 #include "editor/popovers/BackgroundPopover.h"
 #include "editor/canvas/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 #include "editor/popovers/RedactPanel.h"
 #include "editor/popovers/StampPicker.h"
 #include "library/TemplatePicker.h"

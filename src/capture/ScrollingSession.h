@@ -132,7 +132,6 @@ private:
     double scale() const;
 
     void next();
-    void manualStep();
     void beginCycle();
     void nextPoll();
     void poll(QImage frame);

@@ -4,6 +4,7 @@
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
 #include "editing/TemplateBuilder.h"
+#include "platform/Required.h"
 #include "platform/widgets/HUD.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ StepFacts facts(const StepRecorder::Step& step, const QList<TextLine>& lines) {
 }
 
 void make(const QList<StepRecorder::Step>& steps, Services services) {
-    Q_ASSERT_X(bool(services.openEditor), "StepGuideMaker::make", "made without an editor to open the guide in");
+    require(services.openEditor, "StepGuideMaker", "openEditor");
     auto job = std::make_shared<Job>();
     job->s = std::move(services);
     job->s.assistant = AssistantServices::completed(std::move(job->s.assistant));

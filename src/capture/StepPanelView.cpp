@@ -4,6 +4,7 @@
 
 #include "platform/Compositor.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/Material.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ constexpr double kLineGap = 2;
 constexpr double kCaptionWidth = 260;
 constexpr double kThumbWidth = 34, kThumbHeight = 24, kThumbGap = 3, kThumbRadius = 3;
 constexpr int kShownThumbs = 4;
-const QColor kMaterial(30, 30, 33, 236);
+const Material kMaterial{QColor(30, 30, 33, 236), QColor(255, 255, 255, 30)};
 const QColor kPrimary(255, 255, 255, 235);
 const QColor kSecondary(235, 235, 245, 153);
 const QColor kRecording(255, 59, 48, 230);
@@ -283,13 +284,7 @@ void StepPanelView::sync() {
 
 void StepPanelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kMaterial);
-    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.setPen(QPen(QColor(255, 255, 255, 30), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    paintMaterial(p, QRectF(rect()), kRadius, kMaterial);
 }
 
 void StepPanelView::mousePressEvent(QMouseEvent* e) {

@@ -5,6 +5,7 @@
 #include "capture/StepRecorder.h"
 
 #include "model/Renderer.h"
+#include "platform/Required.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -56,7 +57,7 @@ bool StepRecorder::repeats(const std::optional<Click>& last, QPointF at, qint64 
 StepRecorder* StepRecorder::current() { return currentRecorder().data(); }
 
 void StepRecorder::start(Services services) {
-    Q_ASSERT_X(bool(services.makeGuide), "StepRecorder::start", "started without a guide maker");
+    require(services.makeGuide, "StepRecorder", "makeGuide");
     if (currentRecorder()) return;
     services = withSystemDefaults(std::move(services));
     if (!services.ensurePermission()) return;
@@ -242,7 +243,7 @@ void StepRecorder::finish() {
     if (junk > 0) Q_EMIT stepsChanged();
     if (steps_.isEmpty()) {
         if (s_.message) s_.message(QStringLiteral("No steps recorded"), QStringLiteral("record.circle"), 1.4);
-    } else if (s_.makeGuide) {
+    } else {
         s_.makeGuide(steps_);
     }
     releaseWhenIdle();

@@ -5,6 +5,7 @@
 #include "editing/Library.h"
 #include "platform/ClipboardOffer.h"
 #include "platform/Compositor.h"
+#include "platform/Required.h"
 #include "platform/widgets/GrabHiding.h"
 
 #include <QClipboard>
@@ -60,7 +61,6 @@ bool ThumbnailPanel::copyToClipboard(const QImage& picture) {
 }
 
 void ThumbnailPanel::show(const QUuid& id, const QImage& image, Services services) {
-    Q_ASSERT_X(bool(services.openEditor), "ThumbnailPanel::show", "shown without an editor to open");
     if (ThumbnailPanel* old = currentPanel()) old->close(false);
     currentPanel() = new ThumbnailPanel(id, image, std::move(services));
 }
@@ -69,6 +69,7 @@ ThumbnailPanel* ThumbnailPanel::current() { return currentPanel().data(); }
 
 ThumbnailPanel::ThumbnailPanel(const QUuid& id, const QImage& image, Services services)
     : id_(id), s_(std::move(services)) {
+    require(s_.openEditor, "ThumbnailPanel", "openEditor");
     hideWork_.setSingleShot(true);
     connect(&hideWork_, &QTimer::timeout, this, [this] { close(true); });
 

@@ -1,10 +1,10 @@
 #pragma once
 // The assistant as the editing model and the capture tools see it: the model
-// jobs and the rule-based fallbacks, installed by the application at start-up
-// (the assistant library fills them in). Until something is installed, and
-// for every member left empty, the model reports itself unavailable, the
-// rule-based planner finds nothing and the rule-based description is the
-// bare "Screenshot.".
+// jobs and the rule-based fallbacks. The shell fills them in from the
+// assistant library and hands them to the parts that use them. For every
+// member left empty (see completed()), and in unavailable(), the model
+// reports itself unavailable, the rule-based planner finds nothing and the
+// rule-based description is the bare "Screenshot.".
 //
 // Model jobs are asynchronous: each calls its completion exactly once, later,
 // on the main thread, with nothing whenever the model cannot or must not be

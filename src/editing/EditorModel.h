@@ -198,8 +198,8 @@ public:
     void toggleSelect(const QUuid& id);
     void selectMany(const QList<QUuid>& ids, bool adding);
     void selectAll();
-    // Moves marks during a drag: no undo step, no save (the canvas
-    // checkpoints when the drag starts and calls changed() when it ends).
+    // Moves marks during a drag: no undo step, no save (the drag is a move
+    // gesture: beginGesture() when it starts, endGesture() when it ends).
     void liveMove(const QSet<QUuid>& ids, QPointF by);
     void nudge(QPointF by);
     void deleteSelection();

@@ -14,6 +14,7 @@
 #include "editor/bars/StyleBar.h"
 #include "editor/bars/ToolBar.h"
 #include "model/Renderer.h"
+#include "platform/Required.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/SavePanel.h"
 
@@ -293,8 +294,8 @@ void EditorWindowController::exportImage() {
 }
 
 void EditorWindowController::setExportDialogs(ExportDialogs* dialogs) {
-    Q_ASSERT_X(dialogs, "EditorWindowController::setExportDialogs", "export needs dialogs to ask through");
-    if (dialogs) dialogs_ = dialogs;
+    require(dialogs, "EditorWindowController", "dialogs");
+    dialogs_ = dialogs;
 }
 
 void EditorWindowController::askExport(QWidget* window) {

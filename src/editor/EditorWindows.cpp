@@ -5,6 +5,7 @@
 #include "editor/canvas/CanvasView.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Memory.h"
+#include "platform/Required.h"
 
 #include <QPixmapCache>
 #include <QTimer>
@@ -19,7 +20,7 @@ EditorWindows::EditorWindows(Library& library, Settings& settings, AppCommands& 
       commands_(commands),
       openAssistant_(std::move(openAssistant)),
       assistant_(std::move(assistant)) {
-    Q_ASSERT_X(bool(openAssistant_), "EditorWindows", "made without the assistant's opener");
+    require(openAssistant_, "EditorWindows", "openAssistant");
     // A closed editor's pictures leave holes in the heaps that malloc keeps;
     // once the closing is over (the controllers are gone by then) they go
     // back to the system.

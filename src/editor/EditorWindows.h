@@ -29,7 +29,7 @@ class EditorWindows : public QObject {
 public:
     // `assistant`: what the documents' requests and descriptions go to.
     EditorWindows(Library& library, Settings& settings, AppCommands& commands, AIButton::Opener openAssistant,
-                  AssistantServices assistant = AssistantServices::unavailable(), QObject* parent = nullptr);
+                  AssistantServices assistant, QObject* parent = nullptr);
     ~EditorWindows() override;
 
     // Opens the library document with that id in an editor window, or brings

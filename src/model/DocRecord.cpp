@@ -193,13 +193,6 @@ std::optional<QList<QPointF>> pointsFromJson(const QJsonValue& v) {
 
 }  // namespace
 
-std::optional<QJsonObject> annotationToJson(const Annotation& a) {
-    Writer w;
-    QJsonObject o = w.annotation(a);
-    if (!w.ok) return std::nullopt;
-    return o;
-}
-
 std::optional<Annotation> annotationFromJson(const QJsonValue& v) {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();

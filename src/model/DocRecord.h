@@ -20,7 +20,6 @@ std::optional<QJsonObject> toJson(const CaptureDoc& doc);
 std::optional<CaptureDoc> read(const QByteArray& data);
 std::optional<CaptureDoc> fromJson(const QJsonObject& object);
 
-std::optional<QJsonObject> annotationToJson(const Annotation& a);
 std::optional<Annotation> annotationFromJson(const QJsonValue& v);
 
 }  // namespace pictova::DocRecord

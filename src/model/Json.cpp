@@ -122,12 +122,6 @@ QJsonValue fromDate(const QDateTime& d) {
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-QJsonArray fromPoint(QPointF p) { return QJsonArray{p.x(), p.y()}; }
-
-QJsonArray fromRect(const QRectF& r) {
-    return QJsonArray{QJsonArray{r.x(), r.y()}, QJsonArray{r.width(), r.height()}};
-}
-
 QJsonObject fromColor(const RGBA& c) {
     return QJsonObject{{QStringLiteral("r"), c.r}, {QStringLiteral("g"), c.g},
                        {QStringLiteral("b"), c.b}, {QStringLiteral("a"), c.a}};

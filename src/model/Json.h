@@ -25,8 +25,6 @@ std::optional<QStringList> texts(const QJsonValue& v);
 
 QJsonValue fromUuid(const QUuid& id);
 QJsonValue fromDate(const QDateTime& d);                   // drops fractions of a second
-QJsonArray fromPoint(QPointF p);
-QJsonArray fromRect(const QRectF& r);
 QJsonObject fromColor(const RGBA& c);
 
 // True when every number anywhere in the value is finite.

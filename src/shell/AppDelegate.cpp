@@ -16,6 +16,7 @@
 #include "model/Redactor.h"
 #include "platform/DisplayServer.h"
 #include "platform/ocr/OCR.h"
+#include "platform/Required.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/Presence.h"
@@ -35,8 +36,6 @@
 namespace pictova {
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
-    Q_ASSERT_X(s.openEditor && s.checkForUpdates && s.openGuides, "AppDelegate",
-               "made without the editor opener, the update check or the guides");
     if (!s.stepRecording) s.stepRecording = [] { return StepRecorder::current() != nullptr; };
     if (!s.startSteps)
         s.startSteps = [steps = stepServices(s)] { StepRecorder::start(steps); };
@@ -90,9 +89,14 @@ AppDelegate::AppDelegate(Runs runs, Services services, Windows windows, AppComma
       s_(std::move(services)),
       windows_(std::move(windows)),
       commands_(commands) {
-    Q_ASSERT_X(windows_.showLibrary && windows_.editorsOpen && windows_.libraryVisible && windows_.closeAllEditors &&
-                   windows_.showSettings,
-               "AppDelegate", "made without every window it shows");
+    require(s_.openEditor, "AppDelegate", "openEditor");
+    require(s_.checkForUpdates, "AppDelegate", "checkForUpdates");
+    require(s_.openGuides, "AppDelegate", "openGuides");
+    require(windows_.showLibrary, "AppDelegate", "showLibrary");
+    require(windows_.editorsOpen, "AppDelegate", "editorsOpen");
+    require(windows_.libraryVisible, "AppDelegate", "libraryVisible");
+    require(windows_.closeAllEditors, "AppDelegate", "closeAllEditors");
+    require(windows_.showSettings, "AppDelegate", "showSettings");
     connect(commands_.about, &QAction::triggered, this, &AppDelegate::showAbout);
     connect(commands_.checkForUpdates, &QAction::triggered, this, &AppDelegate::menuUpdates);
     connect(commands_.settings, &QAction::triggered, this, &AppDelegate::menuSettings);
@@ -186,13 +190,13 @@ void AppDelegate::launchNormally() {
 
     // Quitting, or the session ending, saves what the editors hold.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!editorsClosed_ && windows_.closeAllEditors) windows_.closeAllEditors();
+        if (!editorsClosed_) windows_.closeAllEditors();
         editorsClosed_ = true;
         if (s_.stopBackgroundReading) s_.stopBackgroundReading();
     });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, [this] {
-            if (windows_.closeAllEditors) windows_.closeAllEditors();
+            windows_.closeAllEditors();
         });
 
     if (!s_.screenReadable()) {
@@ -209,7 +213,7 @@ void AppDelegate::makeStatusItem() {
     // application may come before the panel, and the icon goes into the tray
     // as soon as one appears. Until then the library window is its presence.
     if (!s_.trayAvailable())
-        if (windows_.showLibrary) windows_.showLibrary();
+        windows_.showLibrary();
     trayLook_ = TrayPicture::lookFor(s_.trayInk(), QGuiApplication::palette());
     statusItem_ = new QSystemTrayIcon(TrayPicture::icon(trayLook_), this);
     statusItem_->setToolTip(QStringLiteral("Pictova"));
@@ -232,13 +236,13 @@ void AppDelegate::refreshTrayPicture() {
 QString AppDelegate::aboutText() { return QStringLiteral("Pictova ") + Product::version(); }
 
 bool AppDelegate::handleReopen() {
-    if (windows_.showLibrary) windows_.showLibrary();
+    windows_.showLibrary();
     return false;
 }
 
 void AppDelegate::updateDockIcon() {
-    const bool editors = windows_.editorsOpen && windows_.editorsOpen();
-    const bool library = windows_.libraryVisible && windows_.libraryVisible();
+    const bool editors = windows_.editorsOpen();
+    const bool library = windows_.libraryVisible();
     Presence::shared().apply(editors || library ? Presence::Policy::regular : Presence::Policy::accessory);
 }
 
@@ -249,11 +253,11 @@ bool AppDelegate::updateCheckDue(double lastCheck, double now) {
 void AppDelegate::runUpdateCheckTest() {
     if (!settings().checkForUpdates()) return;
     if (!updateCheckDue(settings().lastUpdateCheck(), s_.now())) return;
-    if (s_.checkForUpdates) s_.checkForUpdates(false);
+    s_.checkForUpdates(false);
 }
 
 void AppDelegate::quit() {
-    if (!editorsClosed_ && windows_.closeAllEditors) windows_.closeAllEditors();
+    if (!editorsClosed_) windows_.closeAllEditors();
     editorsClosed_ = true;
     // Text passes nobody waits for would hold the ending process for as long
     // as their queue is; they are dropped.

@@ -97,16 +97,16 @@ void AppDelegate::menuText() {
 void AppDelegate::menuDelayed() { startCapture(CaptureMode::allInOne, settings().delaySeconds()); }
 void AppDelegate::menuSteps() { toggleSteps(); }
 void AppDelegate::menuLibrary() {
-    if (windows_.showLibrary) windows_.showLibrary();
+    windows_.showLibrary();
 }
 void AppDelegate::menuSettings() {
-    if (windows_.showSettings) windows_.showSettings();
+    windows_.showSettings();
 }
 void AppDelegate::menuUpdates() {
-    if (s_.checkForUpdates) s_.checkForUpdates(true);
+    s_.checkForUpdates(true);
 }
 void AppDelegate::menuGuides() {
-    if (s_.openGuides) s_.openGuides();
+    s_.openGuides();
 }
 void AppDelegate::showAbout() {
     if (s_.showAbout) s_.showAbout();

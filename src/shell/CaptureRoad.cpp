@@ -4,6 +4,7 @@
 #include "editing/Settings.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
+#include "platform/Required.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,9 +59,14 @@ const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 }
 
 CaptureRoad::CaptureRoad(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
-    Q_ASSERT_X(s_.library && s_.settings && s_.message && s_.copyPicture && s_.copyText && s_.showThumbnail &&
-                   s_.openEditor && s_.findPrivate,
-               "CaptureRoad", "made without every service it uses");
+    require(s_.library, "CaptureRoad", "library");
+    require(s_.settings, "CaptureRoad", "settings");
+    require(s_.message, "CaptureRoad", "message");
+    require(s_.copyPicture, "CaptureRoad", "copyPicture");
+    require(s_.copyText, "CaptureRoad", "copyText");
+    require(s_.showThumbnail, "CaptureRoad", "showThumbnail");
+    require(s_.openEditor, "CaptureRoad", "openEditor");
+    require(s_.findPrivate, "CaptureRoad", "findPrivate");
 }
 
 void CaptureRoad::handleCapture(const QImage& image, const QString& app, const QString& title,
@@ -73,7 +79,7 @@ void CaptureRoad::handleCapture(const QImage& image, const QString& app, const Q
     QPointer<CaptureRoad> self(this);
     auto find = s_.findPrivate;
     (void)QtConcurrent::run([self, find, image, app, title, kind, options] {
-        std::optional<QList<Annotation>> marks = find ? find(image) : std::nullopt;
+        std::optional<QList<Annotation>> marks = find(image);
         // Back on the main thread, where the delegate is looked at.
         QMetaObject::invokeMethod(qApp, [self, image, app, title, kind, options, marks] {
             if (!self) return;

@@ -1,6 +1,7 @@
 #include "app/FormLook.h"
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
+#include "common/ChildProcess.h"
 
 #include "editing/Settings.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
 
@@ -65,6 +67,26 @@ class SettingsWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
+    }
+
+    // The window made without the model's status or the hot keys its
+    // shortcut recorders hold and release stops the program, in every build.
+    void aMissingServiceIsRefused_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"modelStatus", "hotKeys.registerAll", "hotKeys.unregisterAll"})
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void aMissingServiceIsRefused() {
+        QFETCH(QString, member);
+        if (!inChild()) return expectRefused(QStringLiteral("SettingsWindowController"), member);
+        Settings settings(freshFile());
+        SettingsServices s = services(settings);
+        s.hotKeys.registerAll = [] {};
+        s.hotKeys.unregisterAll = [] {};
+        if (member == QLatin1String("modelStatus")) s.modelStatus = nullptr;
+        if (member == QLatin1String("hotKeys.registerAll")) s.hotKeys.registerAll = nullptr;
+        if (member == QLatin1String("hotKeys.unregisterAll")) s.hotKeys.unregisterAll = nullptr;
+        SettingsWindowController window(std::move(s));
     }
 
     void firstFreeKey_data() {

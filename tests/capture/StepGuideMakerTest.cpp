@@ -1,4 +1,5 @@
 #include "capture/StepGuideMaker.h"
+#include "common/ChildProcess.h"
 
 #include "editing/AssistantServices.h"
 #include "editing/Library.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
 
@@ -99,6 +101,17 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
     }
 
+    // A guide asked for without an editor to open it in stops the program,
+    // in every build, before anything is stored.
+    void aMissingEditorOpenerIsRefused() {
+        if (!inChild()) return expectRefused(QStringLiteral("StepGuideMaker"), QStringLiteral("openEditor"));
+        QTemporaryDir dir;
+        Library library(dir.filePath(QStringLiteral("Pictova")));
+        Run run;
+        StepGuideMaker::Services s = run.services(library);
+        s.openEditor = nullptr;
+        StepGuideMaker::make({step(QStringLiteral("Files"), QStringLiteral("Click \u201CExport\u201D."))}, s);
+    }
 
     void marks_data() {
         QTest::addColumn<double>("width");

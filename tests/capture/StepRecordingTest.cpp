@@ -1,11 +1,13 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
+#include "common/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QTest>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 using Crop = StepRecorder::Crop;
 Q_DECLARE_METATYPE(std::optional<QRectF>)
@@ -104,6 +106,16 @@ class StepRecordingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A recording started without the guide maker stops the program, in
+    // every build, rather than dropping its steps when it ends.
+    void aMissingGuideMakerIsRefused() {
+        if (!inChild()) return expectRefused(QStringLiteral("StepRecorder"), QStringLiteral("makeGuide"));
+        Desk desk;
+        StepRecorder::Services s = desk.services();
+        s.makeGuide = nullptr;
+        StepRecorder::start(s);
+    }
+
     void cleanup() {
         if (StepRecorder* r = StepRecorder::current()) r->cancel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,5 @@
 #include "capture/ThumbnailPanel.h"
+#include "common/ChildProcess.h"
 
 #include "editing/Library.h"
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
 
@@ -65,6 +67,16 @@ private Q_SLOTS:
     void cleanup() {
         if (ThumbnailPanel* p = ThumbnailPanel::current()) p->close(false);
         opened.clear();
+    }
+
+    // A preview made without an editor to open stops the program, in every
+    // build, before it shows.
+    void aMissingEditorOpenerIsRefused() {
+        if (!inChild()) return expectRefused(QStringLiteral("ThumbnailPanel"), QStringLiteral("openEditor"));
+        const QUuid id = stored(QSize(64, 48));
+        ThumbnailPanel::Services s = services();
+        s.openEditor = nullptr;
+        ThumbnailPanel::show(id, picture(QSize(64, 48)), s);
     }
 
     // "Copied" shows only when the finished picture reached the clipboard;

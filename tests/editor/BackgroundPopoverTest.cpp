@@ -5,9 +5,9 @@
 #include "support/BarsFixture.h"
 
 #include "editor/popovers/BackgroundPopover.h"
-#include "editor/bars/ColorWell.h"
-#include "editor/bars/FineSlider.h"
-#include "editor/bars/Segmented.h"
+#include "editor/controls/ColorWell.h"
+#include "editor/controls/FineSlider.h"
+#include "editor/controls/Segmented.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,7 @@
 // The editor window: its size and zoom rules, the status bar, the registry of
 // open windows, the document commands and the close sequence.
 
+#include "common/ChildProcess.h"
 #include "editing/support/ModelFixture.h"
 #include "editing/EditorUndo.h"
 #include "editing/ExportDialogs.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
 
     void init() {
         editors = std::make_unique<EditorWindows>(*fixture.library, *fixture.settings, commands,
-                                                  [](EditorModel&, QWidget*) {});
+                                                  [](EditorModel&, QWidget*) {}, AssistantServices::unavailable());
     }
 
     void cleanup() {
@@ -97,6 +98,23 @@ private Q_SLOTS:
         QVERIFY(editors->open().isEmpty());
         editors.reset();
         fixture.reset();
+    }
+
+    // The registry made without the assistant's opener for its tool bars
+    // stops the program, in every build.
+    void aMissingAssistantOpenerIsRefused() {
+        if (!inChild()) return expectRefused(QStringLiteral("EditorWindows"), QStringLiteral("openAssistant"));
+        EditorWindows windows(*fixture.library, *fixture.settings, commands, AIButton::Opener(),
+                              AssistantServices::unavailable());
+    }
+
+    // A window handed no dialogs to export through stops the program, in
+    // every build, rather than at the first export.
+    void missingExportDialogsAreRefused() {
+        if (!inChild()) return expectRefused(QStringLiteral("EditorWindowController"), QStringLiteral("dialogs"));
+        EditorWindowController* c = openWindow(solid(64, 48));
+        QVERIFY(c);
+        c->setExportDialogs(nullptr);
     }
 
     void contentSize_data() {

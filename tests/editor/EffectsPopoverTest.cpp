@@ -3,9 +3,9 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/bars/ColorWell.h"
+#include "editor/controls/ColorWell.h"
 #include "editor/popovers/EffectsPopover.h"
-#include "editor/bars/FineSlider.h"
+#include "editor/controls/FineSlider.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,7 +4,7 @@
 #include "support/BarsFixture.h"
 
 #include "editing/Settings.h"
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 #include "editor/bars/QuickStyleChips.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "editing/support/TextPicture.h"
 
 #include "editor/popovers/RedactPanel.h"
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 #include "editor/popovers/SimplifyPopover.h"
 
 #include <QCheckBox>

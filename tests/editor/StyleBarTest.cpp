@@ -4,13 +4,13 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/bars/BarControls.h"
-#include "editor/bars/ColorWell.h"
+#include "editor/controls/BarControls.h"
+#include "editor/controls/ColorWell.h"
 #include "editor/popovers/EffectsPopover.h"
-#include "editor/bars/FineSlider.h"
 #include "editor/bars/OverflowButton.h"
+#include "editor/controls/FineSlider.h"
 #include "editor/bars/QuickStyleChips.h"
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 #include "editor/popovers/StampPicker.h"
 #include "editor/bars/StyleBar.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/bars/AIButton.h"
 #include "editor/popovers/BackgroundPopover.h"
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 #include "editor/popovers/RedactPanel.h"
 #include "editor/bars/ShareMenu.h"
 #include "editor/popovers/SimplifyPopover.h"

@@ -166,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(m);
         EditorModel* model = m.get();
         AppCommands commands;
-        EditorWindows editors(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {});
+        EditorWindows editors(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {},
+                              AssistantServices::unavailable());
         EditorWindowController* editor = editors.present(std::move(m));
         QVERIFY(editor);
         auto* tools = qobject_cast<ToolBar*>(editor->root()->toolBar());

@@ -14,7 +14,7 @@
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
 #include "editor/bars/StyleBar.h"
-#include "editor/bars/FineSlider.h"
+#include "editor/controls/FineSlider.h"
 #include "platform/Fonts.h"
 
 #include <QAbstractItemView>
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void init() {
         fixture.reset();
         editors = std::make_unique<EditorWindows>(*fixture.library, *fixture.settings, commands,
-                                                  [](EditorModel&, QWidget*) {});
+                                                  [](EditorModel&, QWidget*) {}, AssistantServices::unavailable());
     }
 
     void cleanup() {

@@ -78,7 +78,8 @@ class X11EditorWindowTest : public QObject {
 
     EditorWindowController* controller = nullptr;
     AppCommands commands;
-    EditorWindows editors{Library::shared(), Settings::shared(), commands, [](EditorModel&, QWidget*) {}};
+    EditorWindows editors{Library::shared(), Settings::shared(), commands, [](EditorModel&, QWidget*) {},
+                          AssistantServices::unavailable()};
 
     QPoint screenPoint(QPointF picture) const {
         CanvasView* canvas = controller->canvas();

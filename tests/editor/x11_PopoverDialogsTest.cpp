@@ -11,7 +11,7 @@
 #include "editing/support/TextPicture.h"
 
 #include "editor/popovers/BackgroundPopover.h"
-#include "editor/bars/ColorWell.h"
+#include "editor/controls/ColorWell.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
@@ -118,7 +118,8 @@ private Q_SLOTS:
         auto m = fx.stored(picture, {star});
         QVERIFY(m);
         model = m.get();
-        editors = std::make_unique<EditorWindows>(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {});
+        editors = std::make_unique<EditorWindows>(*fx.library, *fx.settings, commands, [](EditorModel&, QWidget*) {},
+                                                  AssistantServices::unavailable());
         editor = editors->present(std::move(m));
         QVERIFY(editor);
         tools = qobject_cast<ToolBar*>(editor->root()->toolBar());

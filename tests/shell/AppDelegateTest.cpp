@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "support/ShellRig.h"
+#include "common/ChildProcess.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -18,6 +19,31 @@ class AppDelegateTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Made without one of the services it needs, the delegate stops the
+    // program as it is made, in every build, naming the missing member.
+    void aMissingServiceIsRefused_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"openEditor", "checkForUpdates", "openGuides", "showLibrary", "editorsOpen",
+                                   "libraryVisible", "closeAllEditors", "showSettings"})
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void aMissingServiceIsRefused() {
+        QFETCH(QString, member);
+        if (!inChild()) return expectRefused(QStringLiteral("AppDelegate"), member);
+        ShellRig rig;
+        AppDelegate::Services s = rig.services();
+        AppDelegate::Windows w = rig.windows();
+        if (member == QLatin1String("openEditor")) s.openEditor = nullptr;
+        if (member == QLatin1String("checkForUpdates")) s.checkForUpdates = nullptr;
+        if (member == QLatin1String("openGuides")) s.openGuides = nullptr;
+        if (member == QLatin1String("showLibrary")) w.showLibrary = nullptr;
+        if (member == QLatin1String("editorsOpen")) w.editorsOpen = nullptr;
+        if (member == QLatin1String("libraryVisible")) w.libraryVisible = nullptr;
+        if (member == QLatin1String("closeAllEditors")) w.closeAllEditors = nullptr;
+        if (member == QLatin1String("showSettings")) w.showSettings = nullptr;
+        AppDelegate delegate({}, s, w, rig.commands);
+    }
+
     void aSelfTestThatRanEndsTheApplication() {
         int runs = 0;
         ShellRig rig;

@@ -4,7 +4,7 @@
 // popover under the button, closing it again when it is open). Without an
 // opener the button is there and disabled.
 
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 
 #include <functional>
 

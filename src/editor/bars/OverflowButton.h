@@ -4,7 +4,7 @@
 // that shelf: every control stays within reach however narrow the window.
 // The bar decides what goes on the shelf; the button only shows it.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 
 class QVBoxLayout;
 

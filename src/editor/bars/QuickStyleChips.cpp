@@ -2,7 +2,7 @@
 
 #include "editing/EditorModel.h"
 #include "editing/Settings.h"
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 #include "model/Stamps.h"
 #include "platform/PaintArea.h"
 #include "platform/Symbols.h"

@@ -4,7 +4,7 @@
 // default application, attach it to a new e-mail, copy it, or show it in
 // the file manager.
 
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 
 #include <QMenu>
 #include <QPointer>

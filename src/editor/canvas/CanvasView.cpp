@@ -3,19 +3,16 @@
 #include "platform/PaintArea.h"
 
 #include "editing/AppMode.h"
-#include "editing/RedactionReview.h"
-#include "editing/TextLines.h"
 #include "editor/canvas/CanvasGeometry.h"
+#include "editor/canvas/CanvasOverlays.h"
 #include "model/MarkList.h"
 #include "model/MarkTraits.h"
-#include "model/Masker.h"
 #include "model/Renderer.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -25,23 +22,6 @@ namespace {
 
 namespace G = CanvasGeometry;
 using DragKind = CanvasGesture::Drag::Kind;
-
-const QColor kRed(255, 59, 48);
-const QColor kGrey(142, 142, 147);
-
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
-// A pen whose dashes are `on` and `off` screen points long (Qt counts dash
-// lengths in pen widths).
-QPen dashed(const QColor& color, double width, double on, double off) {
-    QPen pen(color, width);
-    pen.setDashPattern({on / width, off / width});
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
 
 // Two squares of 16 points in white 0.92 and 0.84, repeated by the brush.
 const QBrush& checkerBrush() {
@@ -181,7 +161,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         p.drawImage(QRectF(area), backdrop_,
                     QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
         paintMarks(p, area, split);
-        paintOverlays(p);
+        CanvasOverlays::paint(p, *this);
         return;
     }
     backdropSplit_ = -1;
@@ -204,7 +184,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         paintPicture(p, area);
         paintMarks(p, area);
     }
-    paintOverlays(p);
+    CanvasOverlays::paint(p, *this);
 }
 
 // What lies behind the picture: nothing in documentation mode, else the
@@ -336,119 +316,6 @@ void CanvasView::paintMarks(QPainter& p, const QRect& area, int from, int to) {
         const std::optional<QRectF> reach = G::paintBounds(a);
         if (reach && !reach->intersects(pictureArea)) continue;
         Renderer::draw(a, model_.base(), pixelated, blurs, p, Renderer::solidsSeenBy(doc.annotations, i));
-    }
-    p.restore();
-}
-
-void CanvasView::paintSelection(QPainter& p, const Annotation& mark, bool withHandles) {
-    const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
-    const QRectF box = toView(G::bounds(mark)).adjusted(-6, -6, 6, 6);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(dashed(accent, 1.5, 5, 4));
-    p.drawRect(box);
-    if (!withHandles) return;
-    p.setPen(QPen(accent, 2));
-    p.setBrush(Qt::white);
-    for (const QPointF& h : G::handles(mark, zoomFactor())) p.drawEllipse(toView(h), 6, 6);
-}
-
-void CanvasView::paintOverlays(QPainter& p) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
-    const CaptureDoc& doc = model_.doc();
-    const QSet<QUuid>& selected = model_.selectedIDs();
-    const std::optional<CanvasGesture::Drag>& drag = gesture_.drag();
-
-    // The mark being typed shows as its text field, without an outline.
-    if (!selected.isEmpty())
-        for (const Annotation& a : doc.annotations)
-            if (selected.contains(a.id) && a.id != editingId_) paintSelection(p, a, selected.size() < 2);
-
-    if (drag && drag->kind == DragKind::marquee) {
-        const QRectF r = toView(drag->rect);
-        p.fillRect(r, alpha(accent, 0.12));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(accent, 1.5));
-        p.drawRect(r);
-    }
-
-    if (const auto& findings = model_.review().findings()) {
-        p.setBrush(Qt::NoBrush);
-        for (const Redactor::Finding& f : *findings) {
-            const QColor color = f.include ? kRed : kGrey;
-            const QRectF r = toView(f.rect);
-            p.fillRect(r, alpha(color, f.include ? 0.22 : 0.08));
-            p.setPen(dashed(color, 2, 5, 3));
-            p.drawRect(r);
-        }
-    }
-
-    if (drag && drag->kind == DragKind::cut) {
-        const QPointF a = toView(drag->start), b = toView(drag->last);
-        const bool vertical = model_.cutVertical();
-        const QRectF band = vertical ? QRectF(std::min(a.x(), b.x()), 0, std::abs(b.x() - a.x()), height())
-                                     : QRectF(0, std::min(a.y(), b.y()), width(), std::abs(b.y() - a.y()));
-        p.fillRect(band, alpha(kRed, 0.25));
-        p.setPen(dashed(kRed, 2, 6, 4));
-        if (vertical) {
-            p.drawLine(QPointF(band.left(), 0), QPointF(band.left(), height()));
-            p.drawLine(QPointF(band.right(), 0), QPointF(band.right(), height()));
-        } else {
-            p.drawLine(QPointF(0, band.top()), QPointF(width(), band.top()));
-            p.drawLine(QPointF(0, band.bottom()), QPointF(width(), band.bottom()));
-        }
-    }
-
-    std::optional<QRectF> lifted;
-    QPointF offset;
-    if (drag && drag->kind == DragKind::movePixels) {
-        lifted = drag->rect;
-        offset = drag->last - drag->from;
-    } else if (drag && drag->kind == DragKind::liftPixels) {
-        lifted = drag->rect;
-    } else if (gesture_.pendingLift() && model_.tool() == Tool::movePixels) {
-        lifted = gesture_.pendingLift();
-    }
-    if (lifted) {
-        const QRectF v = toView(*lifted);
-        if (!offset.isNull()) {
-            // Only the part of the lifted rectangle that lies on the picture
-            // moves; the rest has no pixels. The piece and its hole are drawn
-            // as the finished move will draw them.
-            const QRectF r = lifted->normalized();
-            const QRect whole = QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                                      QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1))
-                                    .intersected(model_.base().rect());
-            const QImage& base = model_.base();
-            if (!whole.isEmpty()) {
-                const QRectF hole = toView(QRectF(whole));
-                p.fillRect(hole, Masker::surroundColor(base, QRectF(whole)).toQColor());
-                p.drawImage(hole.translated(offset * magnification_), base, whole);
-            }
-        }
-        p.setBrush(Qt::NoBrush);
-        p.setPen(dashed(accent, 1.5, 6, 4));
-        p.drawRect(v.translated(offset * magnification_));
-    }
-
-    if (model_.tool() == Tool::editText && model_.textLines().lines()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(alpha(accent, 0.6), 1));
-        for (const TextLine& line : *model_.textLines().lines())
-            p.drawRect(toView(line.rect.adjusted(-3, -3, 3, 3)));
-    }
-
-    if (drag && drag->kind == DragKind::crop) {
-        const QRectF v = toView(drag->rect);
-        QPainterPath shade;
-        shade.setFillRule(Qt::OddEvenFill);
-        shade.addRect(QRectF(rect()));
-        shade.addRect(v);
-        p.fillPath(shade, QColor::fromRgbF(0, 0, 0, 0.5f));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(dashed(Qt::white, 2, 6, 4));
-        p.drawRect(v);
     }
     p.restore();
 }

@@ -2,7 +2,7 @@
 // The editor's drawing surface: the working picture with every mark, the
 // selection and the overlays of the gesture in progress, and the receiver of
 // the editor's mouse and keyboard input. It keeps no document state: it reads
-// the model on every paint and the model redraws it through its change hook.
+// the model on every paint and repaints on the model's redrawNeeded signal.
 //
 // The canvas scales itself: its size is the canvas rectangle times the
 // magnification, and it paints through that scale. A view point divided by
@@ -10,7 +10,8 @@
 //
 // The work is spread over CanvasView.cpp (geometry, painting, the mouse
 // events, which CanvasGesture handles), CanvasKeys.cpp (keys and edit
-// commands) and CanvasText.cpp (typing text in place).
+// commands) and CanvasText.cpp (typing text in place); what is drawn over the
+// marks is CanvasOverlays' part.
 
 #include "editing/EditorModel.h"
 #include "editor/canvas/CanvasGesture.h"
@@ -103,8 +104,6 @@ private:
     // be kept as a still backdrop during the drag, else -1.
     int backdropSplit() const;
     bool ensureBackdrop(int split, const QRect& area);
-    void paintOverlays(QPainter& p);
-    void paintSelection(QPainter& p, const Annotation& mark, bool withHandles);
     const QImage& scaledPicture();
     // Pixels per point of what the current paint lands in (a picture of the
     // window may have more than the screen).

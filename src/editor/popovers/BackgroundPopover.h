@@ -3,7 +3,7 @@
 // either the flat colour around the picture's edges or everything but the
 // picture's main subject, and restores the background again.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 #include "model/CaptureDoc.h"
 
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "editor/popovers/EffectsPopover.h"
 
 #include "editing/EditorModel.h"
-#include "editor/bars/ColorWell.h"
-#include "editor/bars/FineSlider.h"
+#include "editor/controls/ColorWell.h"
+#include "editor/controls/FineSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

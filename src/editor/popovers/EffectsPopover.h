@@ -5,7 +5,7 @@
 // delivers is one edit of the document with its own undo step, except that a
 // visit to the colour panel is one step however many colours it reports.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 
 class QCheckBox;
 class QComboBox;

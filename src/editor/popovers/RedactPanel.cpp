@@ -1,7 +1,7 @@
 #include "editor/popovers/RedactPanel.h"
 
 #include "editing/RedactionReview.h"
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 #include "platform/Symbols.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // category, lets the user tick what to hide and hides it with blur marks or
 // black boxes. Closing the popover by any road ends the review.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 #include "model/Redactor.h"
 
 #include <QMap>

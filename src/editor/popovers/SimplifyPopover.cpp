@@ -1,7 +1,7 @@
 #include "editor/popovers/SimplifyPopover.h"
 
 #include "editing/SimplifyRun.h"
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // variant and the bar colours, runs the operation, removes the shapes of an
 // earlier run, or cancels. The popover closes by itself when a run ends.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // groups and the user's own stamps as grids of cells, with buttons to add
 // pictures as stamps and to open the stamp folder.
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/PopoverButton.h"
 
 #include <QStringList>
 

@@ -4,6 +4,7 @@
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "platform/widgets/GrabHiding.h"
+#include "platform/widgets/Material.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -29,7 +30,7 @@ constexpr double kSpacing = 8;
 constexpr double kInsetTop = 12, kInsetLeft = 16, kInsetBottom = 12, kInsetRight = 18;
 constexpr double kRadius = 12;
 const QColor kTint = QColor::fromRgbF(1, 0.76f, 0.29f);
-const QColor kMaterial = QColor(30, 30, 32, 224);
+const Material kMaterial{QColor(30, 30, 32, 224), QColor(255, 255, 255, 28)};
 
 class Panel : public QWidget {
 public:
@@ -62,13 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kMaterial);
-        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-        p.setPen(QPen(QColor(255, 255, 255, 28), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+        paintMaterial(p, QRectF(rect()), kRadius, kMaterial);
 
         const double contentHeight = height() - kInsetTop - kInsetBottom;
         double x = kInsetLeft;

@@ -5,7 +5,7 @@
 
 #include "editing/support/ModelFixture.h"
 
-#include "editor/popovers/Popover.h"
+#include "editor/controls/Popover.h"
 #include "model/Stamps.h"
 
 #include <QApplication>

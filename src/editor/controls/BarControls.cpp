@@ -1,4 +1,4 @@
-#include "editor/bars/BarControls.h"
+#include "editor/controls/BarControls.h"
 
 #include "platform/PaintArea.h"
 #include "platform/Symbols.h"

@@ -1,4 +1,4 @@
-#include "editor/popovers/Popover.h"
+#include "editor/controls/Popover.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -210,35 +210,6 @@ void Popover::paintEvent(QPaintEvent*) {
     p.setPen(QPen(edge, 1));
     p.setBrush(palette().color(QPalette::Window));
     p.drawPath(outline());
-}
-
-// ---- PopoverButton -----------------------------------------------------------------
-
-PopoverButton::PopoverButton(const QString& symbol, const QString& title, QWidget* parent)
-    : BarButton(symbol, title, parent) {
-    connect(this, &QAbstractButton::clicked, this, [this] { pressed(); });
-}
-
-void PopoverButton::pressed() { openPopover(); }
-
-void PopoverButton::openPopover() {
-    if (popover_) return;
-    auto* p = new Popover(this);
-    p->setAnchorPressCloses(toggles_);
-    popover_ = p;
-    connect(p, &Popover::closed, this, [this, p] {
-        if (popover_ == p) popover_ = nullptr;
-        setCurrent(false);
-        Q_EMIT shownChanged(false);
-    });
-    fill(*p);
-    setCurrent(true);
-    Q_EMIT shownChanged(true);
-    p->open();
-}
-
-void PopoverButton::closePopover() {
-    if (popover_) popover_->close();
 }
 
 }  // namespace pictova

@@ -1,4 +1,4 @@
-#include "editor/bars/FineSlider.h"
+#include "editor/controls/FineSlider.h"
 
 #include <QSignalBlocker>
 

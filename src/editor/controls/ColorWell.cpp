@@ -1,8 +1,8 @@
-#include "editor/bars/ColorWell.h"
+#include "editor/controls/ColorWell.h"
 
 #include "editing/EditorModel.h"
-#include "editor/bars/BarControls.h"
-#include "editor/popovers/Popover.h"
+#include "editor/controls/BarControls.h"
+#include "editor/controls/Popover.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editor/bars/Segmented.h"
+#include "editor/controls/Segmented.h"
 
 #include "platform/Symbols.h"
 
