@@ -45,7 +45,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"),
-                      {QStringLiteral("--ui"), home.path() + QStringLiteral("/out"), QStringLiteral("--only"),
+                      {QStringLiteral("--ui"), home.path() + QStringLiteral("/out"), QStringLiteral("--site"),
+                       QStringLiteral(PICTOVA_SOURCE_DIR "/demo/orbitask"), QStringLiteral("--only"),
                        QStringLiteral("no-such-scene")});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 0);
