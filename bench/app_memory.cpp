@@ -113,12 +113,9 @@ int picturesIn(const QString& folder) {
 
 int main(int argc, char** argv) {
     if (!insideXvfb()) return runOnXvfb(argc, argv);
-    char base[] = "/tmp/pictova-bench-XXXXXX";
-    if (!mkdtemp(base)) return 2;
-    const QByteArray home(base);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+    const std::string privateHome = usePrivateHome();
+    if (privateHome.empty()) return 2;
+    const QByteArray home = QByteArray::fromStdString(privateHome);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = qEnvironmentVariableIsSet("PICTOVA_BENCH_CAPTURES")
                           ? std::max(1, qEnvironmentVariableIntValue("PICTOVA_BENCH_CAPTURES"))

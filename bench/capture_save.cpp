@@ -336,12 +336,9 @@ qint64 defaultPngSize(const QImage& picture) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--show") == 0) return showDesktop(argc, argv, argv[2]);
     if (!insideXvfb()) return runOnXvfb(argc, argv);
-    char base[] = "/tmp/pictova-bench-XXXXXX";
-    if (!mkdtemp(base)) return 2;
-    const QByteArray home(base);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+    const std::string privateHome = usePrivateHome();
+    if (privateHome.empty()) return 2;
+    const QByteArray home = QByteArray::fromStdString(privateHome);
     scratch = QString::fromLocal8Bit(home);
 
     int rc = 0;

@@ -203,12 +203,9 @@ BENCHMARK(BM_BareGrab)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!insideXvfb()) return runOnXvfb(argc, argv);
-    char base[] = "/tmp/pictova-bench-XXXXXX";
-    if (!mkdtemp(base)) return 2;
-    const QByteArray home(base);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+    const std::string privateHome = usePrivateHome();
+    if (privateHome.empty()) return 2;
+    const QByteArray home = QByteArray::fromStdString(privateHome);
 
     int rc = 0;
     {

@@ -60,4 +60,17 @@ inline int runOnXvfb(int argc, char** argv) {
     return 1;
 }
 
+// Points HOME, the config folder and the runtime folder at a new private
+// folder, so that a run never touches the user's library or settings.
+// Answers the folder, or an empty string when it could not be made.
+inline std::string usePrivateHome() {
+    char base[] = "/tmp/pictova-bench-XXXXXX";
+    if (!mkdtemp(base)) return {};
+    const std::string home(base);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    return home;
+}
+
 }  // namespace pictova::bench
