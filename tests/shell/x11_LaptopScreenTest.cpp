@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "support/ScreenReader.h"
+#include "support/SessionBus.h"
 #include "support/X11Drive.h"
 
 using namespace pictova;
@@ -453,29 +454,14 @@ int takeShot(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--shot") == 0) return takeShot(argc, argv);
-    // A session bus of our own, shared with the program, so that the
-    // accessibility service it starts belongs to this test alone.
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray address;
-    if (bus.waitForStarted())
-        while (!address.contains('\n') && bus.waitForReadyRead(5000)) address += bus.readAllStandardOutput();
-    address = address.trimmed();
-    if (!address.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-
+    SessionBus bus;
     int rc = 0;
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("LaptopScreen"));
-        if (!address.isEmpty() && !screenreader::start()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus.running() && !screenreader::start()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         LaptopScreenTest test;
         rc = QTest::qExec(&test, argc, argv);
-    }
-    if (bus.state() != QProcess::NotRunning) {
-        bus.terminate();
-        if (!bus.waitForFinished(3000)) bus.kill();
     }
     return rc;
 }

@@ -33,6 +33,7 @@
 
 #include "support/LibraryFolder.h"
 #include "support/ScreenReader.h"
+#include "support/SessionBus.h"
 #include "support/X11Drive.h"
 
 using libraryfiles::colorOf;
@@ -847,29 +848,14 @@ int runWindows(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--windows") == 0) return runWindows(argc, argv);
-    // A session bus of our own, shared with the program, so that the
-    // accessibility service it starts belongs to this test alone.
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray address;
-    if (bus.waitForStarted())
-        while (!address.contains('\n') && bus.waitForReadyRead(5000)) address += bus.readAllStandardOutput();
-    address = address.trimmed();
-    if (!address.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-
+    SessionBus bus;
     int rc = 0;
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Roads"));
-        if (!address.isEmpty() && !screenreader::start()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus.running() && !screenreader::start()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         RoadsX11Test test;
         rc = QTest::qExec(&test, argc, argv);
-    }
-    if (bus.state() != QProcess::NotRunning) {
-        bus.terminate();
-        if (!bus.waitForFinished(3000)) bus.kill();
     }
     return rc;
 }
