@@ -1,5 +1,5 @@
 #pragma once
-// The user's Trash, laid out as the freedesktop.org Trash specification says,
+// The user's Trash, in the layout that freedesktop.org desktops share,
 // so that file managers list, restore and empty what we put there:
 // - files on the file system of the home trash go to the home trash,
 //   "Trash" in the XDG data folder ($XDG_DATA_HOME, else ~/.local/share);
