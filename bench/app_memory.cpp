@@ -9,6 +9,7 @@
 // build of the program to measure.
 
 #include "support/BenchSupport.h"
+#include "support/Programs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,13 +169,7 @@ int main(int argc, char** argv) {
                     idle.total > 0 ? soon.total / idle.total : 0.0);
         std::printf("a minute later: %s, %.2fx idle (aim: at most 1.3)\n", describe(later).c_str(),
                     idle.total > 0 ? later.total / idle.total : 0.0);
-        for (QProcess* p : {&pictova, &tray, &wm}) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
-        }
+        stopAll({&pictova, &tray, &wm});
     }
     QDir(QString::fromLocal8Bit(home)).removeRecursively();
     return rc;

@@ -16,6 +16,7 @@
 #include "platform/Fonts.h"
 
 #include "support/BenchSupport.h"
+#include "support/Programs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,12 +56,7 @@ using namespace pictova::bench;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms) { return bench::waitFor(done, ms, 1); }
 
 // A desktop as people have one: windows with title bars, lines of text in
 // several sizes, a photograph (smooth shades with grain) and icons.

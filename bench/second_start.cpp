@@ -5,6 +5,7 @@
 // run. PICTOVA_BENCH_PROGRAM names another build of the program to measure.
 
 #include "support/BenchSupport.h"
+#include "support/Programs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,13 +105,7 @@ int main(int argc, char** argv) {
                 rc = 1;
             benchmark::Shutdown();
         }
-        for (QProcess* p : {&first, &tray, &wm}) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
-        }
+        stopAll({&first, &tray, &wm});
     }
     QDir(QString::fromLocal8Bit(home)).removeRecursively();
     return rc;

@@ -18,6 +18,7 @@
 
 #include "support/BenchSupport.h"
 #include "support/OverlayPaint.h"
+#include "support/Programs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,12 +48,7 @@ namespace {
 
 void wait(int ms) { processEventsFor(ms, 5); }
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms) { return bench::waitFor(done, ms, 5); }
 
 double residentMB() {
     std::ifstream statm("/proc/self/statm");
