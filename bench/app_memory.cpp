@@ -208,10 +208,10 @@ int main(int argc, char** argv) {
         // the other, and may take longer than the editors were open.
         const double quiet = waitUntilQuiet(pid, 600000);
         if (quiet < 0) std::printf("the background work had not ended after 10 minutes\n");
-        else std::printf("the background work ended %.0f s after that\n", 5 + quiet);
+        else std::printf("quiet again %.0f s after the last editor closed\n", 5 + quiet);
         runFor(60000);
         const Resident later = residentOf(pid);
-        std::printf("a minute after it ended: %s, %.2fx idle (aim: at most 1.3)\n", describe(later).c_str(),
+        std::printf("a minute after that: %s, %.2fx idle (aim: at most 1.3)\n", describe(later).c_str(),
                     idle.total > 0 ? later.total / idle.total : 0.0);
         stopAll({&pictova, &tray, &wm});
     }
