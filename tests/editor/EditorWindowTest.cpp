@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -424,6 +425,36 @@ private Q_SLOTS:
         QVERIFY(editors->open().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!gone);
+    }
+
+    // A closed editor leaves nothing behind: its window, canvas, model and
+    // undo stack go with it, and once the last editor has closed the pictures
+    // kept for painting go too.
+    void closedEditorsLeaveNothingBehind() {
+        EditorWindowController* a = openWindow(solid(50, 50));
+        EditorWindowController* b = openWindow(solid(60, 50));
+        const QPointer<QWidget> windowA = a->window(), canvasA = a->canvas(), windowB = b->window();
+        const QPointer<EditorModel> modelA = &a->model(), modelB = &b->model();
+        const QPointer<QUndoStack> undoA = &a->model().undo();
+        const QString kept = QStringLiteral("painted while the editors were open");
+        QVERIFY(QPixmapCache::insert(kept, QPixmap(8, 8)));
+
+        a->window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!windowA);
+        QVERIFY(!canvasA);
+        QVERIFY(!modelA);
+        QVERIFY(!undoA);
+        QCOMPARE(EditorUndo::group().stacks().size(), 1);
+        QVERIFY(modelB);
+
+        b->window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!windowB);
+        QVERIFY(!modelB);
+        QVERIFY(EditorUndo::group().stacks().isEmpty());
+        QPixmap found;
+        QTRY_VERIFY(!QPixmapCache::find(kept, &found));
     }
 
     void undoGroupFollowsTheActiveWindow() {

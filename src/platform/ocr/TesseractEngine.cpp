@@ -506,7 +506,9 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
 // a pool of our own, so that they never wait behind other background work, as
 // large as the machine has cores; readings at the background pace queue for a
 // single thread of their own, so that they hold one engine however often they
-// come. A thread idle for a minute ends, and its engines with it.
+// come. A reader thread idle for a minute ends, and its engines with it; the
+// background thread ends after a few seconds: its passes come in bursts, after
+// captures, and nobody waits for the next one to load its engine.
 QThreadPool& readers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -521,7 +523,7 @@ QThreadPool& backgroundReader() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
-        p->setExpiryTimeout(60000);
+        p->setExpiryTimeout(10000);
         return p;
     }();
     return *pool;
@@ -558,15 +560,18 @@ void onReaders(QThreadPool& pool, qsizetype count, const std::function<void(qsiz
     QThreadPool::globalInstance()->reserveThread();
 }
 
-// The engines of one recognition thread. When the thread ends, the memory they
-// leave free is given back to the system: most of it lies in the thread's own
-// malloc arena, which is not returned otherwise.
+// The engines of one recognition thread. When the thread ends, the word lists
+// that no engine uses any more go too (Tesseract keeps them in a cache of its
+// own, shared by all engines), and the memory left free is given back to the
+// system: most of it lies in the thread's own malloc arena, which is not
+// returned otherwise.
 struct ThreadEngines {
     std::unique_ptr<TesseractEngine> plain, corrected;
     ~ThreadEngines() {
         if (!plain && !corrected) return;
         plain.reset();
         corrected.reset();
+        tesseract::TessBaseAPI::ClearPersistentCache();
         Memory::trim();
     }
 };

@@ -6,7 +6,8 @@
 // engine is never used by two threads and there are never more engines than
 // recognition threads, however many threads ask. Loading an engine takes a
 // noticeable fraction of a second and about twelve megabytes, so each thread
-// keeps its engines until it has been idle for a minute and ends.
+// keeps its engines until it has been idle for a while (a minute; a few
+// seconds for the background thread) and ends.
 
 #include "platform/ocr/OCR.h"
 
