@@ -39,7 +39,8 @@ function(pictova_module name)
   set(PICTOVA_MODULES ${PICTOVA_MODULES} PARENT_SCOPE)
 endfunction()
 
-# tests/<folder>/*.cpp: one Qt Test program per file, linked with
+# tests/<folder>/**/*.cpp: one Qt Test program per file (a folder's tests may
+# sit in subfolders that follow its sources, tests/editor/canvas, ...), linked with
 # pictova_<folder> and the libraries of its subfolders
 # (pictova_<folder>_widgets, ...). A file whose name starts with "x11_" needs a real
 # X server and is labelled x11; the rest run on the offscreen platform.
@@ -53,7 +54,8 @@ function(pictova_tests)
     if(NOT TARGET pictova_${folder})
       continue()
     endif()
-    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER files EXCLUDE REGEX "^${dir}/(.+/)?support/")
     file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp ${dir}/support/*.h)
     foreach(file ${files})
       get_filename_component(stem ${file} NAME_WE)
