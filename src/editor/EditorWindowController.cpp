@@ -276,7 +276,7 @@ void EditorWindowController::zoomActual() {
 }
 
 void EditorWindowController::syncZoom() {
-    model_->setZoom(scroll_->magnification() * pixelRatio());
+    model_->view().setZoom(scroll_->magnification() * pixelRatio());
     canvas_->update();
 }
 

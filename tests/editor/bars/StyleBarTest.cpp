@@ -260,8 +260,8 @@ private Q_SLOTS:
         m->setTool(Tool::cutout);
         bar.cutDirection()->segment(1)->click();
         bar.cutEdge()->activated(1);
-        QVERIFY(m->cutVertical());
-        QCOMPARE(m->cutEdge(), Cut::Edge::line);
+        QVERIFY(m->view().cutVertical());
+        QCOMPARE(m->view().cutEdge(), Cut::Edge::line);
         m->setTool(Tool::arrow);
         QVERIFY(bar.cutGroup()->isHidden());
         m->setTool(Tool::cutout);
