@@ -3,13 +3,13 @@
 #include "editing/EditorModel.h"
 #include "editor/controls/BarControls.h"
 #include "editor/controls/ColorWell.h"
-#include "editor/popovers/EffectsPopover.h"
 #include "editor/bars/OverflowButton.h"
 #include "editor/controls/FineSlider.h"
+#include "editor/controls/PopoverButton.h"
 #include "editor/bars/QuickStyleChips.h"
 #include "editor/controls/Segmented.h"
-#include "editor/popovers/StampPicker.h"
 #include "model/MarkTraits.h"
+#include "platform/Required.h"
 #include "platform/Symbols.h"
 
 #include <QCheckBox>
@@ -129,14 +129,16 @@ bool StyleBar::showsStampPicker(const EditorModel& model) {
 
 QString StyleBar::wholeText(double value) { return QString::number(qint64(std::trunc(value))); }
 
-StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+StyleBar::StyleBar(EditorModel& model, const Panels& panels, QWidget* parent) : QWidget(parent), model_(model) {
+    require(panels.stamps, "StyleBar", "panels.stamps");
+    require(panels.effects, "StyleBar", "panels.effects");
     setObjectName(QStringLiteral("StyleBar"));
     setFixedHeight(34 + 4);
     auto* row = row_ = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(14);
 
-    stamp_ = new StampPickerButton(model, this);
+    stamp_ = panels.stamps(model, this);
     row->addWidget(stamp_);
     chips_ = new QuickStyleChips(model, this);
     row->addWidget(chips_);
@@ -270,7 +272,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     });
     row->addWidget(resetCrop_);
 
-    effects_ = new EffectsMenu(model, this);
+    effects_ = panels.effects(model, this);
     row->addWidget(effects_);
     more_ = new OverflowButton(this);
     row->addWidget(more_);
