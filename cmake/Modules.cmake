@@ -1,10 +1,10 @@
 # One static library per src/<folder>, made from every source file in it, so
 # that adding a file never needs an edit here. Each library links the ones
 # declared before it (the layers below it). A subfolder is either a part of
-# its folder's library, named after PARTS (src/platform/ocr is part of
-# pictova_platform), or a library of its own (src/platform/widgets is
-# pictova_platform_widgets): that one builds on its folder's library alone,
-# and the libraries declared after it link it.
+# its folder's library, named after PARTS (src/editor/canvas is part of
+# pictova_editor), or a library of its own (src/platform/x11 is
+# pictova_platform_x11): that one builds on its folder's library and the
+# libraries it names, and the libraries declared after it link it.
 #   pictova_module(<folder> <link libraries>... [PARTS <subfolder>...])
 set(PICTOVA_MODULES "")
 
@@ -39,9 +39,10 @@ function(pictova_module name)
   set(PICTOVA_MODULES ${PICTOVA_MODULES} PARENT_SCOPE)
 endfunction()
 
-# tests/<folder>/*.cpp: one Qt Test program per file, linked with
-# pictova_<folder> and, when the folder has one, its widget part
-# pictova_<folder>_widgets. A file whose name starts with "x11_" needs a real
+# tests/<folder>/**/*.cpp: one Qt Test program per file (a folder's tests may
+# sit in subfolders that follow its sources, tests/editor/canvas, ...), linked with
+# pictova_<folder> and the libraries of its subfolders
+# (pictova_<folder>_widgets, ...). A file whose name starts with "x11_" needs a real
 # X server and is labelled x11; the rest run on the offscreen platform.
 function(pictova_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
@@ -53,7 +54,8 @@ function(pictova_tests)
     if(NOT TARGET pictova_${folder})
       continue()
     endif()
-    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER files EXCLUDE REGEX "^${dir}/(.+/)?support/")
     file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp ${dir}/support/*.h)
     foreach(file ${files})
       get_filename_component(stem ${file} NAME_WE)
@@ -61,9 +63,11 @@ function(pictova_tests)
       add_executable(${exe} ${file} ${support})
       target_include_directories(${exe} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${exe} PRIVATE pictova_${folder} Qt6::Test)
-      if(TARGET pictova_${folder}_widgets)
-        target_link_libraries(${exe} PRIVATE pictova_${folder}_widgets)
-      endif()
+      foreach(module ${PICTOVA_MODULES})
+        if(module MATCHES "^pictova_${folder}_")
+          target_link_libraries(${exe} PRIVATE ${module})
+        endif()
+      endforeach()
       target_compile_definitions(${exe} PRIVATE
         PICTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         PICTOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,6 +1,6 @@
 #include "app/Commands.h"
 
-#include "platform/ClipboardOffer.h"
+#include "platform/x11/ClipboardOffer.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/AppCommands.h"
-#include "platform/ClipboardOffer.h"
+#include "platform/x11/ClipboardOffer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,6 +3,7 @@
 #include "app/FormLook.h"
 #include "editing/Preset.h"
 #include "editing/Settings.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -197,7 +198,7 @@ void ShortcutRecorder::store(const KeyCombo& combo) {
 void ShortcutRecorder::sync() {
     const KeyCombo current = ShortcutActions::combo(action_, settings_.shortcuts());
     const KeyCombo standard = ShortcutActions::defaultCombo(action_);
-    button_->setText(recording_ ? QStringLiteral("Type shortcut\u2026") : current.label());
+    button_->setText(recording_ ? QStringLiteral("Type shortcut\u2026") : current.label(KeyNames::name));
     QPalette pal = button_->palette();
     const QColor text = recording_ ? palette().color(QPalette::Highlight)
                         : current.isOff() ? FormLook::secondaryText(palette())
@@ -205,9 +206,9 @@ void ShortcutRecorder::sync() {
     pal.setColor(QPalette::ButtonText, text);
     button_->setPalette(pal);
     reset_->setVisible(current != standard);
-    reset_->setToolTip(QStringLiteral("Back to ") + standard.label());
+    reset_->setToolTip(QStringLiteral("Back to ") + standard.label(KeyNames::name));
     const QStringList failed = hotKeys_.failed ? hotKeys_.failed() : QStringList();
-    warning_->setVisible(!recording_ && !current.isOff() && failed.contains(current.label()));
+    warning_->setVisible(!recording_ && !current.isOff() && failed.contains(current.label(KeyNames::name)));
 }
 
 }  // namespace pictova

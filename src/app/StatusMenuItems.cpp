@@ -1,6 +1,7 @@
 #include "app/StatusMenuItems.h"
 
 #include "app/AppCommands.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QAction>
 
@@ -37,7 +38,7 @@ QList<Command> commands(const AppCommands& c) {
 
 QKeySequence keyEquivalent(const KeyCombo& combo) {
     if (combo.isOff() || KeyCombo::specialName(combo.keyCode)) return {};
-    const QString name = KeyCombo::keyName(combo.keyCode);
+    const QString name = KeyCombo::keyName(combo.keyCode, KeyNames::name);
     if (name.isEmpty() || name.startsWith(QLatin1Char('#'))) return {};
     QString text;
     if (combo.modifiers & KeyCombo::control) text += QStringLiteral("Ctrl+");

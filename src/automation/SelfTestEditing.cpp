@@ -36,12 +36,12 @@ void cutOut(Run& run) {
     doc.effects = Effects();
 
     EditorModel model(doc, run.s1, *run.library, *run.settings);
-    model.setCutVertical(false);
-    model.setCutEdge(Cut::Edge::zigzag);
+    model.view().setCutVertical(false);
+    model.view().setCutEdge(Cut::Edge::zigzag);
     model.cutOut(330, 600);
     endOfEvent(&model);
-    model.setCutVertical(true);
-    model.setCutEdge(Cut::Edge::line);
+    model.view().setCutVertical(true);
+    model.view().setCutEdge(Cut::Edge::line);
     model.cutOut(950, 1150);
     endOfEvent(&model);
 
@@ -88,7 +88,7 @@ void bgPipeline(Run& run) {
                 endOfEvent(&model);
             }
         }
-        model.setCutVertical(false);
+        model.view().setCutVertical(false);
         model.cutOut(300, 400);
         endOfEvent(&model);
         model.saveNow();

@@ -1,7 +1,7 @@
 #include "capture/OwnWindows.h"
 
-#include "platform/Cloak.h"
 #include "platform/widgets/GrabHiding.h"
+#include "platform/x11/Cloak.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 #include "capture/ScrollPanelView.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
-#include "platform/SyntheticInput.h"
 #include "platform/widgets/GrabHiding.h"
+#include "platform/x11/SyntheticInput.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "capture/PanelSymbol.h"
 
-#include "platform/Compositor.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/Material.h"
+#include "platform/x11/Compositor.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

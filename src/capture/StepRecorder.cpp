@@ -3,7 +3,7 @@
 
 #include "capture/StepRecorder.h"
 
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QTextBoundaryFinder>
 

@@ -4,11 +4,11 @@
 #include "capture/StepGrabber.h"
 #include "capture/StepRecorder.h"
 #include "editing/Settings.h"
-#include "platform/Accessibility.h"
-#include "platform/ClickMonitor.h"
 #include "platform/DisplayServer.h"
 #include "platform/Sound.h"
 #include "platform/widgets/HUD.h"
+#include "platform/x11/Accessibility.h"
+#include "platform/x11/ClickMonitor.h"
 
 #include <QElapsedTimer>
 

@@ -3,10 +3,10 @@
 #include "capture/ThumbnailGeometry.h"
 #include "editing/Clipboard.h"
 #include "editing/Library.h"
-#include "platform/ClipboardOffer.h"
-#include "platform/Compositor.h"
 #include "platform/Required.h"
 #include "platform/widgets/GrabHiding.h"
+#include "platform/x11/ClipboardOffer.h"
+#include "platform/x11/Compositor.h"
 
 #include <QClipboard>
 #include <QCursor>

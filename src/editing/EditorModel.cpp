@@ -23,6 +23,7 @@ EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library&
       simplifyRun_(new SimplifyRun(*this)),
       textLines_(new TextLines(*this)),
       requests_(new AssistantRequests(*this)),
+      view_(new EditorViewState(this)),
       doc_(doc),
       picture_(original, doc, library),
       styles_(settings, picture_.baseLineWidth(), picture_.baseFontSize()),
@@ -69,21 +70,5 @@ void EditorModel::notify() { Q_EMIT redrawNeeded(); }
 void EditorModel::tell(const QString& text, const QString& symbol, double seconds) {
     Q_EMIT messageShown(text, symbol, seconds);
 }
-
-// ---- view state ---------------------------------------------------------------
-
-namespace {
-// Assigns and announces when the value really changes.
-template <class T, class Signal>
-void assign(EditorModel* model, T& field, const T& value, Signal signal) {
-    if (field == value) return;
-    field = value;
-    Q_EMIT(model->*signal)();
-}
-}  // namespace
-
-void EditorModel::setZoom(double zoom) { assign(this, zoom_, zoom, &EditorModel::zoomChanged); }
-void EditorModel::setCutVertical(bool on) { assign(this, cutVertical_, on, &EditorModel::cutVerticalChanged); }
-void EditorModel::setCutEdge(Cut::Edge edge) { assign(this, cutEdge_, edge, &EditorModel::cutEdgeChanged); }
 
 }  // namespace pictova

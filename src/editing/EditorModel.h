@@ -1,9 +1,10 @@
 #pragma once
 // The editing state of one open capture: the document, the current tool and
-// style, and the view state. The rest lives in objects of its own: the
+// style. The rest lives in objects of its own: the
 // captured and working pictures (WorkingPicture), the selection
 // (MarkSelection), the undo history (EditHistory), the pending autosave
-// (AutoSave), the styles remembered in the settings (StyleMemory), and the
+// (AutoSave), the styles remembered in the settings (StyleMemory), the zoom
+// and the cut-out tool's settings (EditorViewState), and the
 // panels' state and background work (RedactionReview, BackgroundRemoval,
 // SimplifyRun, TextLines, AssistantRequests). None of them writes the
 // document: they change it only through the model's named operations.
@@ -20,7 +21,7 @@
 // headless for the self-test and documentation mode as well as in the editor.
 //
 // The operations are spread over several files: EditorModel.cpp (state,
-// protocol, view state), EditorModelStyles.cpp (tools, styles, stamps),
+// protocol), EditorModelStyles.cpp (tools, styles, stamps),
 // EditorModelSelection.cpp (selection and arrangement), EditorModelPixels.cpp
 // (pixel edits) and EditorModelEdits.cpp (the named edits of the views, the
 // panels and the canvas's gestures).
@@ -28,6 +29,7 @@
 #include "editing/AssistantTypes.h"
 #include "editing/AutoSave.h"
 #include "editing/EditHistory.h"
+#include "editing/EditorViewState.h"
 #include "editing/QuickStyle.h"
 #include "editing/MarkSelection.h"
 #include "editing/StyleMemory.h"
@@ -215,17 +217,13 @@ public:
     // Lifts a rectangle of pixels and shows it displaced (a patch mark).
     void movePixels(const QRectF& from, QPointF by);
     // Removes the band between two positions along the cut axis (columns with
-    // cutVertical, else rows), in canvas pixels, in either order.
+    // the view state's cutVertical, else rows), in canvas pixels, in either
+    // order, with the view state's cut edge.
     void cutOut(double from, double to);
     // Turns and mirrors the picture by one further step.
     void orient(const Orientation& step, const QString& name);
     PictureFilter filter() const { return doc_.pictureFilter(); }
     void setFilter(PictureFilter filter);
-
-    bool cutVertical() const { return cutVertical_; }
-    void setCutVertical(bool on);
-    Cut::Edge cutEdge() const { return cutEdge_; }
-    void setCutEdge(Cut::Edge edge);
 
     // ---- export -------------------------------------------------------------
 
@@ -238,8 +236,8 @@ public:
 
     // ---- view state and the panels' objects ----------------------------------
 
-    double zoom() const { return zoom_; }
-    void setZoom(double zoom);
+    // The zoom and the cut-out tool's direction and edge.
+    EditorViewState& view() const { return *view_; }
 
     // The state, signals and background work of the panels, each owned by the
     // model and changing the document only through its named operations.
@@ -279,9 +277,6 @@ Q_SIGNALS:
     void stampChanged();
     void selectionChanged();
     void quickStylesChanged();
-    void zoomChanged();
-    void cutVerticalChanged();
-    void cutEdgeChanged();
     // Every message the model has for the user, with how long it stays.
     void messageShown(const QString& text, const QString& symbol, double seconds);
     // After each save through the library, with its result.
@@ -301,6 +296,7 @@ private:
     SimplifyRun* simplifyRun_;
     TextLines* textLines_;
     AssistantRequests* requests_;
+    EditorViewState* view_;
 
     CaptureDoc doc_;
     WorkingPicture picture_;
@@ -309,9 +305,6 @@ private:
     QString stamp_;
     Style style_;
     MarkSelection selection_;
-    double zoom_ = 1;
-    bool cutVertical_ = false;
-    Cut::Edge cutEdge_ = Cut::Edge::zigzag;
     EditHistory* history_;
     AutoSave autosave_;
 };

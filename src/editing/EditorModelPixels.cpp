@@ -29,7 +29,7 @@ void EditorModel::movePixels(const QRectF& from, QPointF by) {
 }
 
 void EditorModel::cutOut(double from, double to) {
-    const std::optional<CanvasCut::Band> band = CanvasCut::band(doc_, cutVertical_, cutEdge_, from, to);
+    const std::optional<CanvasCut::Band> band = CanvasCut::band(doc_, view_->cutVertical(), view_->cutEdge(), from, to);
     if (!band) return;
 
     checkpoint(QStringLiteral("Cut Out"));

@@ -2,7 +2,6 @@
 
 #include "editing/Settings.h"
 #include "model/Json.h"
-#include "platform/KeyNames.h"
 #include "platform/KeyTable.h"
 
 #include <QHash>
@@ -47,9 +46,9 @@ QString KeyCombo::modifierNames(uint32_t modifiers) {
     return out;
 }
 
-QString KeyCombo::label() const {
+QString KeyCombo::label(const Printed& printed) const {
     if (isOff()) return QStringLiteral("None");
-    return modifierNames(modifiers) + keyName(keyCode);
+    return modifierNames(modifiers) + keyName(keyCode, printed);
 }
 
 std::optional<QString> KeyCombo::specialName(qint64 keyCode) {
@@ -73,13 +72,13 @@ std::optional<QString> KeyCombo::specialName(qint64 keyCode) {
     return *it;
 }
 
-QString KeyCombo::keyName(qint64 keyCode) {
+QString KeyCombo::keyName(qint64 keyCode, const Printed& printed) {
     if (auto special = specialName(keyCode)) return *special;
     const QString unknown = QLatin1Char('#') + QString::number(keyCode);
     const std::optional<int> x = KeyTable::xKeycode(keyCode);
     if (!x) return unknown;
-    const QString printed = KeyNames::name(*x);
-    return printed.isEmpty() ? unknown : printed.toUpper();
+    const QString name = printed(*x);
+    return name.isEmpty() ? unknown : name.toUpper();
 }
 
 size_t qHash(const KeyCombo& k, size_t seed) noexcept { return qHashMulti(seed, k.keyCode, k.modifiers); }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -16,6 +17,11 @@ class QKeyEvent;
 namespace pictova {
 
 struct KeyCombo {
+    // What the keyboard layout in force prints on the key with an X key code
+    // (not case-mapped); empty for a key that prints nothing. The layout is
+    // the display's business: the program hands in KeyNames::name.
+    using Printed = std::function<QString(int xKeycode)>;
+
     static constexpr uint32_t command = 0x100;
     static constexpr uint32_t shift = 0x200;
     static constexpr uint32_t option = 0x800;
@@ -32,8 +38,8 @@ struct KeyCombo {
     static KeyCombo fromEvent(const QKeyEvent& event);
 
     // "None" when turned off; else modifierNames(modifiers) and then
-    // keyName(keyCode): "Ctrl+Shift+A", "Ctrl+Alt+Return", "Super+Space".
-    QString label() const;
+    // keyName(keyCode, printed): "Ctrl+Shift+A", "Ctrl+Alt+Return", "Super+Space".
+    QString label(const Printed& printed) const;
     // The names of the set modifiers, each followed by "+", in the order
     // Ctrl (control), Alt (option), Shift, Super (command); other bits add
     // nothing.
@@ -42,9 +48,9 @@ struct KeyCombo {
     // The name of one key: its fixed name for Return, Tab, Space, the
     // deleting, arrow and page keys, the function keys, Print, Scroll Lock
     // and Pause (specialName), else what the
-    // keyboard layout in force prints on it, upper-cased; "#" and the code
-    // when the layout prints nothing there.
-    static QString keyName(qint64 keyCode);
+    // keyboard layout in force prints on it (`printed`), upper-cased; "#" and
+    // the code when the layout prints nothing there.
+    static QString keyName(qint64 keyCode, const Printed& printed);
     static std::optional<QString> specialName(qint64 keyCode);
 
     QJsonObject toJson() const;

@@ -10,6 +10,7 @@
 #include "editor/canvas/CanvasGeometry.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/CenteringScrollArea.h"
+#include "editor/EditorPanels.h"
 #include "editor/EditorRoot.h"
 #include "editor/bars/StyleBar.h"
 #include "editor/bars/ToolBar.h"
@@ -136,11 +137,11 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
         [self] {
             if (self) self->zoomActual();
         });
-    auto* tools = new ToolBar(*model_, std::move(openAssistant));
+    auto* tools = new ToolBar(*model_, EditorPanels::toolBar(), std::move(openAssistant));
     connect(tools, &ToolBar::finishing, canvas_, &CanvasView::commitText);
     connect(tools, &ToolBar::exportRequested, this, [this] { askExport(QApplication::activeWindow()); });
     root_->setToolBar(tools);
-    auto* style = new StyleBar(*model_);
+    auto* style = new StyleBar(*model_, EditorPanels::styleBar());
     root_->setStyleBar(style);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -276,7 +277,7 @@ void EditorWindowController::zoomActual() {
 }
 
 void EditorWindowController::syncZoom() {
-    model_->setZoom(scroll_->magnification() * pixelRatio());
+    model_->view().setZoom(scroll_->magnification() * pixelRatio());
     canvas_->update();
 }
 

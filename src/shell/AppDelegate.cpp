@@ -20,7 +20,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/Presence.h"
-#include "platform/TrayColors.h"
+#include "platform/x11/TrayColors.h"
 
 #include <QAction>
 #include <QApplication>

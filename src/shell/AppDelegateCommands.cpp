@@ -4,6 +4,7 @@
 #include "shell/AppDelegate.h"
 
 #include "editing/Settings.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QApplication>
 #include <QSet>
@@ -17,7 +18,7 @@ QList<HotKeys::Shortcut> AppDelegate::shortcutTable() {
     for (ShortcutAction action : ShortcutActions::allCases()) {
         const KeyCombo combo = ShortcutActions::combo(action, stored);
         if (combo.isOff()) continue;
-        list.append({combo.keyCode, combo.modifiers, combo.label(), [self, action] {
+        list.append({combo.keyCode, combo.modifiers, combo.label(KeyNames::name), [self, action] {
                          if (self) self->perform(action);
                      }});
     }

@@ -1,6 +1,7 @@
 #include "app/ShortcutRecorder.h"
 
 #include "editing/Settings.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(settings.shortcuts().value(QStringLiteral("screen")), (KeyCombo{40, ctrlShift}));
         QVERIFY(recorder.resetButton()->isVisible());
         QCOMPARE(recorder.resetButton()->toolTip(),
-                 QStringLiteral("Back to ") + ShortcutActions::defaultCombo(ShortcutAction::screen).label());
+                 QStringLiteral("Back to ") +
+                     ShortcutActions::defaultCombo(ShortcutAction::screen).label(KeyNames::name));
 
         // Keys reach the window again once recording has stopped.
         QKeyEvent after(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, xF5, 0, 0);
@@ -240,7 +242,7 @@ private Q_SLOTS:
 
     void warnsOfAShortcutThatFailedToRegister() {
         Settings settings(dir_.filePath(QStringLiteral("e.ini")));
-        failed_ = {ShortcutActions::defaultCombo(ShortcutAction::scrolling).label()};
+        failed_ = {ShortcutActions::defaultCombo(ShortcutAction::scrolling).label(KeyNames::name)};
         QWidget window;
         ShortcutRecorder scrolling(ShortcutAction::scrolling, settings, hotKeys(), &window);
         ShortcutRecorder area(ShortcutAction::area, settings, hotKeys(), &window);

@@ -4,7 +4,7 @@
 
 #include "app/AppCommands.h"
 #include "app/MainMenu.h"
-#include "platform/ClipboardOffer.h"
+#include "platform/x11/ClipboardOffer.h"
 
 #include "platform/support/ClipboardHolder.h"
 

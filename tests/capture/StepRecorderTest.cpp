@@ -1,6 +1,6 @@
 #include "capture/StepRecorder.h"
 
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QHash>
 #include <QTest>

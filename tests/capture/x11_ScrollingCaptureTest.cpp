@@ -5,11 +5,11 @@
 // pixel for pixel. The program's own windows never show in a capture, so the
 // page can't be one of them.
 
-#include "capture/ScrollPanelView.h"
 #include "capture/ScrollingSession.h"
+#include "capture/ScrollPanelView.h"
 #include "platform/DisplayServer.h"
 #include "platform/Screens.h"
-#include "platform/SyntheticInput.h"
+#include "platform/x11/SyntheticInput.h"
 #include "support/Pages.h"
 
 #include <QApplication>

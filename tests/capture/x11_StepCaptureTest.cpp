@@ -9,8 +9,8 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 #include "editing/Library.h"
-#include "platform/Accessibility.h"
 #include "platform/DisplayServer.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QApplication>
 #include <QCheckBox>

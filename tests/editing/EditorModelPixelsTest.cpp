@@ -83,8 +83,8 @@ private Q_SLOTS:
         CaptureDoc doc = docFor(picture);
         doc.orientation = orientation(turns, mirrored);
         auto m = fx.model(doc, picture);
-        m->setCutVertical(columns);
-        m->setCutEdge(Cut::Edge::none);
+        m->view().setCutVertical(columns);
+        m->view().setCutEdge(Cut::Edge::none);
         const QSizeF canvas = m->canvasSize();
         QCOMPARE(canvas, turns % 2 ? QSizeF(600, 800) : QSizeF(800, 600));
         const QImage before = m->base();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(double, end);
         const QImage picture = solid(800, 600);
         auto m = fx.model(docFor(picture), picture);
-        m->setCutVertical(true);
+        m->view().setCutVertical(true);
         m->cutOut(from, to);
         if (start < 0) {
             QVERIFY(!m->doc().cuts);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         CaptureDoc doc = docFor(picture, {textInside, stepOnEdge, arrowAcross, rectInside, penInside, penEmpty, right});
         doc.crop = QRectF(50, 20, 500, 400);
         auto m = fx.model(doc, picture);
-        m->setCutVertical(true);
+        m->view().setCutVertical(true);
         m->cutOut(100, 160);
 
         QList<QUuid> kept;
@@ -182,7 +182,7 @@ private Q_SLOTS:
         CaptureDoc cropped = docFor(picture);
         cropped.crop = QRectF(110, 20, 40, 300);
         auto c = fx.model(cropped, picture);
-        c->setCutVertical(true);
+        c->view().setCutVertical(true);
         c->cutOut(100, 160);
         QVERIFY(!c->doc().crop);
     }
@@ -190,14 +190,14 @@ private Q_SLOTS:
     void aSecondCutIsStoredAfterTheFirst() {
         const QImage picture = gradient(800, 600);
         auto m = fx.model(docFor(picture), picture);
-        m->setCutVertical(true);
-        m->setCutEdge(Cut::Edge::line);
+        m->view().setCutVertical(true);
+        m->view().setCutEdge(Cut::Edge::line);
         m->cutOut(100, 160);
         endEvent();
-        m->setCutVertical(false);
+        m->view().setCutVertical(false);
         m->cutOut(500, 550);
         endEvent();
-        m->setCutVertical(true);
+        m->view().setCutVertical(true);
         m->cutOut(700, 720);  // beyond the first band in canvas pixels
         QCOMPARE(m->doc().cuts->size(), 3);
         QCOMPARE(m->doc().cuts->at(1).vertical, false);

@@ -76,12 +76,12 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture), picture);
         QCOMPARE(m->stamp(), QStringLiteral("emoji:🎉"));
         QCOMPARE(m->style(), remembered);
-        QCOMPARE(m->zoom(), 1.0);
+        QCOMPARE(m->view().zoom(), 1.0);
         QVERIFY(!m->selection() && m->selectedIDs().isEmpty());
         QVERIFY(!m->textLines().lines());
         QCOMPARE(m->backgroundRemoval().tolerance(), 0.08);
         QVERIFY(m->simplifyRun().whole() && m->simplifyRun().matchText() && m->backgroundRemoval().connected());
-        QCOMPARE(m->cutEdge(), Cut::Edge::zigzag);
+        QCOMPARE(m->view().cutEdge(), Cut::Edge::zigzag);
         QCOMPARE(m->undo().count(), 0);
     }
 

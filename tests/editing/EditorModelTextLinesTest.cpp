@@ -126,7 +126,7 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture), picture);
         std::optional<QList<TextLine>> got;
         m->textLines().ensure([&got](const QList<TextLine>& lines) { got = lines; });
-        m->setCutVertical(false);
+        m->view().setCutVertical(false);
         m->cutOut(0, 80);
         QCOMPARE(m->base().height(), 120);
 

@@ -1,19 +1,32 @@
-// Labels, key names and key events of global shortcuts. Without a display
-// the default keyboard layout names the keys; the test asks for a US one.
+// Labels, key names and key events of global shortcuts. What the keyboard
+// layout prints on a key is handed in; here a US layout's table stands in for
+// the display's.
 
 #include "editing/KeyCombo.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QTest>
 
 using namespace pictova;
 
+namespace {
+
+// What a US layout prints on the X key codes the rows use (A, S, K, 1, [ and
+// the keypad's *); the quote key prints nothing here, as a dead key does.
+QString usPrinted(int xKeycode) {
+    static const QHash<int, QString> printed = {
+        {38, QStringLiteral("a")}, {39, QStringLiteral("s")}, {45, QStringLiteral("k")},
+        {10, QStringLiteral("1")}, {34, QStringLiteral("[")}, {63, QStringLiteral("*")}, {48, QString()}};
+    return printed.value(xKeycode);
+}
+
+}  // namespace
+
 class KeyComboLabelTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XKB_DEFAULT_LAYOUT", "us"); }
-
     void labels_data() {
         QTest::addColumn<qint64>("code");
         QTest::addColumn<uint>("mods");
@@ -31,6 +44,7 @@ private Q_SLOTS:
         QTest::newRow("keypad key") << qint64(0x43) << 0u << "*";
         QTest::newRow("no key there") << qint64(50 + 0x40) << 0u << "#114";
         QTest::newRow("Return prints nothing but has a name") << qint64(36) << 0u << "Return";
+        QTest::newRow("a key that prints nothing") << qint64(39) << 0x1000u << "Ctrl+#39";
         QTest::newRow("Print Screen alone") << qint64(105) << 0u << "Print";
         QTest::newRow("control+Pause") << qint64(113) << 0x1000u << "Ctrl+Pause";
     }
@@ -38,7 +52,7 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(uint, mods);
         QFETCH(QString, label);
-        QCOMPARE((KeyCombo{code, mods}.label()), label);
+        QCOMPARE((KeyCombo{code, mods}.label(usPrinted)), label);
     }
 
     void specials_data() {
@@ -57,7 +71,8 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(QString, name);
         QCOMPARE(KeyCombo::specialName(code), std::optional<QString>(name));
-        QCOMPARE(KeyCombo::keyName(code), name);
+        // A fixed name is never asked of the layout.
+        QCOMPARE(KeyCombo::keyName(code, [](int) { return QStringLiteral("x"); }), name);
     }
 
     void onlyTheTableIsSpecial() {
@@ -98,7 +113,7 @@ private Q_SLOTS:
         stored.insert(QStringLiteral("library"), KeyCombo{-1, 0});
         const KeyCombo off = ShortcutActions::combo(ShortcutAction::library, stored);
         QCOMPARE(off, (KeyCombo{-1, 0}));
-        QCOMPARE(off.label(), QStringLiteral("None"));
+        QCOMPARE(off.label(usPrinted), QStringLiteral("None"));
         QCOMPARE(ShortcutActions::combo(ShortcutAction::area, stored), (KeyCombo{0, 0x1200}));
     }
 };

@@ -355,16 +355,16 @@ private Q_SLOTS:
         QCOMPARE(bar.sizeLabel()->text(), QStringLiteral("300 × 200 px"));
 
         model->setTool(Tool::cutout);
-        model->setCutVertical(false);
+        model->view().setCutVertical(false);
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Drag across the rows to remove"));
-        model->setCutVertical(true);
+        model->view().setCutVertical(true);
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Drag across the columns to remove"));
         model->setTool(Tool::editText);
         model->textLines().setLines(std::nullopt);
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Reading the text in the picture…"));
         model->textLines().setLines(QList<TextLine>{});
         QCOMPARE(bar.hintLabel()->text(), QStringLiteral("Click any text in the picture to retype it"));
-        model->setZoom(0.125);
+        model->view().setZoom(0.125);
         QCOMPARE(bar.zoomLabel()->text(), QStringLiteral("13%"));
     }
 
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(bar->sourceLabel()->text(), QStringLiteral("From Web Browser"));
         QVERIFY(!bar->sourceLabel()->isHidden());
         // The first fit shows a small picture at 100 %, centred.
-        QCOMPARE(c->model().zoom(), 1.0);
+        QCOMPARE(c->model().view().zoom(), 1.0);
         QCOMPARE(bar->zoomLabel()->text(), QStringLiteral("100%"));
         const QRect placed = c->canvas()->geometry();
         const QSize viewport = c->scroll()->viewport()->size();
@@ -387,11 +387,11 @@ private Q_SLOTS:
         QVERIFY(std::abs(placed.center().y() - viewport.height() / 2) <= 1);
 
         c->zoomToFit(8);
-        const double fit = c->model().zoom();
+        const double fit = c->model().view().zoom();
         QVERIFY(fit > 4);
         QCOMPARE(c->canvas()->width(), int(std::ceil(120 * fit - 1e-6)));
         c->zoomActual();
-        QCOMPARE(c->model().zoom(), 1.0);
+        QCOMPARE(c->model().view().zoom(), 1.0);
 
         // Bars are placed into their slots when they arrive.
         auto* bar1 = new QWidget;

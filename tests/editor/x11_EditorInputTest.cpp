@@ -158,7 +158,7 @@ private Q_SLOTS:
         model->setTool(Tool::movePixels);
         EditorWindowController* c = open(std::move(model));
         QVERIFY(c);
-        QTRY_COMPARE(c->model().zoom(), 1.0);
+        QTRY_COMPARE(c->model().view().zoom(), 1.0);
 
         auto drag = [&](QPointF from, QPointF to, bool release) {
             const QPoint a = screenPoint(c, from), b = screenPoint(c, to);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         EditorWindowController* c =
             open(fixture.model(docFor(solid(picture.width(), picture.height())), solid(picture.width(), picture.height())));
         QVERIFY(c);
-        QTRY_COMPARE(c->model().zoom(), 1.0);
+        QTRY_COMPARE(c->model().view().zoom(), 1.0);
         QCOMPARE(c->canvas()->size(), picture);
     }
 

@@ -227,12 +227,12 @@ private Q_SLOTS:
     void screenshotsAtFitAndDoubleSize() {
         QVERIFY(controller);
         // Ctrl with the wheel zooms in.
-        const double before = controller->model().zoom();
+        const double before = controller->model().view().zoom();
         const QPoint centre = screenPoint(QPointF(600, 380));
         QVERIFY(xdotool({QStringLiteral("mousemove"), num(centre.x()), num(centre.y()), QStringLiteral("keydown"),
                          QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("keyup"),
                          QStringLiteral("ctrl")}));
-        QTRY_VERIFY(controller->model().zoom() > before * 1.1);
+        QTRY_VERIFY(controller->model().view().zoom() > before * 1.1);
 
         controller->zoomToFit(CenteringScrollArea::kMaxMagnification);
         controller->model().select(controller->model().doc().annotations.first().id);

@@ -1,7 +1,7 @@
 // The role names that controls of other applications are described with:
 // the cases where the state of a control or its place decides the name.
 
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The key-code table, key names in given layouts, the repeat rule and the
 // modifier masks of global hot keys.
 
-#include "platform/KeyNames.h"
 #include "platform/KeyTable.h"
 #include "platform/widgets/GlobalKeys.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QSet>
 #include <QTest>

@@ -3,7 +3,7 @@
 // as that application (a window with a few Qt controls that publish
 // themselves over AT-SPI), and looks up what lies under points of it.
 
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // the right one scaled by two: points in global device-independent pixels
 // map to root pixels through the display-local offset.
 
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "support/ShellRig.h"
 
 #include "model/DocRecord.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(find(menu, "Capture Area or Window")->shortcut().isEmpty());
         QVERIFY(find(menu, "Capture Full Screen")->shortcut().isEmpty());
         QVERIFY(find(menu, "Capture in 12 Seconds"));
-        const QString name = KeyCombo::keyName(1);
+        const QString name = KeyCombo::keyName(1, KeyNames::name);
         if (!name.startsWith(QLatin1Char('#')))  // a layout names the S key
             QCOMPARE(find(menu, "Scrolling Capture")->shortcut(),
                      QKeySequence(QStringLiteral("Ctrl+Shift+") + name.toUpper()));
@@ -126,7 +127,7 @@ private Q_SLOTS:
     void theSuperKeyIsCalledSuper() {
         ShellRig rig;
         AppDelegate& d = rig.launch();
-        const QString name = KeyCombo::keyName(1);
+        const QString name = KeyCombo::keyName(1, KeyNames::name);
         if (name.isEmpty() || name.startsWith(QLatin1Char('#'))) QSKIP("the keyboard layout names no S key");
         QMap<QString, KeyCombo> shortcuts;
         shortcuts.insert(QStringLiteral("scrolling"), KeyCombo{1, KeyCombo::command | KeyCombo::shift});

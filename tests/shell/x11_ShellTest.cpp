@@ -13,6 +13,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/Fonts.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,13 +285,13 @@ private Q_SLOTS:
 
     void keyNamesFollowTheLayout() {
         if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) QSKIP("setxkbmap is missing");
-        QCOMPARE((KeyCombo{0, 0x1200}.label()), QStringLiteral("Ctrl+Shift+A"));
+        QCOMPARE((KeyCombo{0, 0x1200}.label(KeyNames::name)), QStringLiteral("Ctrl+Shift+A"));
         QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
-        QCOMPARE(KeyCombo::keyName(0), QStringLiteral("Q"));
-        QCOMPARE(KeyCombo::keyName(12), QStringLiteral("A"));
-        QCOMPARE(KeyCombo::keyName(33), QStringLiteral("#33"));  // a dead key
+        QCOMPARE(KeyCombo::keyName(0, KeyNames::name), QStringLiteral("Q"));
+        QCOMPARE(KeyCombo::keyName(12, KeyNames::name), QStringLiteral("A"));
+        QCOMPARE(KeyCombo::keyName(33, KeyNames::name), QStringLiteral("#33"));  // a dead key
         QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
-        QCOMPARE(KeyCombo::keyName(0), QStringLiteral("A"));
+        QCOMPARE(KeyCombo::keyName(0, KeyNames::name), QStringLiteral("A"));
     }
 
     void aSecondStartShowsTheLibraryAndEnds() {

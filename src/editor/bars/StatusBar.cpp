@@ -61,9 +61,10 @@ StatusBar::StatusBar(EditorModel& model, std::function<void()> zoomFit, std::fun
     row->addWidget(button(QStringLiteral("100%"), std::move(zoomActual)));
     row->addWidget(zoom_);
 
-    for (auto signal : {&EditorModel::docChanged, &EditorModel::toolChanged, &EditorModel::zoomChanged,
-                        &EditorModel::cutVerticalChanged})
+    for (auto signal : {&EditorModel::docChanged, &EditorModel::toolChanged})
         connect(&model_, signal, this, &StatusBar::sync);
+    for (auto signal : {&EditorViewState::zoomChanged, &EditorViewState::cutVerticalChanged})
+        connect(&model_.view(), signal, this, &StatusBar::sync);
     connect(&model_.textLines(), &TextLines::linesChanged, this, &StatusBar::sync);
     sync();
 }
@@ -114,8 +115,8 @@ void StatusBar::sync() {
     size_->setText(sizeText(CanvasGeometry::canvasRect(doc).size()));
     source_->setVisible(!doc.app.isEmpty());
     source_->setText(QStringLiteral("From ") + doc.app);
-    hint_->setText(hint(model_.tool(), model_.cutVertical(), model_.textLines().lines().has_value()));
-    zoom_->setText(zoomText(model_.zoom()));
+    hint_->setText(hint(model_.tool(), model_.view().cutVertical(), model_.textLines().lines().has_value()));
+    zoom_->setText(zoomText(model_.view().zoom()));
 }
 
 }  // namespace pictova

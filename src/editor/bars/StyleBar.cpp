@@ -3,13 +3,13 @@
 #include "editing/EditorModel.h"
 #include "editor/controls/BarControls.h"
 #include "editor/controls/ColorWell.h"
-#include "editor/popovers/EffectsPopover.h"
 #include "editor/bars/OverflowButton.h"
 #include "editor/controls/FineSlider.h"
+#include "editor/controls/PopoverButton.h"
 #include "editor/bars/QuickStyleChips.h"
 #include "editor/controls/Segmented.h"
-#include "editor/popovers/StampPicker.h"
 #include "model/MarkTraits.h"
+#include "platform/Required.h"
 #include "platform/Symbols.h"
 
 #include <QCheckBox>
@@ -129,14 +129,16 @@ bool StyleBar::showsStampPicker(const EditorModel& model) {
 
 QString StyleBar::wholeText(double value) { return QString::number(qint64(std::trunc(value))); }
 
-StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+StyleBar::StyleBar(EditorModel& model, const Panels& panels, QWidget* parent) : QWidget(parent), model_(model) {
+    require(panels.stamps, "StyleBar", "panels.stamps");
+    require(panels.effects, "StyleBar", "panels.effects");
     setObjectName(QStringLiteral("StyleBar"));
     setFixedHeight(34 + 4);
     auto* row = row_ = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(14);
 
-    stamp_ = new StampPickerButton(model, this);
+    stamp_ = panels.stamps(model, this);
     row->addWidget(stamp_);
     chips_ = new QuickStyleChips(model, this);
     row->addWidget(chips_);
@@ -218,7 +220,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     cutDirection_->setToolTip(QStringLiteral("Remove rows (horizontal) or columns (vertical)"));
     cutDirection_->addSegment(QStringLiteral("Horizontal strip"), QStringLiteral("rectangle.split.1x2"));
     cutDirection_->addSegment(QStringLiteral("Vertical strip"), QStringLiteral("rectangle.split.2x1"));
-    connect(cutDirection_, &Segmented::chosen, this, [this](int i) { model_.setCutVertical(i == 1); });
+    connect(cutDirection_, &Segmented::chosen, this, [this](int i) { model_.view().setCutVertical(i == 1); });
     cut->addWidget(cutDirection_);
     cut->addWidget(new QLabel(QStringLiteral("Edge"), cutGroup_));
     cutEdge_ = new QComboBox(cutGroup_);
@@ -227,7 +229,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     cutEdge_->addItem(QStringLiteral("Zigzag"), int(Cut::Edge::zigzag));
     cutEdge_->setAccessibleName(QStringLiteral("Edge"));
     connect(cutEdge_, &QComboBox::activated, this,
-            [this](int i) { model_.setCutEdge(Cut::Edge(cutEdge_->itemData(i).toInt())); });
+            [this](int i) { model_.view().setCutEdge(Cut::Edge(cutEdge_->itemData(i).toInt())); });
     cut->addWidget(cutEdge_);
     row->addWidget(cutGroup_);
 
@@ -270,7 +272,7 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     });
     row->addWidget(resetCrop_);
 
-    effects_ = new EffectsMenu(model, this);
+    effects_ = panels.effects(model, this);
     row->addWidget(effects_);
     more_ = new OverflowButton(this);
     row->addWidget(more_);
@@ -287,9 +289,10 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model
     collapsing_ = {resetCrop_, rotate_, cutGroup_, arrange_, fill_, fontGroup_, widthGroup_, chips_};
 
     for (auto signal : {&EditorModel::toolChanged, &EditorModel::styleChanged, &EditorModel::selectionChanged,
-                        &EditorModel::docChanged, &EditorModel::cutVerticalChanged, &EditorModel::cutEdgeChanged,
-                        &EditorModel::quickStylesChanged})
+                        &EditorModel::docChanged, &EditorModel::quickStylesChanged})
         connect(&model_, signal, this, &StyleBar::sync);
+    for (auto signal : {&EditorViewState::cutVerticalChanged, &EditorViewState::cutEdgeChanged})
+        connect(&model_.view(), signal, this, &StyleBar::sync);
     sync();
 }
 
@@ -315,8 +318,8 @@ void StyleBar::sync() {
 
     arrange_->setVisible(model_.selection().has_value());
     cutGroup_->setVisible(model_.tool() == Tool::cutout);
-    cutDirection_->setCurrent(model_.cutVertical() ? 1 : 0);
-    cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.cutEdge())));
+    cutDirection_->setCurrent(model_.view().cutVertical() ? 1 : 0);
+    cutEdge_->setCurrentIndex(cutEdge_->findData(int(model_.view().cutEdge())));
     resetCrop_->setVisible(model_.doc().crop.has_value());
     fitRow();
 }

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QList>
 
+#include <functional>
+
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -24,12 +26,11 @@ class BarButton;
 class BarDivider;
 class ColorWell;
 class EditorModel;
-class EffectsMenu;
 class FineSlider;
 class OverflowButton;
+class PopoverButton;
 class QuickStyleChips;
 class Segmented;
-class StampPickerButton;
 
 // One palette colour: a circle with a ring around it while it is the style colour.
 class Swatch : public QAbstractButton {
@@ -54,7 +55,16 @@ class StyleBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StyleBar(EditorModel& model, QWidget* parent = nullptr);
+    // The buttons that open the stamp picker and the effects: each is made,
+    // as the bar is built, for the bar. The editor's come from
+    // EditorPanels::styleBar().
+    using PanelButton = std::function<PopoverButton*(EditorModel& model, QWidget* bar)>;
+    struct Panels {
+        PanelButton stamps;
+        PanelButton effects;
+    };
+
+    StyleBar(EditorModel& model, const Panels& panels, QWidget* parent = nullptr);
     ~StyleBar() override;
 
     // The rules that decide which controls the row holds.
@@ -81,7 +91,7 @@ public:
     // left out by their condition, as in the row).
     QList<QWidget*> shelved() const;
 
-    StampPickerButton* stampButton() const { return stamp_; }
+    PopoverButton* stampButton() const { return stamp_; }
     QuickStyleChips* chips() const { return chips_; }
     const QList<Swatch*>& swatches() const { return swatches_; }
     ColorWell* colorWell() const { return well_; }
@@ -103,7 +113,7 @@ public:
     BarButton* rotateButton() const { return rotate_; }
     QMenu* rotateMenu() const { return rotateMenu_; }
     BarButton* resetCropButton() const { return resetCrop_; }
-    EffectsMenu* effectsButton() const { return effects_; }
+    PopoverButton* effectsButton() const { return effects_; }
 
     void sync();
 
@@ -132,7 +142,7 @@ private:
     QList<Slot> slots_;
     QList<QWidget*> collapsing_;
     bool fitting_ = false;
-    StampPickerButton* stamp_;
+    PopoverButton* stamp_;
     QuickStyleChips* chips_;
     QList<Swatch*> swatches_;
     ColorWell* well_;
@@ -156,7 +166,7 @@ private:
     BarButton* rotate_;
     QMenu* rotateMenu_;
     BarButton* resetCrop_;
-    EffectsMenu* effects_;
+    PopoverButton* effects_;
 };
 
 }  // namespace pictova

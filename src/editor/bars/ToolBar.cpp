@@ -4,12 +4,11 @@
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
 #include "editor/bars/AIButton.h"
-#include "editor/popovers/BackgroundPopover.h"
 #include "editor/controls/BarControls.h"
-#include "editor/popovers/RedactPanel.h"
+#include "editor/controls/PopoverButton.h"
 #include "editor/bars/ShareMenu.h"
-#include "editor/popovers/SimplifyPopover.h"
 #include "model/Renderer.h"
+#include "platform/Required.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,12 +26,15 @@ const QList<QList<Tool>>& ToolBar::standardGroups() {
     return groups;
 }
 
-ToolBar::ToolBar(EditorModel& model, AIButton::Opener openAssistant, QWidget* parent)
-    : ToolBar(model, standardGroups(), std::move(openAssistant), parent) {}
+ToolBar::ToolBar(EditorModel& model, const Panels& panels, AIButton::Opener openAssistant, QWidget* parent)
+    : ToolBar(model, panels, standardGroups(), std::move(openAssistant), parent) {}
 
-ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton::Opener openAssistant,
-                 QWidget* parent)
+ToolBar::ToolBar(EditorModel& model, const Panels& panels, const QList<QList<Tool>>& groups,
+                 AIButton::Opener openAssistant, QWidget* parent)
     : QWidget(parent), model_(model) {
+    require(panels.simplify, "ToolBar", "panels.simplify");
+    require(panels.background, "ToolBar", "panels.background");
+    require(panels.redact, "ToolBar", "panels.redact");
     setObjectName(QStringLiteral("ToolBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -54,9 +56,9 @@ ToolBar::ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton:
     row->addStretch(1);
 
     ai_ = new AIButton(model, std::move(openAssistant), this);
-    simplify_ = new SimplifyButton(model.simplifyRun(), this);
-    background_ = new BackgroundButton(model.backgroundRemoval(), this);
-    redact_ = new RedactButton(model.review(), this);
+    simplify_ = panels.simplify(model, this);
+    background_ = panels.background(model, this);
+    redact_ = panels.redact(model, this);
     for (QWidget* w : {static_cast<QWidget*>(ai_), static_cast<QWidget*>(simplify_),
                        static_cast<QWidget*>(background_), static_cast<QWidget*>(redact_)})
         row->addWidget(w);

@@ -10,14 +10,14 @@
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
+
 namespace pictova {
 
-class BackgroundButton;
 class BarButton;
 class EditorModel;
-class RedactButton;
+class PopoverButton;
 class ShareButton;
-class SimplifyButton;
 
 class ToolBar : public QWidget {
     Q_OBJECT
@@ -27,17 +27,28 @@ public:
     // shapes, text and stamps, hiding and showing, pixel tools.
     static const QList<QList<Tool>>& standardGroups();
 
+    // The buttons that open the Simplify, background removal and smart
+    // redaction panels: each is made, as the bar is built, for the bar.
+    // The editor's come from EditorPanels::toolBar().
+    using PanelButton = std::function<PopoverButton*(EditorModel& model, QWidget* bar)>;
+    struct Panels {
+        PanelButton simplify;
+        PanelButton background;
+        PanelButton redact;
+    };
+
     // `openAssistant` shows the assistant's panel; without one the
     // assistant's button is there and disabled.
-    ToolBar(EditorModel& model, const QList<QList<Tool>>& groups, AIButton::Opener openAssistant = {},
+    ToolBar(EditorModel& model, const Panels& panels, const QList<QList<Tool>>& groups,
+            AIButton::Opener openAssistant = {}, QWidget* parent = nullptr);
+    ToolBar(EditorModel& model, const Panels& panels, AIButton::Opener openAssistant = {},
             QWidget* parent = nullptr);
-    explicit ToolBar(EditorModel& model, AIButton::Opener openAssistant = {}, QWidget* parent = nullptr);
 
     BarButton* toolButton(Tool tool) const { return tools_.value(tool); }
     AIButton* aiButton() const { return ai_; }
-    SimplifyButton* simplifyButton() const { return simplify_; }
-    BackgroundButton* backgroundButton() const { return background_; }
-    RedactButton* redactButton() const { return redact_; }
+    PopoverButton* simplifyButton() const { return simplify_; }
+    PopoverButton* backgroundButton() const { return background_; }
+    PopoverButton* redactButton() const { return redact_; }
     BarButton* grabTextButton() const { return grabText_; }
     BarButton* copyButton() const { return copy_; }
     ShareButton* shareButton() const { return share_; }
@@ -63,9 +74,9 @@ private:
     EditorModel& model_;
     QMap<Tool, BarButton*> tools_;
     AIButton* ai_;
-    SimplifyButton* simplify_;
-    BackgroundButton* background_;
-    RedactButton* redact_;
+    PopoverButton* simplify_;
+    PopoverButton* background_;
+    PopoverButton* redact_;
     BarButton* grabText_;
     BarButton* copy_;
     ShareButton* share_;

@@ -325,7 +325,7 @@ void CanvasGesture::release() {
         view_.update();
         break;
     case Kind::cut:
-        if (model_.cutVertical()) model_.cutOut(d.start.x(), d.last.x());
+        if (model_.view().cutVertical()) model_.cutOut(d.start.x(), d.last.x());
         else model_.cutOut(d.start.y(), d.last.y());
         view_.update();
         break;

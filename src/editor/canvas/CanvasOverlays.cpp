@@ -87,7 +87,7 @@ void paint(QPainter& p, const CanvasView& view) {
 
     if (drag && drag->kind == DragKind::cut) {
         const QPointF a = view.toView(drag->start), b = view.toView(drag->last);
-        const bool vertical = model.cutVertical();
+        const bool vertical = model.view().cutVertical();
         const QRectF band = vertical ? QRectF(std::min(a.x(), b.x()), 0, std::abs(b.x() - a.x()), view.height())
                                      : QRectF(0, std::min(a.y(), b.y()), view.width(), std::abs(b.y() - a.y()));
         p.fillRect(band, alpha(kRed, 0.25));

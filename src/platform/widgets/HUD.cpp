@@ -1,10 +1,10 @@
 #include "platform/widgets/HUD.h"
 
-#include "platform/Compositor.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "platform/widgets/GrabHiding.h"
 #include "platform/widgets/Material.h"
+#include "platform/x11/Compositor.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -43,7 +43,7 @@ QStringList rowNames(SettingsView& view) {
 
 }  // namespace
 
-class SettingsWindowTest : public QObject {
+class SettingsViewTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
@@ -321,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SettingsWindowTest)
-#include "SettingsWindowTest.moc"
+QTEST_MAIN(SettingsViewTest)
+#include "SettingsViewTest.moc"

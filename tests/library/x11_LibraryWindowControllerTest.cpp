@@ -118,7 +118,7 @@ int columnsShown(LibraryGridView* grid) {
 
 }  // namespace
 
-class LibraryWindowX11Test : public QObject {
+class LibraryWindowControllerX11Test : public QObject {
     Q_OBJECT
 
     LibraryFixture f;
@@ -379,5 +379,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LibraryWindowX11Test)
-#include "x11_LibraryWindowTest.moc"
+QTEST_MAIN(LibraryWindowControllerX11Test)
+#include "x11_LibraryWindowControllerTest.moc"

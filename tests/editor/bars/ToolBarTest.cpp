@@ -3,6 +3,7 @@
 // button that waits for its panel.
 
 #include "support/BarsFixture.h"
+#include "common/ChildProcess.h"
 
 #include "editor/bars/AIButton.h"
 #include "editor/popovers/BackgroundPopover.h"
@@ -11,6 +12,7 @@
 #include "editor/bars/ShareMenu.h"
 #include "editor/popovers/SimplifyPopover.h"
 #include "editor/bars/ToolBar.h"
+#include "editor/EditorPanels.h"
 #include "model/Renderer.h"
 
 #include <QClipboard>
@@ -30,9 +32,27 @@ private Q_SLOTS:
     void init() { fx.reset(); }
     void cleanup() { ShareMenu::setLauncher({}); }
 
+    // A bar made without the maker of one of its panels' buttons stops the
+    // program, in every build, rather than at the first click.
+    void aMissingPanelButtonIsRefused_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"panels.simplify", "panels.background", "panels.redact"})
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void aMissingPanelButtonIsRefused() {
+        QFETCH(QString, member);
+        if (!inChild()) return expectRefused(QStringLiteral("ToolBar"), member);
+        ToolBar::Panels panels = EditorPanels::toolBar();
+        if (member == QLatin1String("panels.simplify")) panels.simplify = {};
+        if (member == QLatin1String("panels.background")) panels.background = {};
+        if (member == QLatin1String("panels.redact")) panels.redact = {};
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        ToolBar bar(*m, panels);
+    }
+
     void everyToolOnceInItsGroup() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         QSet<Tool> seen;
         for (const QList<Tool>& group : ToolBar::standardGroups())
             for (Tool t : group) {
@@ -76,7 +96,7 @@ private Q_SLOTS:
     void commandPopoversOnlyOpen() {
         QFETCH(QString, command);
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         bar.resize(bar.sizeHint());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -108,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, tool);
         QFETCH(QString, help);
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         QCOMPARE(bar.toolButton(Tool(tool))->toolTip(), help);
         QCOMPARE(bar.copyButton()->toolTip(), QStringLiteral("Copy the finished picture (Ctrl+C)"));
         QCOMPARE(bar.exportButton()->toolTip(), QStringLiteral("Save as PNG, JPEG or PDF (Ctrl+Shift+S)"));
@@ -118,7 +138,7 @@ private Q_SLOTS:
     // The mark moves at once, whether the bar or someone else changed the tool.
     void currentToolFollowsTheModel() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         QVERIFY(bar.toolButton(m->tool())->isCurrent());
         bar.toolButton(Tool::ellipse)->click();
         QCOMPARE(m->tool(), Tool::ellipse);
@@ -129,13 +149,13 @@ private Q_SLOTS:
     void assistantButtonWaitsForItsPanel() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
         {
-            ToolBar bar(*m);
+            ToolBar bar(*m, EditorPanels::toolBar());
             QVERIFY(!bar.aiButton()->isEnabled());
             QCOMPARE(bar.aiButton()->toolTip(), QStringLiteral("Ask for marks, describe the picture, or translate its labels"));
         }
         EditorModel* given = nullptr;
         QWidget* anchor = nullptr;
-        ToolBar bar(*m, [&](EditorModel& model, QWidget* at) {
+        ToolBar bar(*m, EditorPanels::toolBar(), [&](EditorModel& model, QWidget* at) {
             given = &model;
             anchor = at;
         });
@@ -153,7 +173,7 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture, {box}), picture);
         m->editDoc().effects.border = true;
         m->editDoc().effects.borderWidth = 6;
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         QSignalSpy told(m.get(), &EditorModel::messageShown);
         QGuiApplication::clipboard()->clear();
         bar.copyButton()->click();
@@ -182,7 +202,7 @@ private Q_SLOTS:
         box.filled = true;
         box.color = RGBA(0, 0, 0, 1);
         m->addMarks({box});
-        ToolBar bar(*m);
+        ToolBar bar(*m, EditorPanels::toolBar());
         bar.show();
         QSignalSpy saved(m.get(), &EditorModel::saved);
         bar.shareButton()->click();

@@ -33,7 +33,7 @@ void drain() {
 }
 }  // namespace
 
-class BackgroundPopoverTest : public QObject {
+class BackgroundPanelTest : public QObject {
     Q_OBJECT
 
     BarsFixture fx;
@@ -227,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BackgroundPopoverTest)
-#include "BackgroundPopoverTest.moc"
+QTEST_MAIN(BackgroundPanelTest)
+#include "BackgroundPanelTest.moc"

@@ -1,4 +1,4 @@
-#include "platform/TrayColors.h"
+#include "platform/x11/TrayColors.h"
 
 #include <QByteArray>
 

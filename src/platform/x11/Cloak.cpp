@@ -1,4 +1,4 @@
-#include "platform/Cloak.h"
+#include "platform/x11/Cloak.h"
 
 #include <QGuiApplication>
 #include <QVariant>

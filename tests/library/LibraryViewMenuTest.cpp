@@ -45,7 +45,7 @@ QStringList texts(QMenu* menu) {
 
 }  // namespace
 
-class LibraryMenuTest : public QObject {
+class LibraryViewMenuTest : public QObject {
     Q_OBJECT
 
     // Four captures, oldest "1" to newest "4", each a different width.
@@ -360,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LibraryMenuTest)
-#include "LibraryMenuTest.moc"
+QTEST_MAIN(LibraryViewMenuTest)
+#include "LibraryViewMenuTest.moc"

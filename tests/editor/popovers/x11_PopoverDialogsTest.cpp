@@ -142,7 +142,7 @@ private Q_SLOTS:
     void effectsBorderColour() {
         QVERIFY(click(tools->toolButton(Tool::rect)));
         QTRY_COMPARE(model->tool(), Tool::rect);
-        EffectsMenu* button = style->effectsButton();
+        auto* button = static_cast<EffectsMenu*>(style->effectsButton());
         QVERIFY(click(button));
         QTRY_VERIFY(button->shown() && button->popover()->isVisible());
         Popover* popover = button->popover();
@@ -190,7 +190,7 @@ private Q_SLOTS:
     // The colour to remove: a basic colour cell clicked, Return for OK; it
     // reaches the model without an undo step and the popover stays open.
     void backgroundColour() {
-        BackgroundButton* button = tools->backgroundButton();
+        auto* button = static_cast<BackgroundButton*>(tools->backgroundButton());
         QVERIFY(click(button));
         QTRY_VERIFY(button->shown() && button->popover()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!model->backgroundRemoval().detecting(), 20000);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(!writePicture(folder.filePath(QStringLiteral("first.png")), Qt::red).isEmpty());
         QVERIFY(!writePicture(folder.filePath(QStringLiteral("second.png")), Qt::blue).isEmpty());
         model->select(stampMark);
-        StampPickerButton* button = style->stampButton();
+        auto* button = static_cast<StampPickerButton*>(style->stampButton());
         QTRY_VERIFY(button->isVisible());
         QVERIFY(click(button));
         QTRY_VERIFY(button->shown() && button->popover()->isVisible());

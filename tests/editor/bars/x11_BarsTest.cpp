@@ -8,6 +8,7 @@
 #include "editing/support/TextPicture.h"
 
 #include "editor/popovers/BackgroundPopover.h"
+#include "editor/EditorPanels.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
@@ -61,8 +62,8 @@ struct Harness : QWidget {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        tools = new ToolBar(m, {}, this);
-        style = new StyleBar(m, this);
+        tools = new ToolBar(m, EditorPanels::toolBar(), {}, this);
+        style = new StyleBar(m, EditorPanels::styleBar(), this);
         column->addWidget(tools);
         column->addWidget(line(this));
         column->addWidget(style);

@@ -1,4 +1,4 @@
-#include "platform/KeyNames.h"
+#include "platform/x11/KeyNames.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -14,7 +14,7 @@
 
 using namespace pictova;
 
-class EditorAskTest : public QObject {
+class AssistantRequestsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -63,5 +63,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EditorAskTest)
-#include "EditorAskTest.moc"
+QTEST_MAIN(AssistantRequestsTest)
+#include "AssistantRequestsTest.moc"

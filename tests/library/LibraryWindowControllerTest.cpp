@@ -18,7 +18,7 @@
 using namespace pictova;
 using pictova::testing::LibraryFixture;
 
-class LibraryWindowTest : public QObject {
+class LibraryWindowControllerTest : public QObject {
     Q_OBJECT
 
     AppCommands commands;
@@ -104,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LibraryWindowTest)
-#include "LibraryWindowTest.moc"
+QTEST_MAIN(LibraryWindowControllerTest)
+#include "LibraryWindowControllerTest.moc"

@@ -1,4 +1,4 @@
-#include "platform/Accessibility.h"
+#include "platform/x11/Accessibility.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "platform/ClipboardOffer.h"
+#include "platform/x11/ClipboardOffer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,6 +3,7 @@
 // rotation, the cut-out settings and Reset Crop.
 
 #include "support/BarsFixture.h"
+#include "common/ChildProcess.h"
 
 #include "editor/controls/BarControls.h"
 #include "editor/controls/ColorWell.h"
@@ -13,6 +14,7 @@
 #include "editor/controls/Segmented.h"
 #include "editor/popovers/StampPicker.h"
 #include "editor/bars/StyleBar.h"
+#include "editor/EditorPanels.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -53,6 +55,22 @@ class StyleBarTest : public QObject {
 private Q_SLOTS:
     void init() { fx.reset(); }
 
+    // A bar made without the maker of one of its panels' buttons stops the
+    // program, in every build, rather than at the first click.
+    void aMissingPanelButtonIsRefused_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"panels.stamps", "panels.effects"}) QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void aMissingPanelButtonIsRefused() {
+        QFETCH(QString, member);
+        if (!inChild()) return expectRefused(QStringLiteral("StyleBar"), member);
+        StyleBar::Panels panels = EditorPanels::styleBar();
+        if (member == QLatin1String("panels.stamps")) panels.stamps = {};
+        if (member == QLatin1String("panels.effects")) panels.effects = {};
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        StyleBar bar(*m, panels);
+    }
+
     // What the row holds: s = stamp button, w = width, f = font size,
     // F = Fill, a = arrange group, c = cut-out group, q = quick styles.
     void rowHoldsWhatApplies_data() {
@@ -90,7 +108,7 @@ private Q_SLOTS:
         QList<Annotation> marks;
         if (selectedKind >= 0) marks.append(markOf(Kind(selectedKind), filled));
         auto m = fx.model(docFor(picture, marks), picture);
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         m->setTool(Tool(tool));
         if (selectedKind >= 0) m->select(marks.first().id);
 
@@ -113,7 +131,7 @@ private Q_SLOTS:
 
     void ringOnlyOnExactEquality() {
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         const RGBA blue = RGBA::palette()[4];
         m->setStyle([&](Style& s) { s.color = blue; });
         for (Swatch* s : bar.swatches()) QCOMPARE(s->ringed(), s->color() == blue);
@@ -137,7 +155,7 @@ private Q_SLOTS:
         const Annotation a = markOf(Kind::arrow), b = markOf(Kind::line);
         auto m = fx.model(docFor(picture, {a, b}), picture);
         m->setTool(Tool::arrow);
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         if (selected) m->selectMany({a.id, b.id}, false);
         FineSlider* slider = bar.widthSlider();
         for (int position : {0, 1234, 3900}) {
@@ -182,7 +200,7 @@ private Q_SLOTS:
         const Annotation a = markOf(Kind::arrow);
         auto m = fx.model(docFor(picture, {a}), picture);
         m->setTool(Tool::arrow);
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         if (selected) m->select(a.id);
         const RGBA before = m->style().color;
         const CaptureDoc doc = m->doc();
@@ -203,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(StyleBar::wholeText(40), QStringLiteral("40"));
         auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
         m->setTool(Tool::text);
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         bar.fontSlider()->setValue(bar.fontSlider()->maximum());
         QCOMPARE(m->style().fontSize, 160.0);
         QCOMPARE(bar.fontValue()->text(), QStringLiteral("160"));
@@ -213,7 +231,7 @@ private Q_SLOTS:
         const QImage picture = solid(200, 120);
         const Annotation a = markOf(Kind::arrow), b = markOf(Kind::rect), c = markOf(Kind::line);
         auto m = fx.model(docFor(picture, {a, b, c}), picture);
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         m->select(a.id);
         QCOMPARE(bar.duplicateButton()->toolTip(), QStringLiteral("Duplicate (Ctrl+D)"));
         bar.frontButton()->click();
@@ -234,7 +252,7 @@ private Q_SLOTS:
 
     void rotateRightFourTimesComesBack() {
         auto m = fx.model(docFor(solid(200, 120)), solid(200, 120));
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         QAction* right = menuItem(bar.rotateMenu(), QStringLiteral("Rotate Right"));
         QVERIFY(right);
         for (int i = 0; i < 4; ++i) {
@@ -256,12 +274,12 @@ private Q_SLOTS:
     // The cut-out settings belong to the model and touch no document.
     void cutSettingsStayAndMakeNoStep() {
         auto m = fx.model(docFor(solid(200, 120)), solid(200, 120));
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         m->setTool(Tool::cutout);
         bar.cutDirection()->segment(1)->click();
         bar.cutEdge()->activated(1);
-        QVERIFY(m->cutVertical());
-        QCOMPARE(m->cutEdge(), Cut::Edge::line);
+        QVERIFY(m->view().cutVertical());
+        QCOMPARE(m->view().cutEdge(), Cut::Edge::line);
         m->setTool(Tool::arrow);
         QVERIFY(bar.cutGroup()->isHidden());
         m->setTool(Tool::cutout);
@@ -275,7 +293,7 @@ private Q_SLOTS:
         CaptureDoc doc = docFor(solid(200, 120));
         doc.crop = QRectF(10, 10, 100, 50);
         auto m = fx.model(doc, solid(200, 120));
-        StyleBar bar(*m);
+        StyleBar bar(*m, EditorPanels::styleBar());
         QVERIFY(!bar.resetCropButton()->isHidden());
         bar.resetCropButton()->click();
         QVERIFY(!m->doc().crop);
@@ -313,7 +331,7 @@ private Q_SLOTS:
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* barOwned = new StyleBar(*m);
+        auto* barOwned = new StyleBar(*m, EditorPanels::styleBar());
         StyleBar& bar = *barOwned;
         column->addWidget(barOwned);
         column->addStretch(1);
@@ -382,7 +400,7 @@ private Q_SLOTS:
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* barOwned = new StyleBar(*m);
+        auto* barOwned = new StyleBar(*m, EditorPanels::styleBar());
         StyleBar& bar = *barOwned;
         column->addWidget(barOwned);
         window.resize(1200, 60);

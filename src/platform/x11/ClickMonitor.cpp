@@ -1,4 +1,4 @@
-#include "platform/ClickMonitor.h"
+#include "platform/x11/ClickMonitor.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

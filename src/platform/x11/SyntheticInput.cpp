@@ -1,4 +1,4 @@
-#include "platform/SyntheticInput.h"
+#include "platform/x11/SyntheticInput.h"
 
 #include <QGuiApplication>
 

@@ -269,7 +269,7 @@ private Q_SLOTS:
     void cutOut() {
         CanvasRig rig;
         rig.model->setTool(Tool::cutout);
-        rig.model->setCutVertical(true);
+        rig.model->view().setCutVertical(true);
         rig.drag(QPointF(100, 10), QPointF(160, 290));
         QCOMPARE(rig.model->doc().cutList().size(), 1);
         QCOMPARE(rig.model->canvasSize().width(), 340.0);
