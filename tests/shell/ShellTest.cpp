@@ -67,7 +67,6 @@ struct Launched {
         s.screenReadable = [] { return true; };
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
-        s.message = [](const QString&, const QString&, double) {};
         shell = std::make_unique<Shell>(
             AppDelegate::Runs{.selfTest = [] { return false; }, .recipes = {}, .uiShots = {}}, s);
     }
@@ -99,7 +98,7 @@ private Q_SLOTS:
     void aStepRecordingEndsInItsGuideOpenInAnEditor() {
         Launched app;
         QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
-        const StepRecorder::Services steps = AppDelegate::stepServices(app.shell->delegate().services());
+        const StepRecorder::Services steps = app.shell->delegate().stepServices();
         QVERIFY(steps.makeGuide);
         QList<StepRecorder::Step> recorded;
         for (int i = 0; i < 3; ++i) {

@@ -1,0 +1,31 @@
+#include "shell/SystemDesktop.h"
+
+#include "capture/ThumbnailPanel.h"
+#include "editing/Clipboard.h"
+#include "platform/widgets/HUD.h"
+
+#include <QPointer>
+
+namespace pictova {
+
+SystemDesktop::SystemDesktop(Library& library, QObject* parent) : QObject(parent), library_(library) {}
+
+void SystemDesktop::message(const QString& text, const QString& symbol, double seconds) {
+    HUD::show(text, symbol, seconds);
+}
+
+void SystemDesktop::copyPicture(const QImage& picture) { Clipboard::copy(picture); }
+
+void SystemDesktop::copyText(const QString& text) { Clipboard::copyText(text); }
+
+void SystemDesktop::showThumbnail(const QUuid& id, const QImage& picture) {
+    ThumbnailPanel::Services panel;
+    panel.library = &library_;
+    QPointer<SystemDesktop> self(this);
+    panel.openEditor = [self](const QUuid& shown) {
+        if (self) Q_EMIT self->editorRequested(shown);
+    };
+    ThumbnailPanel::show(id, picture, panel);
+}
+
+}  // namespace pictova
