@@ -17,6 +17,7 @@
 #include "platform/ocr/OCR.h"
 #include "platform/Required.h"
 #include "platform/SingleInstance.h"
+#include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
 #include "platform/TrayColors.h"
 
@@ -68,6 +69,9 @@ StepRecorder::Services AppDelegate::stepServices() {
         };
         guide.assistant = assistant;
         StepGuideMaker::make(recorded, guide);
+    };
+    steps.stepSound = [&settings = settings()] {
+        if (settings.playSound()) Sound::playCapture();
     };
     return steps;
 }
@@ -139,8 +143,7 @@ void AppDelegate::launchNormally() {
     if (s_.capturer) {
         capturer_ = s_.capturer;
     } else {
-        capturer_ = new Capturer();
-        capturer_->setParent(this);
+        capturer_ = new Capturer(settings(), Capturer::defaultServices(settings()), this);
     }
     road_ = new CaptureRoad(library(), settings(), desktop_, s_.findPrivate, this);
     connect(road_, &CaptureRoad::editorRequested, this, &AppDelegate::editorRequested);

@@ -53,7 +53,7 @@ struct Launched {
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     Library library{dir.filePath(QStringLiteral("library"))};
     FakeKeys keys;
-    Capturer capturer{Capturer::Services{}};
+    Capturer capturer{settings, Capturer::Services{}};
     std::unique_ptr<Shell> shell;
 
     Launched() {

@@ -67,7 +67,7 @@ struct ShellRig {
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     std::unique_ptr<Library> library = std::make_unique<Library>(dir.filePath(QStringLiteral("library")));
     FakeKeys keys;
-    std::unique_ptr<Capturer> capturer = std::make_unique<Capturer>(Capturer::Services{});
+    std::unique_ptr<Capturer> capturer = std::make_unique<Capturer>(settings, Capturer::Services{});
 
     QList<Start> starts;
     QList<Message> messages;
