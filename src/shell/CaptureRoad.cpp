@@ -129,7 +129,8 @@ void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& i
     if (options.openEditor) {
         Q_EMIT editorRequested(doc.id);
         if (unchecked)
-            desktop_.message(QStringLiteral("Private details not checked: text recognition is unavailable"), kWarning, 1.4);
+            desktop_.message(QStringLiteral("Private details not checked: text recognition is unavailable"), kWarning,
+                             1.4);
     } else if (settings_.showThumbnail()) {
         desktop_.showThumbnail(doc.id, finished);
         if (savedName || unchecked) {

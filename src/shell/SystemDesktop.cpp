@@ -4,8 +4,6 @@
 #include "editing/Clipboard.h"
 #include "platform/widgets/HUD.h"
 
-#include <QPointer>
-
 namespace pictova {
 
 SystemDesktop::SystemDesktop(Library& library, QObject* parent) : QObject(parent), library_(library) {}
@@ -21,11 +19,8 @@ void SystemDesktop::copyText(const QString& text) { Clipboard::copyText(text); }
 void SystemDesktop::showThumbnail(const QUuid& id, const QImage& picture) {
     ThumbnailPanel::Services panel;
     panel.library = &library_;
-    QPointer<SystemDesktop> self(this);
-    panel.openEditor = [self](const QUuid& shown) {
-        if (self) Q_EMIT self->editorRequested(shown);
-    };
-    ThumbnailPanel::show(id, picture, panel);
+    connect(ThumbnailPanel::show(id, picture, panel), &ThumbnailPanel::editorRequested, this,
+            &SystemDesktop::editorRequested);
 }
 
 }  // namespace pictova
