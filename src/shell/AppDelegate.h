@@ -6,6 +6,7 @@
 // results to the capture road. Captures and guides that are to open in an
 // editor are asked for through editorRequested.
 
+#include "app/ShortcutRecorder.h"
 #include "shell/CaptureRoad.h"
 #include "shell/HotKeys.h"
 #include "shell/TrayPicture.h"
@@ -39,7 +40,7 @@ class Library;
 class Settings;
 class SingleInstance;
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public ShortcutRecorder::HotKeyControl {
     Q_OBJECT
 
 public:
@@ -154,10 +155,10 @@ public:
     // While a shortcut recorder listens: every hot key is released and
     // nothing registers them (not even a change of the settings) until
     // releaseShortcuts(), which registers them from the settings as they are.
-    void holdShortcuts();
-    void releaseShortcuts();
+    void holdShortcuts() override;
+    void releaseShortcuts() override;
     bool shortcutsHeld() const { return held_; }
-    const QStringList& failedShortcuts() const { return failedShortcuts_; }
+    const QStringList& failedShortcuts() const override { return failedShortcuts_; }
     void perform(ShortcutAction action);
     void run(const QUuid& presetID);
     void menuCapture();

@@ -76,14 +76,7 @@ void Shell::showSettings() {
         services.settings = &settings_;
         services.libraryFolder = library_.folder();
         services.modelStatus = [] { return AIEngine::shared().status(); };
-        QPointer<AppDelegate> d(delegate_);
-        services.hotKeys.unregisterAll = [d] {
-            if (d) d->holdShortcuts();
-        };
-        services.hotKeys.registerAll = [d] {
-            if (d) d->releaseShortcuts();
-        };
-        services.hotKeys.failed = [d] { return d ? d->failedShortcuts() : QStringList(); };
+        services.hotKeys = delegate_;
         settingsWindow_ = new SettingsWindowController(std::move(services), this);
     }
     settingsWindow_->show();
