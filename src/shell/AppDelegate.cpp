@@ -34,13 +34,29 @@
 
 namespace pictova {
 
+namespace {
+
+// Step recordings on the step recorder, made with the delegate's step services.
+class RecorderSteps final : public AppDelegate::Steps {
+public:
+    explicit RecorderSteps(AppDelegate& delegate) : delegate_(delegate) {}
+    bool recording() const override { return StepRecorder::current() != nullptr; }
+    void start() override { StepRecorder::start(delegate_.stepServices()); }
+    void finish() override {
+        if (StepRecorder* r = StepRecorder::current()) r->finish();
+    }
+
+private:
+    AppDelegate& delegate_;
+};
+
+}  // namespace
+
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
-    if (!s.stepRecording) s.stepRecording = [] { return StepRecorder::current() != nullptr; };
-    if (!s.startSteps) s.startSteps = [this] { StepRecorder::start(stepServices()); };
-    if (!s.finishSteps)
-        s.finishSteps = [] {
-            if (StepRecorder* r = StepRecorder::current()) r->finish();
-        };
+    if (!s.steps) {
+        ownSteps_ = std::make_unique<RecorderSteps>(*this);
+        s.steps = ownSteps_.get();
+    }
     if (!s.trayAvailable) s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!s.screenReadable) s.screenReadable = [] { return DisplayServer::shared().usable(); };
     if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };

@@ -65,6 +65,15 @@ public:
         virtual void showSettings() = 0;          // the settings window
     };
 
+    // A step recording, as the tray menu and the hot key start and finish it.
+    class Steps {
+    public:
+        virtual ~Steps() = default;
+        virtual bool recording() const = 0;  // a step recording is running
+        virtual void start() = 0;
+        virtual void finish() = 0;
+    };
+
     // What the delegate takes from the rest of the application. The update
     // check and the guides are required; other members left empty take the
     // shared services of the process (see withDefaults).
@@ -75,9 +84,7 @@ public:
         Capturer* capturer = nullptr;   // else the delegate makes its own at a normal launch
         // Starts a capture; by default the capturer's start().
         std::function<void(CaptureMode, int delay, std::optional<CaptureOptions>)> startCapture;
-        std::function<bool()> stepRecording;  // a step recording is running
-        std::function<void()> startSteps;
-        std::function<void()> finishSteps;
+        Steps* steps = nullptr;  // else the delegate's own, on the step recorder
         std::function<bool()> trayAvailable;
         // The foreground colour the tray advertises for icons, if any.
         std::function<std::optional<QColor>()> trayInk;
@@ -213,6 +220,7 @@ private:
     Capturer* capturer_ = nullptr;
     CaptureRoad* road_ = nullptr;
     std::unique_ptr<HotKeys> hotKeys_;
+    std::unique_ptr<Steps> ownSteps_;
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QMenu> statusMenu_;
     QStringList failedShortcuts_;

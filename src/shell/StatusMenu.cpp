@@ -130,7 +130,7 @@ void fill(QMenu& menu, AppDelegate& delegate) {
             if (d) (d.data()->*action)();
         };
     };
-    const bool recording = delegate.services().stepRecording && delegate.services().stepRecording();
+    const bool recording = delegate.services().steps && delegate.services().steps->recording();
     const auto actionOf = [](ShortcutAction shortcut) -> void (AppDelegate::*)() {
         switch (shortcut) {
         case ShortcutAction::area: return &AppDelegate::menuCapture;

@@ -96,15 +96,7 @@ struct ShellRig {
         s.keys = &keys;
         s.capturer = capturer.get();
         s.startCapture = [this](CaptureMode m, int d, std::optional<CaptureOptions> o) { starts.append({m, d, o}); };
-        s.stepRecording = [this] { return recording; };
-        s.startSteps = [this] {
-            ++stepsStarted;
-            recording = true;
-        };
-        s.finishSteps = [this] {
-            ++stepsFinished;
-            recording = false;
-        };
+        s.steps = &steps;
         s.trayAvailable = [this] { return tray; };
         s.trayInk = [this] { return trayInk; };
         s.stopBackgroundReading = [this] { ++backgroundStops; };
@@ -139,7 +131,21 @@ struct ShellRig {
         void copyText(const QString& t) override { rig.copiedTexts.append(t); }
         void showThumbnail(const QUuid& id, const QImage&) override { rig.thumbnails.append(id); }
     };
+    struct Steps final : AppDelegate::Steps {
+        ShellRig& rig;
+        explicit Steps(ShellRig& r) : rig(r) {}
+        bool recording() const override { return rig.recording; }
+        void start() override {
+            ++rig.stepsStarted;
+            rig.recording = true;
+        }
+        void finish() override {
+            ++rig.stepsFinished;
+            rig.recording = false;
+        }
+    };
     Windows shownWindows{*this};
+    Steps steps{*this};
     FakeDesktop desktop{*this};
 
     AppDelegate::Windows& windows() { return shownWindows; }
