@@ -6,6 +6,7 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <unistd.h>
@@ -80,14 +82,15 @@ struct Desktop {
 };
 
 std::unique_ptr<Capturer> makeCapturer() {
+    static QTemporaryDir dir;
+    static Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    settings.setIncludeCursor(false);
+    settings.setWindowShadow(true);
+    settings.setShowMagnifier(true);
     Capturer::Services s;
     s.server = &DisplayServer::shared();
     s.ensurePermission = [] { return true; };
-    s.defaultOptions = [] { return CaptureOptions{}; };
-    s.includeCursor = [] { return false; };
-    s.windowShadow = [] { return true; };
-    s.showMagnifier = [] { return true; };
-    return std::make_unique<Capturer>(s);
+    return std::make_unique<Capturer>(settings, s);
 }
 
 // One request up to the end of the overlay's first paint, in nanoseconds;

@@ -370,8 +370,7 @@ void SettingsView::allowScreenAccess() {
 
 SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent) : QObject(parent) {
     require(services.modelStatus, "SettingsWindowController", "modelStatus");
-    require(services.hotKeys.registerAll, "SettingsWindowController", "hotKeys.registerAll");
-    require(services.hotKeys.unregisterAll, "SettingsWindowController", "hotKeys.unregisterAll");
+    require(services.hotKeys, "SettingsWindowController", "hotKeys");
     window_ = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     window_->setObjectName(QStringLiteral("settingsWindow"));

@@ -35,7 +35,7 @@ struct SettingsServices {
     std::optional<bool> documentationMode;  // as the process was started
     QString home;                            // the user's home folder
     std::function<QString()> modelStatus;    // the on-device model's status line (none when empty)
-    ShortcutRecorder::HotKeyControl hotKeys;  // the application's hot keys, for the shortcut recorders
+    ShortcutRecorder::HotKeyControl* hotKeys = nullptr;  // the application's hot keys, for the shortcut recorders
     std::function<bool()> screenReadable;    // may the process read the screen
     std::function<void()> askScreenAccess;   // explains or asks for it
     std::function<void(const QString& folder)> openFolder;

@@ -76,8 +76,8 @@ ShortcutRecorderNotifier* ShortcutRecorder::notifier() {
     return n;
 }
 
-ShortcutRecorder::ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl hotKeys, QWidget* parent)
-    : QWidget(parent), action_(action), settings_(settings), hotKeys_(std::move(hotKeys)) {
+ShortcutRecorder::ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl* hotKeys, QWidget* parent)
+    : QWidget(parent), action_(action), settings_(settings), hotKeys_(hotKeys) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -117,7 +117,7 @@ void ShortcutRecorder::start() {
     message_->hide();
     recording_ = true;
     active_ = this;
-    if (hotKeys_.unregisterAll) hotKeys_.unregisterAll();
+    if (hotKeys_) hotKeys_->holdShortcuts();
     if (!monitoring_) {
         qApp->installEventFilter(this);
         monitoring_ = true;
@@ -135,7 +135,7 @@ void ShortcutRecorder::stop() {
     recording_ = false;
     if (active_ == this) active_ = nullptr;
     if (was)
-        if (hotKeys_.registerAll) hotKeys_.registerAll();
+        if (hotKeys_) hotKeys_->releaseShortcuts();
     sync();
     if (was) Q_EMIT notifier()->changed();
 }
@@ -207,7 +207,7 @@ void ShortcutRecorder::sync() {
     button_->setPalette(pal);
     reset_->setVisible(current != standard);
     reset_->setToolTip(QStringLiteral("Back to ") + standard.label(KeyNames::name));
-    const QStringList failed = hotKeys_.failed ? hotKeys_.failed() : QStringList();
+    const QStringList failed = hotKeys_ ? hotKeys_->failedShortcuts() : QStringList();
     warning_->setVisible(!recording_ && !current.isOff() && failed.contains(current.label(KeyNames::name)));
 }
 

@@ -9,6 +9,7 @@
 #include "editing/KeyCombo.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -43,16 +44,21 @@ public:
     // program has no row for); recording goes on.
     static QString cantStore();
 
-    // The application's hot keys, which the recorder switches off while it
-    // records and on again after; an empty member does nothing (a form with
-    // no hot keys behind it).
-    struct HotKeyControl {
-        std::function<void()> unregisterAll;
-        std::function<void()> registerAll;
-        std::function<QStringList()> failed;
+    // The application's hot keys, which the recorder lets go while it
+    // records and takes again after.
+    class HotKeyControl {
+    public:
+        virtual ~HotKeyControl() = default;
+        // Lets go of every hot key; nothing takes them until releaseShortcuts().
+        virtual void holdShortcuts() = 0;
+        // Takes the hot keys again, as the settings hold them then.
+        virtual void releaseShortcuts() = 0;
+        // The labels of the shortcuts the system refused.
+        virtual const QStringList& failedShortcuts() const = 0;
     };
 
-    ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl hotKeys, QWidget* parent = nullptr);
+    // Without hot keys (a form with none behind it) the recorder leaves them be.
+    ShortcutRecorder(ShortcutAction action, Settings& settings, HotKeyControl* hotKeys, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     ShortcutAction action() const { return action_; }
@@ -81,7 +87,7 @@ private:
 
     ShortcutAction action_;
     Settings& settings_;
-    HotKeyControl hotKeys_;
+    HotKeyControl* hotKeys_;
     bool recording_ = false;
     bool monitoring_ = false;
     QLabel* message_ = nullptr;

@@ -27,27 +27,18 @@ namespace pictova {
 
 namespace {
 
-Capturer::Services makeDefaultServices() {
+Capturer::Services makeDefaultServices(Settings& settings) {
     Capturer::Services s;
     s.server = &DisplayServer::shared();
     s.ensurePermission = [] { return ScreenPermission::ensure(DisplayServer::shared()); };
-    s.defaultOptions = [] {
-        CaptureOptions o;
-        o.openEditor = Settings::shared().openEditor();
-        o.copy = Settings::shared().copyToClipboard();
-        return o;
-    };
-    s.includeCursor = [] { return Settings::shared().includeCursor(); };
-    s.windowShadow = [] { return Settings::shared().windowShadow(); };
-    s.showMagnifier = [] { return Settings::shared().showMagnifier(); };
-    s.captureSound = [] {
-        if (Settings::shared().playSound()) Sound::playCapture();
+    s.captureSound = [&settings] {
+        if (settings.playSound()) Sound::playCapture();
     };
     s.message = [](const QString& text, const QString& symbol, double seconds) { HUD::show(text, symbol, seconds); };
     s.recognizeText = [](const QImage& picture) { return OCR::recognize(picture, false); };
-    s.startScrolling = [](const Screen& display, const QRectF& rect,
-                          std::function<void(std::optional<QImage>)> done) {
-        ScrollingSession::begin(display, rect, std::move(done));
+    s.startScrolling = [&settings](const Screen& display, const QRectF& rect,
+                                   std::function<void(std::optional<QImage>)> done) {
+        ScrollingSession::begin(display, rect, settings, std::move(done));
     };
     return s;
 }
@@ -60,11 +51,10 @@ QImage toPicture(const QImage& image) {
 
 }  // namespace
 
-Capturer::Services Capturer::defaultServices() { return makeDefaultServices(); }
+Capturer::Services Capturer::defaultServices(Settings& settings) { return makeDefaultServices(settings); }
 
-Capturer::Capturer() : Capturer(defaultServices()) {}
-
-Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+Capturer::Capturer(Settings& settings, Services services, QObject* parent)
+    : QObject(parent), settings_(settings), s_(std::move(services)) {
     if (!s_.server) s_.server = &DisplayServer::shared();
     spareTimer_ = new QTimer(this);
     spareTimer_->setSingleShot(true);
@@ -112,10 +102,17 @@ QRect Capturer::pictureRect(const QRectF& local, double scale, const QSize& pict
     return QRect(left, top, right - left, bottom - top) & QRect(QPoint(0, 0), picture);
 }
 
+CaptureOptions Capturer::defaultOptions() const {
+    CaptureOptions o;
+    o.openEditor = settings_.openEditor();
+    o.copy = settings_.copyToClipboard();
+    return o;
+}
+
 void Capturer::start(CaptureMode mode, int delay, std::optional<CaptureOptions> given) {
     if (busy_) return;
     if (s_.ensurePermission && !s_.ensurePermission()) return;
-    const CaptureOptions opts = given ? *given : (s_.defaultOptions ? s_.defaultOptions() : CaptureOptions{});
+    const CaptureOptions opts = given ? *given : defaultOptions();
     busy_ = true;
     if (delay >= 1) {
         QPointer<Capturer> self(this);
@@ -177,7 +174,7 @@ void Capturer::freezeScreens(std::function<void()> then) {
     auto grab = [this, hidden, then = std::move(then)] {
         if (!request_) return;
         request_->screens = s_.server->usable() ? Screens::list(*s_.server) : QList<Screen>{};
-        const bool cursor = s_.includeCursor && s_.includeCursor();
+        const bool cursor = settings_.includeCursor();
         for (const Screen& screen : request_->screens) {
             if (screen.displayID == 0) continue;
             const QImage picture = s_.server->grabArea(screen.nativeRect, cursor);
@@ -221,7 +218,7 @@ void Capturer::frozen() {
 void Capturer::showOverlays(const QList<WindowInfo>& windows) {
     const Request& r = *request_;
     SelectionView::hintText = hintFor(r.mode);
-    const bool magnifier = !s_.showMagnifier || s_.showMagnifier();
+    const bool magnifier = settings_.showMagnifier();
     for (const Screen& screen : r.screens) {
         const auto it = r.frozen.constFind(screen.displayID);
         if (screen.displayID == 0 || it == r.frozen.constEnd()) continue;
@@ -316,8 +313,7 @@ void Capturer::resolve(const Selection& selection) {
 }
 
 QImage Capturer::captureWindow(const WindowInfo& info) {
-    return s_.server->grabWindow(info.id, s_.includeCursor && s_.includeCursor(),
-                                 !s_.windowShadow || s_.windowShadow());
+    return s_.server->grabWindow(info.id, settings_.includeCursor(), settings_.windowShadow());
 }
 
 QImage Capturer::cropWindow(const WindowInfo& info) const {

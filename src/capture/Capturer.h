@@ -25,6 +25,7 @@ namespace pictova {
 
 class DisplayServer;
 class SelectionWindow;
+class Settings;
 
 class Capturer : public QObject {
     Q_OBJECT
@@ -35,15 +36,11 @@ public:
     using ScrollingStarter = std::function<void(const Screen& display, const QRectF& rect,
                                                 std::function<void(std::optional<QImage>)> done)>;
 
-    // What the capturer takes from the rest of the application. Capturer()
-    // fills it from the shared services; tests give their own.
+    // What the capturer takes from the rest of the application besides its
+    // settings. defaultServices() gives the application's; tests give their own.
     struct Services {
         DisplayServer* server = nullptr;
         std::function<bool()> ensurePermission;
-        std::function<CaptureOptions()> defaultOptions;  // read when a request is accepted
-        std::function<bool()> includeCursor;
-        std::function<bool()> windowShadow;
-        std::function<bool()> showMagnifier;
         std::function<void()> captureSound;  // the sound after a capture, when the settings want it
         Countdown::Message message;          // a transient message
         std::function<QString(const QImage&)> recognizeText;  // accurate text recognition
@@ -53,12 +50,15 @@ public:
         int settleMs = 120;
     };
 
-    // The settings, messages, text recognition and sound of the application
-    // on the session's X server, with the scrolling capture of ScrollingSession.
-    static Services defaultServices();
+    // The messages, text recognition and sound (as `settings` want it) of
+    // the application on the session's X server, with the scrolling capture
+    // of ScrollingSession.
+    static Services defaultServices(Settings& settings);
 
-    Capturer();  // with defaultServices()
-    explicit Capturer(Services services, QObject* parent = nullptr);
+    // `settings` give a request without options of its own whether to open
+    // the editor and to copy (read when the request is accepted), and every
+    // capture the cursor, the window shadow and the magnifier.
+    Capturer(Settings& settings, Services services, QObject* parent = nullptr);
     ~Capturer() override;
 
     // The overlay windows now open, one per frozen display.
@@ -124,7 +124,11 @@ private:
     void deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind);
     void finish();
     void sound();
+    // The options of a request that brings none: the editor and the
+    // clipboard as the settings say.
+    CaptureOptions defaultOptions() const;
 
+    Settings& settings_;
     Services s_;
     QList<SelectionWindow*> overlays_;
     // Overlay windows kept for a while after a request, so that the next one

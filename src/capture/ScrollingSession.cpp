@@ -75,12 +75,13 @@ ScrollingSession::Desktop ScrollingSession::desktop() {
     d.after = [](int ms, QObject* context, std::function<void()> work) {
         QTimer::singleShot(ms, context, std::move(work));
     };
-    d.hideScrollbar = [] { return Settings::shared().hideScrollbar(); };
     return d;
 }
 
-ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Done done) {
-    auto* session = new ScrollingSession(display, rect, nullptr);
+ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Settings& settings, Done done) {
+    Desktop real = desktop();
+    real.hideScrollbar = [&settings] { return settings.hideScrollbar(); };
+    auto* session = new ScrollingSession(display, rect, nullptr, std::move(real));
     session->done_ = [session, done = std::move(done)](std::optional<QImage> picture) {
         session->deleteLater();
         if (done)

@@ -32,6 +32,8 @@ class QWidget;
 
 namespace pictova {
 
+class Settings;
+
 class ScrollingSession : public QObject {
     Q_OBJECT
 
@@ -41,8 +43,9 @@ public:
     // deleted from inside it (use deleteLater()).
     using Done = std::function<void(std::optional<QImage>)>;
 
-    // What the session needs of the desktop. desktop() is the real one; the
-    // tests give their own.
+    // What the session needs of the desktop. desktop() is the real one (it
+    // leaves hideScrollbar to whoever knows the settings, as begin() does);
+    // the tests give their own.
     struct Desktop {
         // The display can be captured (the X server answers and still shows
         // it); asked once, at the start.
@@ -61,7 +64,7 @@ public:
         // `context` has gone by then.
         std::function<void(int ms, QObject* context, std::function<void()> work)> after;
         // Whether the finished picture hides the scrollbar strip; read when
-        // a stitcher is made.
+        // a stitcher is made. Empty: it does.
         std::function<bool()> hideScrollbar;
     };
     static Desktop desktop();
@@ -79,13 +82,13 @@ public:
 
     // `rect`: the area in the display's own coordinates (points, origin at
     // its top left), enlarged outward to whole points. Nothing is shown yet.
-    ScrollingSession(const Screen& display, const QRectF& rect, Done done,
-                     Desktop desktop = ScrollingSession::desktop());
+    ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop desktop);
     ~ScrollingSession() override;
 
     // Starts a scrolling capture on the real desktop that deletes itself
-    // once it has called `done`.
-    static ScrollingSession* begin(const Screen& display, const QRectF& rect, Done done);
+    // once it has called `done`; it hides the scrollbar strip as `settings`
+    // say.
+    static ScrollingSession* begin(const Screen& display, const QRectF& rect, Settings& settings, Done done);
 
     // Shows the border and the panel and starts capturing. Call once.
     void start();

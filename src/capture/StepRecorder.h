@@ -85,7 +85,8 @@ public:
 
     // What the recorder takes from the rest of the application. The guide
     // maker is required; start() fills every other member left empty from
-    // the system.
+    // the system, but for the step sound, which only the owner of the
+    // settings knows to play.
     struct Services {
         std::function<bool()> ensurePermission;
         std::function<void()> askAccessibility;  // connects the control lookup early
@@ -106,7 +107,7 @@ public:
         std::function<std::optional<Element>(QPointF)> describe;
         Grab grab;
         Monitor monitor;
-        std::function<void()> stepSound;  // when the settings want sounds
+        std::function<void()> stepSound;  // when the settings want sounds; none when empty
         std::function<void(const QString& text, const QString& symbol, double seconds)> message;
         std::function<void(const QList<Step>& steps)> makeGuide;
         std::function<qint64()> clock;  // milliseconds, steadily rising

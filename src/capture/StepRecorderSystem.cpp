@@ -3,9 +3,7 @@
 #include "capture/Capturer.h"
 #include "capture/StepGrabber.h"
 #include "capture/StepRecorder.h"
-#include "editing/Settings.h"
 #include "platform/DisplayServer.h"
-#include "platform/Sound.h"
 #include "platform/widgets/HUD.h"
 #include "platform/x11/Accessibility.h"
 #include "platform/x11/ClickMonitor.h"
@@ -56,11 +54,6 @@ StepRecorder::Services StepRecorder::withSystemDefaults(Services s) {
             if (!monitor->active()) return nullptr;
             QObject::connect(monitor.get(), &ClickMonitor::leftPressed, monitor.get(), std::move(clicked));
             return monitor;
-        };
-    }
-    if (!s.stepSound) {
-        s.stepSound = [] {
-            if (Settings::shared().playSound()) Sound::playCapture();
         };
     }
     if (!s.message) s.message = [](const QString& t, const QString& sym, double sec) { HUD::show(t, sym, sec); };

@@ -3,7 +3,6 @@
 #include "capture/ThumbnailGeometry.h"
 #include "editing/Clipboard.h"
 #include "editing/Library.h"
-#include "platform/Required.h"
 #include "platform/widgets/GrabHiding.h"
 #include "platform/x11/ClipboardOffer.h"
 #include "platform/x11/Compositor.h"
@@ -60,16 +59,16 @@ bool ThumbnailPanel::copyToClipboard(const QImage& picture) {
     return qvariant_cast<QImage>(data->imageData()).size() == picture.size();
 }
 
-void ThumbnailPanel::show(const QUuid& id, const QImage& image, Services services) {
+ThumbnailPanel* ThumbnailPanel::show(const QUuid& id, const QImage& image, Services services) {
     if (ThumbnailPanel* old = currentPanel()) old->close(false);
     currentPanel() = new ThumbnailPanel(id, image, std::move(services));
+    return currentPanel();
 }
 
 ThumbnailPanel* ThumbnailPanel::current() { return currentPanel().data(); }
 
 ThumbnailPanel::ThumbnailPanel(const QUuid& id, const QImage& image, Services services)
     : id_(id), s_(std::move(services)) {
-    require(s_.openEditor, "ThumbnailPanel", "openEditor");
     hideWork_.setSingleShot(true);
     connect(&hideWork_, &QTimer::timeout, this, [this] { close(true); });
 
@@ -100,9 +99,8 @@ ThumbnailPanel::ThumbnailPanel(const QUuid& id, const QImage& image, Services se
     view_->open = [self] {
         if (!self) return;
         const QUuid id = self->id_;
-        const auto openEditor = self->s_.openEditor;
-        self->close(false);
-        openEditor(id);
+        self->close(false);  // deleted later, not now
+        if (self) Q_EMIT self->editorRequested(id);
     };
     view_->copy = [self] {
         if (self) self->copy();

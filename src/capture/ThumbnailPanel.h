@@ -31,12 +31,11 @@ class ThumbnailPanel : public QObject {
     Q_OBJECT
 
 public:
-    // What the preview takes from the rest of the application. The editor
-    // opener is required; the library and screen, left empty, are the shared
-    // library and the screen under the mouse.
+    // What the preview takes from the rest of the application. The library
+    // and screen, left empty, are the shared library and the screen under
+    // the mouse.
     struct Services {
         Library* library = nullptr;
-        std::function<void(const QUuid& id)> openEditor;
         // The visible frame (global, top-left origin) of the screen to show on.
         std::function<QRectF()> visibleFrame;
         int hideMs = 6000;       // the automatic close
@@ -45,8 +44,9 @@ public:
         int slideOutMs = 220;
     };
 
-    // Shows the preview of a stored capture, replacing the one on screen.
-    static void show(const QUuid& id, const QImage& image, Services services);
+    // Shows the preview of a stored capture, replacing the one on screen;
+    // the new preview, whose editorRequested the caller connects.
+    static ThumbnailPanel* show(const QUuid& id, const QImage& image, Services services);
     // The preview on screen, or null.
     static ThumbnailPanel* current();
 
@@ -74,6 +74,11 @@ public:
     static bool copyToClipboard(const QImage& picture);
     // The ease-out curve of the slide-in.
     static QEasingCurve easeOut();
+
+Q_SIGNALS:
+    // A click on the picture or the Edit button: the capture is to open in
+    // an editor. The preview has begun to close by then.
+    void editorRequested(const QUuid& id);
 
 private:
     ThumbnailPanel(const QUuid& id, const QImage& image, Services services);

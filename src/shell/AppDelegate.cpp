@@ -9,8 +9,7 @@
 #include "capture/Capturer.h"
 #include "capture/StepGuideMaker.h"
 #include "capture/StepRecorder.h"
-#include "capture/ThumbnailPanel.h"
-#include "editing/Clipboard.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Redactor.h"
@@ -18,7 +17,7 @@
 #include "platform/ocr/OCR.h"
 #include "platform/Required.h"
 #include "platform/SingleInstance.h"
-#include "platform/widgets/HUD.h"
+#include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
 #include "platform/x11/TrayColors.h"
 
@@ -35,14 +34,29 @@
 
 namespace pictova {
 
+namespace {
+
+// Step recordings on the step recorder, made with the delegate's step services.
+class RecorderSteps final : public AppDelegate::Steps {
+public:
+    explicit RecorderSteps(AppDelegate& delegate) : delegate_(delegate) {}
+    bool recording() const override { return StepRecorder::current() != nullptr; }
+    void start() override { StepRecorder::start(delegate_.stepServices()); }
+    void finish() override {
+        if (StepRecorder* r = StepRecorder::current()) r->finish();
+    }
+
+private:
+    AppDelegate& delegate_;
+};
+
+}  // namespace
+
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
-    if (!s.stepRecording) s.stepRecording = [] { return StepRecorder::current() != nullptr; };
-    if (!s.startSteps)
-        s.startSteps = [steps = stepServices(s)] { StepRecorder::start(steps); };
-    if (!s.finishSteps)
-        s.finishSteps = [] {
-            if (StepRecorder* r = StepRecorder::current()) r->finish();
-        };
+    if (!s.steps) {
+        ownSteps_ = std::make_unique<RecorderSteps>(*this);
+        s.steps = ownSteps_.get();
+    }
     if (!s.trayAvailable) s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!s.screenReadable) s.screenReadable = [] { return DisplayServer::shared().usable(); };
     if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
@@ -51,16 +65,6 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
     if (!s.stopBackgroundReading) s.stopBackgroundReading = [] { OCR::stopBackground(); };
     if (!s.trayInk) s.trayInk = [] { return TrayColors::foreground(); };
     if (!s.now) s.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
-    if (!s.message) s.message = [](const QString& t, const QString& sym, double sec) { HUD::show(t, sym, sec); };
-    if (!s.copyPicture) s.copyPicture = [](const QImage& i) { Clipboard::copy(i); };
-    if (!s.copyText) s.copyText = [](const QString& t) { Clipboard::copyText(t); };
-    if (!s.showThumbnail)
-        s.showThumbnail = [library = s.library, open = s.openEditor](const QUuid& id, const QImage& i) {
-            ThumbnailPanel::Services panel;
-            panel.library = library;
-            panel.openEditor = open;
-            ThumbnailPanel::show(id, i, panel);
-        };
     if (!s.findPrivate)
         s.findPrivate = [](const QImage& picture) -> std::optional<QList<Annotation>> {
             if (!OCR::available()) return std::nullopt;
@@ -70,33 +74,34 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
     return s;
 }
 
-StepRecorder::Services AppDelegate::stepServices(const Services& s) {
+StepRecorder::Services AppDelegate::stepServices() {
     StepRecorder::Services steps;
-    steps.makeGuide = [library = s.library, open = s.openEditor,
-                       assistant = s.assistant](const QList<StepRecorder::Step>& recorded) {
+    steps.makeGuide = [self = QPointer<AppDelegate>(this), library = s_.library,
+                       assistant = s_.assistant](const QList<StepRecorder::Step>& recorded) {
         StepGuideMaker::Services guide;
         guide.library = library;
-        guide.openEditor = open;
+        guide.openEditor = [self](const QUuid& id) {
+            if (self) Q_EMIT self->editorRequested(id);
+        };
         guide.assistant = assistant;
         StepGuideMaker::make(recorded, guide);
+    };
+    steps.stepSound = [&settings = settings()] {
+        if (settings.playSound()) Sound::playCapture();
     };
     return steps;
 }
 
-AppDelegate::AppDelegate(Runs runs, Services services, Windows windows, AppCommands& commands, QObject* parent)
+AppDelegate::AppDelegate(Runs runs, Services services, Windows& windows, Desktop& desktop, AppCommands& commands,
+                         QObject* parent)
     : QObject(parent),
       runs_(std::move(runs)),
       s_(std::move(services)),
-      windows_(std::move(windows)),
+      windows_(windows),
+      desktop_(desktop),
       commands_(commands) {
-    require(s_.openEditor, "AppDelegate", "openEditor");
     require(s_.checkForUpdates, "AppDelegate", "checkForUpdates");
     require(s_.openGuides, "AppDelegate", "openGuides");
-    require(windows_.showLibrary, "AppDelegate", "showLibrary");
-    require(windows_.editorsOpen, "AppDelegate", "editorsOpen");
-    require(windows_.libraryVisible, "AppDelegate", "libraryVisible");
-    require(windows_.closeAllEditors, "AppDelegate", "closeAllEditors");
-    require(windows_.showSettings, "AppDelegate", "showSettings");
     connect(commands_.about, &QAction::triggered, this, &AppDelegate::showAbout);
     connect(commands_.checkForUpdates, &QAction::triggered, this, &AppDelegate::menuUpdates);
     connect(commands_.settings, &QAction::triggered, this, &AppDelegate::menuSettings);
@@ -154,19 +159,10 @@ void AppDelegate::launchNormally() {
     if (s_.capturer) {
         capturer_ = s_.capturer;
     } else {
-        capturer_ = new Capturer();
-        capturer_->setParent(this);
+        capturer_ = new Capturer(settings(), Capturer::defaultServices(settings()), this);
     }
-    CaptureRoad::Services road;
-    road.library = &library();
-    road.settings = &settings();
-    road.message = s_.message;
-    road.copyPicture = s_.copyPicture;
-    road.copyText = s_.copyText;
-    road.showThumbnail = s_.showThumbnail;
-    road.openEditor = s_.openEditor;
-    road.findPrivate = s_.findPrivate;
-    road_ = new CaptureRoad(std::move(road), this);
+    road_ = new CaptureRoad(library(), settings(), desktop_, s_.findPrivate, this);
+    connect(road_, &CaptureRoad::editorRequested, this, &AppDelegate::editorRequested);
     connect(capturer_, &Capturer::captured, road_, &CaptureRoad::handleCapture);
     connect(capturer_, &Capturer::textGrabbed, road_, &CaptureRoad::textGrabbed);
     if (!s_.startCapture)

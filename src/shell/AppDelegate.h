@@ -3,8 +3,10 @@
 // launching what this process is for, and in a normal launch owns the
 // capture engine, the global hot keys, the tray icon and the update timer. It
 // runs the capture commands (AppDelegateCommands.cpp) and hands the capturer's
-// results to the capture road.
+// results to the capture road. Captures and guides that are to open in an
+// editor are asked for through editorRequested.
 
+#include "app/ShortcutRecorder.h"
 #include "shell/CaptureRoad.h"
 #include "shell/HotKeys.h"
 #include "shell/TrayPicture.h"
@@ -33,11 +35,12 @@ namespace pictova {
 
 class AppCommands;
 class Capturer;
+class Desktop;
 class Library;
 class Settings;
 class SingleInstance;
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public ShortcutRecorder::HotKeyControl {
     Q_OBJECT
 
 public:
@@ -51,19 +54,29 @@ public:
         std::function<bool()> uiShots;
     };
 
-    // The application's windows, as the shell shows them. Every member is
-    // required.
-    struct Windows {
-        std::function<void()> showLibrary;      // shows the library window, made the first time
-        std::function<bool()> editorsOpen;      // an editor window is open
-        std::function<bool()> libraryVisible;   // the library window exists and is visible
-        std::function<void()> closeAllEditors;  // runs each open editor's close sequence
-        std::function<void()> showSettings;     // the settings window
+    // The application's windows, as the shell shows them.
+    class Windows {
+    public:
+        virtual ~Windows() = default;
+        virtual void showLibrary() = 0;           // shows the library window, made the first time
+        virtual bool editorsOpen() const = 0;     // an editor window is open
+        virtual bool libraryVisible() const = 0;  // the library window exists and is visible
+        virtual void closeAllEditors() = 0;       // runs each open editor's close sequence
+        virtual void showSettings() = 0;          // the settings window
     };
 
-    // What the delegate takes from the rest of the application. The editor
-    // opener, the update check and the guides are required; other members
-    // left empty take the shared services of the process (see withDefaults).
+    // A step recording, as the tray menu and the hot key start and finish it.
+    class Steps {
+    public:
+        virtual ~Steps() = default;
+        virtual bool recording() const = 0;  // a step recording is running
+        virtual void start() = 0;
+        virtual void finish() = 0;
+    };
+
+    // What the delegate takes from the rest of the application. The update
+    // check and the guides are required; other members left empty take the
+    // shared services of the process (see withDefaults).
     struct Services {
         Settings* settings = nullptr;
         Library* library = nullptr;
@@ -71,9 +84,7 @@ public:
         Capturer* capturer = nullptr;   // else the delegate makes its own at a normal launch
         // Starts a capture; by default the capturer's start().
         std::function<void(CaptureMode, int delay, std::optional<CaptureOptions>)> startCapture;
-        std::function<bool()> stepRecording;  // a step recording is running
-        std::function<void()> startSteps;
-        std::function<void()> finishSteps;
+        Steps* steps = nullptr;  // else the delegate's own, on the step recorder
         std::function<bool()> trayAvailable;
         // The foreground colour the tray advertises for icons, if any.
         std::function<std::optional<QColor>()> trayInk;
@@ -87,15 +98,10 @@ public:
         std::function<void()> openGuides;  // the guides page in the browser
         std::function<void()> showAbout;
         std::function<double()> now;  // seconds since 1970
-        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
-        std::function<void(const QImage&)> copyPicture;
-        std::function<void(const QString&)> copyText;
-        std::function<void(const QUuid&, const QImage&)> showThumbnail;
-        std::function<void(const QUuid&)> openEditor;
         // Finds private details and gives the blur marks over them; nothing
         // when the check can't run (no text recognition). Runs off the main
         // thread.
-        std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate;
+        CaptureRoad::PrivateFinder findPrivate;
         // The assistant that writes the captions of step guides.
         AssistantServices assistant = AssistantServices::unavailable();
         // The single-instance socket; empty path: none is used.
@@ -105,18 +111,18 @@ public:
         int updateIntervalMs = 4 * 60 * 60 * 1000;
         int prepareAfterMs = 1000;  // from launch to preparing the first capture
     };
-    static Services withDefaults(Services services);
     // What a step recording started by the delegate takes: the guide is made
-    // in the delegate's library and opened with its editor opener.
-    static StepRecorder::Services stepServices(const Services& services);
+    // in the delegate's library and asked to open through editorRequested.
+    StepRecorder::Services stepServices();
 
     // Queues finishLaunching() for the first turn of the event loop. The
     // application's commands (shared by the menu bars) run the delegate's
-    // own, and the tray menu shows them.
-    AppDelegate(Runs runs, Services services, Windows windows, AppCommands& commands, QObject* parent = nullptr);
+    // own, and the tray menu shows them. The capture road reaches the
+    // clipboard, the preview and the messages through `desktop`.
+    AppDelegate(Runs runs, Services services, Windows& windows, Desktop& desktop, AppCommands& commands,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    const Windows& windows() const { return windows_; }
     AppCommands& commands() const { return commands_; }
 
     // Runs the self-test (and ends the application when it ran) or a documentation run when one is asked for;
@@ -156,10 +162,10 @@ public:
     // While a shortcut recorder listens: every hot key is released and
     // nothing registers them (not even a change of the settings) until
     // releaseShortcuts(), which registers them from the settings as they are.
-    void holdShortcuts();
-    void releaseShortcuts();
+    void holdShortcuts() override;
+    void releaseShortcuts() override;
     bool shortcutsHeld() const { return held_; }
-    const QStringList& failedShortcuts() const { return failedShortcuts_; }
+    const QStringList& failedShortcuts() const override { return failedShortcuts_; }
     void perform(ShortcutAction action);
     void run(const QUuid& presetID);
     void menuCapture();
@@ -188,7 +194,14 @@ public:
     const QTimer& registerDebounce() const { return debounce_; }
     const Services& services() const { return s_; }
 
+Q_SIGNALS:
+    // A capture, a step guide or a recent capture of the tray menu is to open
+    // in an editor.
+    void editorRequested(const QUuid& id);
+
 private:
+    // Fills the members left empty with the shared services of the process.
+    Services withDefaults(Services services);
     void launchNormally();
     void makeStatusItem();
     void refreshTrayPicture();
@@ -200,12 +213,14 @@ private:
 
     Runs runs_;
     Services s_;
-    Windows windows_;
+    Windows& windows_;
+    Desktop& desktop_;
     AppCommands& commands_;
     Mode mode_ = Mode::pending;
     Capturer* capturer_ = nullptr;
     CaptureRoad* road_ = nullptr;
     std::unique_ptr<HotKeys> hotKeys_;
+    std::unique_ptr<Steps> ownSteps_;
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QMenu> statusMenu_;
     QStringList failedShortcuts_;

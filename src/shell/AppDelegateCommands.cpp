@@ -51,11 +51,11 @@ void AppDelegate::startCapture(CaptureMode mode, int delay) {
 }
 
 void AppDelegate::toggleSteps() {
-    if (s_.stepRecording && s_.stepRecording()) {
-        if (s_.finishSteps) s_.finishSteps();
-    } else if (s_.startSteps) {
-        s_.startSteps();
-    }
+    if (!s_.steps) return;
+    if (s_.steps->recording())
+        s_.steps->finish();
+    else
+        s_.steps->start();
 }
 
 void AppDelegate::perform(ShortcutAction action) {

@@ -1,5 +1,6 @@
 #include "shell/CaptureRoad.h"
 
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Renderer.h"
@@ -58,15 +59,10 @@ namespace {
 const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 }
 
-CaptureRoad::CaptureRoad(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
-    require(s_.library, "CaptureRoad", "library");
-    require(s_.settings, "CaptureRoad", "settings");
-    require(s_.message, "CaptureRoad", "message");
-    require(s_.copyPicture, "CaptureRoad", "copyPicture");
-    require(s_.copyText, "CaptureRoad", "copyText");
-    require(s_.showThumbnail, "CaptureRoad", "showThumbnail");
-    require(s_.openEditor, "CaptureRoad", "openEditor");
-    require(s_.findPrivate, "CaptureRoad", "findPrivate");
+CaptureRoad::CaptureRoad(Library& library, Settings& settings, Desktop& desktop, PrivateFinder findPrivate,
+                         QObject* parent)
+    : QObject(parent), library_(library), settings_(settings), desktop_(desktop), findPrivate_(std::move(findPrivate)) {
+    require(findPrivate_, "CaptureRoad", "findPrivate");
 }
 
 void CaptureRoad::handleCapture(const QImage& image, const QString& app, const QString& title,
@@ -75,9 +71,9 @@ void CaptureRoad::handleCapture(const QImage& image, const QString& app, const Q
         store(image, app, title, kind, options, {});
         return;
     }
-    s_.message(QStringLiteral("Hiding private details…"), QStringLiteral("eye.slash"), 3);
+    desktop_.message(QStringLiteral("Hiding private details…"), QStringLiteral("eye.slash"), 3);
     QPointer<CaptureRoad> self(this);
-    auto find = s_.findPrivate;
+    auto find = findPrivate_;
     (void)QtConcurrent::run([self, find, image, app, title, kind, options] {
         std::optional<QList<Annotation>> marks = find(image);
         // Back on the main thread, where the delegate is looked at.
@@ -105,7 +101,7 @@ void CaptureRoad::store(const QImage& image, const QString& app, const QString& 
     capture.effects.border = options.border;
     capture.effects.shadow = options.shadow;
     QPointer<CaptureRoad> self(this);
-    s_.library->addInBackground(std::move(capture), [self, image, kind, options, redactions,
+    library_.addInBackground(std::move(capture), [self, image, kind, options, redactions,
                                                      check](std::optional<CaptureDoc> added) {
         if (self) self->stored(added, image, kind, options, redactions, check);
     });
@@ -114,7 +110,7 @@ void CaptureRoad::store(const QImage& image, const QString& app, const QString& 
 void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& image, const QString& kind,
                          const CaptureOptions& options, const QList<Annotation>& redactions, PrivacyCheck check) {
     if (!added) {
-        s_.message(QStringLiteral("Couldn't save the capture"), kWarning, 1.4);
+        desktop_.message(QStringLiteral("Couldn't save the capture"), kWarning, 1.4);
         return;
     }
     const CaptureDoc& doc = *added;
@@ -124,26 +120,27 @@ void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& i
         if (auto flat = Renderer::flatten(image, doc, std::nullopt, false)) finished = *flat;
     }
 
-    if (options.copy) s_.copyPicture(finished);
+    if (options.copy) desktop_.copyPicture(finished);
 
     std::optional<QString> savedName;
     if (options.saveFolder) savedName = saveCopy(finished, doc, options.saveFolder->toLocalFile(), options.saveFormat);
 
     const bool unchecked = check == PrivacyCheck::couldNotRun;
     if (options.openEditor) {
-        s_.openEditor(doc.id);
+        Q_EMIT editorRequested(doc.id);
         if (unchecked)
-            s_.message(QStringLiteral("Private details not checked: text recognition is unavailable"), kWarning, 1.4);
-    } else if (s_.settings->showThumbnail()) {
-        s_.showThumbnail(doc.id, finished);
+            desktop_.message(QStringLiteral("Private details not checked: text recognition is unavailable"), kWarning,
+                             1.4);
+    } else if (settings_.showThumbnail()) {
+        desktop_.showThumbnail(doc.id, finished);
         if (savedName || unchecked) {
             const QString text = savedName ? QStringLiteral("Saved to ") + *savedName +
                                                  (unchecked ? uncheckedNote() : QString())
                                            : QStringLiteral("Private details not checked");
-            s_.message(text, savedName ? QStringLiteral("folder.fill") : kWarning, 1.4);
+            desktop_.message(text, savedName ? QStringLiteral("folder.fill") : kWarning, 1.4);
         }
     } else {
-        s_.message(summary(options.copy, kind, image.size(), check, int(redactions.size()), savedName),
+        desktop_.message(summary(options.copy, kind, image.size(), check, int(redactions.size()), savedName),
                    QStringLiteral("checkmark.circle.fill"), 1.4);
     }
 }
@@ -156,7 +153,7 @@ std::optional<QString> CaptureRoad::saveCopy(const QImage& picture, const Captur
     const QString cleaned = QDir::cleanPath(folder);
     const QString folderName = QFileInfo(cleaned).fileName().isEmpty() ? cleaned : QFileInfo(cleaned).fileName();
     const auto failed = [&]() -> std::optional<QString> {
-        s_.message(QStringLiteral("Couldn't save to ") + folderName, kWarning, 1.4);
+        desktop_.message(QStringLiteral("Couldn't save to ") + folderName, kWarning, 1.4);
         return std::nullopt;
     };
     if (!data) return failed();
@@ -184,11 +181,11 @@ std::optional<QString> CaptureRoad::saveCopy(const QImage& picture, const Captur
 
 void CaptureRoad::textGrabbed(const QString& text) {
     if (text.isEmpty()) {
-        s_.message(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 1.4);
+        desktop_.message(QStringLiteral("No text found"), QStringLiteral("text.magnifyingglass"), 1.4);
         return;
     }
-    s_.copyText(text);
-    s_.message(QStringLiteral("Text copied (%1 lines)").arg(lineCount(text)),
+    desktop_.copyText(text);
+    desktop_.message(QStringLiteral("Text copied (%1 lines)").arg(lineCount(text)),
                QStringLiteral("text.viewfinder"), 1.4);
 }
 

@@ -2,7 +2,8 @@
 // The road a finished capture takes: hiding private details, the library, the
 // preset's tag and effects, the clipboard, the saved copy, and then the
 // editor, the thumbnail or a message. Grabbed text goes to the clipboard. The
-// delegate makes one at a normal launch and feeds it the capturer's results.
+// delegate makes one at a normal launch, feeds it the capturer's results and
+// passes its requests for an editor on.
 
 #include "editing/CaptureMode.h"
 #include "model/CaptureDoc.h"
@@ -19,6 +20,7 @@
 
 namespace pictova {
 
+class Desktop;
 class Library;
 class Settings;
 
@@ -29,22 +31,15 @@ public:
     // Whether the capture was checked for private details.
     enum class PrivacyCheck { off, done, couldNotRun };
 
-    // What the road takes from the rest of the application; every member is
-    // required.
-    struct Services {
-        Library* library = nullptr;
-        Settings* settings = nullptr;
-        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
-        std::function<void(const QImage&)> copyPicture;
-        std::function<void(const QString&)> copyText;
-        std::function<void(const QUuid&, const QImage&)> showThumbnail;
-        std::function<void(const QUuid&)> openEditor;
-        // Finds private details and gives the blur marks over them; nothing
-        // when the check can't run. Runs off the main thread.
-        std::function<std::optional<QList<Annotation>>(const QImage&)> findPrivate;
-    };
+    // Finds private details and gives the blur marks over them; nothing
+    // when the check can't run. Runs off the main thread.
+    using PrivateFinder = std::function<std::optional<QList<Annotation>>(const QImage&)>;
 
-    explicit CaptureRoad(Services services, QObject* parent = nullptr);
+    // Captures are stored in `library`, follow the thumbnail setting of
+    // `settings` and reach the clipboard, the preview and the messages
+    // through `desktop`. The finder is required.
+    CaptureRoad(Library& library, Settings& settings, Desktop& desktop, PrivateFinder findPrivate,
+                QObject* parent = nullptr);
 
     // A finished capture: checked for private details when the options ask,
     // then stored.
@@ -83,12 +78,19 @@ public:
     // The lines of grabbed text: pieces between line feeds that are not empty.
     static int lineCount(const QString& text);
 
+Q_SIGNALS:
+    // A stored capture is to open in an editor.
+    void editorRequested(const QUuid& id);
+
 private:
     // The rest of the road once the library has stored the capture (or could not).
     void stored(const std::optional<CaptureDoc>& added, const QImage& image, const QString& kind,
                 const CaptureOptions& options, const QList<Annotation>& redactions, PrivacyCheck check);
 
-    Services s_;
+    Library& library_;
+    Settings& settings_;
+    Desktop& desktop_;
+    PrivateFinder findPrivate_;
 };
 
 }  // namespace pictova

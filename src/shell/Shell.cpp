@@ -12,6 +12,7 @@
 #include "platform/Fonts.h"
 #include "shell/HotKeys.h"
 #include "shell/Product.h"
+#include "shell/SystemDesktop.h"
 #include "shell/UpdateChecker.h"
 
 #include <QAction>
@@ -26,34 +27,20 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
       commands_(new AppCommands(this)),
       editors_(new EditorWindows(library_, settings_, *commands_,
                                  [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); },
-                                 Assistant::services(AIEngine::shared()), this)) {
+                                 Assistant::services(AIEngine::shared()), this)),
+      desktop_(new SystemDesktop(library_, this)) {
     Fonts::registerAll();
     services.assistant = Assistant::services(AIEngine::shared());
 
     services.library = &library_;
     services.settings = &settings_;
-    QPointer<Shell> self(this);
-    if (!services.openEditor)
-        services.openEditor = [self](const QUuid& id) {
-            if (self) self->openEditor(id);
-        };
     if (!services.checkForUpdates) services.checkForUpdates = [](bool userInitiated) { UpdateChecker::check(userInitiated); };
     if (!services.openGuides) services.openGuides = [] { QDesktopServices::openUrl(Product::guides()); };
 
-    AppDelegate::Windows windows;
-    windows.showLibrary = [self] {
-        if (self) self->showLibrary();
-    };
-    windows.editorsOpen = [self] { return self && !self->editors_->open().isEmpty(); };
-    windows.libraryVisible = [self] { return self && self->libraryWindow_ && self->libraryWindow_->windowVisible(); };
-    windows.closeAllEditors = [self] {
-        if (self) self->editors_->closeAll();
-    };
-    windows.showSettings = [self] {
-        if (self) self->showSettings();
-    };
-    delegate_ = new AppDelegate(std::move(runs), std::move(services), std::move(windows), *commands_, this);
+    delegate_ = new AppDelegate(std::move(runs), std::move(services), *this, *desktop_, *commands_, this);
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
+    connect(delegate_, &AppDelegate::editorRequested, this, &Shell::openEditor);
+    connect(desktop_, &SystemDesktop::editorRequested, this, &Shell::openEditor);
 }
 
 Shell::~Shell() {
@@ -65,6 +52,14 @@ Shell::~Shell() {
 }
 
 void Shell::openEditor(const QUuid& id) { editors_->show(id); }
+
+bool Shell::editorsOpen() const { return editors_ && !editors_->open().isEmpty(); }
+
+bool Shell::libraryVisible() const { return libraryWindow_ && libraryWindow_->windowVisible(); }
+
+void Shell::closeAllEditors() {
+    if (editors_) editors_->closeAll();
+}
 
 void Shell::showLibrary() {
     if (!libraryWindow_) {
@@ -81,14 +76,7 @@ void Shell::showSettings() {
         services.settings = &settings_;
         services.libraryFolder = library_.folder();
         services.modelStatus = [] { return AIEngine::shared().status(); };
-        QPointer<AppDelegate> d(delegate_);
-        services.hotKeys.unregisterAll = [d] {
-            if (d) d->holdShortcuts();
-        };
-        services.hotKeys.registerAll = [d] {
-            if (d) d->releaseShortcuts();
-        };
-        services.hotKeys.failed = [d] { return d ? d->failedShortcuts() : QStringList(); };
+        services.hotKeys = delegate_;
         settingsWindow_ = new SettingsWindowController(std::move(services), this);
     }
     settingsWindow_->show();

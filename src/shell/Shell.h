@@ -2,8 +2,9 @@
 // The application as one object: the shell builds every part of a normal
 // launch and hands each what it needs: the application's commands, the
 // editor windows, the library and settings windows (made when first shown),
-// and the delegate with its capturer, hot keys, tray and update check. It
-// owns them all. The entry point makes one and runs the event loop; tests
+// the desktop the capture road shows its results on, and the delegate with
+// its capturer, hot keys, tray and update check. It owns them all and shows
+// the windows the delegate asks for. The entry point makes one and runs the event loop; tests
 // make one on a temporary library and settings.
 
 #include "app/SettingsWindow.h"
@@ -21,8 +22,9 @@ class AppCommands;
 class EditorWindows;
 class Library;
 class Settings;
+class SystemDesktop;
 
-class Shell : public QObject {
+class Shell : public QObject, private AppDelegate::Windows {
     Q_OBJECT
 
 public:
@@ -39,15 +41,20 @@ public:
     LibraryWindowController* libraryWindow() const { return libraryWindow_; }
     SettingsWindowController* settingsWindow() const { return settingsWindow_; }
 
-    void showLibrary();
-    void showSettings();
+    void showLibrary() override;
+    void showSettings() override;
     void openEditor(const QUuid& id);
 
 private:
+    bool editorsOpen() const override;
+    bool libraryVisible() const override;
+    void closeAllEditors() override;
+
     Library& library_;
     Settings& settings_;
     AppCommands* commands_;
     EditorWindows* editors_;
+    SystemDesktop* desktop_;
     AppDelegate* delegate_;
     QPointer<LibraryWindowController> libraryWindow_;
     QPointer<SettingsWindowController> settingsWindow_;

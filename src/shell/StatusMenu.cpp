@@ -130,7 +130,7 @@ void fill(QMenu& menu, AppDelegate& delegate) {
             if (d) (d.data()->*action)();
         };
     };
-    const bool recording = delegate.services().stepRecording && delegate.services().stepRecording();
+    const bool recording = delegate.services().steps && delegate.services().steps->recording();
     const auto actionOf = [](ShortcutAction shortcut) -> void (AppDelegate::*)() {
         switch (shortcut) {
         case ShortcutAction::area: return &AppDelegate::menuCapture;
@@ -187,7 +187,7 @@ void fill(QMenu& menu, AppDelegate& delegate) {
         for (qsizetype i = 0; i < std::min<qsizetype>(5, docs.size()); ++i) {
             const QUuid id = docs[i].id;
             QAction* a = add(*recent, itemTitle(docs[i].displayName()), QString(), "openRecent", [d, id] {
-                if (d && d->services().openEditor) d->services().openEditor(id);
+                if (d) Q_EMIT d->editorRequested(id);
             });
             a->setData(id);
             if (std::optional<QImage> thumb = library.thumbnail(id); thumb && !thumb->isNull()) {

@@ -49,6 +49,15 @@ class SettingsViewTest : public QObject {
     QTemporaryDir dir_;
     int files_ = 0;
 
+    // Hot keys that are always there and never refused.
+    struct Keys final : ShortcutRecorder::HotKeyControl {
+        QStringList none;
+        void holdShortcuts() override {}
+        void releaseShortcuts() override {}
+        const QStringList& failedShortcuts() const override { return none; }
+    };
+    Keys keys_;
+
     QString freshFile() { return dir_.filePath(QStringLiteral("settings-%1.ini").arg(++files_)); }
 
     SettingsServices services(Settings& settings, bool permitted = true) {
@@ -73,7 +82,7 @@ private Q_SLOTS:
     // shortcut recorders hold and release stops the program, in every build.
     void aMissingServiceIsRefused_data() {
         QTest::addColumn<QString>("member");
-        for (const char* member : {"modelStatus", "hotKeys.registerAll", "hotKeys.unregisterAll"})
+        for (const char* member : {"modelStatus", "hotKeys"})
             QTest::newRow(member) << QString::fromLatin1(member);
     }
     void aMissingServiceIsRefused() {
@@ -81,11 +90,9 @@ private Q_SLOTS:
         if (!inChild()) return expectRefused(QStringLiteral("SettingsWindowController"), member);
         Settings settings(freshFile());
         SettingsServices s = services(settings);
-        s.hotKeys.registerAll = [] {};
-        s.hotKeys.unregisterAll = [] {};
+        s.hotKeys = &keys_;
         if (member == QLatin1String("modelStatus")) s.modelStatus = nullptr;
-        if (member == QLatin1String("hotKeys.registerAll")) s.hotKeys.registerAll = nullptr;
-        if (member == QLatin1String("hotKeys.unregisterAll")) s.hotKeys.unregisterAll = nullptr;
+        if (member == QLatin1String("hotKeys")) s.hotKeys = nullptr;
         SettingsWindowController window(std::move(s));
     }
 
@@ -265,8 +272,7 @@ private Q_SLOTS:
         QFETCH(bool, closes);
         Settings settings(freshFile());
         SettingsServices s = services(settings);
-        s.hotKeys.registerAll = [] {};
-        s.hotKeys.unregisterAll = [] {};
+        s.hotKeys = &keys_;
         SettingsWindowController controller(s);
         controller.show();
         QVERIFY(QTest::qWaitForWindowExposed(controller.window()));

@@ -35,14 +35,22 @@ class ShortcutRecorderTest : public QObject {
     int unregistered_ = 0, registered_ = 0;
     QStringList failed_;
 
+    // The hot keys behind the recorders: counts what they are asked.
+    struct Keys final : ShortcutRecorder::HotKeyControl {
+        ShortcutRecorderTest& test;
+        explicit Keys(ShortcutRecorderTest& t) : test(t) {}
+        void holdShortcuts() override { ++test.unregistered_; }
+        void releaseShortcuts() override { ++test.registered_; }
+        const QStringList& failedShortcuts() const override { return test.failed_; }
+    };
+    Keys keys_{*this};
+
+    ShortcutRecorder::HotKeyControl* hotKeys() { return &keys_; }
+
 private Q_SLOTS:
     void init() {
         unregistered_ = registered_ = 0;
         failed_.clear();
-    }
-
-    ShortcutRecorder::HotKeyControl hotKeys() {
-        return {[this] { ++unregistered_; }, [this] { ++registered_; }, [this] { return failed_; }};
     }
 
     void rules_data() {

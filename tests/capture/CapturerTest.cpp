@@ -1,6 +1,7 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/ScreenPermission.h"
 #include "support/FakeDisplayServer.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,13 +30,13 @@ struct Rig {
     };
 
     FakeDisplayServer server;
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     Capturer::Services services;
     QStringList log;
     bool permit = true;
-    CaptureOptions defaults;
     QString ocrResult = QStringLiteral("Hello");
     QList<QImage> recognized;
-    bool cursor = false, shadow = true;
     QList<std::pair<Screen, QRectF>> scrollRequests;
     std::function<void(std::optional<QImage>)> scrollDone;
     QList<Delivery> captured;
@@ -52,10 +54,12 @@ struct Rig {
             log << QStringLiteral("permission");
             return permit;
         };
-        services.defaultOptions = [this] { return defaults; };
-        services.includeCursor = [this] { return cursor; };
-        services.windowShadow = [this] { return shadow; };
-        services.showMagnifier = [] { return true; };
+        // A request without options opens the editor and copies.
+        settings.setOpenEditor(true);
+        settings.setCopyToClipboard(true);
+        settings.setIncludeCursor(false);
+        settings.setWindowShadow(true);
+        settings.setShowMagnifier(true);
         services.captureSound = [this] { log << QStringLiteral("sound"); };
         services.message = [this](const QString& text, const QString& symbol, double seconds) {
             log << QStringLiteral("message %1|%2|%3").arg(text, symbol).arg(seconds);
@@ -74,7 +78,7 @@ struct Rig {
     }
 
     void make() {
-        capturer = std::make_unique<Capturer>(services);
+        capturer = std::make_unique<Capturer>(settings, services);
         QObject::connect(capturer.get(), &Capturer::captured,
                          [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
                                 const CaptureOptions& options) {
@@ -145,9 +149,9 @@ private Q_SLOTS:
         QFETCH(int, delay);
         QFETCH(QStringList, messages);
         Rig rig;
-        rig.defaults.copy = false;
+        rig.settings.setCopyToClipboard(false);
         rig.capturer->start(CaptureMode::screen, delay);
-        rig.defaults.copy = true;  // switched on while counting down: too late for this request
+        rig.settings.setCopyToClipboard(true);  // switched on while counting down: too late for this request
         rig.capturer->start(CaptureMode::allInOne);  // dropped
         QTRY_COMPARE(rig.captured.size(), 1);
 
@@ -305,7 +309,7 @@ private Q_SLOTS:
     void window() {
         QFETCH(bool, ownPicture);
         Rig rig;
-        rig.shadow = false;
+        rig.settings.setWindowShadow(false);
         // 400 × 300 pixels at (900, 100) on the right display: 200 × 150 points at local (50, 50).
         rig.addWindow(7, QRect(900, 100, 400, 300), QStringLiteral("Files"), QStringLiteral("Home"));
         rig.addWindow(8, QRect(800, 0, 1600, 1200), QStringLiteral("Browser"), QStringLiteral("News"));
@@ -464,7 +468,7 @@ private Q_SLOTS:
 
     void ownWindowsAreHiddenWhileGrabbing() {
         Rig rig;
-        rig.cursor = true;
+        rig.settings.setIncludeCursor(true);
         QWidget mine;
         mine.resize(200, 100);
         mine.show();

@@ -1,5 +1,4 @@
 #include "capture/ThumbnailPanel.h"
-#include "common/ChildProcess.h"
 
 #include "editing/Library.h"
 
@@ -16,7 +15,6 @@
 #include <sys/stat.h>
 
 using namespace pictova;
-using namespace pictova::testing;
 
 namespace {
 
@@ -39,12 +37,18 @@ class ThumbnailPanelTest : public QObject {
     ThumbnailPanel::Services services(int copyCloseMs = 800) {
         ThumbnailPanel::Services s;
         s.library = library.get();
-        s.openEditor = [this](const QUuid& id) { opened.append(id); };
         s.visibleFrame = [] { return QRectF(0, 0, 1920, 1050); };
         s.copyCloseMs = copyCloseMs;
         s.slideInMs = 10;
         s.slideOutMs = 10;
         return s;
+    }
+
+    // Shows the preview and keeps the captures it asks an editor for.
+    ThumbnailPanel* show(const QUuid& id, QSize size) {
+        ThumbnailPanel* preview = ThumbnailPanel::show(id, picture(size), services());
+        connect(preview, &ThumbnailPanel::editorRequested, this, [this](const QUuid& asked) { opened.append(asked); });
+        return preview;
     }
 
     QUuid stored(QSize size) {
@@ -69,15 +73,6 @@ private Q_SLOTS:
         opened.clear();
     }
 
-    // A preview made without an editor to open stops the program, in every
-    // build, before it shows.
-    void aMissingEditorOpenerIsRefused() {
-        if (!inChild()) return expectRefused(QStringLiteral("ThumbnailPanel"), QStringLiteral("openEditor"));
-        const QUuid id = stored(QSize(64, 48));
-        ThumbnailPanel::Services s = services();
-        s.openEditor = nullptr;
-        ThumbnailPanel::show(id, picture(QSize(64, 48)), s);
-    }
 
     // "Copied" shows only when the finished picture reached the clipboard;
     // the preview closes either way.
@@ -149,8 +144,8 @@ private Q_SLOTS:
         QFETCH(int, where);
         QFETCH(bool, opens);
         const QUuid id = stored(QSize(400, 300));
-        ThumbnailPanel::show(id, picture(QSize(400, 300)), services());
-        QPointer<ThumbnailPanel> preview = ThumbnailPanel::current();
+        QPointer<ThumbnailPanel> preview = show(id, QSize(400, 300));
+        QCOMPARE(preview.data(), ThumbnailPanel::current());
         ThumbView* view = preview->view();
         QWidget* window = preview->panel();
         QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(50, 50));
@@ -170,8 +165,8 @@ private Q_SLOTS:
     // Leaving the preview starts a fresh wait; resting on it stops it.
     void hover() {
         const QUuid id = stored(QSize(400, 300));
-        ThumbnailPanel::show(id, picture(QSize(400, 300)), services());
-        ThumbnailPanel* preview = ThumbnailPanel::current();
+        ThumbnailPanel* preview = show(id, QSize(400, 300));
+        QCOMPARE(preview, ThumbnailPanel::current());
         ThumbView* view = preview->view();
         QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(50, 50));
         QCoreApplication::sendEvent(view, &enter);

@@ -5,11 +5,13 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -76,19 +78,19 @@ struct Delivery {
 
 // A capturer on the real X server that needs no permission alert and plays no sound.
 struct Rig {
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     std::unique_ptr<Capturer> capturer;
     QList<Delivery> captured;
-    bool cursor = false;
 
     Rig() {
+        settings.setIncludeCursor(false);
+        settings.setWindowShadow(true);
+        settings.setShowMagnifier(true);
         Capturer::Services s;
         s.server = &DisplayServer::shared();
         s.ensurePermission = [] { return DisplayServer::shared().usable(); };
-        s.defaultOptions = [] { return CaptureOptions{}; };
-        s.includeCursor = [this] { return cursor; };
-        s.windowShadow = [] { return true; };
-        s.showMagnifier = [] { return true; };
-        capturer = std::make_unique<Capturer>(s);
+        capturer = std::make_unique<Capturer>(settings, s);
         QObject::connect(capturer.get(), &Capturer::captured,
                          [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
                                 const CaptureOptions&) { captured.append({picture, app, title, kind}); });

@@ -136,7 +136,6 @@ private Q_SLOTS:
         QVERIFY(doc);
         ThumbnailPanel::Services services;
         services.library = library.get();
-        services.openEditor = [](const QUuid&) {};
         services.visibleFrame = [] { return QRectF(0, 0, 1200, 900); };
         services.hideMs = 300;
         services.slideInMs = 10;

@@ -5,11 +5,13 @@
 
 #include "capture/Capturer.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -44,14 +46,15 @@ private Q_SLOTS:
     }
 
     void dragOnTheDisplayAwayFromThePointer() {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        settings.setIncludeCursor(false);
+        settings.setWindowShadow(false);
+        settings.setShowMagnifier(true);
         Capturer::Services s;
         s.server = &DisplayServer::shared();
         s.ensurePermission = [] { return true; };
-        s.defaultOptions = [] { return CaptureOptions{}; };
-        s.includeCursor = [] { return false; };
-        s.windowShadow = [] { return false; };
-        s.showMagnifier = [] { return true; };
-        Capturer capturer(s);
+        Capturer capturer(settings, s);
         QList<QImage> captured;
         QObject::connect(&capturer, &Capturer::captured,
                          [&](const QImage& picture, const QString&, const QString&, const QString&,

@@ -23,8 +23,7 @@ private Q_SLOTS:
     // program as it is made, in every build, naming the missing member.
     void aMissingServiceIsRefused_data() {
         QTest::addColumn<QString>("member");
-        for (const char* member : {"openEditor", "checkForUpdates", "openGuides", "showLibrary", "editorsOpen",
-                                   "libraryVisible", "closeAllEditors", "showSettings"})
+        for (const char* member : {"checkForUpdates", "openGuides"})
             QTest::newRow(member) << QString::fromLatin1(member);
     }
     void aMissingServiceIsRefused() {
@@ -32,16 +31,9 @@ private Q_SLOTS:
         if (!inChild()) return expectRefused(QStringLiteral("AppDelegate"), member);
         ShellRig rig;
         AppDelegate::Services s = rig.services();
-        AppDelegate::Windows w = rig.windows();
-        if (member == QLatin1String("openEditor")) s.openEditor = nullptr;
         if (member == QLatin1String("checkForUpdates")) s.checkForUpdates = nullptr;
         if (member == QLatin1String("openGuides")) s.openGuides = nullptr;
-        if (member == QLatin1String("showLibrary")) w.showLibrary = nullptr;
-        if (member == QLatin1String("editorsOpen")) w.editorsOpen = nullptr;
-        if (member == QLatin1String("libraryVisible")) w.libraryVisible = nullptr;
-        if (member == QLatin1String("closeAllEditors")) w.closeAllEditors = nullptr;
-        if (member == QLatin1String("showSettings")) w.showSettings = nullptr;
-        AppDelegate delegate({}, s, w, rig.commands);
+        AppDelegate delegate({}, s, rig.windows(), rig.desktop, rig.commands);
     }
 
     void aSelfTestThatRanEndsTheApplication() {
@@ -50,7 +42,7 @@ private Q_SLOTS:
         AppDelegate delegate({.selfTest = [&] {
             ++runs;
             return true;
-        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.commands);
+        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.desktop, rig.commands);
         QCOMPARE(runs, 0);  // not before the event loop turns
         // Ends the loop with 7 should the delegate not end it.
         QTimer guard;
@@ -69,7 +61,7 @@ private Q_SLOTS:
         AppDelegate delegate({.selfTest = [&] {
             ++runs;
             return false;
-        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.commands);
+        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.desktop, rig.commands);
         QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
         QCOMPARE(QCoreApplication::exec(), 7);
         QCOMPARE(runs, 1);
@@ -267,7 +259,7 @@ private Q_SLOTS:
         ShellRig rig;
         AppDelegate::Services s = rig.services();
         s.showAbout = nullptr;  // the real box
-        AppDelegate d({}, s, rig.windows(), rig.commands);
+        AppDelegate d({}, s, rig.windows(), rig.desktop, rig.commands);
         d.finishLaunching();
         QString shown;
         QTimer::singleShot(0, [&] {

@@ -52,36 +52,12 @@ class CaptureRoadTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Made without one of the services it needs, the road stops the program
-    // as it is made, in every build, naming the missing member.
-    void aMissingServiceIsRefused_data() {
-        QTest::addColumn<QString>("member");
-        for (const char* member : {"library", "settings", "message", "copyPicture", "copyText", "showThumbnail",
-                                   "openEditor", "findPrivate"})
-            QTest::newRow(member) << QString::fromLatin1(member);
-    }
+    // Made without the finder of private details, the road stops the
+    // program as it is made, in every build, naming the missing member.
     void aMissingServiceIsRefused() {
-        QFETCH(QString, member);
-        if (!inChild()) return expectRefused(QStringLiteral("CaptureRoad"), member);
+        if (!inChild()) return expectRefused(QStringLiteral("CaptureRoad"), QStringLiteral("findPrivate"));
         ShellRig rig;
-        CaptureRoad::Services s;
-        s.library = rig.library.get();
-        s.settings = &rig.settings;
-        s.message = [](const QString&, const QString&, double) {};
-        s.copyPicture = [](const QImage&) {};
-        s.copyText = [](const QString&) {};
-        s.showThumbnail = [](const QUuid&, const QImage&) {};
-        s.openEditor = [](const QUuid&) {};
-        s.findPrivate = [](const QImage&) { return std::optional<QList<Annotation>>(); };
-        if (member == QLatin1String("library")) s.library = nullptr;
-        if (member == QLatin1String("settings")) s.settings = nullptr;
-        if (member == QLatin1String("message")) s.message = nullptr;
-        if (member == QLatin1String("copyPicture")) s.copyPicture = nullptr;
-        if (member == QLatin1String("copyText")) s.copyText = nullptr;
-        if (member == QLatin1String("showThumbnail")) s.showThumbnail = nullptr;
-        if (member == QLatin1String("openEditor")) s.openEditor = nullptr;
-        if (member == QLatin1String("findPrivate")) s.findPrivate = nullptr;
-        CaptureRoad road(std::move(s));
+        CaptureRoad road(*rig.library, rig.settings, rig.desktop, nullptr);
     }
 
     void summaries_data() {

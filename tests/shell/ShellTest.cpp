@@ -9,6 +9,9 @@
 #include "app/MainMenu.h"
 #include "assistant/AIPanel.h"
 #include "capture/Capturer.h"
+#include "capture/ThumbnailPanel.h"
+#include "capture/ThumbView.h"
+#include "shell/CaptureRoad.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "editor/bars/AIButton.h"
@@ -53,7 +56,7 @@ struct Launched {
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     Library library{dir.filePath(QStringLiteral("library"))};
     FakeKeys keys;
-    Capturer capturer{Capturer::Services{}};
+    Capturer capturer{settings, Capturer::Services{}};
     std::unique_ptr<Shell> shell;
 
     Launched() {
@@ -67,7 +70,6 @@ struct Launched {
         s.screenReadable = [] { return true; };
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
-        s.message = [](const QString&, const QString&, double) {};
         shell = std::make_unique<Shell>(
             AppDelegate::Runs{.selfTest = [] { return false; }, .recipes = {}, .uiShots = {}}, s);
     }
@@ -86,6 +88,27 @@ class ShellTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A capture that ends in the preview: its picture opens the capture in
+    // an editor of the shell's.
+    void thePreviewOfACaptureOpensItInAnEditor() {
+        Launched app;
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        app.settings.setShowThumbnail(true);
+        CaptureOptions options;
+        options.openEditor = false;
+        options.copy = false;
+        app.shell->delegate().road()->handleCapture(solid(320, 200, QColor(200, 90, 40)), QStringLiteral("Files"),
+                                                    QStringLiteral("Preview"), QStringLiteral("Area"), options);
+        QTRY_VERIFY(ThumbnailPanel::current());
+        QCOMPARE(app.library.docs().size(), 1);
+        const QUuid id = app.library.docs().first().id;
+        QCOMPARE(ThumbnailPanel::current()->id(), id);
+        QVERIFY(app.shell->editors().open().isEmpty());
+        ThumbnailPanel::current()->view()->open();
+        QCOMPARE(app.shell->editors().open().keys(), QList<QUuid>{id});
+        QVERIFY(!ThumbnailPanel::current());
+    }
+
     void launchingShowsTheLibraryWithoutATray() {
         Launched app;
         QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
@@ -99,7 +122,7 @@ private Q_SLOTS:
     void aStepRecordingEndsInItsGuideOpenInAnEditor() {
         Launched app;
         QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
-        const StepRecorder::Services steps = AppDelegate::stepServices(app.shell->delegate().services());
+        const StepRecorder::Services steps = app.shell->delegate().stepServices();
         QVERIFY(steps.makeGuide);
         QList<StepRecorder::Step> recorded;
         for (int i = 0; i < 3; ++i) {

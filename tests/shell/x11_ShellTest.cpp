@@ -101,6 +101,15 @@ class ShellX11Test : public QObject {
     AppDelegate* delegate_ = nullptr;
     int stepsStarted_ = 0;
     int stepsFinished_ = 0;
+    // The step recordings the delegate starts and finishes, counted.
+    struct Steps final : AppDelegate::Steps {
+        ShellX11Test& test;
+        explicit Steps(ShellX11Test& t) : test(t) {}
+        bool recording() const override { return test.stepsStarted_ > test.stepsFinished_; }
+        void start() override { ++test.stepsStarted_; }
+        void finish() override { ++test.stepsFinished_; }
+    };
+    Steps steps_{*this};
 
 private Q_SLOTS:
     void initTestCase() {
@@ -121,9 +130,7 @@ private Q_SLOTS:
         settings.setPlaySound(false);
 
         AppDelegate::Services s;
-        s.stepRecording = [this] { return stepsStarted_ > stepsFinished_; };
-        s.startSteps = [this] { ++stepsStarted_; };
-        s.finishSteps = [this] { ++stepsFinished_; };
+        s.steps = &steps_;
         shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
         delegate_ = &shell_->delegate();
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);

@@ -72,9 +72,9 @@ private Q_SLOTS:
         s.startCapture = [](CaptureMode, int, std::optional<CaptureOptions>) {};
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
-        s.openEditor = [this](const QUuid& id) { opened_.append(id); };
         shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
         delegate_ = &shell_->delegate();
+        connect(delegate_, &AppDelegate::editorRequested, this, [this](const QUuid& id) { opened_.append(id); });
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
         QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), 10000);
 

@@ -6,6 +6,7 @@
 #include "app/AppCommands.h"
 #include "shell/AppDelegate.h"
 #include "capture/Capturer.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 
@@ -66,7 +67,7 @@ struct ShellRig {
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     std::unique_ptr<Library> library = std::make_unique<Library>(dir.filePath(QStringLiteral("library")));
     FakeKeys keys;
-    std::unique_ptr<Capturer> capturer = std::make_unique<Capturer>(Capturer::Services{});
+    std::unique_ptr<Capturer> capturer = std::make_unique<Capturer>(settings, Capturer::Services{});
 
     QList<Start> starts;
     QList<Message> messages;
@@ -95,15 +96,7 @@ struct ShellRig {
         s.keys = &keys;
         s.capturer = capturer.get();
         s.startCapture = [this](CaptureMode m, int d, std::optional<CaptureOptions> o) { starts.append({m, d, o}); };
-        s.stepRecording = [this] { return recording; };
-        s.startSteps = [this] {
-            ++stepsStarted;
-            recording = true;
-        };
-        s.finishSteps = [this] {
-            ++stepsFinished;
-            recording = false;
-        };
+        s.steps = &steps;
         s.trayAvailable = [this] { return tray; };
         s.trayInk = [this] { return trayInk; };
         s.stopBackgroundReading = [this] { ++backgroundStops; };
@@ -113,30 +106,59 @@ struct ShellRig {
         s.openGuides = [this] { ++guides; };
         s.showAbout = [this] { ++abouts; };
         s.now = [this] { return now; };
-        s.message = [this](const QString& t, const QString& sym, double sec) { messages.append({t, sym, sec}); };
-        s.copyPicture = [this](const QImage& i) { copiedPictures.append(i); };
-        s.copyText = [this](const QString& t) { copiedTexts.append(t); };
-        s.showThumbnail = [this](const QUuid& id, const QImage&) { thumbnails.append(id); };
-        s.openEditor = [this](const QUuid& id) { editors.append(id); };
         s.findPrivate = [this](const QImage& i) { return findPrivate(i); };
         s.instancePath = QString();
         s.menuDelayMs = 150;
         return s;
     }
 
-    AppDelegate::Windows windows() {
-        AppDelegate::Windows w;
-        w.showLibrary = [this] { ++libraryShown; };
-        w.editorsOpen = [this] { return editorsOpen; };
-        w.libraryVisible = [this] { return libraryVisible; };
-        w.closeAllEditors = [this] { ++editorsClosed; };
-        w.showSettings = [this] { ++settingsShown; };
-        return w;
+    // The windows and the desktop the delegate is given: each call is
+    // counted or kept above.
+    struct Windows final : AppDelegate::Windows {
+        ShellRig& rig;
+        explicit Windows(ShellRig& r) : rig(r) {}
+        void showLibrary() override { ++rig.libraryShown; }
+        bool editorsOpen() const override { return rig.editorsOpen; }
+        bool libraryVisible() const override { return rig.libraryVisible; }
+        void closeAllEditors() override { ++rig.editorsClosed; }
+        void showSettings() override { ++rig.settingsShown; }
+    };
+    struct FakeDesktop final : Desktop {
+        ShellRig& rig;
+        explicit FakeDesktop(ShellRig& r) : rig(r) {}
+        void message(const QString& t, const QString& sym, double sec) override { rig.messages.append({t, sym, sec}); }
+        void copyPicture(const QImage& i) override { rig.copiedPictures.append(i); }
+        void copyText(const QString& t) override { rig.copiedTexts.append(t); }
+        void showThumbnail(const QUuid& id, const QImage&) override { rig.thumbnails.append(id); }
+    };
+    struct Steps final : AppDelegate::Steps {
+        ShellRig& rig;
+        explicit Steps(ShellRig& r) : rig(r) {}
+        bool recording() const override { return rig.recording; }
+        void start() override {
+            ++rig.stepsStarted;
+            rig.recording = true;
+        }
+        void finish() override {
+            ++rig.stepsFinished;
+            rig.recording = false;
+        }
+    };
+    Windows shownWindows{*this};
+    Steps steps{*this};
+    FakeDesktop desktop{*this};
+
+    AppDelegate::Windows& windows() { return shownWindows; }
+
+    // Keeps the captures the delegate asks an editor for.
+    void watch(AppDelegate& d) {
+        QObject::connect(&d, &AppDelegate::editorRequested, [this](const QUuid& id) { editors.append(id); });
     }
 
     // Makes the delegate and finishes launching at once.
     AppDelegate& launch(AppDelegate::Runs runs = {}) {
-        delegate = std::make_unique<AppDelegate>(std::move(runs), services(), windows(), commands);
+        delegate = std::make_unique<AppDelegate>(std::move(runs), services(), windows(), desktop, commands);
+        watch(*delegate);
         delegate->finishLaunching();
         return *delegate;
     }

@@ -1,0 +1,26 @@
+#include "shell/SystemDesktop.h"
+
+#include "capture/ThumbnailPanel.h"
+#include "editing/Clipboard.h"
+#include "platform/widgets/HUD.h"
+
+namespace pictova {
+
+SystemDesktop::SystemDesktop(Library& library, QObject* parent) : QObject(parent), library_(library) {}
+
+void SystemDesktop::message(const QString& text, const QString& symbol, double seconds) {
+    HUD::show(text, symbol, seconds);
+}
+
+void SystemDesktop::copyPicture(const QImage& picture) { Clipboard::copy(picture); }
+
+void SystemDesktop::copyText(const QString& text) { Clipboard::copyText(text); }
+
+void SystemDesktop::showThumbnail(const QUuid& id, const QImage& picture) {
+    ThumbnailPanel::Services panel;
+    panel.library = &library_;
+    connect(ThumbnailPanel::show(id, picture, panel), &ThumbnailPanel::editorRequested, this,
+            &SystemDesktop::editorRequested);
+}
+
+}  // namespace pictova
