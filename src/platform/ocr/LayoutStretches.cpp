@@ -117,6 +117,33 @@ QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
     return out;
 }
 
+// Whether a mark that layout analysis left out joins two stretches of one
+// row, as the "=" of "TOKEN = process" does: both about as tall, sharing most
+// of their height, and between them ink with no blank wider than a word
+// space. Stretches with nothing between them stay apart here.
+bool bridged(const QImage& stretched, const QRectF& left, const QRectF& right) {
+    const double shorter = std::min(left.height(), right.height());
+    const double taller = std::max(left.height(), right.height());
+    if (shorter <= 0 || taller > 1.45 * shorter) return false;
+    if (std::min(left.bottom(), right.bottom()) - std::max(left.top(), right.top()) < 0.6 * shorter) return false;
+    const int from = int(std::ceil(left.right())), to = int(std::floor(right.left()));
+    const int space = int(0.9 * taller);
+    if (to - from <= 0 || to - from > 3 * space) return false;
+    const int top = std::max(0, int(std::min(left.top(), right.top())));
+    const int bottom = std::min(stretched.height() - 1, int(std::ceil(std::max(left.bottom(), right.bottom()))));
+    if (from < 0 || to > stretched.width()) return false;
+    bool ink = false;
+    int blank = 0;
+    for (int x = from; x < to; ++x) {
+        bool here = false;
+        for (int y = top; y <= bottom && !here; ++y) here = stretched.constScanLine(y)[x] < 128;
+        ink = ink || here;
+        blank = here ? 0 : blank + 1;
+        if (blank > space) return false;
+    }
+    return ink;
+}
+
 }  // namespace
 
 // Tesseract may run one line across columns or join labels far apart on one
@@ -150,7 +177,23 @@ QList<QRectF> ofLine(std::vector<QRectF> words, const QImage& stretched) {
     return out;
 }
 
-void tidy(QList<QRectF>& rects) {
+void tidy(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
+    // Pieces of one row that a left-out mark joins are one stretch; what lay
+    // inside it (the mark, found as a stretch of its own) goes with it.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < rects.size() && !joined; ++i) {
+            for (qsizetype j = 0; j < rects.size() && !joined; ++j) {
+                if (i == j || rects[j].left() < rects[i].right()) continue;
+                if (!bridged(stretched, rects[i].translated(-QPointF(offset)), rects[j].translated(-QPointF(offset)))) continue;
+                const QRectF both = rects[i].united(rects[j]);
+                rects[i] = both;
+                rects.removeAt(j);
+                rects.removeIf([&](const QRectF& r) { return r != both && both.contains(r); });
+                joined = true;
+            }
+        }
+    }
     // Now and then a whole block (or the whole page) comes back as one word:
     // a stretch far taller than the lines around it is no line.
     if (rects.size() >= 3) {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 
 #include <vector>
@@ -33,8 +34,11 @@ bool wideGap(const QRectF& before, const QRectF& after);
 // on the stretched picture (dark below 128) that was analysed, in its pixels.
 QList<QRectF> ofLine(std::vector<QRectF> words, const QImage& stretched);
 
-// Drops stretches far taller than the lines around them (a whole block
-// taken for one word), and makes one of two stretches over the same ink.
-void tidy(QList<QRectF>& stretches);
+// Joins the pieces of a row that a mark left out by layout analysis joins,
+// drops stretches far taller than the lines around them (a whole block taken
+// for one word), and makes one of two stretches over the same ink. The
+// stretches are in picture pixels; the stretched picture's top-left pixel
+// lies at `offset` in the picture.
+void tidy(QList<QRectF>& stretches, const QImage& stretched, QPoint offset);
 
 }  // namespace pictova::LayoutStretches

@@ -202,7 +202,7 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
             flush();
         }
     }
-    LayoutStretches::tidy(rects);
+    LayoutStretches::tidy(rects, prepared, region.offset);
     // Letters that layout analysis left out altogether (it does, now and
     // then, in a table column) are found from the ink itself. They are read,
     // but they are not part of the layout that textRectangles reports.
