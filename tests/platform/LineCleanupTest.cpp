@@ -659,6 +659,30 @@ private Q_SLOTS:
         QCOMPARE(line.text.size(), read.size());
     }
 
+    // A curly quote paired with a straight one is straight; curly pairs,
+    // lone quotes and apostrophes stay.
+    void mendQuotePairs_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opening") << "password: \u201CduaBLOfYijEp\"," << "password: \"duaBLOfYijEp\",";
+        QTest::newRow("closing") << "region = \"eu-west-2\u201D) {" << "region = \"eu-west-2\") {";
+        QTest::newRow("second pair") << "{\"status\": \"ok\", \u201Cuptime\":2}" << "{\"status\": \"ok\", \"uptime\":2}";
+        QTest::newRow("single") << "secret: \u2018361d8e6e',"
+                                << "secret: '361d8e6e',";
+        QTest::newRow("curly pair") << "she said \u201Chello\u201D" << "she said \u201Chello\u201D";
+        QTest::newRow("lone") << "\u201CQuoted text" << "\u201CQuoted text";
+        QTest::newRow("apostrophe") << "don\u2019t 'touch'" << "don\u2019t 'touch'";
+    }
+    void mendQuotePairs() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineLetters::mendQuotePairs(line);
+        QCOMPARE(line.text, expected);
+    }
+
     // A small l standing alone before a word is the pronoun I; other l's stay.
     void mendPronounI_data() {
         QTest::addColumn<QString>("read");

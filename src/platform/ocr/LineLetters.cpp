@@ -380,6 +380,36 @@ void mendPoundSigns(OCR::Line& line) {
     }
 }
 
+// One font draws both quotes of a pair alike. The recogniser now and then
+// reads the opening one of a straight pair as a curly one ("“eu-west-2"")
+// or the closing one so: where the other quote of the pair is straight, both
+// are. Pairs of curly quotes, and a lone quote, stay as they are.
+void mendQuotePairs(OCR::Line& line) {
+    struct Kind {
+        QChar straight, opening, closing;
+    };
+    const Kind kinds[] = {{QLatin1Char('"'), QChar(0x201C), QChar(0x201D)}, {QLatin1Char('\''), QChar(0x2018), QChar(0x2019)}};
+    for (const Kind& kind : kinds) {
+        QList<qsizetype> quotes;
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            const QChar c = line.text.at(i);
+            if (c != kind.straight && c != kind.opening && c != kind.closing) continue;
+            // A single quote between letters is an apostrophe.
+            if (kind.straight == QLatin1Char('\'') && i > 0 && i + 1 < line.text.size() && line.text.at(i - 1).isLetter() &&
+                line.text.at(i + 1).isLetter()) {
+                continue;
+            }
+            quotes.append(i);
+        }
+        for (qsizetype k = 0; k + 1 < quotes.size(); k += 2) {
+            QChar& first = line.text[quotes[k]];
+            QChar& second = line.text[quotes[k + 1]];
+            if (first == kind.straight && second != kind.straight) second = kind.straight;
+            else if (second == kind.straight && first != kind.straight) first = kind.straight;
+        }
+    }
+}
+
 // Without word lists the recogniser reads the pronoun I, one upright stroke
 // in most interface fonts, as a small l. An l standing alone before a word
 // in small letters, and not after a number (5 l of water), is the pronoun.

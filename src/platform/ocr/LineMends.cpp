@@ -22,6 +22,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::settleZeroes(line, stretched, offset);
     LineLetters::mendAddresses(line);
     LineLetters::mendPoundSigns(line);
+    LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
 }
 
