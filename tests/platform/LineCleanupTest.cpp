@@ -65,9 +65,18 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
     }
     if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
-    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed") || ink == QLatin1String("stretched"))
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    // The boxes read two pixels below the ink, so the underscore's top lies
+    // above the baseline that they give.
+    if (ink == QLatin1String("high")) {
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+        for (OCR::Glyph& g : f.line.glyphs) g.box.setBottom(28);
+    }
     // The box of the glyph after the underscore reaches back over it.
     if (ink == QLatin1String("swallowed")) f.line.glyphs[after + 1].box.setLeft(10 + 10 * after + 5);
+    // The box of the glyph before it reaches over it and two letters beyond.
+    if (ink == QLatin1String("stretched")) f.line.glyphs[after].box.setRight(10 + 10 * after + 30);
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -454,6 +463,8 @@ private Q_SLOTS:
         QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
         QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
         QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
+        QTest::newRow("an underscore under the box before") << "rotatedat" << 6 << "stretched" << "rotated_at";
+        QTest::newRow("an underscore just under the baseline") << "VAULTDB" << 4 << "high" << "VAULT_DB";
     }
     void restoreMarks() {
         QFETCH(QString, read);
@@ -470,7 +481,7 @@ private Q_SLOTS:
         // The mark put in has its own glyph, over its ink.
         if (expected.size() > read.size()) {
             const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
-                                                                : QRectF(10 + 10 * after + 6, 27, 4, 2);
+                                                                  : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
             // and the glyph after it starts beyond it.
             QVERIFY(f.line.glyphs[after + 2].box.left() >= drawn.right());

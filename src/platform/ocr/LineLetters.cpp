@@ -68,7 +68,7 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
             InkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).boxes().empty()) {
             periods.push_back(piece);
         } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
-                   piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
+                   piece.width() <= 1.6 * xHeight && top >= baseline - near && bottom <= baseline + 0.5 * xHeight) {
             // A short low flat stroke under the baseline (an underline is longer).
             underscores.push_back(piece);
         } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
@@ -96,14 +96,17 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     };
     // Puts `mark` in between the two glyphs of one word whose middles lie
     // on either side of the piece; `word` says whether that word may have it.
-    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word) {
+    // `middle` gives where a glyph's letter stands (by default the middle of its box).
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word,
+                     const std::function<double(const OCR::Glyph&)>& middle = {}) {
         const double x = centreX(piece);
+        auto at_ = [&](const OCR::Glyph& g) { return middle ? middle(g) : g.box.center().x(); };
         qsizetype after = -1;
         for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
             const OCR::Glyph& a = line.glyphs[k];
             const OCR::Glyph& b = line.glyphs[k + 1];
             if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
-            if (a.box.center().x() < x && x < b.box.center().x()) after = k;
+            if (at_(a) < x && x < at_(b)) after = k;
         }
         if (after < 0 || !word(line.glyphs[after].start)) return;
         const qsizetype at = line.glyphs[after + 1].start;
@@ -152,21 +155,40 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
         return gap.width() < 0.5 * xHeight && (gap.width() < 1 || InkPieces(stretched, offset, gap).boxes().empty());
     };
+    // Or it may stretch the box of the letter before the underscore over it
+    // and beyond ("rotated_at" read as "rotatedat", the box of its "d" four
+    // letters wide): the letter stands at the start of such a box.
+    auto stretchedOver = [&](const QRect& mark, const OCR::Glyph& g) {
+        return g.box.width() >= 1.6 * letterWidth && g.box.left() < mark.left() - 0.3 * letterWidth;
+    };
     for (const QRect& underscore : underscores) {
         if (explainedBy(underscore, u"_")) continue;
         qsizetype wide = -1;
-        bool underAGlyph = false;
+        bool underAGlyph = false, overLetters = false;
         for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
             if (!within(centreX(underscore), line.glyphs[k].box, -1)) continue;
             if (swallowed(underscore, k)) wide = k;
+            else if (stretchedOver(underscore, line.glyphs[k])) overLetters = true;
             else underAGlyph = true;
         }
         if (underAGlyph) continue;
         const qsizetype before = line.text.size();
-        putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+        if (!overLetters) {
+            putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+        } else {
+            putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; }, [&](const OCR::Glyph& g) {
+                return stretchedOver(underscore, g) ? g.box.left() + 0.5 * letterWidth : g.box.center().x();
+            });
+        }
+        if (line.text.size() == before) continue;
         // The wide box gives the mark's place back.
-        if (wide >= 0 && line.text.size() > before && line.glyphs[wide].box == QRectF(underscore)) {
+        if (wide >= 0 && line.glyphs[wide].box == QRectF(underscore)) {
             line.glyphs[wide + 1].box.setLeft(std::max(line.glyphs[wide + 1].box.left(), double(underscore.right() + 1)));
+        }
+        for (qsizetype k = 1; overLetters && k < line.glyphs.size(); ++k) {
+            if (line.glyphs[k].box != QRectF(underscore)) continue;
+            QRectF& letter = line.glyphs[k - 1].box;
+            if (stretchedOver(underscore, line.glyphs[k - 1])) letter.setRight(underscore.left() - 1);
         }
     }
 }
