@@ -127,6 +127,29 @@ private Q_SLOTS:
         }
         for (const QRect& f : found) QVERIFY2(f.right() < 290, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
     }
+
+    // A name row that layout analysis left out, beside a round avatar three
+    // times as tall as its letters: the row is found on its own, as tall as
+    // its letters, and the avatar is no part of it.
+    void aRowBesideAnAvatar() {
+        QImage ink(500, 120, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(40, 50), 20, 20);
+        const QFont name = fontOf(QStringLiteral("Noto Sans"), 12);
+        text(p, QStringLiteral("Priya Wilson  03:40"), QPointF(70, 34), name, Qt::black);
+        p.end();
+        const QList<QRect> found = TextContrast::inkLinesOutside(ink, {});
+        const QRectF row(70, 34, QFontMetricsF(name).horizontalAdvance(QStringLiteral("Priya Wilson  03:40")), QFontMetricsF(name).height());
+        const bool alone = std::any_of(found.begin(), found.end(), [&](const QRect& f) {
+            return f.left() >= 68 && f.height() < row.height() + 2 && QRectF(f).intersects(row);
+        });
+        QVERIFY(alone);
+        for (const QRect& f : found) QVERIFY2(f.left() > 62 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
+    }
 };
 
 QTEST_MAIN(TextContrastTest)
