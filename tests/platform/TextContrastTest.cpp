@@ -128,17 +128,23 @@ private Q_SLOTS:
         for (const QRect& f : found) QVERIFY2(f.right() < 290, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
     }
 
-    // A name row that layout analysis left out, beside a round avatar three
-    // times as tall as its letters: the row is found on its own, as tall as
-    // its letters, and the avatar is no part of it.
+    // A name row that layout analysis left out, beside a round avatar two to
+    // three times as tall as its small letters: the row is found on its own,
+    // as tall as its letters, and the avatar is no part of it.
+    void aRowBesideAnAvatar_data() {
+        QTest::addColumn<double>("radius");
+        QTest::newRow("a message's avatar") << 20.0;
+        QTest::newRow("a table row's avatar") << 10.5;
+    }
     void aRowBesideAnAvatar() {
+        QFETCH(double, radius);
         QImage ink(500, 120, QImage::Format_Grayscale8);
         ink.fill(255);
         QPainter p(&ink);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(40, 50), 20, 20);
+        p.drawEllipse(QPointF(66 - radius, 42), radius, radius);
         const QFont name = fontOf(QStringLiteral("Noto Sans"), 12);
         text(p, QStringLiteral("Priya Wilson  03:40"), QPointF(70, 34), name, Qt::black);
         p.end();
@@ -148,7 +154,7 @@ private Q_SLOTS:
             return f.left() >= 68 && f.height() < row.height() + 2 && QRectF(f).intersects(row);
         });
         QVERIFY(alone);
-        for (const QRect& f : found) QVERIFY2(f.left() > 62 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
+        for (const QRect& f : found) QVERIFY2(f.left() > 66 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
     }
 };
 

@@ -268,10 +268,12 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         bool placed = false;
         for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
             const double h = std::max(joined[i].height(), m.height());
-            // A shape far taller than letters beside it (an avatar before a
-            // name) is no part of their line; small marks (periods, commas) are.
-            const double shorter = std::min(joined[i].height(), m.height());
-            if (h > 2.5 * shorter && shorter >= 6) continue;
+            // A round shape far taller than the letters beside it (an avatar
+            // before a name) is no part of their line.
+            auto round = [](const QRect& r) { return r.height() >= 14 && r.width() >= 0.7 * r.height(); };
+            const bool shapeThenLetter = counts[i] == 1 && round(joined[i]) && joined[i].height() > 1.8 * m.height() && m.height() >= 6;
+            const bool lettersThenShape = round(m) && m.height() > 1.8 * joined[i].height() && joined[i].height() >= 6;
+            if (shapeThenLetter || lettersThenShape) continue;
             if (std::abs(QRectF(joined[i]).center().y() - QRectF(m).center().y()) < 0.5 * h &&
                 m.left() - joined[i].right() < 1.2 * h) {
                 joined[i] = joined[i].united(m);
