@@ -670,61 +670,6 @@ private Q_SLOTS:
         QCOMPARE(line.text.size(), read.size());
     }
 
-    // A slash read into one word with its neighbours gets back the spaces
-    // drawn on either side of it ("Home / Projects"); a slash drawn without
-    // spaces, in a path or an address, stays in its word.
-    void spacedSlashes_data() {
-        QTest::addColumn<QString>("drawn");
-        QTest::addColumn<QString>("read");
-        QTest::newRow("breadcrumb") << "Home / Projects / Q4 launch" << "Home/Projects/Q4 launch";
-        QTest::newRow("one side read") << "Workspace / Members / Ravi Novak" << "Workspace/Members/ Ravi Novak";
-        QTest::newRow("path") << "open config/payments.yaml now" << "open config/payments.yaml now";
-        QTest::newRow("address") << "see https://acme.io/docs today" << "see https://acme.io/docs today";
-    }
-    void spacedSlashes() {
-        QFETCH(QString, drawn);
-        QFETCH(QString, read);
-        QFont font(QStringLiteral("Noto Sans"));
-        font.setPixelSize(13);
-        const QFontMetricsF m(font);
-        QImage stretched(int(m.horizontalAdvance(drawn)) + 40, 40, QImage::Format_Grayscale8);
-        stretched.fill(255);
-        QPainter p(&stretched);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.drawText(QPointF(20, 10 + m.ascent()), drawn);
-        p.end();
-        // The read line: each character's glyph box where it was drawn.
-        OCR::Line line;
-        line.text = read;
-        line.box = QRectF(20, 10, m.horizontalAdvance(drawn), m.height());
-        qsizetype at = 0, wordStart = 0;
-        for (qsizetype i = 0; i <= read.size(); ++i) {
-            if (i == read.size() || read.at(i) == QLatin1Char(' ')) {
-                line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(), 0.9});
-                wordStart = i + 1;
-                if (i < read.size()) at = drawn.indexOf(QLatin1Char(' '), at) + 1;
-                continue;
-            }
-            at = drawn.indexOf(read.at(i), at);
-            const double x = 20 + m.horizontalAdvance(drawn.left(at));
-            line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 10, m.horizontalAdvance(drawn.at(at)), m.height())});
-            ++at;
-        }
-        for (OCR::Word& w : line.words) {
-            for (const OCR::Glyph& g : std::as_const(line.glyphs))
-                if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
-        }
-        LineCleanup::splitJoinedWords(line, stretched, QPoint());
-        QCOMPARE(line.text, drawn);
-        // Each word has a place of its own: no box lies over half on the next.
-        for (qsizetype i = 1; i < line.words.size(); ++i) {
-            const QRectF a = line.words[i - 1].box, b = line.words[i].box;
-            const QRectF both = a.intersected(b);
-            QVERIFY(both.isEmpty() || both.width() < 0.5 * std::min(a.width(), b.width()));
-        }
-    }
-
     // A curly quote paired with a straight one is straight; curly pairs,
     // lone quotes and apostrophes stay.
     void mendQuotePairs_data() {

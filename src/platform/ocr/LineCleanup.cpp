@@ -342,13 +342,31 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
         return std::max(0.3 * line.box.height(), 0.75 * usual);
     };
+    // In evenly spaced text a space takes a letter's whole place: the glyphs
+    // on either side of one stand two steps apart, not one. The recogniser
+    // sees spaces beside the narrow marks of code, whose places are mostly
+    // blank ("\"status\": \"ok\"").
+    const std::optional<double> step = LineMeasures::evenStep(line);
+    auto narrowMark = [](QChar c) { return QStringView(u".,:;\"'()[]{}<>=").contains(c); };
+    auto oneStepApart = [&](qsizetype space) {
+        if (!step || !(narrowMark(line.text.at(space - 1)) || narrowMark(line.text.at(space + 1)))) return false;
+        const OCR::Glyph* a = nullptr;
+        const OCR::Glyph* b = nullptr;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start + g.length == space) a = &g;
+            if (g.start == space + 1) b = &g;
+        }
+        if (!a || !b || a->box.isEmpty() || b->box.isEmpty()) return false;
+        if (a->box.width() > 1.3 * *step || b->box.width() > 1.3 * *step) return false;  // boxes not to go by
+        return b->box.center().x() - a->box.center().x() < 1.5 * *step;
+    };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
-        if (gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
+        if (!oneStepApart(space) && gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
         if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
             // The space stands for the underscore drawn there (unless one
