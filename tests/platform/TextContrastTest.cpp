@@ -75,6 +75,21 @@ private Q_SLOTS:
         QVERIFY(inkShare(stretched, QRect(40, 30, 150, 12)) > 0.1);
     }
 
+    // A tile of that grey with dark initials, two blocks wide, is no bar: it
+    // stays a shape, as layout analysis has always seen it beside the page.
+    void aTileStaysAShape() {
+        QImage grey(300, 120, QImage::Format_Grayscale8);
+        grey.fill(224);
+        QPainter p(&grey);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.fillRect(QRect(40, 40, 30, 30), QColor(150, 150, 150));
+        text(p, QStringLiteral("PW"), QPointF(46, 55), fontOf(QStringLiteral("Inter"), 10), Qt::black);
+        text(p, QStringLiteral("Priya Wilson"), QPointF(80, 48), fontOf(QStringLiteral("Inter"), 12), Qt::black);
+        p.end();
+        const QImage stretched = TextContrast::stretchedLocally(grey);
+        QVERIFY(inkShare(stretched, QRect(44, 48, 22, 4)) > 0.9);
+    }
+
     // Read whole: the status bar of an editor in a dark theme.
     void textOnABarBelowADarkPage() {
         QImage picture(900, 254, QImage::Format_RGBA8888_Premultiplied);

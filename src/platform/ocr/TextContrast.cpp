@@ -20,6 +20,8 @@ constexpr int kInkReach = 40;
 // share (in per cent) of a neighbourhood or more, and carries ink.
 constexpr int kSecondPaperBins = 5;
 constexpr int kSecondPaperShare = 30;
+// A band of second paper runs on this many blocks to either side.
+constexpr int kBandReach = 4;
 // A rule (a border or a grid line) is a run of ink at least this long, with
 // paper this many pixels to either side.
 constexpr int kRuleLength = 48;
@@ -53,6 +55,7 @@ QImage stretchedLocally(const QImage& grey) {
     // run into one dark blob with the shape's edge.
     std::vector<uchar> paper(blocks);
     std::vector<int> secondPaper(blocks, -1);
+    std::vector<int> broadGrey(blocks, -1);  // such a grey, with ink below it or not
     std::array<int, kBins> around{};
     for (int by = 0; by < rows; ++by) {
         for (int bx = 0; bx < columns; ++bx) {
@@ -74,10 +77,31 @@ QImage stretchedLocally(const QImage& grey) {
                 if (second < 0 || around[size_t(i)] > around[size_t(second)]) second = i;
             }
             if (second < 0 || around[size_t(second)] * 100 < total * kSecondPaperShare) continue;
+            broadGrey[block] = (second << kBinShift) + 4;
             // ...with ink below it.
             int inkBelow = 0;
             for (int i = 0; i + kSecondPaperBins <= second; ++i) inkBelow += around[size_t(i)];
             if (inkBelow * 100 >= total) secondPaper[block] = (second << kBinShift) + 4;
+        }
+    }
+    // Only a band is a second paper: a grey that runs on along the row of
+    // blocks, as paper or as a broad grey beside it (a bar, a tinted row). A
+    // round avatar or an icon tile, a few blocks wide, stays the shape that
+    // it is.
+    {
+        const std::vector<int> found = secondPaper;
+        for (int by = 0; by < rows; ++by) {
+            for (int bx = 0; bx < columns; ++bx) {
+                const size_t block = size_t(by) * size_t(columns) + size_t(bx);
+                if (found[block] < 0) continue;
+                int along = 0, reach = 0;
+                for (int nx = std::max(0, bx - kBandReach); nx <= std::min(columns - 1, bx + kBandReach); ++nx, ++reach) {
+                    const size_t next = size_t(by) * size_t(columns) + size_t(nx);
+                    auto same = [&](int grey) { return grey >= 0 && std::abs(grey - found[block]) <= (1 << kBinShift); };
+                    along += same(broadGrey[next]) || same(paper[next]);
+                }
+                if (along < reach - 2) secondPaper[block] = -1;
+            }
         }
     }
     // Ink this much darker than its paper turns black: faint grey text (a
@@ -287,8 +311,19 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             single.append(letter[k]);
         }
     }
+    // A mark of one character right beside a line that layout analysis
+    // found is an icon before it (a handset before a number), not text that
+    // analysis left out: that would have been part of the line.
+    auto besideKnown = [&](const QRect& mark) {
+        const double h = mark.height();
+        return std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
+            if (std::abs(k.center().y() - QRectF(mark).center().y()) >= 0.5 * std::max(h, k.height())) return false;
+            const double gap = std::max(k.left() - (mark.right() + 1), mark.left() - k.right());
+            return gap < 2 * std::max(h, k.height());
+        });
+    };
     for (qsizetype i = 0; i < joined.size(); ++i) {
-        const bool character = counts[i] == 1 && single[i];
+        const bool character = counts[i] == 1 && single[i] && !besideKnown(joined[i]);
         if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character) lines.append(joined[i]);
     }
     return lines;
