@@ -130,6 +130,13 @@ private Q_SLOTS:
         }
         text(p, QStringLiteral("}"), QPointF(80, 152), code, Qt::black);
         characters.append(QRect(80, 152, int(m.horizontalAdvance(QLatin1Char('}'))) + 1, int(m.height())));
+        // An outlined icon (a mobile phone) just before a line that was found.
+        text(p, QStringLiteral("+44 7700 900231"), QPointF(100, 226), code, Qt::black);
+        known.append(QRectF(100, 226, m.horizontalAdvance(QStringLiteral("+44 7700 900231")), m.height()));
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(84.5, 227.5, 8, 12), 2, 2);
+        p.setPen(Qt::NoPen);
         p.fillRect(QRect(300, 180, 11, 11), Qt::black);  // a filled square
         p.fillRect(QRect(340, 178, 2, 14), Qt::black);   // a bar
         p.setPen(QPen(Qt::black, 2));
@@ -140,7 +147,10 @@ private Q_SLOTS:
             const bool hit = std::any_of(found.begin(), found.end(), [&](const QRect& f) { return c.contains(f.center()); });
             QVERIFY2(hit, qPrintable(QStringLiteral("nothing found at %1,%2").arg(c.x()).arg(c.y())));
         }
-        for (const QRect& f : found) QVERIFY2(f.right() < 290, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
+        for (const QRect& f : found) {
+            QVERIFY2(f.right() < 290, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
+            QVERIFY2(!f.intersects(QRect(84, 227, 10, 14)), "the icon was taken for a line");
+        }
     }
 
     // A name row that layout analysis left out, beside a round avatar two to
