@@ -2,6 +2,7 @@
 // spaces that was read into one word, and spaces read beside the narrow
 // marks of evenly spaced code where none is drawn.
 
+#include "platform/Fonts.h"
 #include "platform/ocr/LineCleanup.h"
 
 #include <QFontMetricsF>
@@ -60,6 +61,8 @@ class LineSpacesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { Fonts::registerAll(); }
+
     // A slash read into one word with its neighbours gets back the spaces
     // drawn on either side of it ("Home / Projects"); a slash drawn without
     // spaces, in a path or an address, stays in its word.
@@ -92,18 +95,27 @@ private Q_SLOTS:
     // In evenly spaced text a space read between glyphs one letter's step
     // apart is none ("\"status\": \"ok\""); spaces drawn stay.
     void spacesInEvenlySpacedText_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
         QTest::addColumn<QString>("drawn");
         QTest::addColumn<QString>("read");
-        QTest::newRow("json") << "{\"status\":\"ok\",\"uptime\":945383}" << "{\"status\": \"ok\", \"uptime\" :945383}";
-        QTest::newRow("before a comma") << "secret: '33b87c6558f1',"
+        const QString mono = QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("json") << mono << 13 << "{\"status\":\"ok\",\"uptime\":945383}" << "{\"status\": \"ok\", \"uptime\" :945383}";
+        QTest::newRow("before a comma") << mono << 13 << "secret: '33b87c6558f1',"
                                         << "secret: '33b87c6558f1' ,";
-        QTest::newRow("spaces drawn") << "retries: 4, timeoutMs: 1413," << "retries: 4, timeoutMs: 1413,";
+        QTest::newRow("spaces drawn") << mono << 13 << "retries: 4, timeoutMs: 1413," << "retries: 4, timeoutMs: 1413,";
+        // A key of capitals and digits in an interface font steps almost
+        // evenly; the space after the colon is real.
+        QTest::newRow("a key in an interface font") << "Inter" << 30 << "Token: ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q"
+                                                    << "Token: ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q";
     }
     void spacesInEvenlySpacedText() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(13);
+        QFont font(family);
+        font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
