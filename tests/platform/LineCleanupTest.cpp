@@ -670,6 +670,41 @@ private Q_SLOTS:
         QCOMPARE(line.text.size(), read.size());
     }
 
+    // In evenly spaced text a narrow glyph read inside the place of the letter
+    // beside it goes; a narrow letter in a place of its own stays.
+    void dropSharedPlaces_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("squeezed");  // the glyph read inside its neighbour's place, or -1
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << 5 << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << -1 << "AKIA2IQSE4KF776EAA6WC";
+        QTest::newRow("a short line") << "AKIA2ZQSE4" << 5 << "AKIA2ZQSE4";
+    }
+    void dropSharedPlaces() {
+        QFETCH(QString, read);
+        QFETCH(int, squeezed);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        double x = 10;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == squeezed) {
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 6, 16, 4, 10)});  // over the place before it
+                continue;
+            }
+            const bool narrow = read.at(i) == QLatin1Char('I');
+            line.glyphs.append(OCR::Glyph{i, 1, QRectF(narrow ? x + 2 : x, 16, narrow ? 4 : 7, 10)});
+            x += 8;
+        }
+        line.box = QRectF(10, 16, x - 10, 10);
+        line.words = {OCR::Word{0, read.size(), line.box, 0.9}};
+        LineLetters::dropSharedPlaces(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.size());
+        QCOMPARE(line.words.front().length, expected.size());
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
+    }
+
     // A curly quote paired with a straight one is straight; curly pairs,
     // lone quotes and apostrophes stay.
     void mendQuotePairs_data() {

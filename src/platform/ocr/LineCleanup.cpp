@@ -346,14 +346,7 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // on either side of one stand two steps apart, not one. The recogniser
     // sees spaces beside the narrow marks of code, whose places are mostly
     // blank ("\"status\": \"ok\"").
-    // Evenly spaced beyond doubt: nearly every step within a tenth of the
-    // usual one (tabular digits and capitals in a proportional font come close).
-    std::optional<double> step = LineMeasures::evenStep(line);
-    if (step) {
-        const std::vector<double> steps = LineMeasures::letterSteps(line);
-        const auto close = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - *step) <= 0.1 * *step; });
-        if (double(close) < 0.85 * double(steps.size())) step.reset();
-    }
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
     auto narrowMark = [](QChar c) { return QStringView(u".,:;\"'()[]{}<>=").contains(c); };
     auto oneStepApart = [&](qsizetype space) {
         if (!step || !(narrowMark(line.text.at(space - 1)) || narrowMark(line.text.at(space + 1)))) return false;

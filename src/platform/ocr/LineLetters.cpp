@@ -402,6 +402,45 @@ void mendPoundSigns(OCR::Line& line) {
     }
 }
 
+// In evenly spaced text every character has a place of one step. The
+// recogniser now and then reads a second, narrow glyph inside the place of
+// a letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4", the Z squeezed in
+// between the 2 and the Q): a glyph less than half a step from a neighbour
+// of its word whose box it overlaps, narrower than a letter's place while
+// the neighbour fills one, is a second reading of that place and goes.
+void dropSharedPlaces(OCR::Line& line) {
+    // A long line: a short one may step evenly by chance.
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
+    if (!step || LineMeasures::letterSteps(line).size() < 16) return;
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * *step || !line.text.at(g.start).isLetterOrNumber()) continue;
+        auto sharesWith = [&](qsizetype n) {
+            if (n < 0 || n >= line.glyphs.size()) return false;
+            const OCR::Glyph& o = line.glyphs[n];
+            const bool neighbour = n < k ? o.start + o.length == g.start : g.start + g.length == o.start;
+            const bool overlapping = std::min(o.box.right(), g.box.right()) - std::max(o.box.left(), g.box.left()) >= 1;
+            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * *step && line.text.at(o.start).isLetterOrNumber() &&
+                   std::abs(o.box.center().x() - g.box.center().x()) < 0.45 * *step;
+        };
+        if (!sharesWith(k - 1) && !sharesWith(k + 1)) continue;
+        const qsizetype at = g.start;
+        // Only inside a word of two letters or more after it goes.
+        const auto word = std::find_if(line.words.begin(), line.words.end(),
+                                       [&](const OCR::Word& w) { return w.start <= at && at < w.start + w.length; });
+        if (word == line.words.end() || word->length < 3) continue;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k);
+        --word->length;
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    }
+}
+
 // One font draws both quotes of a pair alike. The recogniser now and then
 // reads the opening one of a straight pair as a curly one ("“eu-west-2"")
 // or the closing one so: where the other quote of the pair is straight, both

@@ -18,6 +18,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::restoreMarks(line, stretched, offset);
     LineLetters::mendAtSigns(line, stretched, offset);
     LineLetters::mendSmallL(line, stretched, offset);
+    LineLetters::dropSharedPlaces(line);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
     LineLetters::mendAddresses(line);
