@@ -154,8 +154,9 @@ private Q_SLOTS:
     }
 
     // A name row that layout analysis left out, beside a round avatar two to
-    // three times as tall as its small letters: the row is found on its own,
-    // as tall as its letters, and the avatar is no part of it.
+    // three times as tall as its small letters and a space or two apart from
+    // them: the row is found on its own, as tall as its letters, and the
+    // avatar is no part of it.
     void aRowBesideAnAvatar_data() {
         QTest::addColumn<double>("radius");
         QTest::newRow("a message's avatar") << 20.0;
@@ -169,7 +170,7 @@ private Q_SLOTS:
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(66 - radius, 42), radius, radius);
+        p.drawEllipse(QPointF(58 - radius, 42), radius, radius);
         const QFont name = fontOf(QStringLiteral("Noto Sans"), 12);
         text(p, QStringLiteral("Priya Wilson  03:40"), QPointF(70, 34), name, Qt::black);
         p.end();
@@ -179,7 +180,7 @@ private Q_SLOTS:
             return f.left() >= 68 && f.height() < row.height() + 2 && QRectF(f).intersects(row);
         });
         QVERIFY(alone);
-        for (const QRect& f : found) QVERIFY2(f.left() > 66 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
+        for (const QRect& f : found) QVERIFY2(f.left() > 58 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
     }
 };
 

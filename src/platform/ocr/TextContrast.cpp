@@ -293,10 +293,16 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
             const double h = std::max(joined[i].height(), m.height());
             // A round shape far taller than the letters beside it (an avatar
-            // before a name) is no part of their line.
+            // before a name) is no part of their line when it stands apart
+            // from them; one close beside them is read with them, and the
+            // reading takes it out then (a line read on its own would hold
+            // its edge).
             auto round = [](const QRect& r) { return r.height() >= 14 && r.width() >= 0.7 * r.height(); };
-            const bool shapeThenLetter = counts[i] == 1 && round(joined[i]) && joined[i].height() > 1.8 * m.height() && m.height() >= 6;
-            const bool lettersThenShape = round(m) && m.height() > 1.8 * joined[i].height() && joined[i].height() >= 6;
+            const int apart = m.left() - joined[i].right() - 1;
+            const bool shapeThenLetter = counts[i] == 1 && round(joined[i]) && joined[i].height() > 1.8 * m.height() &&
+                                         m.height() >= 6 && apart >= 0.8 * m.height();
+            const bool lettersThenShape = round(m) && m.height() > 1.8 * joined[i].height() && joined[i].height() >= 6 &&
+                                          apart >= 0.8 * joined[i].height();
             if (shapeThenLetter || lettersThenShape) continue;
             if (std::abs(QRectF(joined[i]).center().y() - QRectF(m).center().y()) < 0.5 * h &&
                 m.left() - joined[i].right() < 1.2 * h) {
