@@ -76,7 +76,12 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
     // The box of the glyph after the underscore reaches back over it.
     if (ink == QLatin1String("swallowed")) f.line.glyphs[after + 1].box.setLeft(10 + 10 * after + 5);
     // The box of the glyph before it reaches over it and two letters beyond.
-    if (ink == QLatin1String("stretched")) f.line.glyphs[after].box.setRight(10 + 10 * after + 30);
+    if (ink == QLatin1String("stretched") || ink == QLatin1String("read astray")) f.line.glyphs[after].box.setRight(10 + 10 * after + 30);
+    // The underscore was read, after the glyph before it, but its box lies at the word's end.
+    if (ink == QLatin1String("read astray")) {
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+        f.line.glyphs[after + 1].box = QRectF(10 + 10 * text.size(), 16, 7, 10);
+    }
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -465,6 +470,7 @@ private Q_SLOTS:
         QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
         QTest::newRow("an underscore under the box before") << "rotatedat" << 6 << "stretched" << "rotated_at";
         QTest::newRow("an underscore just under the baseline") << "VAULTDB" << 4 << "high" << "VAULT_DB";
+        QTest::newRow("an underscore read, its box astray") << "rotated_at" << 6 << "read astray" << "rotated_at";
     }
     void restoreMarks() {
         QFETCH(QString, read);

@@ -173,10 +173,14 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
         }
         if (underAGlyph) continue;
         const qsizetype before = line.text.size();
+        // An underscore read beside the place is this one, its box astray.
+        auto noUnderscoreBeside = [&](qsizetype at) {
+            return line.text.at(at) != QLatin1Char('_') && (at + 1 >= line.text.size() || line.text.at(at + 1) != QLatin1Char('_'));
+        };
         if (!overLetters) {
-            putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside);
         } else {
-            putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; }, [&](const OCR::Glyph& g) {
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside, [&](const OCR::Glyph& g) {
                 return stretchedOver(underscore, g) ? g.box.left() + 0.5 * letterWidth : g.box.center().x();
             });
         }
