@@ -65,9 +65,23 @@ Fixture oneWord(const QString& text, int after, const QString& ink) {
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 16, 7, 10)});
     }
     if (ink == QLatin1String("period")) p.fillRect(QRect(10 + 10 * after + 7, 24, 2, 2), Qt::black);
-    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed")) p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    if (ink == QLatin1String("underscore") || ink == QLatin1String("swallowed") || ink == QLatin1String("stretched"))
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+    // The boxes read two pixels below the ink, so the underscore's top lies
+    // above the baseline that they give.
+    if (ink == QLatin1String("high")) {
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+        for (OCR::Glyph& g : f.line.glyphs) g.box.setBottom(28);
+    }
     // The box of the glyph after the underscore reaches back over it.
     if (ink == QLatin1String("swallowed")) f.line.glyphs[after + 1].box.setLeft(10 + 10 * after + 5);
+    // The box of the glyph before it reaches over it and two letters beyond.
+    if (ink == QLatin1String("stretched") || ink == QLatin1String("read astray")) f.line.glyphs[after].box.setRight(10 + 10 * after + 30);
+    // The underscore was read, after the glyph before it, but its box lies at the word's end.
+    if (ink == QLatin1String("read astray")) {
+        p.fillRect(QRect(10 + 10 * after + 6, 27, 4, 2), Qt::black);
+        f.line.glyphs[after + 1].box = QRectF(10 + 10 * text.size(), 16, 7, 10);
+    }
     p.end();
     f.line.text = text;
     f.line.box = QRectF(10, 16, 10 * text.size(), 10);
@@ -454,6 +468,9 @@ private Q_SLOTS:
         QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
         QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
         QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
+        QTest::newRow("an underscore under the box before") << "rotatedat" << 6 << "stretched" << "rotated_at";
+        QTest::newRow("an underscore just under the baseline") << "VAULTDB" << 4 << "high" << "VAULT_DB";
+        QTest::newRow("an underscore read, its box astray") << "rotated_at" << 6 << "read astray" << "rotated_at";
     }
     void restoreMarks() {
         QFETCH(QString, read);
@@ -470,7 +487,7 @@ private Q_SLOTS:
         // The mark put in has its own glyph, over its ink.
         if (expected.size() > read.size()) {
             const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
-                                                                : QRectF(10 + 10 * after + 6, 27, 4, 2);
+                                                                  : QRectF(10 + 10 * after + 6, 27, 4, 2);
             QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
             // and the glyph after it starts beyond it.
             QVERIFY(f.line.glyphs[after + 2].box.left() >= drawn.right());
@@ -657,6 +674,65 @@ private Q_SLOTS:
         LineLetters::mendPoundSigns(line);
         QCOMPARE(line.text, expected);
         QCOMPARE(line.text.size(), read.size());
+    }
+
+    // In evenly spaced text a narrow glyph read inside the place of the letter
+    // beside it goes; a narrow letter in a place of its own stays.
+    void dropSharedPlaces_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("squeezed");  // the glyph read inside its neighbour's place, or -1
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << 5 << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << -1 << "AKIA2IQSE4KF776EAA6WC";
+        QTest::newRow("a short line") << "AKIA2ZQSE4" << 5 << "AKIA2ZQSE4";
+    }
+    void dropSharedPlaces() {
+        QFETCH(QString, read);
+        QFETCH(int, squeezed);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        double x = 10;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == squeezed) {
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 6, 16, 4, 10)});  // over the place before it
+                continue;
+            }
+            const bool narrow = read.at(i) == QLatin1Char('I');
+            line.glyphs.append(OCR::Glyph{i, 1, QRectF(narrow ? x + 2 : x, 16, narrow ? 4 : 7, 10)});
+            x += 8;
+        }
+        line.box = QRectF(10, 16, x - 10, 10);
+        line.words = {OCR::Word{0, read.size(), line.box, 0.9}};
+        LineLetters::dropSharedPlaces(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.size());
+        QCOMPARE(line.words.front().length, expected.size());
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
+    }
+
+    // A curly quote paired with a straight one is straight; curly pairs,
+    // lone quotes and apostrophes stay.
+    void mendQuotePairs_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opening") << "password: \u201CduaBLOfYijEp\"," << "password: \"duaBLOfYijEp\",";
+        QTest::newRow("closing") << "region = \"eu-west-2\u201D) {" << "region = \"eu-west-2\") {";
+        QTest::newRow("second pair") << "{\"status\": \"ok\", \u201Cuptime\":2}" << "{\"status\": \"ok\", \"uptime\":2}";
+        QTest::newRow("single") << "secret: \u2018361d8e6e',"
+                                << "secret: '361d8e6e',";
+        QTest::newRow("curly pair") << "she said \u201Chello\u201D" << "she said \u201Chello\u201D";
+        QTest::newRow("lone") << "\u201CQuoted text" << "\u201CQuoted text";
+        QTest::newRow("apostrophe") << "don\u2019t 'touch'" << "don\u2019t 'touch'";
+    }
+    void mendQuotePairs() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        LineLetters::mendQuotePairs(line);
+        QCOMPARE(line.text, expected);
     }
 
     // A small l standing alone before a word is the pronoun I; other l's stay.

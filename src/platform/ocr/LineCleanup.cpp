@@ -2,6 +2,8 @@
 
 #include "platform/ocr/LineMeasures.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,6 +28,21 @@ int widestGap(const QImage& stretched, QPoint offset, const QRectF& span) {
         widest = std::max(widest, run);
     }
     return widest;
+}
+
+// How many columns of the span hold no ink.
+int blankColumns(const QImage& stretched, QPoint offset, const QRectF& span) {
+    const int top = std::max(0, int(std::floor(span.top())) - offset.y());
+    const int bottom = std::min(stretched.height() - 1, int(std::ceil(span.bottom())) - offset.y());
+    const int x0 = std::max(0, int(std::floor(span.left())) - offset.x());
+    const int x1 = std::min(stretched.width() - 1, int(std::ceil(span.right())) - offset.x());
+    int blank = 0;
+    for (int x = x0; x <= x1; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && !ink; ++y) ink = stretched.constScanLine(y)[x] < 128;
+        blank += !ink;
+    }
+    return blank;
 }
 
 // Whether the ink between x = from and x = to is one low flat stroke under
@@ -325,13 +342,31 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
         return std::max(0.3 * line.box.height(), 0.75 * usual);
     };
+    // In evenly spaced text a space takes a letter's whole place: the glyphs
+    // on either side of one stand two steps apart, not one. The recogniser
+    // sees spaces beside the narrow marks of code, whose places are mostly
+    // blank ("\"status\": \"ok\"").
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
+    auto narrowMark = [](QChar c) { return QStringView(u".,:;\"'()[]{}<>=").contains(c); };
+    auto oneStepApart = [&](qsizetype space) {
+        if (!step || !(narrowMark(line.text.at(space - 1)) || narrowMark(line.text.at(space + 1)))) return false;
+        const OCR::Glyph* a = nullptr;
+        const OCR::Glyph* b = nullptr;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start + g.length == space) a = &g;
+            if (g.start == space + 1) b = &g;
+        }
+        if (!a || !b || a->box.isEmpty() || b->box.isEmpty()) return false;
+        if (a->box.width() > 1.3 * *step || b->box.width() > 1.3 * *step) return false;  // boxes not to go by
+        return b->box.center().x() - a->box.center().x() < 1.5 * *step;
+    };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
-        if (gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
+        if (!oneStepApart(space) && gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
         if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
             // The space stands for the underscore drawn there (unless one
@@ -394,8 +429,31 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (spaces.empty()) return;
     const double needed =
         std::max({3.0, 0.3 * line.box.height(), 2.5 * median(widths) + 1, 0.8 * median(spaces)});
+    // A slash between spaces ("Workspace / Members") is read into one word
+    // with its neighbours now and then, and its slant hides the spaces from
+    // the widest gap: the blank columns between the middles of the letters
+    // on either side tell, about two of the line's spaces' worth; with a
+    // space read on one side, about half of one on the other.
+    QSet<qsizetype> spacedSlash;  // glyphs before which a space goes
+    auto joinedTo = [&](qsizetype a, qsizetype b) {
+        return a >= 0 && b < line.glyphs.size() && line.glyphs[b].start == line.glyphs[a].start + line.glyphs[a].length;
+    };
+    const double space = median(spaces);
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& slash = line.glyphs[k];
+        if (slash.length != 1 || line.text.at(slash.start) != QLatin1Char('/') || slash.box.isEmpty()) continue;
+        const bool left = joinedTo(k - 1, k), right = joinedTo(k, k + 1);
+        const double from = left ? line.glyphs[k - 1].box.center().x() : slash.box.center().x();
+        const double to = right ? line.glyphs[k + 1].box.center().x() : slash.box.center().x();
+        if (to <= from) continue;
+        const int blank = blankColumns(stretched, offset, between(line.box, from, to));
+        const bool spaced = left && right ? blank >= std::max(4.0, 1.2 * space) : blank >= std::max(3.0, 0.6 * space);
+        if (!spaced) continue;
+        if (left) spacedSlash.insert(k);
+        if (right) spacedSlash.insert(k + 1);
+    }
     for (auto g = gaps.rbegin(); g != gaps.rend(); ++g) {
-        if (g->width < needed) continue;
+        if (g->width < needed && !spacedSlash.contains(g->glyph)) continue;
         const qsizetype at = line.glyphs[g->glyph].start;
         const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) {
             return w.start < at && at < w.start + w.length;
@@ -418,6 +476,21 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (!firstBox.isEmpty()) word->box = QRectF(firstBox.left(), word->box.top(), firstBox.width(), word->box.height());
         if (!secondBox.isEmpty()) second.box = QRectF(secondBox.left(), second.box.top(), secondBox.width(), second.box.height());
         line.words.insert(word + 1, second);
+    }
+    // The slash's slant makes the boxes of the letters beside it reach over
+    // it: the words beside a slash set apart end where it begins.
+    if (spacedSlash.isEmpty()) return;
+    for (qsizetype i = 0; i < line.words.size(); ++i) {
+        const OCR::Word& slash = line.words[i];
+        if (slash.length != 1 || line.text.at(slash.start) != QLatin1Char('/')) continue;
+        if (i > 0) {
+            QRectF& before = line.words[i - 1].box;
+            if (before.right() > slash.box.left() && slash.box.left() - 1 > before.left()) before.setRight(slash.box.left() - 1);
+        }
+        if (i + 1 < line.words.size()) {
+            QRectF& after = line.words[i + 1].box;
+            if (after.left() < slash.box.right() && slash.box.right() + 1 < after.right()) after.setLeft(slash.box.right() + 1);
+        }
     }
 }
 

@@ -68,7 +68,7 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
             InkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).boxes().empty()) {
             periods.push_back(piece);
         } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
-                   piece.width() <= 1.6 * xHeight && top >= baseline - 0.5 && bottom <= baseline + 0.5 * xHeight) {
+                   piece.width() <= 1.6 * xHeight && top >= baseline - near && bottom <= baseline + 0.5 * xHeight) {
             // A short low flat stroke under the baseline (an underline is longer).
             underscores.push_back(piece);
         } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
@@ -96,14 +96,17 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     };
     // Puts `mark` in between the two glyphs of one word whose middles lie
     // on either side of the piece; `word` says whether that word may have it.
-    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word) {
+    // `middle` gives where a glyph's letter stands (by default the middle of its box).
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word,
+                     const std::function<double(const OCR::Glyph&)>& middle = {}) {
         const double x = centreX(piece);
+        auto at_ = [&](const OCR::Glyph& g) { return middle ? middle(g) : g.box.center().x(); };
         qsizetype after = -1;
         for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
             const OCR::Glyph& a = line.glyphs[k];
             const OCR::Glyph& b = line.glyphs[k + 1];
             if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
-            if (a.box.center().x() < x && x < b.box.center().x()) after = k;
+            if (at_(a) < x && x < at_(b)) after = k;
         }
         if (after < 0 || !word(line.glyphs[after].start)) return;
         const qsizetype at = line.glyphs[after + 1].start;
@@ -152,21 +155,44 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
         return gap.width() < 0.5 * xHeight && (gap.width() < 1 || InkPieces(stretched, offset, gap).boxes().empty());
     };
+    // Or it may stretch the box of the letter before the underscore over it
+    // and beyond ("rotated_at" read as "rotatedat", the box of its "d" four
+    // letters wide): the letter stands at the start of such a box.
+    auto stretchedOver = [&](const QRect& mark, const OCR::Glyph& g) {
+        return g.box.width() >= 1.6 * letterWidth && g.box.left() < mark.left() - 0.3 * letterWidth;
+    };
     for (const QRect& underscore : underscores) {
         if (explainedBy(underscore, u"_")) continue;
         qsizetype wide = -1;
-        bool underAGlyph = false;
+        bool underAGlyph = false, overLetters = false;
         for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
             if (!within(centreX(underscore), line.glyphs[k].box, -1)) continue;
             if (swallowed(underscore, k)) wide = k;
+            else if (stretchedOver(underscore, line.glyphs[k])) overLetters = true;
             else underAGlyph = true;
         }
         if (underAGlyph) continue;
         const qsizetype before = line.text.size();
-        putIn(underscore, QLatin1Char('_'), [](qsizetype) { return true; });
+        // An underscore read beside the place is this one, its box astray.
+        auto noUnderscoreBeside = [&](qsizetype at) {
+            return line.text.at(at) != QLatin1Char('_') && (at + 1 >= line.text.size() || line.text.at(at + 1) != QLatin1Char('_'));
+        };
+        if (!overLetters) {
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside);
+        } else {
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside, [&](const OCR::Glyph& g) {
+                return stretchedOver(underscore, g) ? g.box.left() + 0.5 * letterWidth : g.box.center().x();
+            });
+        }
+        if (line.text.size() == before) continue;
         // The wide box gives the mark's place back.
-        if (wide >= 0 && line.text.size() > before && line.glyphs[wide].box == QRectF(underscore)) {
+        if (wide >= 0 && line.glyphs[wide].box == QRectF(underscore)) {
             line.glyphs[wide + 1].box.setLeft(std::max(line.glyphs[wide + 1].box.left(), double(underscore.right() + 1)));
+        }
+        for (qsizetype k = 1; overLetters && k < line.glyphs.size(); ++k) {
+            if (line.glyphs[k].box != QRectF(underscore)) continue;
+            QRectF& letter = line.glyphs[k - 1].box;
+            if (stretchedOver(underscore, line.glyphs[k - 1])) letter.setRight(underscore.left() - 1);
         }
     }
 }
@@ -377,6 +403,75 @@ void mendPoundSigns(OCR::Line& line) {
             letters += line.text.at(k).isLetter();
         }
         if (to - from >= 8 && digits >= letters) line.text[i] = QLatin1Char('f');
+    }
+}
+
+// In evenly spaced text every character has a place of one step. The
+// recogniser now and then reads a second, narrow glyph inside the place of
+// a letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4", the Z squeezed in
+// between the 2 and the Q): a glyph less than half a step from a neighbour
+// of its word whose box it overlaps, narrower than a letter's place while
+// the neighbour fills one, is a second reading of that place and goes.
+void dropSharedPlaces(OCR::Line& line) {
+    // A long line: a short one may step evenly by chance.
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
+    if (!step || LineMeasures::letterSteps(line).size() < 16) return;
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * *step || !line.text.at(g.start).isLetterOrNumber()) continue;
+        auto sharesWith = [&](qsizetype n) {
+            if (n < 0 || n >= line.glyphs.size()) return false;
+            const OCR::Glyph& o = line.glyphs[n];
+            const bool neighbour = n < k ? o.start + o.length == g.start : g.start + g.length == o.start;
+            const bool overlapping = std::min(o.box.right(), g.box.right()) - std::max(o.box.left(), g.box.left()) >= 1;
+            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * *step && line.text.at(o.start).isLetterOrNumber() &&
+                   std::abs(o.box.center().x() - g.box.center().x()) < 0.45 * *step;
+        };
+        if (!sharesWith(k - 1) && !sharesWith(k + 1)) continue;
+        const qsizetype at = g.start;
+        // Only inside a word of two letters or more after it goes.
+        const auto word = std::find_if(line.words.begin(), line.words.end(),
+                                       [&](const OCR::Word& w) { return w.start <= at && at < w.start + w.length; });
+        if (word == line.words.end() || word->length < 3) continue;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k);
+        --word->length;
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    }
+}
+
+// One font draws both quotes of a pair alike. The recogniser now and then
+// reads the opening one of a straight pair as a curly one ("“eu-west-2"")
+// or the closing one so: where the other quote of the pair is straight, both
+// are. Pairs of curly quotes, and a lone quote, stay as they are.
+void mendQuotePairs(OCR::Line& line) {
+    struct Kind {
+        QChar straight, opening, closing;
+    };
+    const Kind kinds[] = {{QLatin1Char('"'), QChar(0x201C), QChar(0x201D)}, {QLatin1Char('\''), QChar(0x2018), QChar(0x2019)}};
+    for (const Kind& kind : kinds) {
+        QList<qsizetype> quotes;
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            const QChar c = line.text.at(i);
+            if (c != kind.straight && c != kind.opening && c != kind.closing) continue;
+            // A single quote between letters is an apostrophe.
+            if (kind.straight == QLatin1Char('\'') && i > 0 && i + 1 < line.text.size() && line.text.at(i - 1).isLetter() &&
+                line.text.at(i + 1).isLetter()) {
+                continue;
+            }
+            quotes.append(i);
+        }
+        for (qsizetype k = 0; k + 1 < quotes.size(); k += 2) {
+            QChar& first = line.text[quotes[k]];
+            QChar& second = line.text[quotes[k + 1]];
+            if (first == kind.straight && second != kind.straight) second = kind.straight;
+            else if (second == kind.straight && first != kind.straight) first = kind.straight;
+        }
     }
 }
 

@@ -39,6 +39,15 @@ void mendAddresses(OCR::Line& line);
 // an amount ("£343") is left alone.
 void mendPoundSigns(OCR::Line& line);
 
+// In evenly spaced text, takes out a narrow glyph read inside the place of
+// the letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4").
+void dropSharedPlaces(OCR::Line& line);
+
+// Reads a curly quote as the straight one it pairs with: one font draws both
+// quotes of a pair alike, so an opening curly quote closed by a straight one
+// is straight. Apostrophes between letters are no quotes.
+void mendQuotePairs(OCR::Line& line);
+
 // Reads a small l standing alone in a sentence ("Hello, l was") as the
 // capital I it is drawn alike with, also before an apostrophe ("l'm").
 void mendPronounI(OCR::Line& line);

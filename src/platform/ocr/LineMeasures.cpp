@@ -29,6 +29,15 @@ std::optional<double> evenStep(const OCR::Line& line) {
     return step;
 }
 
+std::optional<double> strictlyEvenStep(const OCR::Line& line) {
+    const std::optional<double> step = evenStep(line);
+    if (!step) return std::nullopt;
+    const std::vector<double> steps = letterSteps(line);
+    const auto close = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::abs(s - *step) <= 0.1 * *step; });
+    if (double(close) < 0.85 * double(steps.size())) return std::nullopt;
+    return step;
+}
+
 InkPieces::InkPieces(const QImage& stretched, QPoint offset, const QRectF& area)
     : area_(area.toAlignedRect().translated(-offset).intersected(stretched.rect())), offset_(offset) {
     if (area_.isEmpty()) return;

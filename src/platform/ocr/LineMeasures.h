@@ -26,6 +26,11 @@ std::vector<double> letterSteps(const OCR::Line& line);
 // three in four lie within 15 % of it; nothing in other text.
 std::optional<double> evenStep(const OCR::Line& line);
 
+// The same step where the text is evenly spaced beyond doubt: nearly every
+// letter step (17 in 20) within a tenth of it. Capitals and tabular digits
+// in an interface font come close to an even step, but not so close.
+std::optional<double> strictlyEvenStep(const OCR::Line& line);
+
 // The pieces of ink, eight-connected, inside an area, in the order their
 // top-left pixels come row by row.
 class InkPieces {

@@ -18,10 +18,12 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::restoreMarks(line, stretched, offset);
     LineLetters::mendAtSigns(line, stretched, offset);
     LineLetters::mendSmallL(line, stretched, offset);
+    LineLetters::dropSharedPlaces(line);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
     LineLetters::mendAddresses(line);
     LineLetters::mendPoundSigns(line);
+    LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
 }
 

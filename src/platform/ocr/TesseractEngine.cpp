@@ -1,5 +1,6 @@
 #include "platform/ocr/TesseractEngine.h"
 
+#include "platform/ocr/LayoutStretches.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/LineRows.h"
 #include "platform/ocr/LineMends.h"
@@ -79,140 +80,6 @@ QString letterForBar(const tesseract::ResultIterator& symbol) {
 }
 
 double unitConfidence(float percent) { return qBound(0.0, double(percent) / 100.0, 1.0); }
-
-// Tesseract may run one line across columns or join labels far apart on one
-// row; a gap wider than one and a half word heights parts them, as a reader would.
-bool wideGap(const QRectF& before, const QRectF& after) {
-    return after.left() - before.right() > 1.5 * std::max(before.height(), after.height());
-}
-
-// The stretches of one line's words (left to right) that no wide gap parts.
-QList<QRectF> stretches(const std::vector<QRectF>& words) {
-    QList<QRectF> out;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i == 0 || wideGap(words[i - 1], words[i])) {
-            out.append(words[i]);
-        } else {
-            out.last() = out.last().united(words[i]);
-        }
-    }
-    return out;
-}
-
-// Tesseract's largest side, and how tiles of a larger picture overlap.
-constexpr int kMaxSide = 32767;
-constexpr int kTile = 16384;
-constexpr int kTileOverlap = 512;
-
-// A stretch of one axis that is analysed at once, and the core that owns the
-// stretches whose middle lies in it (the cores part the axis without gaps).
-struct Span {
-    int from = 0, to = 0;
-    double coreFrom = 0, coreTo = 0;
-};
-
-QList<Span> tiles(int length) {
-    if (length <= kMaxSide) return {Span{0, length, -1e18, 1e18}};
-    QList<Span> spans;
-    for (int core = 0; core < length; core += kTile) {
-        const int coreEnd = std::min(length, core + kTile);
-        spans.append(Span{std::max(0, core - kTileOverlap), std::min(length, coreEnd + kTileOverlap),
-                          core == 0 ? -1e18 : double(core), coreEnd == length ? 1e18 : double(coreEnd)});
-    }
-    return spans;
-}
-
-// The side of a field or cell beside a line's text is a thin "word" much
-// taller than the line's words, and where rules cross a speck of them may
-// stay behind; neither is text. Nor is a round or square shape twice as tall
-// as the words beside it: an avatar with initials, an icon tile.
-void dropRuleBlobs(std::vector<QRectF>& words) {
-    std::vector<double> heights;
-    for (const QRectF& w : words) {
-        if (w.width() > 4) heights.push_back(w.height());
-    }
-    if (heights.empty()) return;
-    std::sort(heights.begin(), heights.end());
-    // The lower middle: with two words, the smaller one is the line's.
-    const double usual = heights[(heights.size() - 1) / 2];
-    words.erase(std::remove_if(words.begin(), words.end(),
-                               [&](const QRectF& w) {
-                                   const bool rule = w.width() <= std::max(3.0, 0.25 * w.height()) && w.height() > 1.5 * usual;
-                                   const bool speck = w.width() < 0.4 * usual && w.height() < 0.4 * usual;
-                                   const bool shape = w.height() > 1.8 * usual && w.width() < 1.6 * w.height();
-                                   return rule || speck || shape;
-                               }),
-                words.end());
-}
-
-// Layout analysis puts the rows beside a tall shape (a name and the first
-// line of a message beside an avatar) in one line; without the shape they are
-// rows of their own. Words (left to right) go to the first row whose middle
-// lies within half their height of theirs.
-std::vector<std::vector<QRectF>> rowsOf(const std::vector<QRectF>& words) {
-    std::vector<std::vector<QRectF>> rows;
-    std::vector<QRectF> spans;  // each row's extent so far
-    for (const QRectF& w : words) {
-        size_t i = 0;
-        while (i < spans.size() && std::abs(spans[i].center().y() - w.center().y()) >= 0.5 * std::max(w.height(), 1.0)) ++i;
-        if (i == spans.size()) {
-            rows.emplace_back();
-            spans.push_back(w);
-        } else {
-            spans[i] = spans[i].united(w);
-        }
-        rows[i].push_back(w);
-    }
-    return rows;
-}
-
-// Whether a stretch that layout analysis offers is mostly ink: the edge of a
-// filled shape (a button, a bar) rather than text, whose ink covers far less.
-bool solid(const QImage& stretched, const QRect& rect) {
-    const QRect r = rect.intersected(stretched.rect());
-    if (r.isEmpty()) return true;
-    qint64 ink = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* row = stretched.constScanLine(y);
-        for (int x = r.left(); x <= r.right(); ++x) ink += row[x] < 128;
-    }
-    return ink * 20 > qint64(r.width()) * r.height() * 17;
-}
-
-// A stretch widened over the ink that continues it at either end: layout
-// analysis may leave out a small last or first letter (the "o" of ".io").
-QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
-    const QRect r = stretch.toAlignedRect().intersected(stretched.rect());
-    if (r.isEmpty()) return stretch;
-    const int gap = std::max(2, r.height() / 2);
-    auto inkIn = [&](int x) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            if (stretched.constScanLine(y)[x] < 128) return true;
-        }
-        return false;
-    };
-    int right = r.right(), left = r.left();
-    for (int x = right + 1, blank = 0; x < stretched.width() && blank <= gap; ++x) {
-        if (inkIn(x)) {
-            right = x;
-            blank = 0;
-        } else {
-            ++blank;
-        }
-    }
-    for (int x = left - 1, blank = 0; x >= 0 && blank <= gap; --x) {
-        if (inkIn(x)) {
-            left = x;
-            blank = 0;
-        } else {
-            ++blank;
-        }
-    }
-    QRectF out = stretch;
-    out.setLeft(std::min(stretch.left(), double(left)));
-    out.setRight(std::max(stretch.right(), double(right + 1)));
-    return out;
-}
 
 // The height, in pixels, to which each line is enlarged before it is read
 // (measured on the recognition benchmark: the engine reads small screen text
@@ -297,13 +164,13 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
     const QImage& prepared = region.stretched;
     if (prepared.isNull()) return rects;
 
-
     const QRect whole = prepared.rect();
     // Tesseract takes pictures of at most 32,767 pixels a side: a larger one is
     // analysed in overlapping tiles, and each stretch is kept by the tile whose
     // core holds its middle. The overlap is wider than any line is high, so
     // that tile holds the whole line.
-    const QList<Span> columns = tiles(whole.width()), rows = tiles(whole.height());
+    using LayoutStretches::Span;
+    const QList<Span> columns = LayoutStretches::tiles(whole.width()), rows = LayoutStretches::tiles(whole.height());
     for (const Span& row : rows) {
         for (const Span& column : columns) {
             const QRect tile(column.from, row.from, column.to - column.from, row.to - row.from);
@@ -314,12 +181,7 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
             if (!it || it->Empty(tesseract::RIL_WORD)) continue;
             std::vector<QRectF> words;
             auto flush = [&] {
-                dropRuleBlobs(words);
-                QList<QRectF> found;
-                for (const std::vector<QRectF>& row : rowsOf(words)) found += stretches(row);
-                for (QRectF stretch : found) {
-                    if (solid(prepared, stretch.toAlignedRect())) continue;
-                    stretch = alongTheInk(prepared, stretch);
+                for (QRectF stretch : LayoutStretches::ofLine(words, prepared)) {
                     const QPointF middle = stretch.center();
                     if (middle.x() < column.coreFrom || middle.x() >= column.coreTo || middle.y() < row.coreFrom ||
                         middle.y() >= row.coreTo) {
@@ -340,28 +202,7 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
             flush();
         }
     }
-    // Now and then a whole block (or the whole page) comes back as one word:
-    // a stretch far taller than the lines around it is no line.
-    if (rects.size() >= 3) {
-        std::vector<double> heights;
-        for (const QRectF& r : std::as_const(rects)) heights.push_back(r.height());
-        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-        const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
-        rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
-    }
-    // Two stretches over the same ink (layout analysis put one text in two
-    // blocks, or the widening met) are one: otherwise it would be read twice.
-    auto area = [](const QRectF& r) { return r.width() * r.height(); };
-    for (qsizetype i = 0; i < rects.size(); ++i) {
-        for (qsizetype j = rects.size() - 1; j > i; --j) {
-            const QRectF both = rects[i].intersected(rects[j]);
-            if (both.isEmpty() || area(both) <= 0.5 * std::min(area(rects[i]), area(rects[j]))) continue;
-            const double taller = std::max(rects[i].height(), rects[j].height());
-            if (std::min(rects[i].height(), rects[j].height()) < taller / 1.5) continue;  // not one line
-            rects[i] = rects[i].united(rects[j]);
-            rects.removeAt(j);
-        }
-    }
+    LayoutStretches::tidy(rects, prepared, region.offset);
     // Letters that layout analysis left out altogether (it does, now and
     // then, in a table column) are found from the ink itself. They are read,
     // but they are not part of the layout that textRectangles reports.
@@ -435,7 +276,7 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, c
     QList<OCR::Line> lines;
     size_t first = 0;
     for (size_t i = 1; i <= words.size(); ++i) {
-        if (i < words.size() && !wideGap(words[i - 1].box, words[i].box)) continue;
+        if (i < words.size() && !LayoutStretches::wideGap(words[i - 1].box, words[i].box)) continue;
         OCR::Line line;
         double confidence = 0;
         int counted = 0;

@@ -16,6 +16,12 @@ constexpr int kBins = 256 >> kBinShift;
 // is black.
 constexpr int kFlat = 28;
 constexpr int kInkReach = 40;
+// A second paper lies this many bins or more below the first, covers this
+// share (in per cent) of a neighbourhood or more, and carries ink.
+constexpr int kSecondPaperBins = 5;
+constexpr int kSecondPaperShare = 30;
+// A band of second paper runs on this many blocks to either side.
+constexpr int kBandReach = 4;
 // A rule (a border or a grid line) is a run of ink at least this long, with
 // paper this many pixels to either side.
 constexpr int kRuleLength = 48;
@@ -43,7 +49,13 @@ QImage stretchedLocally(const QImage& grey) {
         for (int x = 0; x < W; ++x) ++histograms[base + size_t(x / kBlock)][row[x] >> kBinShift];
     }
     // Per block, the paper: the most common grey of the block and its neighbours.
+    // Where a filled shape of a darker grey (a status bar, a tinted row) meets
+    // the page, its grey covers much of the neighbourhood and carries darker
+    // ink of its own: it is a second paper, not ink, or the text on it would
+    // run into one dark blob with the shape's edge.
     std::vector<uchar> paper(blocks);
+    std::vector<int> secondPaper(blocks, -1);
+    std::vector<int> broadGrey(blocks, -1);  // such a grey, with ink below it or not
     std::array<int, kBins> around{};
     for (int by = 0; by < rows; ++by) {
         for (int bx = 0; bx < columns; ++bx) {
@@ -55,7 +67,41 @@ QImage stretchedLocally(const QImage& grey) {
                 }
             }
             const int mode = int(std::max_element(around.begin(), around.end()) - around.begin());
-            paper[size_t(by) * size_t(columns) + size_t(bx)] = uchar(std::min(255, (mode << kBinShift) + 4));
+            const size_t block = size_t(by) * size_t(columns) + size_t(bx);
+            paper[block] = uchar(std::min(255, (mode << kBinShift) + 4));
+            int total = 0;
+            for (int count : around) total += count;
+            // The most common grey well below the paper...
+            int second = -1;
+            for (int i = 0; i + kSecondPaperBins <= mode; ++i) {
+                if (second < 0 || around[size_t(i)] > around[size_t(second)]) second = i;
+            }
+            if (second < 0 || around[size_t(second)] * 100 < total * kSecondPaperShare) continue;
+            broadGrey[block] = (second << kBinShift) + 4;
+            // ...with ink below it.
+            int inkBelow = 0;
+            for (int i = 0; i + kSecondPaperBins <= second; ++i) inkBelow += around[size_t(i)];
+            if (inkBelow * 100 >= total) secondPaper[block] = (second << kBinShift) + 4;
+        }
+    }
+    // Only a band is a second paper: a grey that runs on along the row of
+    // blocks, as paper or as a broad grey beside it (a bar, a tinted row). A
+    // round avatar or an icon tile, a few blocks wide, stays the shape that
+    // it is.
+    {
+        const std::vector<int> found = secondPaper;
+        for (int by = 0; by < rows; ++by) {
+            for (int bx = 0; bx < columns; ++bx) {
+                const size_t block = size_t(by) * size_t(columns) + size_t(bx);
+                if (found[block] < 0) continue;
+                int along = 0, reach = 0;
+                for (int nx = std::max(0, bx - kBandReach); nx <= std::min(columns - 1, bx + kBandReach); ++nx, ++reach) {
+                    const size_t next = size_t(by) * size_t(columns) + size_t(nx);
+                    auto same = [&](int grey) { return grey >= 0 && std::abs(grey - found[block]) <= (1 << kBinShift); };
+                    along += same(broadGrey[next]) || same(paper[next]);
+                }
+                if (along < reach - 2) secondPaper[block] = -1;
+            }
         }
     }
     // Ink this much darker than its paper turns black: faint grey text (a
@@ -67,8 +113,10 @@ QImage stretchedLocally(const QImage& grey) {
         uchar* o = out.scanLine(y);
         const size_t base = size_t(y / kBlock) * size_t(columns);
         for (int x = 0; x < W; ++x) {
-            const int below = paper[base + size_t(x / kBlock)] - in[x];
-            o[x] = below <= kFlat / 2 ? 255 : uchar(std::max(0, 255 - (below - kFlat / 2) * 255 / kInkReach));
+            const size_t block = base + size_t(x / kBlock);
+            const int below = paper[block] - in[x];
+            const bool onSecond = secondPaper[block] >= 0 && std::abs(secondPaper[block] - in[x]) <= kFlat / 2;
+            o[x] = below <= kFlat / 2 || onSecond ? 255 : uchar(std::max(0, 255 - (below - kFlat / 2) * 255 / kInkReach));
         }
     }
     return out;
@@ -175,6 +223,14 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     std::vector<QPoint> stack;
     QList<QRect> marks;
     QList<bool> glued;  // per mark: letters in one piece
+    QList<bool> letter;  // per mark: the size and stroke of one character of the page's lines
+    std::vector<double> heights;
+    for (const QRectF& k : known) heights.push_back(k.height());
+    double usual = 0;  // the page's usual line height
+    if (heights.size() >= 3) {
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        usual = heights[heights.size() / 2];
+    }
     for (int y0 = 0; y0 < H; ++y0) {
         const uchar* row = stretched.constScanLine(y0);
         for (int x0 = 0; x0 < W; ++x0) {
@@ -215,6 +271,12 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
                 // Small letters often touch: a word in one piece is at least
                 // twice as wide as high, and far from filling its box as a bar does.
                 glued.append(mark.width() >= 2 * mark.height() && ink * 2 <= qint64(mark.width()) * mark.height());
+                // A line may be one character (a closing brace, a line
+                // number): a stroked mark as tall as the page's lines, as
+                // narrow as a letter, but no bar.
+                letter.append(usual > 0 && mark.height() >= 0.6 * usual && mark.height() <= 1.2 * usual &&
+                              mark.width() >= 0.25 * mark.height() && mark.width() <= mark.height() &&
+                              ink * 5 <= qint64(mark.width()) * mark.height() * 3);
             }
         }
     }
@@ -224,11 +286,24 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return marks[a].left() < marks[b].left(); });
     QList<QRect> joined;
     QList<int> counts;
+    QList<bool> single;  // one mark that is a character of its own
     for (const qsizetype k : order) {
         const QRect& m = marks[k];
         bool placed = false;
         for (qsizetype i = 0; i < joined.size() && !placed; ++i) {
             const double h = std::max(joined[i].height(), m.height());
+            // A round shape far taller than the letters beside it (an avatar
+            // before a name) is no part of their line when it stands apart
+            // from them; one close beside them is read with them, and the
+            // reading takes it out then (a line read on its own would hold
+            // its edge).
+            auto round = [](const QRect& r) { return r.height() >= 14 && r.width() >= 0.7 * r.height(); };
+            const int apart = m.left() - joined[i].right() - 1;
+            const bool shapeThenLetter = counts[i] == 1 && round(joined[i]) && joined[i].height() > 1.8 * m.height() &&
+                                         m.height() >= 6 && apart >= 0.8 * m.height();
+            const bool lettersThenShape = round(m) && m.height() > 1.8 * joined[i].height() && joined[i].height() >= 6 &&
+                                          apart >= 0.8 * joined[i].height();
+            if (shapeThenLetter || lettersThenShape) continue;
             if (std::abs(QRectF(joined[i]).center().y() - QRectF(m).center().y()) < 0.5 * h &&
                 m.left() - joined[i].right() < 1.2 * h) {
                 joined[i] = joined[i].united(m);
@@ -239,10 +314,23 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         if (!placed) {
             joined.append(m);
             counts.append(glued[k] ? 2 : 1);
+            single.append(letter[k]);
         }
     }
+    // A mark of one character right beside a line that layout analysis
+    // found is an icon before it (a handset before a number), not text that
+    // analysis left out: that would have been part of the line.
+    auto besideKnown = [&](const QRect& mark) {
+        const double h = mark.height();
+        return std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
+            if (std::abs(k.center().y() - QRectF(mark).center().y()) >= 0.5 * std::max(h, k.height())) return false;
+            const double gap = std::max(k.left() - (mark.right() + 1), mark.left() - k.right());
+            return gap < 2 * std::max(h, k.height());
+        });
+    };
     for (qsizetype i = 0; i < joined.size(); ++i) {
-        if (counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) lines.append(joined[i]);
+        const bool character = counts[i] == 1 && single[i] && !besideKnown(joined[i]);
+        if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character) lines.append(joined[i]);
     }
     return lines;
 }

@@ -1,0 +1,126 @@
+// Spaces judged on lines drawn with a real font: a slash set apart by
+// spaces that was read into one word, and spaces read beside the narrow
+// marks of evenly spaced code where none is drawn.
+
+#include "platform/Fonts.h"
+#include "platform/ocr/LineCleanup.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+struct Fixture {
+    QImage stretched;
+    OCR::Line line;
+};
+
+// A line drawn as `drawn` in `font` on a stretched picture (black on white,
+// from x = 20, y = 10) and read as `read`: each character read has the glyph
+// box of its place in the drawing; spaces read where none is drawn take no
+// place.
+Fixture drawnLine(const QString& drawn, const QString& read, const QFont& font) {
+    Fixture f;
+    const QFontMetricsF m(font);
+    f.stretched = QImage(int(m.horizontalAdvance(drawn)) + 40, 40, QImage::Format_Grayscale8);
+    f.stretched.fill(255);
+    QPainter p(&f.stretched);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(20, 10 + m.ascent()), drawn);
+    p.end();
+    OCR::Line& line = f.line;
+    line.text = read;
+    line.box = QRectF(20, 10, m.horizontalAdvance(drawn), m.height());
+    qsizetype at = 0, wordStart = 0;
+    for (qsizetype i = 0; i <= read.size(); ++i) {
+        if (i == read.size() || read.at(i) == QLatin1Char(' ')) {
+            line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(), 0.9});
+            wordStart = i + 1;
+            while (at < drawn.size() && i < read.size() && drawn.at(at) == QLatin1Char(' ')) ++at;
+            continue;
+        }
+        at = drawn.indexOf(read.at(i), at);
+        const double x = 20 + m.horizontalAdvance(drawn.left(at));
+        line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 10, m.horizontalAdvance(drawn.at(at)), m.height())});
+        ++at;
+    }
+    for (OCR::Word& w : line.words) {
+        for (const OCR::Glyph& g : std::as_const(line.glyphs))
+            if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
+    }
+    return f;
+}
+
+}  // namespace
+
+class LineSpacesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerAll(); }
+
+    // A slash read into one word with its neighbours gets back the spaces
+    // drawn on either side of it ("Home / Projects"); a slash drawn without
+    // spaces, in a path or an address, stays in its word.
+    void spacedSlashes_data() {
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("breadcrumb") << "Home / Projects / Q4 launch" << "Home/Projects/Q4 launch";
+        QTest::newRow("one side read") << "Workspace / Members / Ravi Novak" << "Workspace/Members/ Ravi Novak";
+        QTest::newRow("path") << "open config/payments.yaml now" << "open config/payments.yaml now";
+        QTest::newRow("address") << "see https://acme.io/docs today" << "see https://acme.io/docs today";
+    }
+    void spacedSlashes() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFont font(QStringLiteral("Noto Sans"));
+        font.setPixelSize(13);
+        Fixture f = drawnLine(drawn, read, font);
+        OCR::Line& line = f.line;
+        const QImage& stretched = f.stretched;
+        LineCleanup::splitJoinedWords(line, stretched, QPoint());
+        QCOMPARE(line.text, drawn);
+        // Each word has a place of its own: no box lies over half on the next.
+        for (qsizetype i = 1; i < line.words.size(); ++i) {
+            const QRectF a = line.words[i - 1].box, b = line.words[i].box;
+            const QRectF both = a.intersected(b);
+            QVERIFY(both.isEmpty() || both.width() < 0.5 * std::min(a.width(), b.width()));
+        }
+    }
+
+    // In evenly spaced text a space read between glyphs one letter's step
+    // apart is none ("\"status\": \"ok\""); spaces drawn stay.
+    void spacesInEvenlySpacedText_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        const QString mono = QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("json") << mono << 13 << "{\"status\":\"ok\",\"uptime\":945383}" << "{\"status\": \"ok\", \"uptime\" :945383}";
+        QTest::newRow("before a comma") << mono << 13 << "secret: '33b87c6558f1',"
+                                        << "secret: '33b87c6558f1' ,";
+        QTest::newRow("spaces drawn") << mono << 13 << "retries: 4, timeoutMs: 1413," << "retries: 4, timeoutMs: 1413,";
+        // A key of capitals and digits in an interface font steps almost
+        // evenly; the space after the colon is real.
+        QTest::newRow("a key in an interface font") << "Inter" << 30 << "Token: ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q"
+                                                    << "Token: ghp_B7dR2nQ8hT4fG9eJ3aY6dN4bH2rD8tE4gF7q";
+    }
+    void spacesInEvenlySpacedText() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFont font(family);
+        font.setPixelSize(size);
+        Fixture f = drawnLine(drawn, read, font);
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawn);
+    }
+};
+
+QTEST_MAIN(LineSpacesTest)
+#include "LineSpacesTest.moc"

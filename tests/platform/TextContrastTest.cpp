@@ -1,0 +1,188 @@
+// Grey pictures prepared for the recognition engine: the stretched copy that
+// layout analysis sees, and the lines of ink that it may leave out.
+
+#include "platform/Fonts.h"
+#include "platform/ocr/OCR.h"
+#include "platform/ocr/TextContrast.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+QFont fontOf(const QString& family, int px) {
+    QFont f(family);
+    f.setPixelSize(px);
+    return f;
+}
+
+void text(QPainter& p, const QString& t, QPointF at, const QFont& font, QColor ink) {
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(at + QPointF(0, QFontMetricsF(font).ascent()), t);
+}
+
+// The share of pixels of a rectangle of a stretched picture that are ink.
+double inkShare(const QImage& stretched, const QRect& r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) ink += stretched.pixelColor(x, y).value() < 128;
+    }
+    return double(ink) / double(r.width() * r.height());
+}
+
+}  // namespace
+
+class TextContrastTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerAll(); }
+
+    // A bar of a darker grey along the page's edge (a status bar) carries text
+    // of its own: beside the text the bar is paper, not ink, so the text does
+    // not run into one dark blob with the bar's edge. Its letters stay ink.
+    void aDarkerBarIsPaper_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("grey bar") << 224 << 165;
+        QTest::newRow("darker bar") << 250 << 150;
+    }
+    void aDarkerBarIsPaper() {
+        QFETCH(int, page);
+        QFETCH(int, bar);
+        // The bar's top lies a few rows into a row of blocks, where the page
+        // above outweighs it.
+        QImage grey(600, 126, QImage::Format_Grayscale8);
+        grey.fill(page);
+        QPainter p(&grey);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QFont font = fontOf(QStringLiteral("Inter"), 12);
+        text(p, QStringLiteral("Build finished in 42 seconds"), QPointF(40, 30), font, Qt::black);
+        p.fillRect(QRect(0, 102, 600, 24), QColor(bar, bar, bar));
+        text(p, QStringLiteral("Ln 4, Col 29  UTF-8  TypeScript"), QPointF(360, 107), font, Qt::black);
+        p.end();
+        const QImage stretched = TextContrast::stretchedLocally(grey);
+        QVERIFY(!stretched.isNull());
+        // The bar's paper above, below and beside its text...
+        QCOMPARE(inkShare(stretched, QRect(360, 103, 200, 2)), 0.0);
+        QCOMPARE(inkShare(stretched, QRect(340, 104, 16, 20)), 0.0);
+        // ...and its letters and the page's still ink.
+        QVERIFY(inkShare(stretched, QRect(360, 107, 180, 12)) > 0.1);
+        QVERIFY(inkShare(stretched, QRect(40, 30, 150, 12)) > 0.1);
+    }
+
+    // A tile of that grey with dark initials, two blocks wide, is no bar: it
+    // stays a shape, as layout analysis has always seen it beside the page.
+    void aTileStaysAShape() {
+        QImage grey(300, 120, QImage::Format_Grayscale8);
+        grey.fill(224);
+        QPainter p(&grey);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.fillRect(QRect(40, 40, 30, 30), QColor(150, 150, 150));
+        text(p, QStringLiteral("PW"), QPointF(46, 55), fontOf(QStringLiteral("Inter"), 10), Qt::black);
+        text(p, QStringLiteral("Priya Wilson"), QPointF(80, 48), fontOf(QStringLiteral("Inter"), 12), Qt::black);
+        p.end();
+        const QImage stretched = TextContrast::stretchedLocally(grey);
+        QVERIFY(inkShare(stretched, QRect(44, 48, 22, 4)) > 0.9);
+    }
+
+    // Read whole: the status bar of an editor in a dark theme.
+    void textOnABarBelowADarkPage() {
+        QImage picture(900, 254, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(30, 30, 34));
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont code = fontOf(QStringLiteral("Liberation Mono"), 13);
+        const QStringList source = {QStringLiteral("export function connect(region) {"),
+                                    QStringLiteral("  return createClient({ region });"), QStringLiteral("}")};
+        for (int i = 0; i < source.size(); ++i) text(p, source[i], QPointF(60, 40 + 22 * i), code, QColor(220, 220, 226));
+        p.fillRect(QRectF(0, 230, 900, 24), QColor(21, 101, 192));
+        const QString status = QStringLiteral("Ln 4, Col 29  UTF-8  TypeScript");
+        text(p, status, QPointF(640, 235), fontOf(QStringLiteral("Inter"), 12), Qt::white);
+        p.end();
+        QStringList texts;
+        for (const OCR::Line& l : OCR::read(picture, false)) texts << l.text.simplified();
+        QVERIFY2(texts.contains(status.simplified()), qPrintable(texts.join(QLatin1String(" | "))));
+    }
+
+    // Lines of one character that layout analysis left out: line numbers in
+    // a gutter and a closing brace are found; a filled square, a bar and a
+    // ring far taller than the lines are not.
+    void singleCharacters() {
+        QImage ink(500, 260, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont code = fontOf(QStringLiteral("Liberation Mono"), 13);
+        const QFontMetricsF m(code);
+        QList<QRectF> known;
+        QList<QRect> characters;
+        for (int i = 0; i < 6; ++i) {
+            const double y = 20 + 22 * i;
+            text(p, QStringLiteral("value_%1 = compute(%1);").arg(i), QPointF(80, y), code, Qt::black);
+            known.append(QRectF(80, y, m.horizontalAdvance(QStringLiteral("value_0 = compute(0);")), m.height()));
+            text(p, QString::number(i + 1), QPointF(40, y), code, Qt::black);
+            characters.append(QRect(40, int(y), int(m.horizontalAdvance(QLatin1Char('0'))) + 1, int(m.height())));
+        }
+        text(p, QStringLiteral("}"), QPointF(80, 152), code, Qt::black);
+        characters.append(QRect(80, 152, int(m.horizontalAdvance(QLatin1Char('}'))) + 1, int(m.height())));
+        // An outlined icon (a mobile phone) just before a line that was found.
+        text(p, QStringLiteral("+44 7700 900231"), QPointF(100, 226), code, Qt::black);
+        known.append(QRectF(100, 226, m.horizontalAdvance(QStringLiteral("+44 7700 900231")), m.height()));
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(84.5, 227.5, 8, 12), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.fillRect(QRect(300, 180, 11, 11), Qt::black);  // a filled square
+        p.fillRect(QRect(340, 178, 2, 14), Qt::black);   // a bar
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(QRect(440, 170, 40, 40));  // a ring
+        p.end();
+        const QList<QRect> found = TextContrast::inkLinesOutside(ink, known);
+        for (const QRect& c : std::as_const(characters)) {
+            const bool hit = std::any_of(found.begin(), found.end(), [&](const QRect& f) { return c.contains(f.center()); });
+            QVERIFY2(hit, qPrintable(QStringLiteral("nothing found at %1,%2").arg(c.x()).arg(c.y())));
+        }
+        for (const QRect& f : found) {
+            QVERIFY2(f.right() < 290, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
+            QVERIFY2(!f.intersects(QRect(84, 227, 10, 14)), "the icon was taken for a line");
+        }
+    }
+
+    // A name row that layout analysis left out, beside a round avatar two to
+    // three times as tall as its small letters and a space or two apart from
+    // them: the row is found on its own, as tall as its letters, and the
+    // avatar is no part of it.
+    void aRowBesideAnAvatar_data() {
+        QTest::addColumn<double>("radius");
+        QTest::newRow("a message's avatar") << 20.0;
+        QTest::newRow("a table row's avatar") << 10.5;
+    }
+    void aRowBesideAnAvatar() {
+        QFETCH(double, radius);
+        QImage ink(500, 120, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(58 - radius, 42), radius, radius);
+        const QFont name = fontOf(QStringLiteral("Noto Sans"), 12);
+        text(p, QStringLiteral("Priya Wilson  03:40"), QPointF(70, 34), name, Qt::black);
+        p.end();
+        const QList<QRect> found = TextContrast::inkLinesOutside(ink, {});
+        const QRectF row(70, 34, QFontMetricsF(name).horizontalAdvance(QStringLiteral("Priya Wilson  03:40")), QFontMetricsF(name).height());
+        const bool alone = std::any_of(found.begin(), found.end(), [&](const QRect& f) {
+            return f.left() >= 68 && f.height() < row.height() + 2 && QRectF(f).intersects(row);
+        });
+        QVERIFY(alone);
+        for (const QRect& f : found) QVERIFY2(f.left() > 58 || f.right() < 70, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())));
+    }
+};
+
+QTEST_MAIN(TextContrastTest)
+#include "TextContrastTest.moc"
