@@ -15,7 +15,9 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <unistd.h>
 
@@ -66,6 +68,8 @@ Capturer::Capturer() : Capturer(defaultServices()) {}
 
 Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.server) s_.server = &DisplayServer::shared();
+    delivering_ = new QThreadPool(this);
+    delivering_->setMaxThreadCount(1);
     spareTimer_ = new QTimer(this);
     spareTimer_->setSingleShot(true);
     spareTimer_->setInterval(kSpareSeconds * 1000);
@@ -80,6 +84,7 @@ Capturer::Capturer(Services services, QObject* parent) : QObject(parent), s_(std
 Capturer::~Capturer() {
     closeOverlays();
     qDeleteAll(spare_);
+    delivering_->waitForDone();  // what it hands on finds the capturer gone
 }
 
 std::optional<Screen> Capturer::screenUnderMouse() {
@@ -383,12 +388,24 @@ void Capturer::startScrolling(const Selection& selection) {
 }
 
 void Capturer::deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind) {
-    if (request_ && request_->mode == CaptureMode::grabText) {
-        const QString text = s_.recognizeText ? s_.recognizeText(toPicture(picture)) : QString();
-        Q_EMIT textGrabbed(text);
-        return;
-    }
-    Q_EMIT captured(toPicture(picture), app, title, kind, options_);
+    // The picture is converted, and a text grab read, on the delivery thread;
+    // the result is handed on from the main thread, in the order the
+    // requests came.
+    const bool text = request_ && request_->mode == CaptureMode::grabText;
+    std::function<QString(const QImage&)> recognize = text ? s_.recognizeText : nullptr;
+    QPointer<Capturer> self(this);
+    (void)QtConcurrent::run(delivering_, [self, picture, app, title, kind, options = options_, text,
+                                          recognize = std::move(recognize)] {
+        const QImage finished = toPicture(picture);
+        const QString found = text && recognize ? recognize(finished) : QString();
+        QMetaObject::invokeMethod(qApp, [self, finished, app, title, kind, options, text, found] {
+            if (!self) return;
+            if (text)
+                Q_EMIT self->textGrabbed(found);
+            else
+                Q_EMIT self->captured(finished, app, title, kind, options);
+        });
+    });
 }
 
 void Capturer::finish() {
