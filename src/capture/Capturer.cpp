@@ -13,6 +13,7 @@
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/ScreenPermission.h"
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -58,6 +59,27 @@ constexpr int kSpareSeconds = 60;
 
 QImage toPicture(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+// The part `cut` of a grab as a finished picture, with the grab's
+// resolution: converted straight from the grab's rows, without a copy of the
+// part first.
+QImage toPicture(const QImage& grab, const QRect& cut) {
+    const QRect r = cut & grab.rect();
+    if (r.isEmpty()) return {};
+    if (r == grab.rect()) return toPicture(grab);
+    // A picture that is finished already would share the rows it was read from.
+    if (grab.depth() % 8 != 0 || grab.format() == QImage::Format_RGBA8888_Premultiplied)
+        return toPicture(grab.copy(r));
+    const QImage part(grab.constScanLine(r.top()) + qsizetype(r.left()) * (grab.depth() / 8), r.width(), r.height(),
+                      grab.bytesPerLine(), grab.format());
+    QImage out = toPicture(part);
+    out.setDotsPerMeterX(grab.dotsPerMeterX());
+    out.setDotsPerMeterY(grab.dotsPerMeterY());
+    out.setDevicePixelRatio(grab.devicePixelRatio());
+    out.setColorSpace(grab.colorSpace());
+    for (const QString& key : grab.textKeys()) out.setText(key, grab.text(key));
+    return out;
 }
 
 }  // namespace
@@ -211,7 +233,7 @@ void Capturer::frozen() {
         const QImage picture = under ? r.frozen.value(under->displayID) : QImage();
         if (!picture.isNull()) {
             sound();
-            deliver(picture, r.frontApp, under->localizedName, QStringLiteral("Screen"));
+            deliver(picture, picture.rect(), r.frontApp, under->localizedName, QStringLiteral("Screen"));
         }
         finish();
         return;
@@ -298,7 +320,7 @@ void Capturer::resolve(const Selection& selection) {
         const QRect cut = pictureRect(selection.rect, scale, frozen.size());
         if (cut.isEmpty()) break;
         sound();
-        deliver(frozen.copy(cut), r.frontApp, QString(), QStringLiteral("Area"));
+        deliver(frozen, cut, r.frontApp, QString(), QStringLiteral("Area"));
         break;
     }
     case Selection::Kind::window: {
@@ -306,14 +328,15 @@ void Capturer::resolve(const Selection& selection) {
         if (picture.isNull()) picture = cropWindow(selection.windowInfo);
         if (picture.isNull()) break;
         sound();
-        deliver(picture, selection.windowInfo.app, selection.windowInfo.title, QStringLiteral("Window"));
+        deliver(picture, picture.rect(), selection.windowInfo.app, selection.windowInfo.title,
+                QStringLiteral("Window"));
         break;
     }
     case Selection::Kind::screen: {
         const QImage frozen = r.frozen.value(selection.display.displayID);
         if (frozen.isNull()) break;
         sound();
-        deliver(frozen, r.frontApp, selection.display.localizedName, QStringLiteral("Screen"));
+        deliver(frozen, frozen.rect(), r.frontApp, selection.display.localizedName, QStringLiteral("Screen"));
         break;
     }
     }
@@ -387,16 +410,17 @@ void Capturer::startScrolling(const Selection& selection) {
     });
 }
 
-void Capturer::deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind) {
-    // The picture is converted, and a text grab read, on the delivery thread;
-    // the result is handed on from the main thread, in the order the
-    // requests came.
+void Capturer::deliver(const QImage& grab, const QRect& cut, const QString& app, const QString& title,
+                       const QString& kind) {
+    // The picture is cut and converted, and a text grab read, on the
+    // delivery thread; the result is handed on from the main thread, in the
+    // order the requests came.
     const bool text = request_ && request_->mode == CaptureMode::grabText;
     std::function<QString(const QImage&)> recognize = text ? s_.recognizeText : nullptr;
     QPointer<Capturer> self(this);
-    (void)QtConcurrent::run(delivering_, [self, picture, app, title, kind, options = options_, text,
+    (void)QtConcurrent::run(delivering_, [self, grab, cut, app, title, kind, options = options_, text,
                                           recognize = std::move(recognize)] {
-        const QImage finished = toPicture(picture);
+        const QImage finished = toPicture(grab, cut);
         const QString found = text && recognize ? recognize(finished) : QString();
         QMetaObject::invokeMethod(qApp, [self, finished, app, title, kind, options, text, found] {
             if (!self) return;

@@ -124,7 +124,9 @@ private:
     QImage captureWindow(const WindowInfo& info);
     QImage cropWindow(const WindowInfo& info) const;
     void startScrolling(const Selection& selection);
-    void deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind);
+    // Hands on the part `cut` of a grab as the finished picture.
+    void deliver(const QImage& grab, const QRect& cut, const QString& app, const QString& title,
+                 const QString& kind);
     void finish();
     void sound();
 
