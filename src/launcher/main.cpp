@@ -23,7 +23,7 @@ using pictova::InstanceClient::Answer;
 
 bool handsOver(char* argv[]) {
     if (std::getenv("PICTOVA_SELFTEST")) return false;
-    for (char** a = argv + 1; *a; ++a)
+    for (char** a = argv[0] ? argv + 1 : argv; *a; ++a)  // started with no arguments at all: none to look at
         if (!std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui")) return false;
     return true;
 }
