@@ -56,9 +56,11 @@ namespace {
 
 // A second start of the application hands over to the running one before
 // anything of its own is set up (display connection, fonts, settings): the
-// running one shows its library window and this process ends. The self-test
-// and the documentation runs don't hand over. Answers the exit status when
-// this process is to end, else -1.
+// running one shows its library window and this process ends. The `pictova`
+// program that starts this one has mostly asked already, before any library
+// was loaded; this covers what it left to the application and a start of
+// the application itself. The self-test and the documentation runs don't
+// hand over. Answers the exit status when this process is to end, else -1.
 int handOverIfRunning(char* argv[]) {
     if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) return -1;
     for (char** a = argv + 1; *a; ++a)

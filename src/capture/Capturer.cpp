@@ -13,9 +13,12 @@
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/ScreenPermission.h"
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <unistd.h>
 
@@ -49,6 +52,27 @@ QImage toPicture(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
+// The part `cut` of a grab as a finished picture, with the grab's
+// resolution: converted straight from the grab's rows, without a copy of the
+// part first.
+QImage toPicture(const QImage& grab, const QRect& cut) {
+    const QRect r = cut & grab.rect();
+    if (r.isEmpty()) return {};
+    if (r == grab.rect()) return toPicture(grab);
+    // A picture that is finished already would share the rows it was read from.
+    if (grab.depth() % 8 != 0 || grab.format() == QImage::Format_RGBA8888_Premultiplied)
+        return toPicture(grab.copy(r));
+    const QImage part(grab.constScanLine(r.top()) + qsizetype(r.left()) * (grab.depth() / 8), r.width(), r.height(),
+                      grab.bytesPerLine(), grab.format());
+    QImage out = toPicture(part);
+    out.setDotsPerMeterX(grab.dotsPerMeterX());
+    out.setDotsPerMeterY(grab.dotsPerMeterY());
+    out.setDevicePixelRatio(grab.devicePixelRatio());
+    out.setColorSpace(grab.colorSpace());
+    for (const QString& key : grab.textKeys()) out.setText(key, grab.text(key));
+    return out;
+}
+
 }  // namespace
 
 Capturer::Services Capturer::defaultServices(Settings& settings) { return makeDefaultServices(settings); }
@@ -56,6 +80,8 @@ Capturer::Services Capturer::defaultServices(Settings& settings) { return makeDe
 Capturer::Capturer(Settings& settings, Services services, QObject* parent)
     : QObject(parent), settings_(settings), s_(std::move(services)) {
     if (!s_.server) s_.server = &DisplayServer::shared();
+    delivering_ = new QThreadPool(this);
+    delivering_->setMaxThreadCount(1);
     spareTimer_ = new QTimer(this);
     spareTimer_->setSingleShot(true);
     spareTimer_->setInterval(kSpareSeconds * 1000);
@@ -70,6 +96,7 @@ Capturer::Capturer(Settings& settings, Services services, QObject* parent)
 Capturer::~Capturer() {
     closeOverlays();
     qDeleteAll(spare_);
+    delivering_->waitForDone();  // what it hands on finds the capturer gone
 }
 
 std::optional<Screen> Capturer::screenUnderMouse() {
@@ -203,7 +230,7 @@ void Capturer::frozen() {
         const QImage picture = under ? r.frozen.value(under->displayID) : QImage();
         if (!picture.isNull()) {
             sound();
-            deliver(picture, r.frontApp, under->localizedName, QStringLiteral("Screen"));
+            deliver(picture, picture.rect(), r.frontApp, under->localizedName, QStringLiteral("Screen"));
         }
         finish();
         return;
@@ -290,7 +317,7 @@ void Capturer::resolve(const Selection& selection) {
         const QRect cut = pictureRect(selection.rect, scale, frozen.size());
         if (cut.isEmpty()) break;
         sound();
-        deliver(frozen.copy(cut), r.frontApp, QString(), QStringLiteral("Area"));
+        deliver(frozen, cut, r.frontApp, QString(), QStringLiteral("Area"));
         break;
     }
     case Selection::Kind::window: {
@@ -298,14 +325,15 @@ void Capturer::resolve(const Selection& selection) {
         if (picture.isNull()) picture = cropWindow(selection.windowInfo);
         if (picture.isNull()) break;
         sound();
-        deliver(picture, selection.windowInfo.app, selection.windowInfo.title, QStringLiteral("Window"));
+        deliver(picture, picture.rect(), selection.windowInfo.app, selection.windowInfo.title,
+                QStringLiteral("Window"));
         break;
     }
     case Selection::Kind::screen: {
         const QImage frozen = r.frozen.value(selection.display.displayID);
         if (frozen.isNull()) break;
         sound();
-        deliver(frozen, r.frontApp, selection.display.localizedName, QStringLiteral("Screen"));
+        deliver(frozen, frozen.rect(), r.frontApp, selection.display.localizedName, QStringLiteral("Screen"));
         break;
     }
     }
@@ -378,13 +406,26 @@ void Capturer::startScrolling(const Selection& selection) {
     });
 }
 
-void Capturer::deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind) {
-    if (request_ && request_->mode == CaptureMode::grabText) {
-        const QString text = s_.recognizeText ? s_.recognizeText(toPicture(picture)) : QString();
-        Q_EMIT textGrabbed(text);
-        return;
-    }
-    Q_EMIT captured(toPicture(picture), app, title, kind, options_);
+void Capturer::deliver(const QImage& grab, const QRect& cut, const QString& app, const QString& title,
+                       const QString& kind) {
+    // The picture is cut and converted, and a text grab read, on the
+    // delivery thread; the result is handed on from the main thread, in the
+    // order the requests came.
+    const bool text = request_ && request_->mode == CaptureMode::grabText;
+    std::function<QString(const QImage&)> recognize = text ? s_.recognizeText : nullptr;
+    QPointer<Capturer> self(this);
+    (void)QtConcurrent::run(delivering_, [self, grab, cut, app, title, kind, options = options_, text,
+                                          recognize = std::move(recognize)] {
+        const QImage finished = toPicture(grab, cut);
+        const QString found = text && recognize ? recognize(finished) : QString();
+        QMetaObject::invokeMethod(qApp, [self, finished, app, title, kind, options, text, found] {
+            if (!self) return;
+            if (text)
+                Q_EMIT self->textGrabbed(found);
+            else
+                Q_EMIT self->captured(finished, app, title, kind, options);
+        });
+    });
 }
 
 void Capturer::finish() {

@@ -4,7 +4,9 @@
 // freezes every display into a still picture, lets the user choose an area,
 // a window or a display on the selection overlay (or takes the display under
 // the pointer at once), and hands the result to its callbacks. It stores
-// nothing. One request at a time; the others are dropped. Main thread only.
+// nothing. One request at a time; the others are dropped. Main thread only;
+// the picture is finished (converted, or its text read) on a thread of its
+// own, so its callback comes a moment after the request has ended.
 
 #include "capture/Countdown.h"
 #include "capture/Selection.h"
@@ -16,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -121,7 +124,9 @@ private:
     QImage captureWindow(const WindowInfo& info);
     QImage cropWindow(const WindowInfo& info) const;
     void startScrolling(const Selection& selection);
-    void deliver(const QImage& picture, const QString& app, const QString& title, const QString& kind);
+    // Hands on the part `cut` of a grab as the finished picture.
+    void deliver(const QImage& grab, const QRect& cut, const QString& app, const QString& title,
+                 const QString& kind);
     void finish();
     void sound();
     // The options of a request that brings none: the editor and the
@@ -135,6 +140,8 @@ private:
     // paints into memory that is already there.
     QList<SelectionWindow*> spare_;
     QTimer* spareTimer_ = nullptr;
+    // One thread that finishes each picture off the main thread, in order.
+    QThreadPool* delivering_ = nullptr;
     bool busy_ = false;
     CaptureOptions options_;
     bool scrolling_ = false;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -217,9 +218,22 @@ void Settings::setPresets(const QList<Preset>& presets) {
 
 bool Settings::launchAtLogin() const { return LoginItem::isEnabled(); }
 
+namespace {
+
+// The program a login starts: the `pictova` beside the application, which
+// people start and which hands a second start over at once; the application
+// itself where there is none.
+QString startingProgram() {
+    const QFileInfo app(QCoreApplication::applicationFilePath());
+    const QFileInfo front(app.absolutePath() + QStringLiteral("/pictova"));
+    return front.isFile() && front.isExecutable() ? front.absoluteFilePath() : app.absoluteFilePath();
+}
+
+}  // namespace
+
 void Settings::setLaunchAtLogin(bool on) {
     QString error;
-    if (!LoginItem::setEnabled(on, QCoreApplication::applicationFilePath(), &error))
+    if (!LoginItem::setEnabled(on, startingProgram(), &error))
         qWarning().noquote() << QStringLiteral("Pictova: launch at login failed: ") + error;
     Q_EMIT changed();
 }

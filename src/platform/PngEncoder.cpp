@@ -16,7 +16,10 @@ namespace pictova::PngEncoder {
 
 namespace {
 
-constexpr int kLevel = 6;  // zlib's default, as Qt's writer uses it
+// Lazy matching at its quickest: on screen pictures about a third less work
+// than zlib's default level 6 (which Qt's writer uses), for files a few
+// per cent larger at most.
+constexpr int kLevel = 4;
 
 void put32(QByteArray& out, quint32 v) {
     const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -31,52 +34,46 @@ void chunk(QByteArray& out, const char* type, const char* data, qsizetype size) 
     put32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(size + 4))));
 }
 
-uchar paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return uchar(a);
-    return pb <= pc ? uchar(b) : uchar(c);
-}
-
-long score(const uchar* t, int bytes) {
-    long sum = 0;
-    for (int i = 0; i < bytes; ++i) sum += t[i] < 128 ? t[i] : 256 - t[i];
-    return sum;
-}
-
 // Filters one row as libpng does by default: every filter is tried and the
 // one whose bytes, read as signed, add up to the least is kept. `above` is
 // the row before (zeros for the first row); `out` takes the filter type and
-// the filtered bytes.
+// the filtered bytes. One pass makes all four filtered rows and their sums.
 void filterRow(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out,
                std::array<std::vector<uchar>, 5>& tries) {
-    for (auto& t : tries) t.resize(size_t(bytes));
+    for (int t = 1; t < 5; ++t) tries[size_t(t)].resize(size_t(bytes));
     uchar* sub = tries[1].data();
     uchar* up = tries[2].data();
     uchar* average = tries[3].data();
     uchar* predicted = tries[4].data();
+    const auto weight = [](uchar v) { return v < 128 ? int(v) : 256 - int(v); };
+    long sums[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < bpp; ++i) {
         sub[i] = row[i];
         up[i] = uchar(row[i] - above[i]);
         average[i] = uchar(row[i] - (above[i] >> 1));
-        predicted[i] = uchar(row[i] - above[i]);  // Paeth with nothing on the left picks the byte above
+        predicted[i] = up[i];  // Paeth with nothing on the left picks the byte above
     }
     for (int i = bpp; i < bytes; ++i) {
-        sub[i] = uchar(row[i] - row[i - bpp]);
-        up[i] = uchar(row[i] - above[i]);
-        average[i] = uchar(row[i] - ((row[i - bpp] + above[i]) >> 1));
-        predicted[i] = uchar(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+        sub[i] = uchar(row[i] - a);
+        up[i] = uchar(row[i] - b);
+        average[i] = uchar(row[i] - ((a + b) >> 1));
+        const int p = a + b - c;
+        const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        const int guess = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        predicted[i] = uchar(row[i] - guess);
+    }
+    for (int i = 0; i < bytes; ++i) {
+        sums[0] += weight(row[i]);
+        sums[1] += weight(sub[i]);
+        sums[2] += weight(up[i]);
+        sums[3] += weight(average[i]);
+        sums[4] += weight(predicted[i]);
     }
     const uchar* candidates[5] = {row, sub, up, average, predicted};
     int chosen = 0;
-    long best = score(row, bytes);
-    for (int type = 1; type < 5; ++type) {
-        const long s = score(candidates[type], bytes);
-        if (s < best) {
-            best = s;
-            chosen = type;
-        }
-    }
+    for (int type = 1; type < 5; ++type)
+        if (sums[type] < sums[chosen]) chosen = type;
     out[0] = uchar(chosen);
     std::memcpy(out + 1, candidates[chosen], size_t(bytes));
 }
@@ -125,7 +122,15 @@ Band deflateBand(const QImage& picture, Layout layout, int channels, int first, 
                 if (channels == 4) out[3] = uchar(p >> 24);
             }
         } else {
-            for (int x = 0; x < width; ++x) std::memcpy(out + x * channels, source + x * sourceBpp, size_t(channels));
+            if (sourceBpp == 4 && channels == 3) {
+                for (int x = 0; x < width; ++x, out += 3, source += 4) {
+                    out[0] = source[0];
+                    out[1] = source[1];
+                    out[2] = source[2];
+                }
+            } else {
+                for (int x = 0; x < width; ++x) std::memcpy(out + x * channels, source + x * sourceBpp, size_t(channels));
+            }
         }
         return into.data();
     };
@@ -179,10 +184,12 @@ bool handled(QImage::Format f) {
 
 // True when every pixel's alpha, the byte at `offset` of each 4-byte pixel, is 255.
 bool allOpaque(const QImage& picture, int offset) {
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width(), height = picture.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* row = picture.constScanLine(y) + offset;
-        for (int x = 0; x < picture.width(); ++x)
-            if (row[x * 4] != 255) return false;
+        uchar all = 255;
+        for (int x = 0; x < width; ++x) all &= row[x * 4];
+        if (all != 255) return false;
     }
     return true;
 }

@@ -7,6 +7,8 @@
 // most kMaxConnections are open at once. Asking needs no application object,
 // so a second start asks before it sets anything up.
 
+#include "platform/InstanceClient.h"
+
 #include <QObject>
 #include <QList>
 #include <QString>
@@ -25,14 +27,14 @@ public:
     static constexpr int kLineWaitMs = 2000;
     static constexpr qsizetype kMaxConnections = 8;
     // How long a second start waits for the running instance's answer.
-    static constexpr int kAnswerWaitMs = 3000;
+    static constexpr int kAnswerWaitMs = InstanceClient::kAnswerWaitMs;
 
     // What asking the running instance came to: nobody listens (no socket, or
     // one left behind by an instance that ended), it answered, or something
     // listens but gave no answer in time (stopped, or hung).
-    enum class Answer { none, answered, notAnswering };
+    using Answer = InstanceClient::Answer;
     // The line a second start prints when the running instance doesn't answer.
-    static const char* notAnsweringText() { return "pictova: Pictova is running but not answering\n"; }
+    static const char* notAnsweringText() { return InstanceClient::kNotAnsweringText; }
 
     // Asks the instance listening at `path` to come forward and waits at most
     // timeoutMs in all for its answer. Plain socket calls only: safe before

@@ -113,17 +113,38 @@ void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& i
         desktop_.message(QStringLiteral("Couldn't save the capture"), kWarning, 1.4);
         return;
     }
-    const CaptureDoc& doc = *added;
-
-    QImage finished = image;
-    if (options.border || options.shadow || !redactions.isEmpty()) {
-        if (auto flat = Renderer::flatten(image, doc, std::nullopt, false)) finished = *flat;
+    const CaptureDoc doc = *added;
+    const bool flat = options.border || options.shadow || !redactions.isEmpty();
+    const int hidden = int(redactions.size());
+    if (!flat && !options.saveFolder) {
+        finished(doc, image, image, kind, options, hidden, check, std::nullopt);
+        return;
     }
+    // The finished picture is drawn, and the copy encoded and written, off
+    // the main thread; the road goes on once they are done.
+    const bool save = options.saveFolder.has_value();
+    const QString folder = save ? options.saveFolder->toLocalFile() : QString();
+    QPointer<CaptureRoad> self(this);
+    (void)QtConcurrent::run([self, doc, image, kind, options, hidden, check, flat, save, folder] {
+        QImage picture = image;
+        if (flat) {
+            if (auto flattened = Renderer::flatten(image, doc, std::nullopt, false)) picture = *flattened;
+        }
+        std::optional<QString> savedName;
+        if (save) savedName = writeCopy(picture, doc, folder, options.saveFormat);
+        QMetaObject::invokeMethod(qApp, [self, doc, image, picture, kind, options, hidden, check, save, folder,
+                                         savedName] {
+            if (!self) return;
+            if (save && !savedName) self->copyFailed(folder);
+            self->finished(doc, image, picture, kind, options, hidden, check, savedName);
+        });
+    });
+}
 
+void CaptureRoad::finished(const CaptureDoc& doc, const QImage& image, const QImage& finished, const QString& kind,
+                           const CaptureOptions& options, int hidden, PrivacyCheck check,
+                           const std::optional<QString>& savedName) {
     if (options.copy) desktop_.copyPicture(finished);
-
-    std::optional<QString> savedName;
-    if (options.saveFolder) savedName = saveCopy(finished, doc, options.saveFolder->toLocalFile(), options.saveFormat);
 
     const bool unchecked = check == PrivacyCheck::couldNotRun;
     if (options.openEditor) {
@@ -140,23 +161,30 @@ void CaptureRoad::stored(const std::optional<CaptureDoc>& added, const QImage& i
             desktop_.message(text, savedName ? QStringLiteral("folder.fill") : kWarning, 1.4);
         }
     } else {
-        desktop_.message(summary(options.copy, kind, image.size(), check, int(redactions.size()), savedName),
-                   QStringLiteral("checkmark.circle.fill"), 1.4);
+        desktop_.message(summary(options.copy, kind, image.size(), check, hidden, savedName),
+                         QStringLiteral("checkmark.circle.fill"), 1.4);
     }
 }
 
 std::optional<QString> CaptureRoad::saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
                                               const QString& format) {
-    const std::optional<QByteArray> data =
-        format == QLatin1String("jpg") ? Renderer::jpeg(picture) : Files::encodePng(picture);
+    std::optional<QString> name = writeCopy(picture, doc, folder, format);
+    if (!name) copyFailed(folder);
+    return name;
+}
+
+void CaptureRoad::copyFailed(const QString& folder) {
     // The folder's own name, also when the path ends in "/"; the root is "/".
     const QString cleaned = QDir::cleanPath(folder);
     const QString folderName = QFileInfo(cleaned).fileName().isEmpty() ? cleaned : QFileInfo(cleaned).fileName();
-    const auto failed = [&]() -> std::optional<QString> {
-        desktop_.message(QStringLiteral("Couldn't save to ") + folderName, kWarning, 1.4);
-        return std::nullopt;
-    };
-    if (!data) return failed();
+    desktop_.message(QStringLiteral("Couldn't save to ") + folderName, kWarning, 1.4);
+}
+
+std::optional<QString> CaptureRoad::writeCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
+                                               const QString& format) {
+    const std::optional<QByteArray> data =
+        format == QLatin1String("jpg") ? Renderer::jpeg(picture) : Files::encodePng(picture);
+    if (!data) return std::nullopt;
     QDir().mkpath(folder);
     // Each candidate is created only when no file has its name, so a file
     // that appears meanwhile is never replaced: the next number is taken.
@@ -166,17 +194,17 @@ std::optional<QString> CaptureRoad::saveCopy(const QImage& picture, const Captur
         if (file.exists()) continue;
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists()) continue;  // taken between the look and the creation
-            return failed();
+            return std::nullopt;
         }
         const bool written = file.write(*data) == data->size() && file.flush();
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
             file.remove();
-            return failed();
+            return std::nullopt;
         }
         return name;
     }
-    return failed();
+    return std::nullopt;
 }
 
 void CaptureRoad::textGrabbed(const QString& text) {

@@ -51,7 +51,8 @@ public:
                const CaptureOptions& options, const QList<Annotation>& redactions,
                PrivacyCheck check = PrivacyCheck::off);
     // Writes the copy into the folder under a name no file had, never
-    // replacing one; the file name, or nothing when nothing was written.
+    // replacing one; the file name, or nothing when nothing was written (and
+    // then says so).
     std::optional<QString> saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
                                     const QString& format);
     // Grabbed text to the clipboard, with its message.
@@ -86,6 +87,16 @@ private:
     // The rest of the road once the library has stored the capture (or could not).
     void stored(const std::optional<CaptureDoc>& added, const QImage& image, const QString& kind,
                 const CaptureOptions& options, const QList<Annotation>& redactions, PrivacyCheck check);
+    // The end of the road, with the finished picture and the saved copy's
+    // name: the clipboard, then the editor, the thumbnail or a message.
+    void finished(const CaptureDoc& doc, const QImage& image, const QImage& finished, const QString& kind,
+                  const CaptureOptions& options, int hidden, PrivacyCheck check,
+                  const std::optional<QString>& savedName);
+    // Says that a copy couldn't be saved to the folder.
+    void copyFailed(const QString& folder);
+    // saveCopy() without a word; safe on any thread.
+    static std::optional<QString> writeCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
+                                            const QString& format);
 
     Library& library_;
     Settings& settings_;

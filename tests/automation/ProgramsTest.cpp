@@ -1,6 +1,7 @@
-// The application program and the documentation runner built beside it: only
-// the runner carries the web engine, and a documentation run asked of the
-// application is carried out by the runner.
+// The programs built side by side: `pictova`, which people start, links the C
+// library alone; the application carries no web engine, only the
+// documentation runner does; and a documentation run asked of `pictova` is
+// carried out by the runner.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,8 +27,12 @@ class ProgramsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void theStartingProgramLinksTheCLibraryAlone() {
+        QCOMPARE(needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova")), QStringList{QStringLiteral("libc.so.6")});
+    }
+
     void onlyTheRunnerLoadsTheWebEngine() {
-        const QStringList app = needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"));
+        const QStringList app = needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova-app"));
         const QStringList runner = needed(QStringLiteral(PICTOVA_BINARY_DIR "/pictova-docs"));
         QVERIFY(app.contains(QStringLiteral("libQt6Widgets.so.6")));
         QVERIFY(runner.filter(QStringLiteral("WebEngine")).size() > 0);

@@ -198,6 +198,54 @@ private Q_SLOTS:
         QVERIFY(rig.captured.isEmpty());
     }
 
+    // The delivered picture is the grab, or the chosen part of it, converted
+    // to premultiplied RGBA8888 with exactly the pixels and resolution Qt's
+    // own conversion gives, whatever format the display server hands over.
+    void picturesAreTheGrabsConverted_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("area");
+        for (const auto& [name, format] : {std::pair{"RGB32", QImage::Format_RGB32},
+                                           std::pair{"premultiplied ARGB32", QImage::Format_ARGB32_Premultiplied},
+                                           std::pair{"RGB16", QImage::Format_RGB16},
+                                           std::pair{"finished", QImage::Format_RGBA8888_Premultiplied}}) {
+            QTest::addRow("%s, display", name) << int(format) << false;
+            QTest::addRow("%s, area", name) << int(format) << true;
+        }
+    }
+    void picturesAreTheGrabsConverted() {
+        QFETCH(int, format);
+        QFETCH(bool, area);
+        Rig rig;
+        QImage desktop = coordinatePicture({2400, 1200}).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < desktop.height(); ++y) {  // see-through in places, for the formats that keep it
+            auto* line = reinterpret_cast<QRgb*>(desktop.scanLine(y));
+            for (int x = 0; x < desktop.width(); ++x)
+                if ((x + y) % 7 == 0) line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), (x * 3 + y) % 256);
+        }
+        desktop = desktop.convertToFormat(QImage::Format(format));
+        desktop.setDotsPerMeterX(5000);
+        desktop.setDotsPerMeterY(4000);
+        rig.server.desktop = desktop;
+        const QRect display(800, 0, 1600, 1200);  // the right display, under the pointer
+        QRect expected = display;
+        if (area) {
+            rig.capturer->start(CaptureMode::allInOne);
+            QTRY_COMPARE(rig.capturer->overlays().size(), 2);
+            Input::drag(rig.view(kRight), QPointF(10.5, 20), QPointF(700, 410));  // scale 2
+            expected = QRect(800 + 21, 40, 1379, 780);
+        } else {
+            rig.capturer->start(CaptureMode::screen);
+        }
+        QTRY_COMPARE(rig.captured.size(), 1);
+        const QImage& picture = rig.captured[0].picture;
+        const QImage reference = desktop.copy(expected).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        QCOMPARE(picture.format(), QImage::Format_RGBA8888_Premultiplied);
+        QCOMPARE(picture.size(), expected.size());
+        QVERIFY(picture == reference);
+        QCOMPARE(picture.dotsPerMeterX(), 5000);
+        QCOMPARE(picture.dotsPerMeterY(), 4000);
+    }
+
     void screenUnderPointer_data() {
         QTest::addColumn<QPoint>("pointer");
         QTest::addColumn<QString>("title");

@@ -1,6 +1,7 @@
 #include "editing/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -267,7 +268,13 @@ private Q_SLOTS:
 
         s.setLaunchAtLogin(true);
         QVERIFY(s.launchAtLogin());
-        QVERIFY(QFile::exists(config.filePath(QStringLiteral("autostart/pictova.desktop"))));
+        QFile entry(config.filePath(QStringLiteral("autostart/pictova.desktop")));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        // A login starts the `pictova` built beside this program, not the program itself.
+        QVERIFY2(QFileInfo::exists(QStringLiteral(PICTOVA_BINARY_DIR "/pictova")), "build the program first");
+        const QString exec = QString::fromUtf8(entry.readAll()).section(QStringLiteral("\nExec="), 1).section(u'\n', 0, 0);
+        QCOMPARE(exec, QStringLiteral("\"%1\"").arg(QFileInfo(QStringLiteral(PICTOVA_BINARY_DIR "/pictova")).canonicalFilePath()));
+        entry.close();
         s.setLaunchAtLogin(false);
         QVERIFY(!s.launchAtLogin());
         QCOMPARE(spy.count(), 2);

@@ -14,6 +14,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -89,6 +90,71 @@ private Q_SLOTS:
         QFETCH(QString, display);
         QFETCH(QString, name);
         QCOMPARE(SingleInstance::socketName(display), name);
+    }
+
+    // The small starting program finds the socket from the environment
+    // alone: wherever the application's folder is already there, it names
+    // the very path the application listens on; where it can't tell, it
+    // names none and leaves the asking to the application.
+    void theStartingProgramFindsTheSameSocket_data() {
+        QTest::addColumn<bool>("runtimePrivate");
+        QTest::addColumn<QString>("tmpSuffix");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("runtime folder") << true << "" << QByteArray(":0") << true;
+        QTest::newRow("runtime folder, screen") << true << "" << QByteArray("host/x:1.0") << true;
+        QTest::newRow("open runtime folder: temp folder") << false << "" << QByteArray(":7") << true;
+        QTest::newRow("temp folder named with a slash") << false << "/" << QByteArray(":7") << true;
+        QTest::newRow("temp folder through ..") << false << "/../tmp" << QByteArray(":7") << false;
+        QTest::newRow("display not ASCII") << true << "" << QByteArray(":\xc3\xa9") << false;
+        QTest::newRow("no display") << true << "" << QByteArray() << true;
+    }
+    void theStartingProgramFindsTheSameSocket() {
+        QFETCH(bool, runtimePrivate);
+        QFETCH(QString, tmpSuffix);
+        QFETCH(QByteArray, display);
+        QFETCH(bool, found);
+        QTemporaryDir runtime, temp;
+        QVERIFY(runtime.isValid() && temp.isValid());
+        QVERIFY(QDir(temp.path()).mkdir(QStringLiteral("tmp")));
+        QVERIFY(QFile::setPermissions(runtime.path(), runtimePrivate ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                          QFile::ReadOther | QFile::ExeOther));
+        const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"};
+        std::optional<QByteArray> saved[4];
+        for (int i = 0; i < 4; ++i)
+            if (qEnvironmentVariableIsSet(names[i])) saved[i] = qgetenv(names[i]);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("tmp")) + tmpSuffix));
+        qputenv("DISPLAY", display);
+        qunsetenv("WAYLAND_DISPLAY");
+        char path[4096];
+        // Before the application made its folder there is nothing to ask.
+        const bool before = InstanceClient::existingSocketPath(path, sizeof path);
+        const QString listening = SingleInstance::defaultPath();
+        const bool after = InstanceClient::existingSocketPath(path, sizeof path);
+        const QString named = after ? QFile::decodeName(path) : QString();
+        for (int i = 0; i < 4; ++i) {
+            if (saved[i])
+                qputenv(names[i], *saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+        QVERIFY(!before);
+        QVERIFY(!listening.isEmpty());
+        QCOMPARE(after, found);
+        if (!found) return;
+        QCOMPARE(named, listening);
+        QVERIFY(named.startsWith(runtimePrivate ? runtime.path() : temp.path()));
+        // And it is asked there: with the application listening, it answers.
+        int reopened = 0;
+        SingleInstance first(listening);
+        QVERIFY(first.listen([&] { ++reopened; }));
+        const QByteArray native = QFile::encodeName(named);
+        QFuture<Answer> asked = QtConcurrent::run([native] { return InstanceClient::ask(native.constData(), 3000); });
+        while (!asked.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCOMPARE(asked.result(), Answer::answered);
+        QTRY_COMPARE(reopened, 1);
     }
 
     void aSecondStartReachesTheFirst() {

@@ -168,6 +168,9 @@ private Q_SLOTS:
         d.road()->handleCapture(picture(), QStringLiteral("Notes"), QStringLiteral("Plan"), QStringLiteral("Area"), o);
 
         QTRY_COMPARE(rig.library->docs().size(), 1);
+        // The road ends with the editor, the thumbnail or a message; a saved
+        // copy is written off the main thread before it.
+        QTRY_VERIFY(!rig.editors.isEmpty() || !rig.thumbnails.isEmpty() || !rig.messages.isEmpty());
         const CaptureDoc doc = rig.library->docs().first();
         QVERIFY(QFile::exists(rig.library->folder() + "/" + uuidText(doc.id) + ".png"));
         QCOMPARE(rig.editors, editor ? QList<QUuid>{doc.id} : QList<QUuid>{});
@@ -178,7 +181,11 @@ private Q_SLOTS:
         QString expected = message;
         if (save) expected.replace(QLatin1Char('*'), files.first());
         QCOMPARE(rig.messageTexts(), expected.isEmpty() ? QStringList{} : QStringList{expected});
-        if (save) QCOMPARE(files.first(), CaptureRoad::copyName(doc, QStringLiteral("png")));
+        if (!save) return;
+        QCOMPARE(files.first(), CaptureRoad::copyName(doc, QStringLiteral("png")));
+        // The copy holds the capture's pixels.
+        const QImage saved(QDir(folder).filePath(files.first()));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGBA8888_Premultiplied), picture());
     }
 
     void hidingPrivateDetails_data() {
@@ -237,12 +244,20 @@ private Q_SLOTS:
         QCOMPARE(rig.copiedPictures.first(), picture());  // the raw capture
 
         // With a border the copy is the finished picture, larger than the capture.
+        // The saved copy is that finished picture too.
         o.border = true;
+        const QString folder = rig.dir.filePath(QStringLiteral("copies"));
+        o.saveFolder = QUrl::fromLocalFile(folder);
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
         QTRY_COMPARE(rig.library->docs().size(), 2);
+        QTRY_COMPARE(rig.copiedPictures.size(), 2);  // drawn off the main thread first
         QVERIFY(rig.library->docs().first().effects.border);
         QVERIFY(Library(rig.library->folder()).doc(rig.library->docs().first().id)->effects.border);
-        QVERIFY(rig.copiedPictures.last().width() > picture().width());
+        const QImage finished = rig.copiedPictures.last();
+        QVERIFY(finished.width() > picture().width());
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QImage(QDir(folder).filePath(files.first())).convertToFormat(finished.format()), finished);
     }
 
     void copiesNeverReplaceAFile() {

@@ -3,10 +3,15 @@
 // answering, the second hands over and ends with 0 and says nothing; with the
 // first one stopped, the second says on stderr that Pictova is running but
 // not answering and ends with a failure, leaving the first one its socket.
+// The `pictova` program started with nobody listening becomes the
+// application in the same process; started again, it hands over without
+// loading any of the application's libraries.
 
 #include "platform/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +61,39 @@ private Q_SLOTS:
         ::kill(pid_t(first_.processId()), SIGCONT);
         first_.kill();
         first_.waitForFinished(10000);
+    }
+
+    void theFirstStartBecomesTheApplication() {
+        QCOMPARE(first_.state(), QProcess::Running);
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(first_.processId())).symLinkTarget();
+        QCOMPARE(exe, QFileInfo(QStringLiteral(PICTOVA_BINARY_DIR "/pictova-app")).canonicalFilePath());
+    }
+
+    // The dynamic loader lists every library it loads for the second start
+    // (in files of its own, so the program's output stays as it is).
+    void aSecondStartLoadsNothingOfTheApplication() {
+        QTemporaryDir loads;
+        QVERIFY(loads.isValid());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), loads.filePath(QStringLiteral("loaded")));
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), {});
+        QVERIFY(second.waitForFinished(SingleInstance::kAnswerWaitMs + 60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+
+        QByteArray listed;
+        for (const QString& name : QDir(loads.path()).entryList(QDir::Files)) {
+            QFile file(loads.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            listed += file.readAll();
+        }
+        QVERIFY2(listed.contains("libc.so.6"), "the loader listed nothing");
+        QVERIFY2(!listed.contains("libQt6"), listed.constData());
+        QVERIFY(!listed.contains("pictova-app"));
     }
 
     void secondStart_data() {
