@@ -2,7 +2,10 @@
 
 #include "platform/ocr/LineMeasures.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -198,4 +201,55 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+// A dollar sign's stroke runs below the baseline, and in most fonts above
+// the capitals too; the recogniser, without a word list, often takes it for
+// the S it is drawn over ("~/orders$" read "~/ordersS"). The line's own
+// capitals, digits and tall letters give the height an S keeps to: a glyph
+// read S that reaches their top and whose middle runs on below their feet by
+// a tenth of that height or more, in a stroke narrower than the glyph (no
+// underline), is a dollar sign.
+void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 4 || line.box.isEmpty() || !line.text.contains(QLatin1Char('S'))) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 4));
+    std::vector<double> tops, bottoms;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool flatTop = QStringView(u"BDEFHIKLMNPRTUVWXYZ0123456789bdhkl").contains(c);
+        const bool flatFoot = QStringView(u"BDEFHIKLMNPRTXZ1247mnrxz").contains(c);
+        if (!flatTop && !flatFoot) continue;
+        const QRect piece = pieceAt(pieces, g.box);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        if (flatTop) tops.push_back(piece.top());
+        if (flatFoot) bottoms.push_back(piece.bottom());
+    }
+    if (tops.size() < 2 || bottoms.size() < 2) return;
+    const double top = median(tops), bottom = median(bottoms), height = bottom - top + 1;
+    if (height < 6) return;
+    const double tenth = std::max(1.0, 0.1 * height);
+    const int below = int(std::ceil(bottom + tenth));
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('S')) continue;
+        // The ink in the glyph's middle columns, of whatever piece.
+        const int middle = int(std::lround(g.box.center().x()));
+        int inkTop = INT_MAX, inkBottom = INT_MIN;
+        for (int y = int(std::floor(top - 0.5 * height)); y <= int(std::ceil(bottom + 0.5 * height)); ++y) {
+            for (int x = middle - 1; x <= middle + 1; ++x) {
+                if (pieces.at(QPoint(x, y)) < 0) continue;
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        }
+        if (inkTop > top + tenth || inkTop < top - 0.5 * height || inkBottom < below) continue;
+        // Below the feet, a stroke: across the glyph's width, narrow ink.
+        const int left = int(std::floor(g.box.left())), right = int(std::ceil(g.box.right()));
+        int widest = 0;
+        for (int y = below; y <= inkBottom; ++y) {
+            int across = 0;
+            for (int x = left - 1; x <= right + 1; ++x) across += pieces.at(QPoint(x, y)) >= 0;
+            widest = std::max(widest, across);
+        }
+        if (widest <= std::max(2.0, 0.4 * g.box.width())) line.text[g.start] = QLatin1Char('$');
+    }
+}
 }  // namespace pictova::GlyphShapes
