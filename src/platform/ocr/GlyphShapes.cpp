@@ -205,9 +205,9 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // the capitals too; the recogniser, without a word list, often takes it for
 // the S it is drawn over ("~/orders$" read "~/ordersS"). The line's own
 // capitals, digits and tall letters give the height an S keeps to: a glyph
-// read S that reaches their top and whose middle runs on below their feet by
-// a tenth of that height or more, in a stroke narrower than the glyph (no
-// underline), is a dollar sign.
+// read S that reaches their top and whose middle runs on below their feet,
+// further than a round foot overshoots them, in a narrow stroke in the middle
+// of the S (no underline, no neighbour's tail), is a dollar sign.
 void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 4 || line.box.isEmpty() || !line.text.contains(QLatin1Char('S'))) return;
     const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 4));
@@ -227,7 +227,8 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double top = median(tops), bottom = median(bottoms), height = bottom - top + 1;
     if (height < 6) return;
     const double tenth = std::max(1.0, 0.1 * height);
-    const int below = int(std::ceil(bottom + tenth));
+    // An S's round foot overshoots the flat feet by a pixel; a stroke goes on.
+    const int below = int(std::ceil(bottom + std::max(2.0, 0.15 * height)));
     for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
         if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('S')) continue;
         // The ink in the glyph's middle columns, of whatever piece.
@@ -241,15 +242,22 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
             }
         }
         if (inkTop > top + tenth || inkTop < top - 0.5 * height || inkBottom < below) continue;
-        // Below the feet, a stroke: across the glyph's width, narrow ink.
-        const int left = int(std::floor(g.box.left())), right = int(std::ceil(g.box.right()));
-        int widest = 0;
-        for (int y = below; y <= inkBottom; ++y) {
+        // Below the feet, a stroke in the middle of the S's own ink: narrow,
+        // and all of it within the middle half.
+        const QRect own = pieceAt(pieces, g.box);
+        if (own.isEmpty() || own.width() < 4) continue;
+        const double half = own.width() / 4.0, centre = own.left() + (own.width() - 1) / 2.0;
+        bool stroke = true;
+        for (int y = below; y <= inkBottom && stroke; ++y) {
             int across = 0;
-            for (int x = left - 1; x <= right + 1; ++x) across += pieces.at(QPoint(x, y)) >= 0;
-            widest = std::max(widest, across);
+            for (int x = own.left() - 2; x <= own.right() + 2; ++x) {
+                if (pieces.at(QPoint(x, y)) < 0) continue;
+                ++across;
+                stroke = stroke && std::abs(x - centre) <= half + 0.5;
+            }
+            stroke = stroke && across <= std::max(2.0, 0.4 * own.width());
         }
-        if (widest <= std::max(2.0, 0.4 * g.box.width())) line.text[g.start] = QLatin1Char('$');
+        if (stroke) line.text[g.start] = QLatin1Char('$');
     }
 }
 }  // namespace pictova::GlyphShapes
