@@ -73,6 +73,35 @@ private Q_SLOTS:
         GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
     }
+
+    // A glyph read S whose middle runs on below the line's feet in a stroke,
+    // and above its capitals or not, is a dollar sign; an S over a line drawn
+    // under the word, or one of the capitals' own height, stays.
+    void dollarSignsByTheirStroke_data() {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a stroke through") << "through" << "~/HIRES$ TIX";
+        QTest::newRow("a stroke below") << "below" << "~/HIRES$ TIX";
+        QTest::newRow("no stroke") << "none" << "~/HIRESS TIX";
+        QTest::newRow("an underline") << "underline" << "~/HIRESS TIX";
+        QTest::newRow("a stroke above only") << "above" << "~/HIRESS TIX";
+    }
+    void dollarSignsByTheirStroke() {
+        QFETCH(QString, mark);
+        QFETCH(QString, expected);
+        const QString read = QStringLiteral("~/HIRESS TIX");
+        const qsizetype at = read.indexOf(QLatin1Char(' ')) - 1;
+        Fixture f = drawn(read, at, 7, true);
+        const QRectF s = f.line.glyphs[at].box;
+        QPainter p(&f.stretched);
+        if (mark == QLatin1String("through")) p.fillRect(QRectF(s.center().x() - 1, s.top() - 3, 2, s.height() + 6), Qt::black);
+        if (mark == QLatin1String("below")) p.fillRect(QRectF(s.center().x() - 1, s.top(), 2, s.height() + 3), Qt::black);
+        if (mark == QLatin1String("above")) p.fillRect(QRectF(s.center().x() - 1, s.top() - 3, 2, s.height()), Qt::black);
+        if (mark == QLatin1String("underline")) p.fillRect(QRectF(s.left() - 12, s.bottom() + 1, 30, 2), Qt::black);
+        p.end();
+        GlyphShapes::mendDollarSigns(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(GlyphShapesTest)

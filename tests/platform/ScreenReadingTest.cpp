@@ -351,6 +351,37 @@ private Q_SLOTS:
         QCOMPARE(all.count(QStringLiteral("level=")), 2);
         QVERIFY2(all.contains(QStringLiteral("client_ip=95.163.166.148")), qPrintable(all));
     }
+
+    // A shell's prompt, in bold green, ends in a dollar sign, whose stroke
+    // runs above the capitals and below the baseline; the recogniser takes it
+    // for an S glued to the folder's name. A real S beside it stays an S.
+    void promptDollarSigns_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true;
+        QTest::newRow("Liberation Mono, light") << "Liberation Mono" << false;
+        QTest::newRow("DejaVu Sans Mono, dark") << "DejaVu Sans Mono" << true;
+    }
+    void promptDollarSigns() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        const QStringList rows = {
+            QStringLiteral("ops@relay-31:~/invoices$ tail -n 40 logs/INVOICES"),
+            QStringLiteral("ops@relay-31:~/invoices$ cp NOTES.md STATUS.md"),
+        };
+        const QFont font = fontOf(family, 13, QFont::Bold);
+        const QColor green = dark ? QColor(120, 200, 120) : QColor(30, 120, 40);
+        QImage picture = page(int(QFontMetricsF(font).horizontalAdvance(rows[0])) + 40, 80, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) text(p, rows[i], QPointF(16, 16 + 22 * i), font, green);
+        p.end();
+
+        const QString all = textsOf(OCR::read(picture, false)).join(QLatin1Char(' '));
+        QCOMPARE(all.count(QStringLiteral("~/invoices$ ")), 2);
+        QVERIFY2(all.contains(QStringLiteral("INVOICES")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("NOTES.md STATUS.md")), qPrintable(all));
+    }
 };
 
 QTEST_MAIN(ScreenReadingTest)

@@ -2,7 +2,10 @@
 
 #include "platform/ocr/LineMeasures.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -198,4 +201,63 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+// A dollar sign's stroke runs below the baseline, and in most fonts above
+// the capitals too; the recogniser, without a word list, often takes it for
+// the S it is drawn over ("~/orders$" read "~/ordersS"). The line's own
+// capitals, digits and tall letters give the height an S keeps to: a glyph
+// read S that reaches their top and whose middle runs on below their feet,
+// further than a round foot overshoots them, in a narrow stroke in the middle
+// of the S (no underline, no neighbour's tail), is a dollar sign.
+void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 4 || line.box.isEmpty() || !line.text.contains(QLatin1Char('S'))) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 4));
+    std::vector<double> tops, bottoms;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool flatTop = QStringView(u"BDEFHIKLMNPRTUVWXYZ0123456789bdhkl").contains(c);
+        const bool flatFoot = QStringView(u"BDEFHIKLMNPRTXZ1247mnrxz").contains(c);
+        if (!flatTop && !flatFoot) continue;
+        const QRect piece = pieceAt(pieces, g.box);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        if (flatTop) tops.push_back(piece.top());
+        if (flatFoot) bottoms.push_back(piece.bottom());
+    }
+    if (tops.size() < 2 || bottoms.size() < 2) return;
+    const double top = median(tops), bottom = median(bottoms), height = bottom - top + 1;
+    if (height < 6) return;
+    const double tenth = std::max(1.0, 0.1 * height);
+    // An S's round foot overshoots the flat feet by a pixel; a stroke goes on.
+    const int below = int(std::ceil(bottom + std::max(2.0, 0.15 * height)));
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('S')) continue;
+        // The ink in the glyph's middle columns, of whatever piece.
+        const int middle = int(std::lround(g.box.center().x()));
+        int inkTop = INT_MAX, inkBottom = INT_MIN;
+        for (int y = int(std::floor(top - 0.5 * height)); y <= int(std::ceil(bottom + 0.5 * height)); ++y) {
+            for (int x = middle - 1; x <= middle + 1; ++x) {
+                if (pieces.at(QPoint(x, y)) < 0) continue;
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        }
+        if (inkTop > top + tenth || inkTop < top - 0.5 * height || inkBottom < below) continue;
+        // Below the feet, a stroke in the middle of the S's own ink: narrow,
+        // and all of it within the middle half.
+        const QRect own = pieceAt(pieces, g.box);
+        if (own.isEmpty() || own.width() < 4) continue;
+        const double half = own.width() / 4.0, centre = own.left() + (own.width() - 1) / 2.0;
+        bool stroke = true;
+        for (int y = below; y <= inkBottom && stroke; ++y) {
+            int across = 0;
+            for (int x = own.left() - 2; x <= own.right() + 2; ++x) {
+                if (pieces.at(QPoint(x, y)) < 0) continue;
+                ++across;
+                stroke = stroke && std::abs(x - centre) <= half + 0.5;
+            }
+            stroke = stroke && across <= std::max(2.0, 0.4 * own.width());
+        }
+        if (stroke) line.text[g.start] = QLatin1Char('$');
+    }
+}
 }  // namespace pictova::GlyphShapes

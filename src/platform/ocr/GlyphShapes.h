@@ -23,4 +23,8 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
 // wider than they are, a zero as wide.
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a glyph read as a capital S as a dollar sign where its ink reaches
+// above the line's capitals and below their feet, as a dollar's stroke does.
+void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::GlyphShapes

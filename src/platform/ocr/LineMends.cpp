@@ -21,6 +21,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::dropSharedPlaces(line);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
+    GlyphShapes::mendDollarSigns(line, stretched, offset);
     LineLetters::mendAddresses(line);
     LineLetters::mendPoundSigns(line);
     LineLetters::mendQuotePairs(line);
