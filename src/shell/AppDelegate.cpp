@@ -13,12 +13,12 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Redactor.h"
-#include "platform/DisplayServer.h"
 #include "platform/ocr/OCR.h"
 #include "platform/Required.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
+#include "platform/widgets/ScreenPermission.h"
 #include "platform/x11/TrayColors.h"
 
 #include <QAction>
@@ -58,8 +58,7 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
         s.steps = ownSteps_.get();
     }
     if (!s.trayAvailable) s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    if (!s.screenReadable) s.screenReadable = [] { return DisplayServer::shared().usable(); };
-    if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
+    if (!s.screenAccess) s.screenAccess = &ScreenPermission::system();
     if (!s.showAbout)
         s.showAbout = [] { QMessageBox::about(nullptr, QStringLiteral("About Pictova"), aboutText()); };
     if (!s.stopBackgroundReading) s.stopBackgroundReading = [] { OCR::stopBackground(); };
@@ -195,8 +194,8 @@ void AppDelegate::launchNormally() {
             windows_.closeAllEditors();
         });
 
-    if (!s_.screenReadable()) {
-        s_.askScreenAccess();
+    if (!s_.screenAccess->readable()) {
+        s_.screenAccess->ask();
         return;
     }
     // Once the launch has settled, the first capture is prepared while the

@@ -36,6 +36,7 @@ namespace pictova {
 class AppCommands;
 class Capturer;
 class Desktop;
+class ScreenAccess;
 class Library;
 class Settings;
 class SingleInstance;
@@ -91,8 +92,7 @@ public:
         // Drops the text passes queued in the background and stops the one
         // under way; called as the application quits.
         std::function<void()> stopBackgroundReading;
-        std::function<bool()> screenReadable;  // the process may read the screen
-        std::function<void()> askScreenAccess;  // explains why it can't
+        ScreenAccess* screenAccess = nullptr;  // else the session's own
         // The update check itself (userInitiated).
         std::function<void(bool)> checkForUpdates;
         std::function<void()> openGuides;  // the guides page in the browser

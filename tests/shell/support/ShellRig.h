@@ -9,6 +9,7 @@
 #include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include <QHash>
 #include <QSet>
@@ -100,8 +101,7 @@ struct ShellRig {
         s.trayAvailable = [this] { return tray; };
         s.trayInk = [this] { return trayInk; };
         s.stopBackgroundReading = [this] { ++backgroundStops; };
-        s.screenReadable = [this] { return screenReadable; };
-        s.askScreenAccess = [this] { ++screenAsks; };
+        s.screenAccess = &access;
         s.checkForUpdates = [this](bool user) { updateChecks.append(user); };
         s.openGuides = [this] { ++guides; };
         s.showAbout = [this] { ++abouts; };
@@ -144,7 +144,14 @@ struct ShellRig {
             rig.recording = false;
         }
     };
+    struct Access final : ScreenAccess {
+        ShellRig& rig;
+        explicit Access(ShellRig& r) : rig(r) {}
+        bool readable() const override { return rig.screenReadable; }
+        void ask() override { ++rig.screenAsks; }
+    };
     Windows shownWindows{*this};
+    Access access{*this};
     Steps steps{*this};
     FakeDesktop desktop{*this};
 
