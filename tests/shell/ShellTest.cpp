@@ -62,6 +62,10 @@ struct Launched {
         bool readable() const override { return true; }
         void ask() override {}
     } access;
+    struct NoTray final : AppDelegate::Tray {
+        bool available() const override { return false; }
+        std::optional<QColor> ink() const override { return std::nullopt; }
+    } tray;
     std::unique_ptr<Shell> shell;
 
     Launched() {
@@ -71,7 +75,7 @@ struct Launched {
         s.library = &library;
         s.keys = &keys;
         s.capturer = &capturer;
-        s.trayAvailable = [] { return false; };
+        s.tray = &tray;
         s.screenAccess = &access;
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();

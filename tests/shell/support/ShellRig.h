@@ -98,8 +98,7 @@ struct ShellRig {
         s.capturer = capturer.get();
         s.startCapture = [this](CaptureMode m, int d, std::optional<CaptureOptions> o) { starts.append({m, d, o}); };
         s.steps = &steps;
-        s.trayAvailable = [this] { return tray; };
-        s.trayInk = [this] { return trayInk; };
+        s.tray = &trayHost;
         s.stopBackgroundReading = [this] { ++backgroundStops; };
         s.screenAccess = &access;
         s.checkForUpdates = [this](bool user) { updateChecks.append(user); };
@@ -150,7 +149,14 @@ struct ShellRig {
         bool readable() const override { return rig.screenReadable; }
         void ask() override { ++rig.screenAsks; }
     };
+    struct Tray final : AppDelegate::Tray {
+        ShellRig& rig;
+        explicit Tray(ShellRig& r) : rig(r) {}
+        bool available() const override { return rig.tray; }
+        std::optional<QColor> ink() const override { return rig.trayInk; }
+    };
     Windows shownWindows{*this};
+    Tray trayHost{*this};
     Access access{*this};
     Steps steps{*this};
     FakeDesktop desktop{*this};
