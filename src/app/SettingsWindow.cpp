@@ -2,11 +2,9 @@
 
 #include "app/FormLook.h"
 #include "app/ShortcutRecorder.h"
-#include "capture/Capturer.h"
 #include "editing/AppMode.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
-#include "platform/DisplayServer.h"
 #include "platform/Required.h"
 #include "platform/widgets/ScreenPermission.h"
 
@@ -61,8 +59,7 @@ SettingsServices completed(SettingsServices s) {
     if (!s.documentationMode) s.documentationMode = AppMode::docs();
     if (s.home.isEmpty()) s.home = QDir::homePath();
     if (!s.modelStatus) s.modelStatus = [] { return QString(); };
-    if (!s.screenReadable) s.screenReadable = [] { return ScreenPermission::ensure(DisplayServer::shared(), [] {}); };
-    if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
+    if (!s.screenAccess) s.screenAccess = &ScreenPermission::system();
     if (!s.openFolder) s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     return s;
 }
@@ -72,7 +69,7 @@ QString presetKeyText(int key) { return KeyCombo::modifierNames(KeyCombo::contro
 }  // namespace
 
 SettingsView::SettingsView(SettingsServices services, QWidget* parent) : QWidget(parent), s_(completed(std::move(services))) {
-    hasPermission_ = s_.screenReadable();
+    hasPermission_ = s_.screenAccess->readable();
     build();
     connect(s_.settings, &Settings::changed, this, &SettingsView::sync);
     sync();
@@ -361,8 +358,8 @@ void SettingsView::closeEditor(const std::optional<Preset>& preset) {
 }
 
 void SettingsView::allowScreenAccess() {
-    s_.askScreenAccess();
-    hasPermission_ = s_.screenReadable();
+    s_.screenAccess->ask();
+    hasPermission_ = s_.screenAccess->readable();
     sync();
 }
 

@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace pictova {
 
+class ScreenAccess;
 class Settings;
 
 namespace FormLook {
@@ -36,8 +37,7 @@ struct SettingsServices {
     QString home;                            // the user's home folder
     std::function<QString()> modelStatus;    // the on-device model's status line (none when empty)
     ShortcutRecorder::HotKeyControl* hotKeys = nullptr;  // the application's hot keys, for the shortcut recorders
-    std::function<bool()> screenReadable;    // may the process read the screen
-    std::function<void()> askScreenAccess;   // explains or asks for it
+    ScreenAccess* screenAccess = nullptr;    // may the process read the screen; explains why not
     std::function<void(const QString& folder)> openFolder;
     PresetEditor::ChooseFolder chooseFolder;  // for the preset editor
 };

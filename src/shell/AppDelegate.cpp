@@ -13,12 +13,12 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Redactor.h"
-#include "platform/DisplayServer.h"
 #include "platform/ocr/OCR.h"
 #include "platform/Required.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
+#include "platform/widgets/ScreenPermission.h"
 #include "platform/x11/TrayColors.h"
 
 #include <QAction>
@@ -50,6 +50,12 @@ private:
     AppDelegate& delegate_;
 };
 
+class SystemTray final : public AppDelegate::Tray {
+public:
+    bool available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    std::optional<QColor> ink() const override { return TrayColors::foreground(); }
+};
+
 }  // namespace
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
@@ -57,13 +63,14 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
         ownSteps_ = std::make_unique<RecorderSteps>(*this);
         s.steps = ownSteps_.get();
     }
-    if (!s.trayAvailable) s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    if (!s.screenReadable) s.screenReadable = [] { return DisplayServer::shared().usable(); };
-    if (!s.askScreenAccess) s.askScreenAccess = [] { Capturer::ensurePermission(); };
+    if (!s.tray) {
+        static SystemTray tray;
+        s.tray = &tray;
+    }
+    if (!s.screenAccess) s.screenAccess = &ScreenPermission::system();
     if (!s.showAbout)
         s.showAbout = [] { QMessageBox::about(nullptr, QStringLiteral("About Pictova"), aboutText()); };
     if (!s.stopBackgroundReading) s.stopBackgroundReading = [] { OCR::stopBackground(); };
-    if (!s.trayInk) s.trayInk = [] { return TrayColors::foreground(); };
     if (!s.now) s.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
     if (!s.findPrivate)
         s.findPrivate = [](const QImage& picture) -> std::optional<QList<Annotation>> {
@@ -195,8 +202,8 @@ void AppDelegate::launchNormally() {
             windows_.closeAllEditors();
         });
 
-    if (!s_.screenReadable()) {
-        s_.askScreenAccess();
+    if (!s_.screenAccess->readable()) {
+        s_.screenAccess->ask();
         return;
     }
     // Once the launch has settled, the first capture is prepared while the
@@ -208,9 +215,9 @@ void AppDelegate::makeStatusItem() {
     // The icon is made whether or not a tray runs yet: started at login, the
     // application may come before the panel, and the icon goes into the tray
     // as soon as one appears. Until then the library window is its presence.
-    if (!s_.trayAvailable())
+    if (!s_.tray->available())
         windows_.showLibrary();
-    trayLook_ = TrayPicture::lookFor(s_.trayInk(), QGuiApplication::palette());
+    trayLook_ = TrayPicture::lookFor(s_.tray->ink(), QGuiApplication::palette());
     statusItem_ = new QSystemTrayIcon(TrayPicture::icon(trayLook_), this);
     statusItem_->setToolTip(QStringLiteral("Pictova"));
     statusMenu_ = std::make_unique<QMenu>();
@@ -223,7 +230,7 @@ void AppDelegate::makeStatusItem() {
 
 void AppDelegate::refreshTrayPicture() {
     if (!statusItem_) return;
-    const TrayPicture::Look look = TrayPicture::lookFor(s_.trayInk(), QGuiApplication::palette());
+    const TrayPicture::Look look = TrayPicture::lookFor(s_.tray->ink(), QGuiApplication::palette());
     if (look == trayLook_) return;
     trayLook_ = look;
     statusItem_->setIcon(TrayPicture::icon(look));

@@ -36,6 +36,7 @@ namespace pictova {
 class AppCommands;
 class Capturer;
 class Desktop;
+class ScreenAccess;
 class Library;
 class Settings;
 class SingleInstance;
@@ -74,6 +75,15 @@ public:
         virtual void finish() = 0;
     };
 
+    // The panel that holds the tray icon.
+    class Tray {
+    public:
+        virtual ~Tray() = default;
+        virtual bool available() const = 0;  // a tray runs now
+        // The foreground colour the tray advertises for icons, if any.
+        virtual std::optional<QColor> ink() const = 0;
+    };
+
     // What the delegate takes from the rest of the application. The update
     // check and the guides are required; other members left empty take the
     // shared services of the process (see withDefaults).
@@ -85,14 +95,11 @@ public:
         // Starts a capture; by default the capturer's start().
         std::function<void(CaptureMode, int delay, std::optional<CaptureOptions>)> startCapture;
         Steps* steps = nullptr;  // else the delegate's own, on the step recorder
-        std::function<bool()> trayAvailable;
-        // The foreground colour the tray advertises for icons, if any.
-        std::function<std::optional<QColor>()> trayInk;
+        Tray* tray = nullptr;  // else the session's own
         // Drops the text passes queued in the background and stops the one
         // under way; called as the application quits.
         std::function<void()> stopBackgroundReading;
-        std::function<bool()> screenReadable;  // the process may read the screen
-        std::function<void()> askScreenAccess;  // explains why it can't
+        ScreenAccess* screenAccess = nullptr;  // else the session's own
         // The update check itself (userInitiated).
         std::function<void(bool)> checkForUpdates;
         std::function<void()> openGuides;  // the guides page in the browser

@@ -4,6 +4,7 @@
 #include "common/ChildProcess.h"
 
 #include "editing/Settings.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include <QComboBox>
 #include <QApplication>
@@ -57,6 +58,17 @@ class SettingsViewTest : public QObject {
         const QStringList& failedShortcuts() const override { return none; }
     };
     Keys keys_;
+    // The screen access the forms see: asking grants it.
+    struct Access final : ScreenAccess {
+        bool permitted = true;
+        int asks = 0;
+        bool readable() const override { return permitted; }
+        void ask() override {
+            ++asks;
+            permitted = true;
+        }
+    };
+    Access access_;
 
     QString freshFile() { return dir_.filePath(QStringLiteral("settings-%1.ini").arg(++files_)); }
 
@@ -67,8 +79,9 @@ class SettingsViewTest : public QObject {
         s.home = QStringLiteral("/home/ann");
         s.documentationMode = false;
         s.modelStatus = [] { return QStringLiteral("The on-device model isn't available on this system."); };
-        s.screenReadable = [permitted] { return permitted; };
-        s.askScreenAccess = [] {};
+        access_.permitted = permitted;
+        access_.asks = 0;
+        s.screenAccess = &access_;
         s.openFolder = [](const QString&) {};
         return s;
     }
@@ -231,9 +244,6 @@ private Q_SLOTS:
         Settings settings(freshFile());
         QString opened;
         SettingsServices s = services(settings, false);
-        bool permitted = false;
-        s.screenReadable = [&] { return permitted; };
-        s.askScreenAccess = [&] { permitted = true; };
         s.openFolder = [&](const QString& f) { opened = f; };
         SettingsView view(s);
         auto* library = view.findChild<QPushButton*>(QStringLiteral("settingsLibrary"));
@@ -246,6 +256,7 @@ private Q_SLOTS:
         QVERIFY(!allow->isHidden());
         QVERIFY(view.findChild<QWidget*>(QStringLiteral("settingsAllowed"))->isHidden());
         allow->click();
+        QCOMPARE(access_.asks, 1);
         QVERIFY(allow->isHidden());
         QVERIFY(!view.findChild<QWidget*>(QStringLiteral("settingsAllowed"))->isHidden());
         QCOMPARE(view.findChildren<ShortcutRecorder*>().size(), 7);

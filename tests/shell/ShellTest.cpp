@@ -14,6 +14,7 @@
 #include "shell/CaptureRoad.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
+#include "platform/widgets/ScreenPermission.h"
 #include "editor/bars/AIButton.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"
@@ -57,6 +58,14 @@ struct Launched {
     Library library{dir.filePath(QStringLiteral("library"))};
     FakeKeys keys;
     Capturer capturer{settings, Capturer::Services{}};
+    struct Readable final : ScreenAccess {
+        bool readable() const override { return true; }
+        void ask() override {}
+    } access;
+    struct NoTray final : AppDelegate::Tray {
+        bool available() const override { return false; }
+        std::optional<QColor> ink() const override { return std::nullopt; }
+    } tray;
     std::unique_ptr<Shell> shell;
 
     Launched() {
@@ -66,8 +75,8 @@ struct Launched {
         s.library = &library;
         s.keys = &keys;
         s.capturer = &capturer;
-        s.trayAvailable = [] { return false; };
-        s.screenReadable = [] { return true; };
+        s.tray = &tray;
+        s.screenAccess = &access;
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
         shell = std::make_unique<Shell>(

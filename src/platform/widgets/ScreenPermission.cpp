@@ -7,6 +7,21 @@
 
 namespace pictova::ScreenPermission {
 
+namespace {
+
+class SystemAccess final : public ScreenAccess {
+public:
+    bool readable() const override { return DisplayServer::shared().usable(); }
+    void ask() override { ensure(DisplayServer::shared()); }
+};
+
+}  // namespace
+
+ScreenAccess& system() {
+    static SystemAccess access;
+    return access;
+}
+
 bool ensure(DisplayServer& server, const std::function<void()>& alert) {
     if (server.usable()) return true;
     if (alert)

@@ -8,7 +8,19 @@ namespace pictova {
 
 class DisplayServer;
 
+// Whether the process may read the screen, and the way to tell the user why
+// it can't.
+class ScreenAccess {
+public:
+    virtual ~ScreenAccess() = default;
+    virtual bool readable() const = 0;
+    virtual void ask() = 0;  // explains why nothing can be captured
+};
+
 namespace ScreenPermission {
+
+// The session's own: the shared display server, and the message box below.
+ScreenAccess& system();
 
 // True when `server` can be read. Otherwise calls `alert` (the message box
 // below when none is given) and returns false, on every call.

@@ -9,6 +9,7 @@
 #include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
+#include "platform/widgets/ScreenPermission.h"
 
 #include <QHash>
 #include <QSet>
@@ -97,11 +98,9 @@ struct ShellRig {
         s.capturer = capturer.get();
         s.startCapture = [this](CaptureMode m, int d, std::optional<CaptureOptions> o) { starts.append({m, d, o}); };
         s.steps = &steps;
-        s.trayAvailable = [this] { return tray; };
-        s.trayInk = [this] { return trayInk; };
+        s.tray = &trayHost;
         s.stopBackgroundReading = [this] { ++backgroundStops; };
-        s.screenReadable = [this] { return screenReadable; };
-        s.askScreenAccess = [this] { ++screenAsks; };
+        s.screenAccess = &access;
         s.checkForUpdates = [this](bool user) { updateChecks.append(user); };
         s.openGuides = [this] { ++guides; };
         s.showAbout = [this] { ++abouts; };
@@ -144,7 +143,21 @@ struct ShellRig {
             rig.recording = false;
         }
     };
+    struct Access final : ScreenAccess {
+        ShellRig& rig;
+        explicit Access(ShellRig& r) : rig(r) {}
+        bool readable() const override { return rig.screenReadable; }
+        void ask() override { ++rig.screenAsks; }
+    };
+    struct Tray final : AppDelegate::Tray {
+        ShellRig& rig;
+        explicit Tray(ShellRig& r) : rig(r) {}
+        bool available() const override { return rig.tray; }
+        std::optional<QColor> ink() const override { return rig.trayInk; }
+    };
     Windows shownWindows{*this};
+    Tray trayHost{*this};
+    Access access{*this};
     Steps steps{*this};
     FakeDesktop desktop{*this};
 
