@@ -1,4 +1,5 @@
 #include "platform/x11/ClickMonitor.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,13 +22,8 @@ namespace pictova {
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> own(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
+using xcb::own;
+using xcb::Reply;
 
 // The top-level ancestor of a window: the child of the root that holds it
 // (the window manager's frame, when it adds one).

@@ -1,4 +1,5 @@
 #include "platform/x11/ClipboardOffer.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,13 +21,8 @@ namespace pictova {
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> own(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
+using xcb::own;
+using xcb::Reply;
 
 // The largest text taken from another program, and the largest list of
 // formats read.
