@@ -8,7 +8,7 @@
 namespace pictova::LineMends {
 
 void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
-    LineCleanup::dropBorders(line);
+    LineCleanup::dropBorders(line, stretched, offset);
     LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
