@@ -173,6 +173,28 @@ bool notAPhoneNumber(const QString& text, qsizetype start, qsizetype end) {
     return at(start - 1) == QLatin1Char('#');
 }
 
+// The text with every bracket pair that holds nothing ("()", "[]", "(]"),
+// standing on its own or glued to a "+", made blank: a symbol before a
+// number (a handset, a mobile) that text recognition read as brackets. The phone-number reader
+// takes the brackets for the start of an area code and then finds no number
+// at all. The text keeps its length, so every offset stays.
+QString withoutEmptyBrackets(const QString& text) {
+    QString out = text;
+    const qsizetype n = text.size();
+    auto opening = [](QChar c) { return QStringView(u"([{").contains(c); };
+    auto closing = [](QChar c) { return QStringView(u")]}").contains(c); };
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!opening(text.at(i)) || (i > 0 && !text.at(i - 1).isSpace())) continue;
+        qsizetype j = i + 1;
+        while (j < n && text.at(j).isSpace()) ++j;
+        const bool apart = j + 1 >= n || text.at(j + 1).isSpace() || text.at(j + 1) == QLatin1Char('+');
+        if (j >= n || !closing(text.at(j)) || !apart) continue;
+        for (qsizetype k = i; k <= j; ++k) out[k] = QLatin1Char(' ');
+        i = j;
+    }
+    return out;
+}
+
 bool isLabelChar(QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-'); }
 
 // "example.com", "mail.example.co.uk": labels of letters, digits and inner
@@ -258,8 +280,9 @@ QList<DataDetector::Result> DataDetector::phoneNumbers(const QString& text) cons
     return results;
 }
 
-QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) const {
+QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& window) const {
     QList<Result> results;
+    const QString text = withoutEmptyBrackets(window);
     const std::string utf8 = text.toStdString();
     const std::vector<int> offsets = utf8Offsets(text);
     if (offsets.back() != int(utf8.size())) return results;
