@@ -475,8 +475,21 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (left) spacedSlash.insert(k);
         if (right) spacedSlash.insert(k + 1);
     }
+    // Between two digits, a narrow one ("1") leaves a wide gap in the ink of
+    // its place: where the digits' middles stand no further apart than the
+    // line's digits usually step, there is no space ("97.176.108.157").
+    const std::optional<double> digitStep = LineMeasures::digitStep(line);
+    auto withinDigitStep = [&](qsizetype k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        const auto digit = [&](const OCR::Glyph& g) {
+            return g.length == 1 && line.text.at(g.start) >= QLatin1Char('0') && line.text.at(g.start) <= QLatin1Char('9');
+        };
+        return digitStep && digit(a) && digit(b) && b.box.center().x() - a.box.center().x() <= 1.2 * *digitStep;
+    };
     for (auto g = gaps.rbegin(); g != gaps.rend(); ++g) {
         if (g->width < needed && !spacedSlash.contains(g->glyph)) continue;
+        if (!spacedSlash.contains(g->glyph) && withinDigitStep(g->glyph)) continue;
         const qsizetype at = line.glyphs[g->glyph].start;
         const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) {
             return w.start < at && at < w.start + w.length;
