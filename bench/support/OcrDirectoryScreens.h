@@ -1,8 +1,9 @@
 // A company directory for the recognition benchmark: people's phone numbers
 // as address books and team pages show them. A narrow list at the left with
 // a handset drawn close before each number, cards whose icons differ in size,
-// colour and distance from their values, and a table of office and mobile
-// numbers in narrow columns. The numbers are written in their countries' own
+// colour and distance from their values, a table of office and mobile
+// numbers in narrow columns, and recent calls with a round button before each
+// number and a copy symbol after it. The numbers are written in their countries' own
 // groupings. Texts, layouts and values are made up here.
 #pragma once
 
@@ -47,7 +48,7 @@ inline Screen drawDirectory(const QString& family, int px, bool dark, unsigned s
     const double lh = QFontMetricsF(body).height();
     const QColor accent = dark ? QColor(100, 181, 246) : QColor(25, 118, 210);
     Screen screen;
-    begin(screen, kWidth, 780, 1, th);
+    begin(screen, kWidth, 900, 1, th);
     QPainter p(&screen.picture);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     Painter d(screen, p);
@@ -57,7 +58,7 @@ inline Screen drawDirectory(const QString& family, int px, bool dark, unsigned s
 
     // The list at the left, 250 px wide: name, then a handset close before
     // the number.
-    p.fillRect(QRectF(0, 0, 260, 780), th.codePaper);
+    p.fillRect(QRectF(0, 0, 260, 900), th.codePaper);
     d.text(QStringLiteral("People"), QPointF(20, 18), fontOf(family, px + 4, QFont::DemiBold), th.text, plain);
     double y = 60;
     for (int i = 0; i < 9; ++i) {
@@ -118,6 +119,31 @@ inline Screen drawDirectory(const QString& family, int px, bool dark, unsigned s
         d.text(w.pickText(teams), QPointF(columns[3] + 8, ry), body, th.grey, table);
         p.setPen(QPen(th.border, 1));
         p.drawLine(QPointF(columns[0], ry + lh * 1.4), QPointF(columns[4], ry + lh * 1.4));
+    }
+
+    // Recent calls: a white handset on a tinted round button before a number
+    // in larger bold type, a copy symbol after it, then when and how long.
+    const double callsTop = 760;
+    d.text(QStringLiteral("Recent calls"), QPointF(284, callsTop), fontOf(family, px + 2, QFont::DemiBold), th.text, plain);
+    const QFont large = fontOf(family, px + 2, QFont::DemiBold);
+    const double largeHeight = QFontMetricsF(large).height();
+    for (int r = 0; r < 3; ++r) {
+        const double ry = callsTop + lh * 2 + r * largeHeight * 2.2;
+        const double x = 284 + (r % 2) * 10;
+        const double radius = std::round(largeHeight * 0.75);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAvatarColours[size_t((r + 1) % 6)]);
+        p.drawEllipse(QPointF(x + radius, ry + largeHeight / 2), radius, radius);
+        p.setBrush(Qt::NoBrush);
+        const double size = std::round(radius * 1.2);
+        d.icon(phones[size_t(r % 2)], QPointF(x + radius - size / 2, ry + largeHeight / 2 - size / 2), size, Qt::white);
+        const QString number = nationalPhone(w);
+        const double at = x + 2 * radius + w.number(3, 8);
+        d.text(number, QPointF(at, ry), large, th.text, plain, true);
+        const double after = at + QFontMetricsF(large).horizontalAdvance(number) + w.number(3, 8);
+        d.icon(0xe14d, QPointF(after, ry + (largeHeight - px) / 2), px, th.grey);
+        d.text(QStringLiteral("%1 %2, %3 min").arg(w.date(), w.time()).arg(w.number(1, 59)), QPointF(at + 260, ry + 2), body,
+               th.grey, grey);
     }
     p.end();
     return screen;
