@@ -91,6 +91,10 @@ private Q_SLOTS:
         QTest::newRow("after square brackets") << "[] +44 20 7946 0958" << "+44 20 7946 0958";
         QTest::newRow("after mixed brackets") << "Mobile (] +49 170 123 4567" << "+49 170 123 4567";
         QTest::newRow("after empty brackets, area code") << "() (415) 555-0132" << "(415) 555-0132";
+        // A copy or call symbol after the number read as one more digit.
+        QTest::newRow("before a lone digit") << "+41 79 637 93 20 0" << "+41 79 637 93 20";
+        QTest::newRow("before a lone digit, groups run together") << "+4179 093 82 07 0 Copy" << "+4179 093 82 07";
+        QTest::newRow("before a lone digit, area code") << "Mobile +1 (212) 555-0129 9" << "+1 (212) 555-0129";
     }
     void findsPhoneNumbers() {
         QFETCH(QString, text);
