@@ -5,6 +5,7 @@
 // its ink.
 
 #include "platform/Fonts.h"
+#include "platform/ocr/LeadingSymbols.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/NumberSpacing.h"
 
@@ -27,7 +28,9 @@ struct Fixture {
 // advances; `closer` moves every character from that index on two pixels to
 // the left, so that two digits touch. The line is read as `read`: each
 // character read has the box of its place in the drawing, and the first
-// word's box and first glyph's box reach back over the symbol. `tall` is the
+// word's box and first glyph's box reach back over the symbol; characters
+// read that are not drawn (the symbol read as marks) get the symbol's box.
+// `tall` is the
 // index of a character read alone whose box the recogniser made reach far
 // below the line (-1 for none).
 Fixture numberLine(const QString& drawn, const QString& read, const QFont& font, char16_t symbol, int gap,
@@ -67,7 +70,13 @@ Fixture numberLine(const QString& drawn, const QString& read, const QFont& font,
             wordStart = i + 1;
             continue;
         }
-        from = drawn.indexOf(read.at(i), from);
+        const qsizetype found = drawn.indexOf(read.at(i), from);
+        if (found < 0) {
+            // A mark read over the symbol.
+            line.glyphs.append(OCR::Glyph{i, 1, QRectF(20, 10 + (m.height() - symbolSize) / 2, symbolSize, symbolSize)});
+            continue;
+        }
+        from = found;
         QRectF box(x[size_t(from)], 10 + m.ascent() - m.capHeight() - 1, m.horizontalAdvance(drawn.at(from)), m.capHeight() + 2);
         if (i == 0) box.setLeft(20);
         if (i == tall) box.setBottom(box.bottom() + box.height());
@@ -166,6 +175,40 @@ private Q_SLOTS:
         if (read != drawn) {
             for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(g.box.left() >= 20 + size);
         }
+    }
+
+    // A symbol before an international number read as marks goes; a bullet
+    // or a dash drawn there, lower than the digits, stays.
+    void symbolBeforeANumber_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("symbol");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("handset") << "Inter" << 13 << int(kHandset) << "+351 912 760 103" << "&. +351 912 760 103"
+                                 << "+351 912 760 103";
+        QTest::newRow("mobile") << "Noto Sans" << 14 << 0xe325 << "+44 20 7946 0123" << "\\ +44 20 7946 0123"
+                                << "+44 20 7946 0123";
+        QTest::newRow("bullet") << "DejaVu Sans" << 13 << 0 << "\u2022 +49 170 123 4567" << "\u2022 +49 170 123 4567"
+                                << "\u2022 +49 170 123 4567";
+        QTest::newRow("dash") << "Liberation Sans" << 13 << 0 << "- +49 170 123 4567" << "- +49 170 123 4567"
+                              << "- +49 170 123 4567";
+        QTest::newRow("a word before") << "Inter" << 13 << int(kHandset) << "+351 912 760 103" << "Tel +351 912 760 103"
+                                       << "Tel +351 912 760 103";
+    }
+    void symbolBeforeANumber() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(int, symbol);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        Fixture f = numberLine(drawn, read, fontOf(family, size), char16_t(symbol), 2);
+        LeadingSymbols::dropBeforeNumber(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(g.start >= 0 && g.start < f.line.text.size());
     }
 
     // Without a symbol before it the number is spaced as before.
