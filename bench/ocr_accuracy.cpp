@@ -5,7 +5,8 @@
 // tickets and chats with avatar initials and status chips, password manager
 // lists with icons and bullets, contact cards with international numbers,
 // dense data grids, terminals, code editors, admin tables of users, pull
-// request diffs and profile pages (support/OcrWorkScreens.h); every kind in
+// request diffs and profile pages (support/OcrWorkScreens.h), directories of
+// people's phone numbers (support/OcrDirectoryScreens.h); every kind in
 // light and dark themes, with private items.
 //
 // The screens fall into two halves fixed by their names: the tuning half,
@@ -52,6 +53,7 @@
 
 #include "support/OcrScreens.h"
 #include "support/OcrWorkScreens.h"
+#include "support/OcrDirectoryScreens.h"
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -153,6 +155,13 @@ const Set& theSet() {
                     const int px = kind == terminal || kind == profile ? 13 : 12 + (j + dark) % 3;
                     add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(700 + int(kind) * 16 + j * 2 + dark)); });
                 }
+            }
+        }
+        // Directories of people's numbers, in the four interface fonts.
+        for (int j = 0; j < ui.size(); ++j) {
+            for (int dark = 0; dark < 2; ++dark) {
+                const int px = 12 + (j + dark) % 3;
+                add(directory, ui[j], j, dark, 1, [&] { return drawDirectory(ui[j], px, dark, unsigned(900 + j * 2 + dark)); });
             }
         }
         return s;

@@ -26,9 +26,11 @@ enum Kind { plain, grey, field, table, code, kKinds };
 inline const char* const kKindNames[] = {"plain", "grey", "field", "table", "code"};
 
 // What a whole screen is.
-enum ScreenKind { settings, logs, ticket, chat, vault, contacts, grid, terminal, editor, admin, diff, profile, kScreenKinds };
+enum ScreenKind { settings, logs, ticket, chat, vault, contacts, grid, terminal, editor, admin, diff, profile, directory,
+                  kScreenKinds };
 inline const char* const kScreenKindNames[] = {"settings", "logs",     "ticket",   "chat",  "vault", "contacts",
-                                               "grid",     "terminal", "editor",   "admin", "diff",  "profile"};
+                                               "grid",     "terminal", "editor",   "admin", "diff",  "profile",
+                                               "directory"};
 
 // One piece of text drawn on a screen: what it says and where its ink lies.
 struct Item {

@@ -173,6 +173,61 @@ bool notAPhoneNumber(const QString& text, qsizetype start, qsizetype end) {
     return at(start - 1) == QLatin1Char('#');
 }
 
+// The text with every bracket pair that holds nothing ("()", "[]", "(]"),
+// standing on its own or glued to a "+", made blank: a symbol before a
+// number (a handset, a mobile) that text recognition read as brackets. The phone-number reader
+// takes the brackets for the start of an area code and then finds no number
+// at all. The text keeps its length, so every offset stays.
+QString withoutEmptyBrackets(const QString& text) {
+    QString out = text;
+    const qsizetype n = text.size();
+    auto opening = [](QChar c) { return QStringView(u"([{").contains(c); };
+    auto closing = [](QChar c) { return QStringView(u")]}").contains(c); };
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!opening(text.at(i)) || (i > 0 && !text.at(i - 1).isSpace())) continue;
+        qsizetype j = i + 1;
+        while (j < n && text.at(j).isSpace()) ++j;
+        const bool apart = j + 1 >= n || text.at(j + 1).isSpace() || text.at(j + 1) == QLatin1Char('+');
+        if (j >= n || !closing(text.at(j)) || !apart) continue;
+        for (qsizetype k = i; k <= j; ++k) out[k] = QLatin1Char(' ');
+        i = j;
+    }
+    return out;
+}
+
+// The text with the last group of a number that starts with "+" made blank
+// where that group is one digit standing apart ("+41 79 637 93 20 0"): a
+// symbol after the number (a copy or a call button) read as "0" or "9".
+// Digits become spaces, so every offset stays, in UTF-16 and in UTF-8.
+QString withoutLoneLastDigits(const QString& text) {
+    QString out = text;
+    const qsizetype n = text.size();
+    auto digit = [&](qsizetype i) { return i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); };
+    auto separator = [&](qsizetype i) { return i < n && QStringView(u" -.()").contains(text.at(i)); };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text.at(i) != QLatin1Char('+') || (i > 0 && text.at(i - 1).isLetterOrNumber()) || !digit(i + 1)) continue;
+        qsizetype j = i + 1, lastGroup = -1;
+        int groups = 0, digits = 0;
+        while (j < n) {
+            if (digit(j)) {
+                if (!digit(j - 1)) lastGroup = j, ++groups;
+                ++digits;
+                ++j;
+                continue;
+            }
+            // One or two separators between groups ("-", " (", ") ").
+            qsizetype k = j;
+            while (separator(k) && k - j < 2) ++k;
+            if (k == j || !digit(k)) break;
+            j = k;
+        }
+        const bool lone = lastGroup == j - 1 && text.at(lastGroup - 1) == QLatin1Char(' ');
+        if (lone && groups >= 3 && digits >= 9 && (j == n || !text.at(j).isLetterOrNumber())) out[lastGroup] = QLatin1Char(' ');
+        i = j - 1;
+    }
+    return out;
+}
+
 bool isLabelChar(QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-'); }
 
 // "example.com", "mail.example.co.uk": labels of letters, digits and inner
@@ -258,8 +313,9 @@ QList<DataDetector::Result> DataDetector::phoneNumbers(const QString& text) cons
     return results;
 }
 
-QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) const {
+QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& window) const {
     QList<Result> results;
+    const QString text = withoutEmptyBrackets(window);
     const std::string utf8 = text.toStdString();
     const std::vector<int> offsets = utf8Offsets(text);
     if (offsets.back() != int(utf8.size())) return results;
@@ -267,7 +323,9 @@ QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) co
     // Numbers in service anywhere, and beside them the numbers that are set
     // aside for films, books and demonstrations (a screenshot of a demo or test
     // system holds those), which the library does not count as valid.
-    auto add = [&](PhoneNumberMatcher::Leniency leniency, bool fictionalOnly) {
+    // widen: a match that holds an earlier, shorter one whole takes its place.
+    auto add = [&](const QString& text, const std::string& utf8, PhoneNumberMatcher::Leniency leniency, bool fictionalOnly,
+                   bool widen) {
         PhoneNumberMatcher matcher(util, utf8, region_.toStdString(), leniency, INT_MAX);
         PhoneNumberMatch match;
         while (matcher.HasNext() && matcher.Next(&match)) {
@@ -276,14 +334,25 @@ QList<DataDetector::Result> DataDetector::phoneNumbersIn(const QString& text) co
             const qsizetype end = utf16Offset(offsets, match.end());
             if (start < 0 || end <= start) continue;
             if (notAPhoneNumber(text, start, end)) continue;
+            if (widen) {
+                results.removeIf([&](const Result& r) { return start <= r.start && r.start + r.length <= end && r.length < end - start; });
+            }
             const bool overlaps = std::any_of(results.begin(), results.end(), [&](const Result& r) {
                 return r.start < end && start < r.start + r.length;
             });
             if (!overlaps) results.append(Result{Type::phoneNumber, start, end - start, std::nullopt});
         }
     };
-    add(PhoneNumberMatcher::VALID, false);
-    add(PhoneNumberMatcher::POSSIBLE, true);
+    add(text, utf8, PhoneNumberMatcher::VALID, false, false);
+    add(text, utf8, PhoneNumberMatcher::POSSIBLE, true, false);
+    // Then, where a number was read with a symbol after it as one more
+    // digit, the number without that digit; found numbers stay as they are.
+    const QString trimmed = withoutLoneLastDigits(text);
+    if (trimmed != text) {
+        const std::string trimmedUtf8 = trimmed.toStdString();
+        add(trimmed, trimmedUtf8, PhoneNumberMatcher::VALID, false, true);
+        add(trimmed, trimmedUtf8, PhoneNumberMatcher::POSSIBLE, true, true);
+    }
     std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.start < b.start; });
     return results;
 }

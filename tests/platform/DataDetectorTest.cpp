@@ -84,6 +84,17 @@ private Q_SLOTS:
         QTest::newRow("after a timestamp") << "2026-03-19 14:32:07 call +1 415 555 0132" << "+1 415 555 0132";
         QTest::newRow("before a time") << "Ring (415) 555-0132 at 14:30" << "(415) 555-0132";
         QTest::newRow("before a closing time") << "Call +44 20 7946 0958 before 17:00" << "+44 20 7946 0958";
+        // A handset or a mobile drawn before the number, read as brackets
+        // that hold nothing, apart from the number or glued to its "+".
+        QTest::newRow("after empty brackets") << "() +353 87 499 0427" << "+353 87 499 0427";
+        QTest::newRow("after glued brackets") << "()+33 6 12 03 72 89" << "+33 6 12 03 72 89";
+        QTest::newRow("after square brackets") << "[] +44 20 7946 0958" << "+44 20 7946 0958";
+        QTest::newRow("after mixed brackets") << "Mobile (] +49 170 123 4567" << "+49 170 123 4567";
+        QTest::newRow("after empty brackets, area code") << "() (415) 555-0132" << "(415) 555-0132";
+        // A copy or call symbol after the number read as one more digit.
+        QTest::newRow("before a lone digit") << "+41 79 637 93 20 0" << "+41 79 637 93 20";
+        QTest::newRow("before a lone digit, groups run together") << "+4179 093 82 07 0 Copy" << "+4179 093 82 07";
+        QTest::newRow("before a lone digit, area code") << "Mobile +1 (212) 555-0129 9" << "+1 (212) 555-0129";
     }
     void findsPhoneNumbers() {
         QFETCH(QString, text);
@@ -128,6 +139,9 @@ private Q_SLOTS:
         QTest::newRow("dotted date and time") << "19.03.2026 14:32:07";
         QTest::newRow("slashed date and time") << "03/19/2026 14:32";
         QTest::newRow("time then date") << "14:32:07 2026-03-19";
+        // Empty brackets before a date or a reference make it no number.
+        QTest::newRow("date after empty brackets") << "() 2026-03-19 14:32:07";
+        QTest::newRow("order number after empty brackets") << "Order () 4155550132";
     }
     void nearMissesAreNotPhoneNumbers() {
         QFETCH(QString, text);

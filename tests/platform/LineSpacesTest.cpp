@@ -1,6 +1,7 @@
 // Spaces judged on lines drawn with a real font: a slash set apart by
-// spaces that was read into one word, and spaces read beside the narrow
-// marks of evenly spaced code where none is drawn.
+// spaces that was read into one word, digits with narrow ink that are no
+// words apart, and spaces read beside the narrow marks of evenly spaced code
+// where none is drawn.
 
 #include "platform/Fonts.h"
 #include "platform/ocr/LineCleanup.h"
@@ -55,6 +56,35 @@ Fixture drawnLine(const QString& drawn, const QString& read, const QFont& font) 
     return f;
 }
 
+// Each glyph's box shrunk to the columns of its ink and the line's and the
+// words' boxes to the rows of the line's ink, as the recogniser gives them:
+// a narrow "1" gets a narrow box.
+void boxesToInk(Fixture& f) {
+    int top = f.stretched.height(), bottom = -1;
+    for (OCR::Glyph& g : f.line.glyphs) {
+        const QRect r = g.box.toAlignedRect().intersected(f.stretched.rect());
+        int left = r.right() + 1, right = r.left() - 1;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                if (f.stretched.pixelColor(x, y).value() >= 128) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= left) g.box = QRectF(left, g.box.top(), right + 1 - left, g.box.height());
+    }
+    f.line.box = QRectF();
+    for (OCR::Glyph& g : f.line.glyphs) g.box = QRectF(g.box.left(), top, g.box.width(), bottom + 1 - top);
+    for (OCR::Word& w : f.line.words) {
+        w.box = QRectF();
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs))
+            if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
+        f.line.box = f.line.box.united(w.box);
+    }
+}
+
 }  // namespace
 
 class LineSpacesTest : public QObject {
@@ -90,6 +120,33 @@ private Q_SLOTS:
             const QRectF both = a.intersected(b);
             QVERIFY(both.isEmpty() || both.width() < 0.5 * std::min(a.width(), b.width()));
         }
+    }
+
+    // A narrow digit leaves a wide gap in the ink of its place; no space
+    // goes in there. Where digits stand a space apart, one goes in.
+    void narrowDigits_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("a date, 12 px") << "Noto Sans" << 12 << "2026-09-13 19:08:43 from 97.176.108.157"
+                                       << "2026-09-13 19:08:43 from 97.176.108.157";
+        QTest::newRow("an address, 13 px") << "Noto Sans" << 13 << "2026-09-13 19:08:43 from 97.176.108.157"
+                                           << "2026-09-13 19:08:43 from 97.176.108.157";
+        QTest::newRow("ones in an amount") << "Inter" << 14 << "Total 1,111.15 USD" << "Total 1,111.15 USD";
+        QTest::newRow("a space drawn") << "Noto Sans" << 13 << "Call +1 415 555 0132 now" << "Call +1415 555 0132 now";
+    }
+    void narrowDigits() {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFont font(family);
+        font.setPixelSize(size);
+        Fixture f = drawnLine(drawn, read, font);
+        boxesToInk(f);
+        LineCleanup::splitJoinedWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawn);
     }
 
     // In evenly spaced text a space read between glyphs one letter's step

@@ -266,9 +266,30 @@ void dropLeadingShape(OCR::Line& line) {
     }
 }
 
+namespace {
+
+// How many rows of `area` (picture pixels) hold ink, from the first to the last.
+int inkHeight(const QImage& stretched, QPoint offset, const QRectF& area) {
+    const QRect r = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    int first = -1, last = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* row = stretched.constScanLine(y);
+        const bool ink = std::any_of(row + r.left(), row + r.right() + 1, [](uchar v) { return v < 128; });
+        if (!ink) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
 // The side of a field or cell beside its text is read as a letter ("|", "l")
-// much taller than the words of the line: such words go.
-void dropBorders(OCR::Line& line) {
+// much taller than the words of the line: such words go. The recogniser's
+// box of a single character may reach far above or below its ink (a lone
+// digit inside a phone number, "+33 7 61 …"), so the ink inside the box must
+// be that tall too.
+void dropBorders(OCR::Line& line, const QImage& stretched, QPoint offset) {
     QList<double> heights;
     for (const OCR::Word& w : std::as_const(line.words)) {
         if (w.length >= 2 && !w.box.isEmpty()) heights.append(w.box.height());
@@ -278,7 +299,9 @@ void dropBorders(OCR::Line& line) {
     const double usual = heights.at(heights.size() / 2);
     for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
         const OCR::Word& w = line.words[i];
-        if (w.length == 1 && w.box.height() > 1.6 * usual) removeWord(line, i);
+        if (w.length == 1 && w.box.height() > 1.6 * usual && inkHeight(stretched, offset, w.box) > 1.6 * usual) {
+            removeWord(line, i);
+        }
     }
 }
 
@@ -452,8 +475,21 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (left) spacedSlash.insert(k);
         if (right) spacedSlash.insert(k + 1);
     }
+    // Between two digits, a narrow one ("1") leaves a wide gap in the ink of
+    // its place: where the digits' middles stand no further apart than the
+    // line's digits usually step, there is no space ("97.176.108.157").
+    const std::optional<double> digitStep = LineMeasures::digitStep(line);
+    auto withinDigitStep = [&](qsizetype k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        const auto digit = [&](const OCR::Glyph& g) {
+            return g.length == 1 && line.text.at(g.start) >= QLatin1Char('0') && line.text.at(g.start) <= QLatin1Char('9');
+        };
+        return digitStep && digit(a) && digit(b) && b.box.center().x() - a.box.center().x() <= 1.2 * *digitStep;
+    };
     for (auto g = gaps.rbegin(); g != gaps.rend(); ++g) {
         if (g->width < needed && !spacedSlash.contains(g->glyph)) continue;
+        if (!spacedSlash.contains(g->glyph) && withinDigitStep(g->glyph)) continue;
         const qsizetype at = line.glyphs[g->glyph].start;
         const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) {
             return w.start < at && at < w.start + w.length;

@@ -13,9 +13,9 @@
 
 namespace pictova::LineCleanup {
 
-// Takes out single letters much taller than the line's words: the side of a
-// field or cell read as "|" or "l".
-void dropBorders(OCR::Line& line);
+// Takes out single letters whose ink is much taller than the line's words:
+// the side of a field or cell read as "|" or "l".
+void dropBorders(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Takes out a round or square shape at the start of the line that was read
 // into the first word ("(0)Jonah Okafor"): an avatar with initials before a

@@ -38,6 +38,21 @@ std::optional<double> strictlyEvenStep(const OCR::Line& line) {
     return step;
 }
 
+std::optional<double> digitStep(const OCR::Line& line) {
+    auto digit = [&](const OCR::Glyph& g) {
+        return g.length == 1 && !g.box.isEmpty() && line.text.at(g.start) >= QLatin1Char('0') &&
+               line.text.at(g.start) <= QLatin1Char('9');
+    };
+    std::vector<double> steps;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start == a.start + a.length && digit(a) && digit(b)) steps.push_back(b.box.center().x() - a.box.center().x());
+    }
+    if (steps.size() < 3) return std::nullopt;
+    return median(steps);
+}
+
 InkPieces::InkPieces(const QImage& stretched, QPoint offset, const QRectF& area)
     : area_(area.toAlignedRect().translated(-offset).intersected(stretched.rect())), offset_(offset) {
     if (area_.isEmpty()) return;

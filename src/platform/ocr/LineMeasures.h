@@ -31,6 +31,12 @@ std::optional<double> evenStep(const OCR::Line& line);
 // in an interface font come close to an even step, but not so close.
 std::optional<double> strictlyEvenStep(const OCR::Line& line);
 
+// The usual advance from the middle of one digit to the middle of the next
+// where the line's words hold two digits side by side, when at least three
+// such pairs were read; nothing otherwise. Digits are tabular in most fonts:
+// they step evenly however narrow their ink ("1" beside "5").
+std::optional<double> digitStep(const OCR::Line& line);
+
 // The pieces of ink, eight-connected, inside an area, in the order their
 // top-left pixels come row by row.
 class InkPieces {

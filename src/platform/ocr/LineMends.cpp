@@ -1,6 +1,7 @@
 #include "platform/ocr/LineMends.h"
 
 #include "platform/ocr/GlyphShapes.h"
+#include "platform/ocr/LeadingSymbols.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/LineLetters.h"
 #include "platform/ocr/NumberSpacing.h"
@@ -8,9 +9,10 @@
 namespace pictova::LineMends {
 
 void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
-    LineCleanup::dropBorders(line);
+    LineCleanup::dropBorders(line, stretched, offset);
     LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
+    LeadingSymbols::dropBeforeNumber(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
     LineCleanup::snapToInk(line, stretched, offset);

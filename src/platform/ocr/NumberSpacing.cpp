@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace pictova::NumberSpacing {
@@ -103,6 +105,63 @@ std::vector<Piece> piecesOf(const Columns& c, qsizetype characters) {
     return cut;
 }
 
+// The first and last rows with ink in the columns from `left` to `right`
+// (picture pixels), between the rows `top` and `bottom`; {0, -1} without ink.
+std::pair<int, int> inkRows(const QImage& stretched, QPoint offset, int left, int right, int top, int bottom) {
+    const QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).translated(-offset).intersected(stretched.rect());
+    int first = 0, last = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* row = stretched.constScanLine(y);
+        if (!std::any_of(row + r.left(), row + r.right() + 1, [](uchar v) { return v < 128; })) continue;
+        if (last < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
+
+// Where the run's own ink begins. A symbol before a number (a handset, a
+// mobile) is read into its first word's box, and its ink would be taken for
+// the run's first characters. Such a symbol is as tall as the digits or
+// taller, where a "+" is far shorter: a piece of ink at the start that is
+// plainly taller than the digits goes, and before a run that starts with
+// "+" so does one as tall as they are, when the run has a piece too many.
+// Gives the first column of the run's ink when a symbol went before it.
+std::optional<int> runStart(const QImage& stretched, QPoint offset, const QRectF& span, qsizetype characters, bool plus) {
+    const std::vector<Piece> pieces = piecesOf(columnsOf(stretched, offset, span), 0);
+    if (qsizetype(pieces.size()) < 4) return std::nullopt;
+    // Measured over a window a little taller than the words' boxes, which
+    // may cut the symbol's ink.
+    const int top = int(std::floor(span.top() - 0.35 * span.height()));
+    const int bottom = int(std::ceil(span.bottom() + 0.35 * span.height()));
+    std::vector<int> heights;
+    for (const Piece& p : pieces) {
+        const auto [first, last] = inkRows(stretched, offset, p.left, p.right, top, bottom);
+        heights.push_back(last - first + 1);
+    }
+    std::vector<int> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const int digits = sorted[sorted.size() / 2];
+    size_t drop = 0;
+    while (drop < 2 && qsizetype(pieces.size() - drop) > 3) {
+        const int h = heights[drop];
+        const bool taller = h >= digits + 2;
+        const bool notPlus = plus && qsizetype(pieces.size() - drop) > characters && h >= 0.85 * digits;
+        if (!taller && !notPlus) break;
+        ++drop;
+    }
+    if (drop == 0) return std::nullopt;
+    return pieces[drop].left;
+}
+
+// Whether no piece is far wider than the run's usual one: a piece that holds
+// two characters, or a symbol, is matched to one character otherwise.
+bool evenlyWide(const std::vector<Piece>& pieces) {
+    std::vector<int> widths;
+    for (const Piece& p : pieces) widths.push_back(p.right + 1 - p.left);
+    std::sort(widths.begin(), widths.end());
+    return widths.back() <= 1.6 * widths[widths.size() / 2];
+}
+
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Digits alone; the first word of a run may start with "+".
@@ -134,8 +193,11 @@ qsizetype mendRun(OCR::Line& line, qsizetype first, qsizetype last, const QImage
         confidence = std::min(confidence, line.words[k].confidence);
     }
     if (span.isEmpty()) return count;
+    if (const std::optional<int> start = runStart(stretched, offset, span.adjusted(-1, 0, 1, 0), chars.size(), plus)) {
+        span.setLeft(*start);
+    }
     const std::vector<Piece> pieces = piecesOf(columnsOf(stretched, offset, span.adjusted(-1, 0, 1, 0)), chars.size());
-    if (qsizetype(pieces.size()) != chars.size()) return count;
+    if (qsizetype(pieces.size()) != chars.size() || !evenlyWide(pieces)) return count;
 
     // The advance from one digit to the next within a group: the lower of
     // the run's advances, as the advances across a space are the longer.
