@@ -76,7 +76,7 @@ void stepScene(Stage& stage) {
             // keeps the space between a row's text and its switch empty).
             step(page, QRect(560, 990, 900, 560), QStringLiteral("Turn \u201CWeekly summary\u201D on or off.")),
         };
-        auto* recorder = stage.keep(new StepRecorder(StepRecorder::Services{}, steps));
+        auto* recorder = stage.keep(new StepRecorder(steps));
         auto* panel = stage.keep(new StepPanelView(recorder));
         panel->sync();
         const UIShots::Outcome shot = UIShots::shot(panel);

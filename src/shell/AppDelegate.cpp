@@ -36,18 +36,22 @@ namespace pictova {
 
 namespace {
 
-// Step recordings on the step recorder, made with the delegate's step services.
+// Step recordings on the step recorder, watching the system's desktop with
+// the delegate's step services; their messages go to the delegate's desktop.
 class RecorderSteps final : public AppDelegate::Steps {
 public:
-    explicit RecorderSteps(AppDelegate& delegate) : delegate_(delegate) {}
+    RecorderSteps(AppDelegate& delegate, Desktop& desktop) : delegate_(delegate), desktop_(desktop) {}
     bool recording() const override { return StepRecorder::current() != nullptr; }
-    void start() override { StepRecorder::start(delegate_.stepServices()); }
+    void start() override {
+        StepRecorder::start(StepRecorder::systemDesktop(), desktop_, delegate_.stepServices());
+    }
     void finish() override {
         if (StepRecorder* r = StepRecorder::current()) r->finish();
     }
 
 private:
     AppDelegate& delegate_;
+    Desktop& desktop_;
 };
 
 class SystemTray final : public AppDelegate::Tray {
@@ -60,7 +64,7 @@ public:
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
     if (!s.steps) {
-        ownSteps_ = std::make_unique<RecorderSteps>(*this);
+        ownSteps_ = std::make_unique<RecorderSteps>(*this, desktop_);
         s.steps = ownSteps_.get();
     }
     if (!s.tray) {

@@ -8,6 +8,7 @@
 #include "capture/StepGuideMaker.h"
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "platform/DisplayServer.h"
 #include "platform/x11/Accessibility.h"
@@ -71,6 +72,15 @@ bool dark(QRgb c) { return qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70; }
 
 bool accessibility = false;
 
+// Where the recording's messages go: kept, not shown.
+struct Said final : Desktop {
+    QStringList messages;
+    void message(const QString& text, const QString&, double) override { messages.append(text); }
+    void copyPicture(const QImage&) override {}
+    void copyText(const QString&) override {}
+    void showThumbnail(const QUuid&, const QImage&) override {}
+};
+
 }  // namespace
 
 class StepCaptureTest : public QObject {
@@ -129,10 +139,12 @@ private Q_SLOTS:
         services.makeGuide = [guide](const QList<StepRecorder::Step>& steps) { StepGuideMaker::make(steps, guide); };
         int sounds = 0;
         services.stepSound = [&sounds] { ++sounds; };
-        StepRecorder::start(services);
+        Said said;
+        StepRecorder::start(StepRecorder::systemDesktop(), said, services);
         QPointer<StepRecorder> recorder = StepRecorder::current();
         QVERIFY(recorder);
         QTRY_VERIFY(recorder->monitoring());
+        QCOMPARE(said.messages, QStringList{QStringLiteral("Recording steps: click through your task")});
         auto* panel = qobject_cast<StepPanelView*>(recorder->panel());
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
