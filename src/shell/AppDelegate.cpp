@@ -87,15 +87,14 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
 
 StepRecorder::Services AppDelegate::stepServices() {
     StepRecorder::Services steps;
-    steps.makeGuide = [self = QPointer<AppDelegate>(this), library = s_.library,
+    steps.makeGuide = [self = QPointer<AppDelegate>(this), &library = library(), &desktop = desktop_,
                        assistant = s_.assistant](const QList<StepRecorder::Step>& recorded) {
         StepGuideMaker::Services guide;
-        guide.library = library;
         guide.openEditor = [self](const QUuid& id) {
             if (self) Q_EMIT self->editorRequested(id);
         };
         guide.assistant = assistant;
-        StepGuideMaker::make(recorded, guide);
+        StepGuideMaker::make(recorded, library, desktop, guide);
     };
     steps.stepSound = [&settings = settings()] {
         if (settings.playSound()) Sound::playCapture();

@@ -119,7 +119,8 @@ public:
         int prepareAfterMs = 1000;  // from launch to preparing the first capture
     };
     // What a step recording started by the delegate takes: the guide is made
-    // in the delegate's library and asked to open through editorRequested.
+    // in the delegate's library, asked to open through editorRequested, and
+    // announced on the delegate's desktop.
     StepRecorder::Services stepServices();
 
     // Queues finishLaunching() for the first turn of the event loop. The

@@ -132,14 +132,14 @@ private Q_SLOTS:
         Library library(home_.filePath(QStringLiteral("Pictova")));
         QList<QUuid> opened;
         StepGuideMaker::Services guide;
-        guide.library = &library;
         guide.openEditor = [&opened](const QUuid& id) { opened.append(id); };
-        guide.message = [](const QString&, const QString&, double) {};
+        Said said;
         StepRecorder::Services services;
-        services.makeGuide = [guide](const QList<StepRecorder::Step>& steps) { StepGuideMaker::make(steps, guide); };
+        services.makeGuide = [guide, &library, &said](const QList<StepRecorder::Step>& steps) {
+            StepGuideMaker::make(steps, library, said, guide);
+        };
         int sounds = 0;
         services.stepSound = [&sounds] { ++sounds; };
-        Said said;
         StepRecorder::start(StepRecorder::systemDesktop(), said, services);
         QPointer<StepRecorder> recorder = StepRecorder::current();
         QVERIFY(recorder);
