@@ -132,6 +132,9 @@ AppDelegate::~AppDelegate() {
 
 Settings& AppDelegate::settings() const { return s_.settings ? *s_.settings : Settings::shared(); }
 Library& AppDelegate::library() const { return s_.library ? *s_.library : Library::shared(); }
+ScreenAccess& AppDelegate::screenAccess() const {
+    return s_.screenAccess ? *s_.screenAccess : ScreenPermission::system();
+}
 
 void AppDelegate::finishLaunching() {
     if (mode_ != Mode::pending) return;

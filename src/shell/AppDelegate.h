@@ -122,6 +122,9 @@ public:
     // in the delegate's library, asked to open through editorRequested, and
     // announced on the delegate's desktop.
     StepRecorder::Services stepServices();
+    // Whether the screen can be read, asked through the access the delegate
+    // was given, else the session's own.
+    ScreenAccess& screenAccess() const;
 
     // Queues finishLaunching() for the first turn of the event loop. The
     // application's commands (shared by the menu bars) run the delegate's
