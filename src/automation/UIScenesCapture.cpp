@@ -34,6 +34,18 @@ Screen sampleScreen() {
     return screen;
 }
 
+// The desktop of a staged scrolling capture: it never starts, so nothing
+// can be captured, scrolled or waited for.
+class StillDesktop final : public ScrollingSession::Desktop {
+public:
+    bool canCapture(const Screen&) override { return false; }
+    std::optional<QImage> grab(const Screen&, const QRect&) override { return std::nullopt; }
+    bool canScroll() override { return false; }
+    int scroll(int, Qt::Orientation) override { return 0; }
+    void warpPointer(const Screen&, QPointF) override {}
+    void after(int, QObject*, std::function<void()>) override {}
+};
+
 void overlayScene(Stage& stage) {
     stage.page(QStringLiteral("#/dashboard"), std::nullopt, [&stage](QImage page) {
         auto* view = stage.keep(new SelectionView(sampleScreen(), page, {}, [](std::optional<Selection>) {}));
@@ -76,7 +88,7 @@ void stepScene(Stage& stage) {
             // keeps the space between a row's text and its switch empty).
             step(page, QRect(560, 990, 900, 560), QStringLiteral("Turn \u201CWeekly summary\u201D on or off.")),
         };
-        auto* recorder = stage.keep(new StepRecorder(StepRecorder::Services{}, steps));
+        auto* recorder = stage.keep(new StepRecorder(steps));
         auto* panel = stage.keep(new StepPanelView(recorder));
         panel->sync();
         const UIShots::Outcome shot = UIShots::shot(panel);
@@ -89,8 +101,9 @@ void stepScene(Stage& stage) {
 
 void scrollingScene(Stage& stage) {
     stage.page(QStringLiteral("#/reports"), std::nullopt, [&stage](QImage page) {
-        auto* session = stage.keep(
-            new ScrollingSession(sampleScreen(), QRectF(), [](std::optional<QImage>) {}, ScrollingSession::Desktop{}));
+        static StillDesktop still;
+        auto* session =
+            stage.keep(new ScrollingSession(sampleScreen(), QRectF(), [](std::optional<QImage>) {}, still));
         session->setProgress(2232, 4120, QStringLiteral("Capturing… keep scrolling, or click Done."));
         auto* panel = stage.keep(new ScrollPanelView(session));
         panel->sync();

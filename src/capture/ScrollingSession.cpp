@@ -48,17 +48,21 @@ QRect nativeRect(const Screen& display, const QRect& local) {
 
 }  // namespace
 
-ScrollingSession::Desktop ScrollingSession::desktop() {
-    Desktop d;
-    d.canCapture = [](const Screen& display) {
+namespace {
+
+// The X server's display, and synthetic input.
+class ServerDesktop final : public ScrollingSession::Desktop {
+public:
+    bool canCapture(const Screen& display) override {
         DisplayServer& server = DisplayServer::shared();
         if (!server.usable())
             return false;
         const QList<Screen> screens = Screens::list(server);
         return std::any_of(screens.begin(), screens.end(),
                            [&](const Screen& s) { return s.nativeRect == display.nativeRect; });
-    };
-    d.grab = [](const Screen& display, const QRect& area) -> std::optional<QImage> {
+    }
+
+    std::optional<QImage> grab(const Screen& display, const QRect& area) override {
         DisplayServer& server = DisplayServer::shared();
         // Let the server carry out what we asked of our own windows first.
         server.sync();
@@ -66,22 +70,31 @@ ScrollingSession::Desktop ScrollingSession::desktop() {
         if (frame.isNull())
             return std::nullopt;
         return frame;
-    };
-    d.canScroll = [] { return SyntheticInput::available(); };
-    d.scroll = [](int points, Qt::Orientation o) { return SyntheticInput::scroll(points, o); };
-    d.warpPointer = [](const Screen& display, QPointF local) {
+    }
+
+    bool canScroll() override { return SyntheticInput::available(); }
+
+    int scroll(int points, Qt::Orientation o) override { return SyntheticInput::scroll(points, o); }
+
+    void warpPointer(const Screen& display, QPointF local) override {
         SyntheticInput::warpPointer(nativePoint(display, local));
-    };
-    d.after = [](int ms, QObject* context, std::function<void()> work) {
+    }
+
+    void after(int ms, QObject* context, std::function<void()> work) override {
         QTimer::singleShot(ms, context, std::move(work));
-    };
-    return d;
+    }
+};
+
+}  // namespace
+
+ScrollingSession::Desktop& ScrollingSession::desktop() {
+    static ServerDesktop desktop;
+    return desktop;
 }
 
 ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Settings& settings, Done done) {
-    Desktop real = desktop();
-    real.hideScrollbar = [&settings] { return settings.hideScrollbar(); };
-    auto* session = new ScrollingSession(display, rect, nullptr, std::move(real));
+    auto* session =
+        new ScrollingSession(display, rect, nullptr, desktop(), [&settings] { return settings.hideScrollbar(); });
     session->done_ = [session, done = std::move(done)](std::optional<QImage> picture) {
         session->deleteLater();
         if (done)
@@ -91,11 +104,13 @@ ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& r
     return session;
 }
 
-ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop desktop)
+ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop& desktop,
+                                   HideScrollbar hideScrollbar)
     : display_(display),
       rect_(rect.toAlignedRect()),
       done_(std::move(done)),
-      desktop_(std::move(desktop)),
+      desktop_(desktop),
+      hideScrollbar_(std::move(hideScrollbar)),
       message_(kScrollDown) {}
 
 ScrollingSession::~ScrollingSession() {
@@ -118,7 +133,7 @@ QRect ScrollingSession::globalArea() const {
 std::unique_ptr<Stitcher> ScrollingSession::makeStitcher() const {
     auto s = std::make_unique<Stitcher>(horizontal_);
     s->scrollbarWidth = int(scale() * kScrollbarPoints);
-    s->hideScrollbar = desktop_.hideScrollbar ? desktop_.hideScrollbar() : true;
+    s->hideScrollbar = hideScrollbar_ ? hideScrollbar_() : true;
     return s;
 }
 
@@ -132,8 +147,7 @@ void ScrollingSession::start() {
     if (started_ || finished_)
         return;
     started_ = true;
-    if (!desktop_.grab || !desktop_.after || display_.frame.isEmpty() ||
-        (desktop_.canCapture && !desktop_.canCapture(display_))) {
+    if (display_.frame.isEmpty() || !desktop_.canCapture(display_)) {
         finish(true);
         return;
     }
@@ -380,7 +394,7 @@ int ScrollingSession::scrollOnce(bool back) {
     int length = int(std::max(40.0, side * 0.45 * stepScale_));
     if (back)
         length = -length;
-    const int sent = desktop_.scroll ? desktop_.scroll(length, horizontal_ ? Qt::Horizontal : Qt::Vertical) : 0;
+    const int sent = desktop_.scroll(length, horizontal_ ? Qt::Horizontal : Qt::Vertical);
     return std::abs(sent);
 }
 
@@ -421,7 +435,7 @@ void ScrollingSession::toggleAuto() {
         Q_EMIT changed();
         return;
     }
-    if (!desktop_.canScroll || !desktop_.canScroll()) {
+    if (!desktop_.canScroll()) {
         message_ = kNoSyntheticInput;
         warning_ = true;
         Q_EMIT changed();
@@ -433,8 +447,7 @@ void ScrollingSession::toggleAuto() {
     scrollIsExact_ = false;
     message_ = kAutoRunning;
     // Synthetic wheel clicks go to what lies under the pointer.
-    if (desktop_.warpPointer)
-        desktop_.warpPointer(display_, QRectF(rect_).center());
+    desktop_.warpPointer(display_, QRectF(rect_).center());
     Q_EMIT changed();
 }
 

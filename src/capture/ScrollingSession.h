@@ -43,31 +43,34 @@ public:
     // deleted from inside it (use deleteLater()).
     using Done = std::function<void(std::optional<QImage>)>;
 
-    // What the session needs of the desktop. desktop() is the real one (it
-    // leaves hideScrollbar to whoever knows the settings, as begin() does);
-    // the tests give their own.
-    struct Desktop {
+    // What the session needs of the desktop: the display's pictures, the
+    // scrolling, the pointer and the waits between frames. desktop() is the
+    // real one; the tests give their own.
+    class Desktop {
+    public:
+        virtual ~Desktop() = default;
+
         // The display can be captured (the X server answers and still shows
         // it); asked once, at the start.
-        std::function<bool(const Screen& display)> canCapture;
+        virtual bool canCapture(const Screen& display) = 0;
         // A picture of `area` (points, in the display's own coordinates) at
         // the display's pixel scale; nothing when the grab fails.
-        std::function<std::optional<QImage>(const Screen& display, const QRect& area)> grab;
+        virtual std::optional<QImage> grab(const Screen& display, const QRect& area) = 0;
         // Synthetic scrolling is possible.
-        std::function<bool()> canScroll;
+        virtual bool canScroll() = 0;
         // Sends a scroll of `points` (positive: on, negative: back) to what
         // lies under the pointer; gives the signed distance actually sent.
-        std::function<int(int points, Qt::Orientation orientation)> scroll;
+        virtual int scroll(int points, Qt::Orientation orientation) = 0;
         // Moves the pointer to a point in the display's own coordinates.
-        std::function<void(const Screen& display, QPointF local)> warpPointer;
+        virtual void warpPointer(const Screen& display, QPointF local) = 0;
         // Runs `work` on the main thread after `ms` milliseconds, unless
         // `context` has gone by then.
-        std::function<void(int ms, QObject* context, std::function<void()> work)> after;
-        // Whether the finished picture hides the scrollbar strip; read when
-        // a stitcher is made. Empty: it does.
-        std::function<bool()> hideScrollbar;
+        virtual void after(int ms, QObject* context, std::function<void()> work) = 0;
     };
-    static Desktop desktop();
+    static Desktop& desktop();
+    // Whether the finished picture hides the scrollbar strip; read when a
+    // stitcher is made. Empty: it does.
+    using HideScrollbar = std::function<bool()>;
 
     // The pause before each frame by hand, and between frames of an
     // auto-scroll cycle (milliseconds); polls per cycle.
@@ -82,7 +85,8 @@ public:
 
     // `rect`: the area in the display's own coordinates (points, origin at
     // its top left), enlarged outward to whole points. Nothing is shown yet.
-    ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop desktop);
+    ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop& desktop,
+                     HideScrollbar hideScrollbar = {});
     ~ScrollingSession() override;
 
     // Starts a scrolling capture on the real desktop that deletes itself
@@ -158,7 +162,8 @@ private:
     Screen display_;
     QRect rect_;
     Done done_;
-    Desktop desktop_;
+    Desktop& desktop_;
+    HideScrollbar hideScrollbar_;
     std::unique_ptr<Stitcher> stitcher_;
     QPointer<QWidget> border_;
     QPointer<QWidget> panel_;

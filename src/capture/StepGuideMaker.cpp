@@ -2,10 +2,10 @@
 #include "model/Marks.h"
 
 #include "editing/AssistantServices.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "editing/TemplateBuilder.h"
 #include "platform/Required.h"
-#include "platform/widgets/HUD.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -29,6 +29,7 @@ constexpr double kNearby = 320;
 struct Job {
     Services s;
     QPointer<Library> library;
+    Desktop* desktop = nullptr;
     QList<StepRecorder::Step> steps;
     QList<QUuid> ids;       // the stored step documents, in step order
     QList<int> stored;      // for each of them, its index in steps
@@ -36,10 +37,7 @@ struct Job {
     QStringList captions;   // one per step
 
     void say(const QString& text, const QString& symbol, double seconds) const {
-        if (s.message)
-            s.message(text, symbol, seconds);
-        else
-            HUD::show(text, symbol, seconds);
+        desktop->message(text, symbol, seconds);
     }
 
     void run(const std::shared_ptr<Job>& self) {
@@ -144,13 +142,13 @@ StepFacts facts(const StepRecorder::Step& step, const QList<TextLine>& lines) {
     return f;
 }
 
-void make(const QList<StepRecorder::Step>& steps, Services services) {
+void make(const QList<StepRecorder::Step>& steps, Library& library, Desktop& desktop, Services services) {
     require(services.openEditor, "StepGuideMaker", "openEditor");
     auto job = std::make_shared<Job>();
     job->s = std::move(services);
     job->s.assistant = AssistantServices::completed(std::move(job->s.assistant));
-    Library& library = job->s.library ? *job->s.library : Library::shared();
     job->library = &library;
+    job->desktop = &desktop;
     job->steps = steps;
 
     for (int i = 0; i < steps.size(); ++i) {

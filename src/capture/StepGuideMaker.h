@@ -21,18 +21,17 @@
 
 namespace pictova {
 
+class Desktop;
 class Library;
 
 namespace StepGuideMaker {
 
-// What the guide maker takes from the rest of the application. The editor
-// opener is required; the other members, left empty, use the shared library,
-// the template builder, the message panel and the editing model's text lines.
+// What the guide maker takes besides the library it stores in and the
+// desktop it speaks on. The editor opener is required; the other members,
+// left empty, use the template builder and the editing model's text lines.
 struct Services {
-    Library* library = nullptr;
     TemplateBuild build;  // stands in for the template builder (tests)
     std::function<void(const QUuid& guide)> openEditor;
-    std::function<void(const QString& text, const QString& symbol, double seconds)> message;
     std::function<QList<TextLine>(const QImage& picture)> findLines;
     // The assistant that may write better captions; none by default.
     AssistantServices assistant = AssistantServices::unavailable();
@@ -57,11 +56,12 @@ QString madeMessage(int steps);
 // first.
 StepFacts facts(const StepRecorder::Step& step, const QList<TextLine>& lines);
 
-// Stores one document per step at once (a step whose picture can't be
-// stored is left out, and its caption with it), then, in a later turn of
-// the event loop, asks the model for the text when it is ready, builds the
-// guide, tags it, opens it and says so. Main thread only.
-void make(const QList<StepRecorder::Step>& steps, Services services);
+// Stores one document per step in `library` at once (a step whose picture
+// can't be stored is left out, and its caption with it), then, in a later
+// turn of the event loop, asks the model for the text when it is ready,
+// builds the guide, tags it, opens it and says so on `desktop`. Main thread
+// only.
+void make(const QList<StepRecorder::Step>& steps, Library& library, Desktop& desktop, Services services);
 
 }  // namespace StepGuideMaker
 }  // namespace pictova

@@ -30,6 +30,7 @@ class QWidget;
 namespace pictova {
 
 class AccessibleElement;
+class Desktop;
 
 class StepRecorder : public QObject {
     Q_OBJECT
@@ -73,44 +74,53 @@ public:
     // The caption sentence for a click on the element in the application.
     static QString caption(const std::optional<Element>& element, const QString& app);
 
-    // A picture of part of a display: the display and a rectangle in pixels
-    // of its whole picture; `done` gets the picture, or a null one when the
-    // grab failed. It may answer at once or later.
-    using Grab = std::function<void(const Screen& display, const QRect& pixels,
-                                    std::function<void(const QImage&)> done)>;
-    // Starts watching left clicks anywhere and calls `clicked` on the main
-    // thread for each; watching ends when the token is destroyed. Null when
-    // clicks can't be watched.
-    using Monitor = std::function<std::shared_ptr<void>(std::function<void()> clicked)>;
+    // The desktop a recording watches: the displays and their pictures, the
+    // pointer, the windows and the clicks, and the presses that reach our
+    // own windows. systemDesktop() is the X server's; tests give their own.
+    class WatchedDesktop {
+    public:
+        virtual ~WatchedDesktop() = default;
 
-    // What the recorder takes from the rest of the application. The guide
-    // maker is required; start() fills every other member left empty from
-    // the system, but for the step sound, which only the owner of the
-    // settings knows to play.
-    struct Services {
-        std::function<bool()> ensurePermission;
-        std::function<void()> askAccessibility;  // connects the control lookup early
-        std::function<QList<Screen>()> screens;
-        std::function<std::optional<QPointF>()> pointer;  // global points
-        std::function<bool()> pointerOnOwnWindow;
+        // The screen can be read; asks for access when it can't yet.
+        virtual bool ensurePermission() = 0;
+        // Connects the control lookup early.
+        virtual void askAccessibility() = 0;
+        virtual QList<Screen> screens() = 0;
+        virtual std::optional<QPointF> pointer() = 0;  // global points
+        virtual bool pointerOnOwnWindow() = 0;
         // The display server's time of the press being handled (nothing
         // when unknown), and whether one of our own windows received that
         // press: our tray icon, or a menu of ours that has closed since.
         // The second may learn of it only a little after the click.
-        std::function<std::optional<qint64>()> pressTime;
-        std::function<bool(qint64 time)> ownPress;
+        virtual std::optional<qint64> pressTime() = 0;
+        virtual bool ownPress(qint64 time) = 0;
         // Calls back with the time of every press that reaches one of our
         // own windows from now on, while the context lives.
-        std::function<void(QObject* context, std::function<void(qint64 time)>)> watchOwnPresses;
-        std::function<QList<WindowInfo>()> windows;  // others' windows, front-most first
-        std::function<QString()> frontApp;
-        std::function<std::optional<Element>(QPointF)> describe;
-        Grab grab;
-        Monitor monitor;
-        std::function<void()> stepSound;  // when the settings want sounds; none when empty
-        std::function<void(const QString& text, const QString& symbol, double seconds)> message;
+        virtual void watchOwnPresses(QObject* context, std::function<void(qint64 time)> seen) = 0;
+        virtual QList<WindowInfo> windows() = 0;  // others' windows, front-most first
+        virtual QString frontApp() = 0;
+        // The control under a global point, when it can be read.
+        virtual std::optional<Element> describe(QPointF at) = 0;
+        // A picture of part of a display: the display and a rectangle in
+        // pixels of its whole picture; `done` gets the picture, or a null
+        // one when the grab failed. It may answer at once or later.
+        virtual void grab(const Screen& display, const QRect& pixels,
+                          std::function<void(const QImage&)> done) = 0;
+        // Starts watching left clicks anywhere and calls `clicked` on the
+        // main thread for each; watching ends when the token is destroyed.
+        // Null when clicks can't be watched.
+        virtual std::shared_ptr<void> monitor(std::function<void()> clicked) = 0;
+        virtual qint64 clock() = 0;  // milliseconds, steadily rising
+    };
+    // The X server's displays, windows and pictures, its clicks, and the
+    // accessibility service.
+    static WatchedDesktop& systemDesktop();
+
+    // What a recording hands over when it ends and plays as it goes.
+    struct Services {
+        // Required: makes the guide of the finished recording's steps.
         std::function<void(const QList<Step>& steps)> makeGuide;
-        std::function<qint64()> clock;  // milliseconds, steadily rising
+        std::function<void()> stepSound;  // when the settings want sounds; none when empty
     };
 
     // Where a step's picture is cut from its display's picture, and where the
@@ -135,19 +145,16 @@ public:
     // repeats it (a double click) and gives no step.
     static bool repeats(const std::optional<Click>& last, QPointF at, qint64 ms);
 
-    // The services with every empty member filled from the system: the X
-    // server's displays, windows and pictures, the accessibility service,
-    // the message panel and the settings' sound.
-    static Services withSystemDefaults(Services services);
-
     // The recording in progress, or null.
     static StepRecorder* current();
-    // Begins a recording unless one runs or the screen can't be read.
-    static void start(Services services);
+    // Begins a recording on the watched desktop unless one runs or the
+    // screen can't be read; its messages go to `desktop`. The guide maker is
+    // required.
+    static void start(WatchedDesktop& watched, Desktop& desktop, Services services);
 
-    // A recorder that shows the given steps (for pictures of its panel);
-    // it records nothing until begin() runs.
-    explicit StepRecorder(Services services, QList<Step> steps = {}, QObject* parent = nullptr);
+    // A recorder that only shows the given steps (for pictures of its
+    // panel): it never records, ends or makes a guide.
+    explicit StepRecorder(QList<Step> steps, QObject* parent = nullptr);
     ~StepRecorder() override;
 
     const QList<Step>& steps() const { return steps_; }
@@ -179,6 +186,8 @@ Q_SIGNALS:
     void pausedChanged();
 
 private:
+    StepRecorder(WatchedDesktop& watched, Desktop& desktop, Services services);
+
     void stop();
     void showPanel();
     void captured(const QImage& picture, const Crop& crop, const std::optional<WindowInfo>& window,
@@ -191,6 +200,9 @@ private:
     void dropOwnPress(qint64 time);
     void releaseWhenIdle();
 
+    // Both are null for a recorder that only shows steps.
+    WatchedDesktop* watched_ = nullptr;
+    Desktop* desktop_ = nullptr;
     Services s_;
     QList<Step> steps_;
     bool paused_ = false;

@@ -4,6 +4,7 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 
+#include "editing/Desktop.h"
 #include "model/Renderer.h"
 #include "platform/Required.h"
 
@@ -56,22 +57,24 @@ bool StepRecorder::repeats(const std::optional<Click>& last, QPointF at, qint64 
 
 StepRecorder* StepRecorder::current() { return currentRecorder().data(); }
 
-void StepRecorder::start(Services services) {
+void StepRecorder::start(WatchedDesktop& watched, Desktop& desktop, Services services) {
     require(services.makeGuide, "StepRecorder", "makeGuide");
     if (currentRecorder()) return;
-    services = withSystemDefaults(std::move(services));
-    if (!services.ensurePermission()) return;
+    if (!watched.ensurePermission()) return;
     // Without the accessibility service the recording runs all the same; the
     // steps then have no control description.
-    services.askAccessibility();
-    auto* recorder = new StepRecorder(std::move(services));
+    watched.askAccessibility();
+    auto* recorder = new StepRecorder(watched, desktop, std::move(services));
     recorder->selfOwned_ = true;
     currentRecorder() = recorder;
     QMetaObject::invokeMethod(recorder, &StepRecorder::begin, Qt::QueuedConnection);
 }
 
-StepRecorder::StepRecorder(Services services, QList<Step> steps, QObject* parent)
-    : QObject(parent), s_(std::move(services)), steps_(std::move(steps)) {}
+StepRecorder::StepRecorder(WatchedDesktop& watched, Desktop& desktop, Services services)
+    : watched_(&watched), desktop_(&desktop), s_(std::move(services)) {}
+
+StepRecorder::StepRecorder(QList<Step> steps, QObject* parent)
+    : QObject(parent), steps_(std::move(steps)), ended_(true) {}
 
 StepRecorder::~StepRecorder() {
     monitor_.reset();
@@ -84,25 +87,19 @@ void StepRecorder::begin() {
     // A recording ended while it was starting stays ended.
     if (begun_ || ended_) return;
     begun_ = true;
-    screens_ = s_.screens ? s_.screens() : QList<Screen>{};
+    screens_ = watched_->screens();
     showPanel();
     // A click is handled as soon as it is seen, which may be before our own
     // window (the tray icon, a menu) has had the press: such a step leaves
     // again when it has.
-    if (s_.watchOwnPresses) {
-        QPointer<StepRecorder> self(this);
-        s_.watchOwnPresses(this, [self](qint64 time) {
-            if (self) self->dropOwnPress(time);
-        });
-    }
-    if (s_.monitor) {
-        QPointer<StepRecorder> self(this);
-        monitor_ = s_.monitor([self] {
-            if (self) self->clicked();
-        });
-    }
-    if (s_.message)
-        s_.message(QStringLiteral("Recording steps: click through your task"), QStringLiteral("record.circle"), 1.8);
+    QPointer<StepRecorder> self(this);
+    watched_->watchOwnPresses(this, [self](qint64 time) {
+        if (self) self->dropOwnPress(time);
+    });
+    monitor_ = watched_->monitor([self] {
+        if (self) self->clicked();
+    });
+    desktop_->message(QStringLiteral("Recording steps: click through your task"), QStringLiteral("record.circle"), 1.8);
 }
 
 void StepRecorder::showPanel() {
@@ -132,31 +129,29 @@ void StepRecorder::undoLast() {
 
 void StepRecorder::clicked() {
     if (paused_ || ended_) return;
-    const std::optional<QPointF> at = s_.pointer ? s_.pointer() : std::nullopt;
+    const std::optional<QPointF> at = watched_->pointer();
     if (!at) return;
     // Clicks on the recorder's panel and on the program's other windows are
     // not steps.
-    if (s_.pointerOnOwnWindow && s_.pointerOnOwnWindow()) return;
+    if (watched_->pointerOnOwnWindow()) return;
     // Nor is a click on our tray icon, which lies inside the tray's window,
     // or on a menu of ours that has closed by now.
-    const std::optional<qint64> press = s_.pressTime ? s_.pressTime() : std::nullopt;
+    const std::optional<qint64> press = watched_->pressTime();
     if (ownPress(press)) return;
     const QPointF p = *at;
-    const qint64 now = s_.clock ? s_.clock() : 0;
+    const qint64 now = watched_->clock();
     if (repeats(lastClick_, p, now)) return;
     lastClick_ = Click{p, now};
 
-    const std::optional<Element> element = s_.describe ? s_.describe(p) : std::nullopt;
+    const std::optional<Element> element = watched_->describe(p);
     std::optional<WindowInfo> window;
-    if (s_.windows) {
-        for (const WindowInfo& w : s_.windows()) {
-            if (w.frame.contains(p)) {
-                window = w;
-                break;
-            }
+    for (const WindowInfo& w : watched_->windows()) {
+        if (w.frame.contains(p)) {
+            window = w;
+            break;
         }
     }
-    const QString app = window ? window->app : (s_.frontApp ? s_.frontApp() : QString());
+    const QString app = window ? window->app : watched_->frontApp();
     const QString text = caption(element, app);
 
     const Screen* screen = nullptr;
@@ -166,7 +161,7 @@ void StepRecorder::clicked() {
             break;
         }
     }
-    if (!screen || !s_.grab) return;
+    if (!screen) return;
     const std::optional<Crop> cut =
         crop(p, screen->frame, screen->scale, window ? std::optional<QRectF>(window->frame) : std::nullopt);
     if (!cut) return;
@@ -174,7 +169,7 @@ void StepRecorder::clicked() {
     busy_ = true;
     ++pending_;
     QPointer<StepRecorder> self(this);
-    s_.grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element, press](const QImage& picture) {
+    watched_->grab(*screen, cut->pixels, [self, cut = *cut, window, app, text, element, press](const QImage& picture) {
         if (self) self->captured(picture, cut, window, app, text, element, press);
     });
 }
@@ -189,7 +184,7 @@ void StepRecorder::dropOwnPress(qint64 time) {
 }
 
 bool StepRecorder::ownPress(std::optional<qint64> press) const {
-    return press && s_.ownPress && s_.ownPress(*press);
+    return press && watched_->ownPress(*press);
 }
 
 void StepRecorder::captured(const QImage& picture, const Crop& cut, const std::optional<WindowInfo>& window,
@@ -242,7 +237,7 @@ void StepRecorder::finish() {
     });
     if (junk > 0) Q_EMIT stepsChanged();
     if (steps_.isEmpty()) {
-        if (s_.message) s_.message(QStringLiteral("No steps recorded"), QStringLiteral("record.circle"), 1.4);
+        desktop_->message(QStringLiteral("No steps recorded"), QStringLiteral("record.circle"), 1.4);
     } else {
         s_.makeGuide(steps_);
     }

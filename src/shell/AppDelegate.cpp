@@ -36,18 +36,22 @@ namespace pictova {
 
 namespace {
 
-// Step recordings on the step recorder, made with the delegate's step services.
+// Step recordings on the step recorder, watching the system's desktop with
+// the delegate's step services; their messages go to the delegate's desktop.
 class RecorderSteps final : public AppDelegate::Steps {
 public:
-    explicit RecorderSteps(AppDelegate& delegate) : delegate_(delegate) {}
+    RecorderSteps(AppDelegate& delegate, Desktop& desktop) : delegate_(delegate), desktop_(desktop) {}
     bool recording() const override { return StepRecorder::current() != nullptr; }
-    void start() override { StepRecorder::start(delegate_.stepServices()); }
+    void start() override {
+        StepRecorder::start(StepRecorder::systemDesktop(), desktop_, delegate_.stepServices());
+    }
     void finish() override {
         if (StepRecorder* r = StepRecorder::current()) r->finish();
     }
 
 private:
     AppDelegate& delegate_;
+    Desktop& desktop_;
 };
 
 class SystemTray final : public AppDelegate::Tray {
@@ -60,7 +64,7 @@ public:
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
     if (!s.steps) {
-        ownSteps_ = std::make_unique<RecorderSteps>(*this);
+        ownSteps_ = std::make_unique<RecorderSteps>(*this, desktop_);
         s.steps = ownSteps_.get();
     }
     if (!s.tray) {
@@ -83,15 +87,14 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
 
 StepRecorder::Services AppDelegate::stepServices() {
     StepRecorder::Services steps;
-    steps.makeGuide = [self = QPointer<AppDelegate>(this), library = s_.library,
+    steps.makeGuide = [self = QPointer<AppDelegate>(this), &library = library(), &desktop = desktop_,
                        assistant = s_.assistant](const QList<StepRecorder::Step>& recorded) {
         StepGuideMaker::Services guide;
-        guide.library = library;
         guide.openEditor = [self](const QUuid& id) {
             if (self) Q_EMIT self->editorRequested(id);
         };
         guide.assistant = assistant;
-        StepGuideMaker::make(recorded, guide);
+        StepGuideMaker::make(recorded, library, desktop, guide);
     };
     steps.stepSound = [&settings = settings()] {
         if (settings.playSound()) Sound::playCapture();
@@ -129,6 +132,9 @@ AppDelegate::~AppDelegate() {
 
 Settings& AppDelegate::settings() const { return s_.settings ? *s_.settings : Settings::shared(); }
 Library& AppDelegate::library() const { return s_.library ? *s_.library : Library::shared(); }
+ScreenAccess& AppDelegate::screenAccess() const {
+    return s_.screenAccess ? *s_.screenAccess : ScreenPermission::system();
+}
 
 void AppDelegate::finishLaunching() {
     if (mode_ != Mode::pending) return;

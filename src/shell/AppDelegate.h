@@ -119,8 +119,12 @@ public:
         int prepareAfterMs = 1000;  // from launch to preparing the first capture
     };
     // What a step recording started by the delegate takes: the guide is made
-    // in the delegate's library and asked to open through editorRequested.
+    // in the delegate's library, asked to open through editorRequested, and
+    // announced on the delegate's desktop.
     StepRecorder::Services stepServices();
+    // Whether the screen can be read, asked through the access the delegate
+    // was given, else the session's own.
+    ScreenAccess& screenAccess() const;
 
     // Queues finishLaunching() for the first turn of the event loop. The
     // application's commands (shared by the menu bars) run the delegate's

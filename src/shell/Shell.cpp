@@ -77,6 +77,7 @@ void Shell::showSettings() {
         services.libraryFolder = library_.folder();
         services.modelStatus = [] { return AIEngine::shared().status(); };
         services.hotKeys = delegate_;
+        services.screenAccess = &delegate_->screenAccess();
         settingsWindow_ = new SettingsWindowController(std::move(services), this);
     }
     settingsWindow_->show();

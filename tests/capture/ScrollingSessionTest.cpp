@@ -19,7 +19,7 @@ namespace {
 // A desktop whose "screen" shows a window onto a page: scrolling moves the
 // window over the page (and stops at its ends), grabbing copies what the
 // window shows. Waits are queued and run by the test, in order.
-struct FakeDesktop {
+struct FakeDesktop final : ScrollingSession::Desktop {
     FakeDesktop() = default;
     FakeDesktop(QImage page_, QSize frame_) : page(std::move(page_)), frame(frame_) {}
 
@@ -27,6 +27,7 @@ struct FakeDesktop {
     QSize frame;          // pixels shown
     int top = 0, left = 0;
     double moveFactor = 1; // page pixels moved per point asked
+    bool capturable = true;
     bool scrollable = true;
     bool hideScrollbar = false;
     // When set, grabs show this instead of the page.
@@ -44,33 +45,32 @@ struct FakeDesktop {
     };
     std::deque<Pending> pending;
 
-    ScrollingSession::Desktop desktop() {
-        ScrollingSession::Desktop d;
-        d.grab = [this](const Screen&, const QRect&) -> std::optional<QImage> {
-            ++grabs;
-            if (onGrab)
-                onGrab();
-            if (glitch)
-                return glitch();
-            return page.copy(left, top, frame.width(), frame.height());
-        };
-        d.canScroll = [this] { return scrollable; };
-        d.scroll = [this](int points, Qt::Orientation o) {
-            scrolls.append(points);
-            const int by = int(points * moveFactor);
-            if (o == Qt::Vertical)
-                top = std::clamp(top + by, 0, page.height() - frame.height());
-            else
-                left = std::clamp(left + by, 0, page.width() - frame.width());
-            return points;
-        };
-        d.warpPointer = [this](const Screen&, QPointF p) { warps.append(p); };
-        d.after = [this](int ms, QObject* context, std::function<void()> work) {
-            waits.append(ms);
-            pending.push_back({context, std::move(work)});
-        };
-        d.hideScrollbar = [this] { return hideScrollbar; };
-        return d;
+    bool canCapture(const Screen&) override { return capturable; }
+    std::optional<QImage> grab(const Screen&, const QRect&) override {
+        ++grabs;
+        if (onGrab)
+            onGrab();
+        if (glitch)
+            return glitch();
+        return page.copy(left, top, frame.width(), frame.height());
+    }
+    bool canScroll() override { return scrollable; }
+    int scroll(int points, Qt::Orientation o) override {
+        scrolls.append(points);
+        const int by = int(points * moveFactor);
+        if (o == Qt::Vertical)
+            top = std::clamp(top + by, 0, page.height() - frame.height());
+        else
+            left = std::clamp(left + by, 0, page.width() - frame.width());
+        return points;
+    }
+    void warpPointer(const Screen&, QPointF p) override { warps.append(p); }
+    void after(int ms, QObject* context, std::function<void()> work) override {
+        waits.append(ms);
+        pending.push_back({context, std::move(work)});
+    }
+    ScrollingSession::HideScrollbar hides() {
+        return [this] { return hideScrollbar; };
     }
 
     // Runs the next queued wait; false when none is left.
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void manualCaptureJoinsWhatTheUserScrolled() {
         FakeDesktop fake{texturedPage(300, 1000, 1), QSize(300, 400)};
         Result result;
-        ScrollingSession s(display(), QRectF(10.4, 20, 299.2, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRectF(10.4, 20, 299.2, 400), result.done(), fake, fake.hides());
         QCOMPARE(s.rect(), QRect(10, 20, 300, 400));  // enlarged to whole points
         s.start();
         QVERIFY(s.borderWindow()->isVisible());
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void manualLostFrameWarns() {
         FakeDesktop fake{texturedPage(300, 1000, 2), QSize(300, 400)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         fake.glitch = [] { return texturedPage(300, 400, 99); };
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(bool, picture);
         FakeDesktop fake{texturedPage(200, 300, 3), QSize(200, 300)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake, fake.hides());
         s.start();
         for (int i = 0; i < framesFirst; ++i)
             fake.runToGrab();
@@ -220,10 +220,9 @@ private Q_SLOTS:
         QFETCH(bool, emptyDisplay);
         QFETCH(bool, capturable);
         FakeDesktop fake(texturedPage(100, 100), QSize(100, 100));
-        ScrollingSession::Desktop desktop = fake.desktop();
-        desktop.canCapture = [&](const Screen&) { return capturable; };
+        fake.capturable = capturable;
         Result result;
-        ScrollingSession s(emptyDisplay ? Screen{} : display(), QRect(0, 0, 100, 100), result.done(), desktop);
+        ScrollingSession s(emptyDisplay ? Screen{} : display(), QRect(0, 0, 100, 100), result.done(), fake, fake.hides());
         s.start();
         QCOMPARE(result.calls, 1);
         QVERIFY(!result.picture);
@@ -235,7 +234,7 @@ private Q_SLOTS:
     void autoScrollRunsToTheEndOfThePage() {
         FakeDesktop fake{texturedPage(320, 2000, 4), QSize(320, 400)};
         Result result;
-        ScrollingSession s(display(), QRect(40, 30, 320, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(40, 30, 320, 400), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         s.toggleAuto();
@@ -257,7 +256,7 @@ private Q_SLOTS:
         FakeDesktop fake{texturedPage(300, 600, 13), QSize(300, 400)};
         fake.hideScrollbar = true;
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         fake.top = 200;
@@ -274,7 +273,7 @@ private Q_SLOTS:
         FakeDesktop fake{texturedPage(200, 400, 5), QSize(200, 300)};
         fake.scrollable = false;
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake, fake.hides());
         s.start();
         s.toggleAuto();
         QVERIFY(!s.autoScroll());
@@ -298,7 +297,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         FakeDesktop fake{texturedPage(area.width() * 3, area.height() * 3, 6), area};
         Result result;
-        ScrollingSession s(display(), QRect(QPoint(0, 0), area), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(QPoint(0, 0), area), result.done(), fake, fake.hides());
         s.setHorizontal(horizontal);
         s.start();
         s.toggleAuto();
@@ -311,7 +310,7 @@ private Q_SLOTS:
     void lostCyclesStepBackThenGiveUp() {
         FakeDesktop fake{texturedPage(300, 3000, 7), QSize(300, 600)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 300, 600), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 600), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         quint32 seed = 100;
@@ -335,7 +334,7 @@ private Q_SLOTS:
     void exactScrollsEarnTrust() {
         FakeDesktop fake{texturedPage(300, 6000, 8), QSize(300, 400)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         s.toggleAuto();
@@ -371,7 +370,7 @@ private Q_SLOTS:
     void switchingDirectionStartsAfresh() {
         FakeDesktop fake{texturedPage(900, 900, 9), QSize(300, 200)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 300, 200), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 300, 200), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         fake.top = 100;
@@ -400,7 +399,7 @@ private Q_SLOTS:
     void reachingTheLimitFinishes() {
         FakeDesktop fake{texturedPage(40, 40800, 10), QSize(40, 400)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 40, 400), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 40, 400), result.done(), fake, fake.hides());
         s.start();
         fake.runToGrab();
         while (!s.finished() && fake.top + 300 <= fake.page.height() - 400) {
@@ -418,7 +417,7 @@ private Q_SLOTS:
     void panelShowsSizeAndWraps() {
         FakeDesktop fake{texturedPage(1200, 5000, 11), QSize(1200, 800)};
         Result result;
-        ScrollingSession s(display(), QRect(0, 0, 1200, 800), result.done(), fake.desktop());
+        ScrollingSession s(display(), QRect(0, 0, 1200, 800), result.done(), fake, fake.hides());
         s.start();
         ScrollPanelView* panel = panelOf(s);
         QVERIFY(panel->sizeLabel()->isHidden());
@@ -497,7 +496,7 @@ private Q_SLOTS:
                                   : texturedPage(area.width(), area.height() * 3, 12),
                          area.size()};
         Result result;
-        ScrollingSession s(display(), area, result.done(), fake.desktop());
+        ScrollingSession s(display(), area, result.done(), fake, fake.hides());
         s.setHorizontal(sideways);
         QList<bool> panelShown, panelInFrame;
         // The screen shows the panel over whatever lies under it.

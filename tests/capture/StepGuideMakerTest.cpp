@@ -2,6 +2,7 @@
 #include "common/ChildProcess.h"
 
 #include "editing/AssistantServices.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 
 #include <QDir>
@@ -63,19 +64,25 @@ struct FakeBuild {
     }
 };
 
-struct Run {
+// One guide's run; its desktop keeps the messages and checks that nothing
+// else is handed over.
+struct Run final : Desktop {
     FakeBuild build;
     QList<QUuid> opened;
     QStringList messages;
+    QStringList handedOver;
     QList<QImage> linesAskedFor;
+
+    void message(const QString& text, const QString&, double) override { messages.append(text); }
+    void copyPicture(const QImage&) override { handedOver.append(QStringLiteral("picture")); }
+    void copyText(const QString&) override { handedOver.append(QStringLiteral("text")); }
+    void showThumbnail(const QUuid&, const QImage&) override { handedOver.append(QStringLiteral("thumbnail")); }
 
     StepGuideMaker::Services services(Library& library) {
         build.library = &library;
         StepGuideMaker::Services s;
-        s.library = &library;
         s.build = build.function();
         s.openEditor = [this](const QUuid& id) { opened.append(id); };
-        s.message = [this](const QString& text, const QString&, double) { messages.append(text); };
         s.findLines = [](const QImage&) {
             return QList<TextLine>{line(QStringLiteral("Export"), QPointF(110, 80)),
                                     line(QStringLiteral("Far away"), QPointF(100, 600))};
@@ -110,7 +117,7 @@ private Q_SLOTS:
         Run run;
         StepGuideMaker::Services s = run.services(library);
         s.openEditor = nullptr;
-        StepGuideMaker::make({step(QStringLiteral("Files"), QStringLiteral("Click \u201CExport\u201D."))}, s);
+        StepGuideMaker::make({step(QStringLiteral("Files"), QStringLiteral("Click \u201CExport\u201D."))}, library, run, s);
     }
 
     void marks_data() {
@@ -200,7 +207,7 @@ private Q_SLOTS:
             step(QStringLiteral("Mail"), QStringLiteral("Click the “To” field.")),
             step(QStringLiteral("Mail"), QStringLiteral("Click “Send”.")),
         };
-        StepGuideMaker::make(steps, run.services(library));
+        StepGuideMaker::make(steps, library, run, run.services(library));
 
         // The step documents are there before make() returns.
         QCOMPARE(library.docs().size(), 3);
@@ -233,6 +240,7 @@ private Q_SLOTS:
         QCOMPARE(guide->kind, QStringLiteral("Template"));
         QCOMPARE(guide->tags, QStringList{QStringLiteral("Step Capture")});
         QCOMPARE(run.messages, QStringList{QStringLiteral("Guide made from 3 steps")});
+        QCOMPARE(run.handedOver, QStringList());
     }
 
     // A step that can't be stored keeps its number used and takes its caption
@@ -246,7 +254,7 @@ private Q_SLOTS:
             step(QStringLiteral("Mail"), QStringLiteral("second"), QSize()),  // no picture
             step(QStringLiteral("Mail"), QStringLiteral("third")),
         };
-        StepGuideMaker::make(steps, run.services(library));
+        StepGuideMaker::make(steps, library, run, run.services(library));
         QTRY_COMPARE(run.build.calls.size(), 1);
         const FakeBuild::Call& call = run.build.calls.first();
         QCOMPARE(call.ids.size(), 2);
@@ -267,7 +275,7 @@ private Q_SLOTS:
             ++asked;
             return std::optional<QUuid>();
         };
-        StepGuideMaker::make({step(QStringLiteral("Notes"), QStringLiteral("one"))}, s);
+        StepGuideMaker::make({step(QStringLiteral("Notes"), QStringLiteral("one"))}, library, run, s);
         QTRY_COMPARE(asked, 1);
         QCoreApplication::processEvents();
         QCOMPARE(library.docs().size(), 1);
@@ -307,7 +315,7 @@ private Q_SLOTS:
         };
         StepGuideMaker::Services services = run.services(library);
         services.assistant = model;
-        StepGuideMaker::make(steps, services);
+        StepGuideMaker::make(steps, library, run, services);
         QTRY_COMPARE(run.build.calls.size(), 1);
 
         QCOMPARE(seen.size(), 3);

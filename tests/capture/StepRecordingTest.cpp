@@ -1,6 +1,7 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 #include "common/ChildProcess.h"
+#include "editing/Desktop.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -42,47 +43,64 @@ struct Desk {
     QList<QList<StepRecorder::Step>> guides;
     int sounds = 0;
 
-    StepRecorder::Services services() {
-        StepRecorder::Services s;
-        s.ensurePermission = [this] { return permitted; };
-        s.askAccessibility = [] {};
-        s.screens = [this] { return screens; };
-        s.pointer = [this] { return std::optional<QPointF>(pointer); };
-        s.pointerOnOwnWindow = [this] { return onOwnWindow; };
-        s.pressTime = [this] { return std::optional<qint64>(pressTime); };
-        s.ownPress = [this](qint64 time) { return ownPresses.contains(time); };
-        s.watchOwnPresses = [this](QObject*, std::function<void(qint64)> seen) { ownPressSeen = std::move(seen); };
-        s.windows = [this] { return windows; };
-        s.frontApp = [this] { return frontApp; };
-        s.describe = [](QPointF) { return std::optional<StepRecorder::Element>(); };
-        s.grab = [this](const Screen&, const QRect& pixels, std::function<void(const QImage&)> done) {
-            grabbed.append(pixels);
+    // The desk as the recorder sees it: what it watches, and where its
+    // messages go.
+    struct Seen final : StepRecorder::WatchedDesktop, Desktop {
+        explicit Seen(Desk& desk) : d(desk) {}
+        Desk& d;
+
+        bool ensurePermission() override { return d.permitted; }
+        void askAccessibility() override {}
+        QList<Screen> screens() override { return d.screens; }
+        std::optional<QPointF> pointer() override { return d.pointer; }
+        bool pointerOnOwnWindow() override { return d.onOwnWindow; }
+        std::optional<qint64> pressTime() override { return d.pressTime; }
+        bool ownPress(qint64 time) override { return d.ownPresses.contains(time); }
+        void watchOwnPresses(QObject*, std::function<void(qint64)> seen) override { d.ownPressSeen = std::move(seen); }
+        QList<WindowInfo> windows() override { return d.windows; }
+        QString frontApp() override { return d.frontApp; }
+        std::optional<StepRecorder::Element> describe(QPointF) override { return std::nullopt; }
+        void grab(const Screen&, const QRect& pixels, std::function<void(const QImage&)> done) override {
+            d.grabbed.append(pixels);
             auto answer = [pixels, done] {
                 QImage picture(pixels.size(), QImage::Format_RGB32);
                 picture.fill(QColor(200, 210, 220));
                 done(picture);
             };
-            if (holdGrabs)
-                heldGrabs.append(answer);
+            if (d.holdGrabs)
+                d.heldGrabs.append(answer);
             else
                 answer();
-        };
-        s.monitor = [this](std::function<void()> clicked) -> std::shared_ptr<void> {
-            ++monitorsMade;
-            click = std::move(clicked);
-            *watching = true;
-            std::weak_ptr<bool> flag = watching;
+        }
+        std::shared_ptr<void> monitor(std::function<void()> clicked) override {
+            ++d.monitorsMade;
+            d.click = std::move(clicked);
+            *d.watching = true;
+            std::weak_ptr<bool> flag = d.watching;
             return std::shared_ptr<void>(new int(0), [flag](void* p) {
                 delete static_cast<int*>(p);
                 if (auto f = flag.lock()) *f = false;
             });
-        };
+        }
+        qint64 clock() override { return d.now; }
+
+        void message(const QString& text, const QString&, double) override { d.messages.append(text); }
+        // A recording hands nothing to the clipboard or the preview.
+        void copyPicture(const QImage&) override { d.handedOver.append(QStringLiteral("picture")); }
+        void copyText(const QString&) override { d.handedOver.append(QStringLiteral("text")); }
+        void showThumbnail(const QUuid&, const QImage&) override { d.handedOver.append(QStringLiteral("thumbnail")); }
+    };
+    Seen seen{*this};
+    QStringList handedOver;
+
+    StepRecorder::Services services() {
+        StepRecorder::Services s;
         s.stepSound = [this] { ++sounds; };
-        s.message = [this](const QString& text, const QString&, double) { messages.append(text); };
         s.makeGuide = [this](const QList<StepRecorder::Step>& steps) { guides.append(steps); };
-        s.clock = [this] { return now; };
         return s;
     }
+
+    void start() { StepRecorder::start(seen, seen, services()); }
 
     // A click at a point, some milliseconds after the previous one.
     void clickAt(QPointF at, qint64 later = 1000) {
@@ -95,7 +113,7 @@ struct Desk {
 };
 
 StepRecorder* started(Desk& desk) {
-    StepRecorder::start(desk.services());
+    desk.start();
     QCoreApplication::processEvents();
     return StepRecorder::current();
 }
@@ -113,7 +131,7 @@ private Q_SLOTS:
         Desk desk;
         StepRecorder::Services s = desk.services();
         s.makeGuide = nullptr;
-        StepRecorder::start(s);
+        StepRecorder::start(desk.seen, desk.seen, s);
     }
 
     void cleanup() {
@@ -365,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(desk.guides.size(), guides);
         if (guides) QCOMPARE(desk.guides.first().size(), clicks);
         QCOMPARE(desk.messages, said);
+        QCOMPARE(desk.handedOver, QStringList());
         QTRY_VERIFY(!alive);  // the ended recorder goes away
     }
 
@@ -377,7 +396,7 @@ private Q_SLOTS:
     void endedWhileStarting() {
         QFETCH(bool, done);
         Desk desk;
-        StepRecorder::start(desk.services());
+        desk.start();
         QPointer<StepRecorder> r = StepRecorder::current();
         QVERIFY(r);
         QVERIFY(!r->monitoring());
@@ -417,7 +436,7 @@ private Q_SLOTS:
         Desk desk;
         StepRecorder* first = started(desk);
         QVERIFY(first);
-        StepRecorder::start(desk.services());
+        desk.start();
         QCoreApplication::processEvents();
         QCOMPARE(StepRecorder::current(), first);
         QCOMPARE(desk.monitorsMade, 1);

@@ -128,15 +128,13 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
             return run;
     }
 
-    ScrollingSession::Desktop desktop = ScrollingSession::desktop();
-    desktop.hideScrollbar = [] { return false; };
     ScrollingSession session(
         *display, QRectF(local),
         [&](std::optional<QImage> p) {
             ++run.calls;
             run.picture = std::move(p);
         },
-        desktop);
+        ScrollingSession::desktop(), [] { return false; });
     session.start();
     run.panelInsideArea = session.panelWindow()->geometry().intersects(session.globalArea());
     if (!QTest::qWaitFor([&] { return session.height() > 0; }, 10000))
@@ -219,15 +217,13 @@ private Q_SLOTS:
 
         int calls = 0;
         std::optional<QImage> picture;
-        ScrollingSession::Desktop desktop = ScrollingSession::desktop();
-        desktop.hideScrollbar = [] { return false; };
         ScrollingSession session(
             *display, QRectF(display->localRect(QRectF(screen))),
             [&](std::optional<QImage> p) {
                 ++calls;
                 picture = std::move(p);
             },
-            desktop);
+            ScrollingSession::desktop(), [] { return false; });
         session.start();
         QVERIFY(QTest::qWaitFor([&] { return session.height() > 0 && session.panelWindow()->isVisible(); }, 10000));
         auto* panel = qobject_cast<ScrollPanelView*>(session.panelWindow());

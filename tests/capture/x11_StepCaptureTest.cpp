@@ -8,6 +8,7 @@
 #include "capture/StepGuideMaker.h"
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
+#include "editing/Desktop.h"
 #include "editing/Library.h"
 #include "platform/DisplayServer.h"
 #include "platform/x11/Accessibility.h"
@@ -71,6 +72,15 @@ bool dark(QRgb c) { return qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70; }
 
 bool accessibility = false;
 
+// Where the recording's messages go: kept, not shown.
+struct Said final : Desktop {
+    QStringList messages;
+    void message(const QString& text, const QString&, double) override { messages.append(text); }
+    void copyPicture(const QImage&) override {}
+    void copyText(const QString&) override {}
+    void showThumbnail(const QUuid&, const QImage&) override {}
+};
+
 }  // namespace
 
 class StepCaptureTest : public QObject {
@@ -122,17 +132,19 @@ private Q_SLOTS:
         Library library(home_.filePath(QStringLiteral("Pictova")));
         QList<QUuid> opened;
         StepGuideMaker::Services guide;
-        guide.library = &library;
         guide.openEditor = [&opened](const QUuid& id) { opened.append(id); };
-        guide.message = [](const QString&, const QString&, double) {};
+        Said said;
         StepRecorder::Services services;
-        services.makeGuide = [guide](const QList<StepRecorder::Step>& steps) { StepGuideMaker::make(steps, guide); };
+        services.makeGuide = [guide, &library, &said](const QList<StepRecorder::Step>& steps) {
+            StepGuideMaker::make(steps, library, said, guide);
+        };
         int sounds = 0;
         services.stepSound = [&sounds] { ++sounds; };
-        StepRecorder::start(services);
+        StepRecorder::start(StepRecorder::systemDesktop(), said, services);
         QPointer<StepRecorder> recorder = StepRecorder::current();
         QVERIFY(recorder);
         QTRY_VERIFY(recorder->monitoring());
+        QCOMPARE(said.messages, QStringList{QStringLiteral("Recording steps: click through your task")});
         auto* panel = qobject_cast<StepPanelView*>(recorder->panel());
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));

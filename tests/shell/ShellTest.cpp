@@ -7,6 +7,7 @@
 
 #include "app/AppCommands.h"
 #include "app/MainMenu.h"
+#include "app/SettingsWindow.h"
 #include "assistant/AIPanel.h"
 #include "capture/Capturer.h"
 #include "capture/ThumbnailPanel.h"
@@ -31,6 +32,7 @@
 #include <QMainWindow>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,9 +60,15 @@ struct Launched {
     Library library{dir.filePath(QStringLiteral("library"))};
     FakeKeys keys;
     Capturer capturer{settings, Capturer::Services{}};
+    // The screen can be read unless the test says otherwise; asking allows it.
     struct Readable final : ScreenAccess {
-        bool readable() const override { return true; }
-        void ask() override {}
+        bool allowed = true;
+        int asks = 0;
+        bool readable() const override { return allowed; }
+        void ask() override {
+            ++asks;
+            allowed = true;
+        }
     } access;
     struct NoTray final : AppDelegate::Tray {
         bool available() const override { return false; }
@@ -240,10 +248,21 @@ private Q_SLOTS:
         QVERIFY(libraryBar);
         QCOMPARE(libraryBar->item(QStringLiteral("Pictova"), QStringLiteral("Settings…")), app.shell->commands().settings);
 
+        // The settings window asks about the screen through the same access
+        // as the rest of the shell.
+        QCOMPARE(app.access.asks, 0);
+        app.access.allowed = false;
         QVERIFY(!app.shell->settingsWindow());
         bar->item(QStringLiteral("Pictova"), QStringLiteral("Settings…"))->trigger();
         QVERIFY(app.shell->settingsWindow());
         QVERIFY(app.shell->settingsWindow()->window()->isVisible());
+        SettingsView* view = app.shell->settingsWindow()->view();
+        QVERIFY(!view->hasPermission());
+        auto* allow = view->findChild<QPushButton*>(QStringLiteral("settingsAllow"));
+        QVERIFY(allow);
+        allow->click();
+        QCOMPARE(app.access.asks, 1);
+        QVERIFY(view->hasPermission());
 
         app.shell->libraryWindow()->window()->close();
         QTRY_VERIFY(!app.shell->libraryWindow()->windowVisible());
