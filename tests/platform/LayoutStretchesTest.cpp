@@ -30,20 +30,25 @@ private Q_SLOTS:
     void initTestCase() { Fonts::registerAll(); }
 
     // A row of monospace text and the pieces that layout analysis gave for
-    // it, as ranges of characters; how many stretches are left.
+    // it, as ranges of characters (whole places, or only their ink, as
+    // layout analysis gives it); how many stretches are left.
     void piecesOfARow_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QList<int>>("pieces");  // first and last character of each
+        QTest::addColumn<bool>("inkOnly");
         QTest::addColumn<int>("expected");
-        QTest::newRow("a mark between") << "const TOKEN = process.env.TOKEN" << QList<int>{0, 10, 14, 30} << 1;
-        QTest::newRow("the mark found apart") << "export const config = {" << QList<int>{0, 18, 20, 20, 22, 22} << 1;
-        QTest::newRow("nothing between") << "Name  Email" << QList<int>{0, 3, 6, 10} << 2;
-        QTest::newRow("a mark far from both") << "Total    =    42" << QList<int>{0, 4, 14, 15} << 2;
-        QTest::newRow("pieces overlapping") << "retries: 4" << QList<int>{0, 8, 7, 9} << 1;
+        QTest::newRow("a mark between") << "const TOKEN = process.env.TOKEN" << QList<int>{0, 10, 14, 30} << false << 1;
+        QTest::newRow("the mark found apart") << "export const config = {" << QList<int>{0, 18, 20, 20, 22, 22} << false << 1;
+        QTest::newRow("nothing between") << "Name  Email" << QList<int>{0, 3, 6, 10} << false << 2;
+        QTest::newRow("a mark far from both") << "Total    =    42" << QList<int>{0, 4, 14, 15} << false << 2;
+        QTest::newRow("pieces overlapping") << "retries: 4" << QList<int>{0, 8, 7, 9} << false << 1;
+        QTest::newRow("a mark before a quote") << "connect(region = \"eu-west-1\") {" << QList<int>{0, 13, 17, 31} << true << 1;
+        QTest::newRow("a mark two spaces from both") << "Total  =  \"42\"" << QList<int>{0, 4, 10, 13} << true << 2;
     }
     void piecesOfARow() {
         QFETCH(QString, row);
         QFETCH(QList<int>, pieces);
+        QFETCH(bool, inkOnly);
         QFETCH(int, expected);
         const QFont font = mono();
         const QFontMetricsF m(font);
@@ -60,7 +65,21 @@ private Q_SLOTS:
         const double advance = m.horizontalAdvance(QLatin1Char('M'));
         QList<QRectF> stretches;
         for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-            const double left = origin.x() + advance * pieces[i], right = origin.x() + advance * (pieces[i + 1] + 1);
+            double left = origin.x() + advance * pieces[i], right = origin.x() + advance * (pieces[i + 1] + 1);
+            if (inkOnly) {
+                // The first and last columns of ink in the piece's places.
+                auto inkIn = [&](int x) {
+                    for (int y = 0; y < ink.height(); ++y) {
+                        if (ink.pixelColor(x, y).lightness() < 128) return true;
+                    }
+                    return false;
+                };
+                int from = int(std::floor(left)), to = int(std::ceil(right)) - 1;
+                while (from < to && !inkIn(from)) ++from;
+                while (to > from && !inkIn(to)) --to;
+                left = from;
+                right = to + 1;
+            }
             stretches.append(QRectF(left, origin.y() + 1, right - left, m.ascent()).translated(offset));
         }
         const QRectF all = std::accumulate(stretches.begin(), stretches.end(), QRectF(), [](QRectF a, const QRectF& b) { return a.united(b); });

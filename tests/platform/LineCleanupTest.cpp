@@ -681,14 +681,17 @@ private Q_SLOTS:
     void dropSharedPlaces_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("squeezed");  // the glyph read inside its neighbour's place, or -1
+        QTest::addColumn<QList<int>>("stretched");  // glyphs whose boxes reach over the place before them
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << 5 << "AKIA2QSE4KF776EAA6WC";
-        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << -1 << "AKIA2IQSE4KF776EAA6WC";
-        QTest::newRow("a short line") << "AKIA2ZQSE4" << 5 << "AKIA2ZQSE4";
+        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << 5 << QList<int>{} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a key with stretched boxes") << "AKIA2ZQSE4KF776EAA6WC" << 5 << QList<int>{0, 17} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << -1 << QList<int>{} << "AKIA2IQSE4KF776EAA6WC";
+        QTest::newRow("a short line") << "AKIA2ZQSE4" << 5 << QList<int>{} << "AKIA2ZQSE4";
     }
     void dropSharedPlaces() {
         QFETCH(QString, read);
         QFETCH(int, squeezed);
+        QFETCH(QList<int>, stretched);
         QFETCH(QString, expected);
         OCR::Line line;
         line.text = read;
@@ -699,7 +702,8 @@ private Q_SLOTS:
                 continue;
             }
             const bool narrow = read.at(i) == QLatin1Char('I');
-            line.glyphs.append(OCR::Glyph{i, 1, QRectF(narrow ? x + 2 : x, 16, narrow ? 4 : 7, 10)});
+            if (stretched.contains(int(i))) line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 8, 16, 15, 10)});
+            else line.glyphs.append(OCR::Glyph{i, 1, QRectF(narrow ? x + 2 : x, 16, narrow ? 4 : 7, 10)});
             x += 8;
         }
         line.box = QRectF(10, 16, x - 10, 10);

@@ -382,6 +382,36 @@ private Q_SLOTS:
         QVERIFY2(all.contains(QStringLiteral("INVOICES")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("NOTES.md STATUS.md")), qPrintable(all));
     }
+
+    // A block of code closed by "};" alone on its row: the brace and the
+    // semicolon are read as they stand, not as letters or a digit.
+    void closingBraceAlone_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Liberation Mono 12, light") << "Liberation Mono" << 12 << false;
+        QTest::newRow("Liberation Mono 14, light") << "Liberation Mono" << 14 << false;
+        QTest::newRow("Liberation Mono 14, dark") << "Liberation Mono" << 14 << true;
+        QTest::newRow("DejaVu Sans Mono 13, light") << "DejaVu Sans Mono" << 13 << false;
+    }
+    void closingBraceAlone() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        const QStringList rows = {QStringLiteral("export const limits = {"), QStringLiteral("  retries: 3,"),
+                                  QStringLiteral("  timeoutMs: 2500,"), QStringLiteral("};"), QString(),
+                                  QStringLiteral("export default limits;")};
+        const QFont font = fontOf(family, px);
+        const double step = QFontMetricsF(font).height() * 1.4;
+        QImage picture = page(640, int(step * rows.size()) + 40, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) text(p, rows[i], QPointF(80, 20 + i * step), font, inkOf(dark));
+        p.end();
+        const QStringList texts = textsOf(OCR::read(picture, false));
+        QVERIFY2(texts.contains(QStringLiteral("};")), qPrintable(texts.join(QStringLiteral(" | "))));
+        QVERIFY2(texts.contains(QStringLiteral("export default limits;")), qPrintable(texts.join(QStringLiteral(" | "))));
+    }
 };
 
 QTEST_MAIN(ScreenReadingTest)

@@ -153,6 +153,47 @@ private Q_SLOTS:
         }
     }
 
+    // Two or three characters alone on their row (a two-digit line number in
+    // a gutter, a closing "};"), narrower than a line is wide: found too. A
+    // filled square with a speck beside it is no character.
+    void shortRuns_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<QString>("run");
+        QTest::newRow("Nimbus Mono PS 14, 18") << "Nimbus Mono PS" << 14 << "18";
+        QTest::newRow("Nimbus Mono PS 14, 30") << "Nimbus Mono PS" << 14 << "30";
+        QTest::newRow("Liberation Mono 13, };") << "Liberation Mono" << 13 << "};";
+        QTest::newRow("DejaVu Sans Mono 12, 11") << "DejaVu Sans Mono" << 12 << "11";
+    }
+    void shortRuns() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(QString, run);
+        QImage ink(500, 240, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont code = fontOf(family, px);
+        const QFontMetricsF m(code);
+        QList<QRectF> known;
+        for (int i = 0; i < 5; ++i) {
+            const double y = 20 + 24 * i;
+            const QString line = QStringLiteral("  total_%1 += weights[%1];").arg(i);
+            text(p, line, QPointF(120, y), code, Qt::black);
+            // Layout analysis gives a line's box about its ink.
+            known.append(m.tightBoundingRect(line).translated(120, y + m.ascent()));
+        }
+        text(p, run, QPointF(60, 150), code, Qt::black);
+        const QRect expected(60, 150, int(m.horizontalAdvance(run)) + 1, int(m.height()));
+        p.fillRect(QRect(300, 188, 11, 11), Qt::black);
+        p.fillRect(QRect(313, 194, 3, 5), Qt::black);
+        p.end();
+        const QList<QRect> found = TextContrast::inkLinesOutside(ink, known);
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const QRect& f) { return expected.contains(f.center()); });
+        QVERIFY2(hit, qPrintable(QStringLiteral("nothing found at %1,%2").arg(expected.x()).arg(expected.y())));
+        for (const QRect& f : found) QVERIFY2(f.bottom() < 185, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
+    }
+
     // A name row that layout analysis left out, beside a round avatar two to
     // three times as tall as its small letters and a space or two apart from
     // them: the row is found on its own, as tall as its letters, and the

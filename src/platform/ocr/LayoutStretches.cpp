@@ -120,14 +120,17 @@ QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
 // Whether a mark that layout analysis left out joins two stretches of one
 // row, as the "=" of "TOKEN = process" does: both about as tall, sharing most
 // of their height, and between them ink with no blank wider than a word
-// space. Stretches with nothing between them stay apart here.
+// space and the glyphs' side bearings. Stretches with nothing between them
+// stay apart here.
 bool bridged(const QImage& stretched, const QRectF& left, const QRectF& right) {
     const double shorter = std::min(left.height(), right.height());
     const double taller = std::max(left.height(), right.height());
     if (shorter <= 0 || taller > 1.45 * shorter) return false;
     if (std::min(left.bottom(), right.bottom()) - std::max(left.top(), right.top()) < 0.6 * shorter) return false;
     const int from = int(std::ceil(left.right())), to = int(std::floor(right.left()));
-    const int space = int(0.9 * taller);
+    // A blank beside the mark is a word space and the side bearings of the
+    // glyphs on either side, which are wide beside narrow marks (quotes).
+    const int space = int(0.9 * taller), blankest = int(1.2 * taller);
     if (to - from <= 0 || to - from > 3 * space) return false;
     const int top = std::max(0, int(std::min(left.top(), right.top())));
     const int bottom = std::min(stretched.height() - 1, int(std::ceil(std::max(left.bottom(), right.bottom()))));
@@ -139,7 +142,7 @@ bool bridged(const QImage& stretched, const QRectF& left, const QRectF& right) {
         for (int y = top; y <= bottom && !here; ++y) here = stretched.constScanLine(y)[x] < 128;
         ink = ink || here;
         blank = here ? 0 : blank + 1;
-        if (blank > space) return false;
+        if (blank > blankest) return false;
     }
     return ink;
 }

@@ -412,9 +412,12 @@ void mendPoundSigns(OCR::Line& line) {
 // between the 2 and the Q): a glyph less than half a step from a neighbour
 // of its word whose box it overlaps, narrower than a letter's place while
 // the neighbour fills one, is a second reading of that place and goes.
+// The glyphs squeezed in, and the boxes the recogniser stretches over a
+// place beside their letter, themselves unsettle the steps of such a line,
+// so three steps in four are enough to call it evenly spaced.
 void dropSharedPlaces(OCR::Line& line) {
     // A long line: a short one may step evenly by chance.
-    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
+    const std::optional<double> step = LineMeasures::evenStep(line);
     if (!step || LineMeasures::letterSteps(line).size() < 16) return;
     for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
         const OCR::Glyph& g = line.glyphs[k];

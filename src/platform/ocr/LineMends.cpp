@@ -2,6 +2,7 @@
 
 #include "platform/ocr/GlyphShapes.h"
 #include "platform/ocr/LeadingSymbols.h"
+#include "platform/ocr/LetterCase.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/LineLetters.h"
 #include "platform/ocr/NumberSpacing.h"
@@ -24,6 +25,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::settleZeroes(line, stretched, offset);
     GlyphShapes::mendDollarSigns(line, stretched, offset);
+    LetterCase::settleCapitalK(line, stretched, offset);
     LineLetters::mendAddresses(line);
     LineLetters::mendPoundSigns(line);
     LineLetters::mendQuotePairs(line);

@@ -217,6 +217,24 @@ QList<QRectF> TesseractEngine::analyse(const Region& region, QList<QRectF>* reco
     return rects;
 }
 
+// A line of one to three characters (a closing "};", a line number) gives
+// the recogniser no neighbours to measure its letters by, and at the usual
+// reading size a brace may come back as letters ("ti") with little
+// confidence. Read one and a half times as large, such a line is read
+// again; the second reading is kept where it is clearly the surer and not
+// in doubt itself.
+void TesseractEngine::rereadShort(const QImage& grey, const QRect& crop, const QRectF& stretch, QPoint offset,
+                                  QList<OCR::Line>& read) {
+    if (stretch.width() >= 2 * stretch.height() || read.size() > 1) return;
+    const double doubt = read.isEmpty() ? 0 : read.front().confidence;
+    if (doubt >= 0.5) return;
+    const TextContrast::LineImage larger = TextContrast::lineForReading(grey, crop, kLineHeight * 3 / 2);
+    if (larger.image.isNull()) return;
+    QList<OCR::Line> again = readLine(larger.image, larger.origin + QPointF(offset), larger.scale);
+    api_->Clear();
+    if (again.size() == 1 && again.front().confidence >= std::max(0.4, doubt + 0.15)) read = again;
+}
+
 QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, double scale, bool withChoices) {
     QList<OCR::Line> lines;
     api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
@@ -489,6 +507,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         keepRecognitionOnThisThread();
         QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
         engine.api_->Clear();
+        engine.rereadShort(region.grey, crop, job.stretch, region.offset, read);
         for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;

@@ -71,6 +71,10 @@ private:
     // in the whole picture. withChoices: with the recogniser's next choices
     // for each character, which settle a bar read among letters.
     QList<OCR::Line> readLine(const QImage& grey, QPointF origin, double scale, bool withChoices = false);
+    // A stretch of a character or three that `read` holds in doubt is read
+    // again larger (crop: in the region's grey picture, whose pixel (0, 0)
+    // lies at `offset`); the surer reading is kept.
+    void rereadShort(const QImage& grey, const QRect& crop, const QRectF& stretch, QPoint offset, QList<OCR::Line>& read);
     static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                       double lineConfidence);
 

@@ -284,9 +284,13 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     std::vector<qsizetype> order(size_t(marks.size()));
     for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return marks[a].left() < marks[b].left(); });
+    // A comma or the lower dot of a semicolon: small beside the page's lines.
+    auto punctuation = [&](const QRect& m) { return usual > 0 && m.height() < 0.6 * usual && m.width() <= 0.5 * usual; };
     QList<QRect> joined;
     QList<int> counts;
     QList<bool> single;  // one mark that is a character of its own
+    QList<int> letters;  // marks of one character's size and stroke
+    QList<bool> small;  // every other mark no taller than punctuation
     for (const qsizetype k : order) {
         const QRect& m = marks[k];
         bool placed = false;
@@ -308,6 +312,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
                 m.left() - joined[i].right() < 1.2 * h) {
                 joined[i] = joined[i].united(m);
                 ++counts[i];
+                letters[i] += letter[k] ? 1 : 0;
+                small[i] = small[i] && (letter[k] || punctuation(m));
                 placed = true;
             }
         }
@@ -315,6 +321,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             joined.append(m);
             counts.append(glued[k] ? 2 : 1);
             single.append(letter[k]);
+            letters.append(letter[k] ? 1 : 0);
+            small.append(!glued[k] && (letter[k] || punctuation(m)));
         }
     }
     // A mark of one character right beside a line that layout analysis
@@ -328,9 +336,14 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             return gap < 2 * std::max(h, k.height());
         });
     };
+    // So is a short run of two or three such characters, or of one with
+    // punctuation ("18", "};"), narrower than the rule for lines allows.
     for (qsizetype i = 0; i < joined.size(); ++i) {
         const bool character = counts[i] == 1 && single[i] && !besideKnown(joined[i]);
-        if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character) lines.append(joined[i]);
+        const bool shortRun = counts[i] >= 2 && counts[i] <= 3 && letters[i] >= 1 && small[i] &&
+                              joined[i].height() <= 1.2 * usual && joined[i].width() <= 3 * joined[i].height() &&
+                              !besideKnown(joined[i]);
+        if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character || shortRun) lines.append(joined[i]);
     }
     return lines;
 }

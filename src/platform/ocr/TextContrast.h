@@ -27,7 +27,8 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas);
 // Rows of letter-sized ink that none of the `known` rectangles covers, joined
 // into lines as a reader would: a safety net for lines that layout analysis
 // leaves out. Each is at least two marks, or one mark of letters that touch,
-// wider than high.
+// wider than high; or one to three characters alone on their row (a line
+// number, a closing brace).
 QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known);
 
 // One line of text, ready to read, and how its pixels map back.
