@@ -74,6 +74,48 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, expected);
     }
 
+    // In evenly spaced text a ring marked inside is a zero, whatever it was
+    // read as; where the line's zeros are marked, an unmarked ring is an O.
+    // Without a marked ring on the line, the reading stays. Each mark is
+    // "" (none), "dot" (in the middle) or "side" (low, run into the left
+    // side), per glyph read 0 or O, in order.
+    void zeroesByTheirMark_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a dotted zero read as O") << "Xk3Lm5PqO7RzWb2V" << QStringList{"dot"} << "Xk3Lm5Pq07RzWb2V";
+        QTest::newRow("a zero marked at its side") << "Xk3Lm5PqO7RzWb2V" << QStringList{"side"} << "Xk3Lm5Pq07RzWb2V";
+        QTest::newRow("an O beside a dotted zero") << "Xk3Lm5Pq07Rz0b2V" << QStringList{"", "dot"} << "Xk3Lm5PqO7Rz0b2V";
+        QTest::newRow("no marks on the line") << "Xk3Lm5Pq07RzOb2V" << QStringList{"", ""} << "Xk3Lm5Pq07RzOb2V";
+    }
+    void zeroesByTheirMark() {
+        QFETCH(QString, read);
+        QFETCH(QStringList, marks);
+        QFETCH(QString, expected);
+        Fixture f = drawn(read, -1, 0, true);
+        QPainter p(&f.stretched);
+        qsizetype next = 0;
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) {
+            const QChar c = read.at(g.start);
+            if (c != QLatin1Char('0') && c != QLatin1Char('O')) continue;
+            // A ring one pixel thick over the glyph's cell, 7 by 12.
+            const QRectF ring(g.box.center().x() - 3.5, g.box.top(), 7, 12);
+            p.fillRect(ring.adjusted(-1, 0, 1, 0), Qt::white);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(ring.left(), ring.top(), 7, 1));
+            p.drawRect(QRectF(ring.left(), ring.bottom() - 1, 7, 1));
+            p.drawRect(QRectF(ring.left(), ring.top(), 1, 12));
+            p.drawRect(QRectF(ring.right() - 1, ring.top(), 1, 12));
+            const QString mark = marks.value(next++);
+            if (mark == QLatin1String("dot")) p.drawRect(QRectF(ring.left() + 3, ring.top() + 5, 1, 2));
+            if (mark == QLatin1String("side")) p.drawRect(QRectF(ring.left() + 1, ring.top() + 6, 3, 2));
+        }
+        p.end();
+        GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+    }
+
     // A glyph read S whose middle runs on below the line's feet in a stroke,
     // and above its capitals or not, is a dollar sign; an S over a line drawn
     // under the word, or one of the capitals' own height, stays.

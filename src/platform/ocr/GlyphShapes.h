@@ -19,8 +19,9 @@ namespace pictova::GlyphShapes {
 void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // In a key of letters and digits, reads a glyph read as a zero or a capital
-// O as the one its width shows against the line's other digits: an O is
-// wider than they are, a zero as wide.
+// O as the one its ink shows: a ring marked inside is a zero, and where the
+// line's zeros are marked, an unmarked ring an O; elsewhere an O is about as
+// wide as the line's round capitals, a zero as wide as its other digits.
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a glyph read as a capital S as a dollar sign where its ink reaches

@@ -1,0 +1,88 @@
+// Reading the glyphs of keys and names that the recogniser confuses without
+// a word list to lean on: zeros and capital O's inside keys.
+
+#include "platform/ocr/OCR.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtTest>
+
+using namespace pictova;
+
+namespace {
+
+QFont fontOf(const QString& family, int px) {
+    QFont f(family);
+    f.setPixelSize(px);
+    return f;
+}
+
+// Draws the rows one under another, 22 pixels apart, on a light or dark page.
+QImage drawn(const QStringList& rows, const QFont& font, bool dark) {
+    int width = 0;
+    for (const QString& row : rows) width = std::max(width, int(QFontMetricsF(font).horizontalAdvance(row)));
+    QImage picture(width + 40, 22 * int(rows.size()) + 30, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(dark ? QColor(30, 30, 34) : QColor(250, 250, 251));
+    QPainter p(&picture);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(dark ? QColor(232, 232, 236) : QColor(30, 30, 35));
+    for (int i = 0; i < rows.size(); ++i) p.drawText(QPointF(16, 16 + 22 * i + QFontMetricsF(font).ascent()), rows[i]);
+    p.end();
+    return picture;
+}
+
+QString readAll(const QImage& picture) {
+    QStringList texts;
+    for (const OCR::Line& line : OCR::read(picture, false)) texts << line.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class KeyGlyphsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Keys that hold both zeros and capital O's, in programming fonts that
+    // mark their zeros (DejaVu Sans Mono, Liberation Mono), one that doesn't
+    // (Nimbus Mono PS) and interface fonts, where the O is the wider. Each
+    // row names the keys that come back exactly; the others hold misreadings
+    // of other kinds.
+    void zeroesAndOsInKeys_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("exact");
+        const QString relay = QStringLiteral("Tq0iw7KzO4mPb0Nx2cV9rJ"), deploy = QStringLiteral("ghp_k3Ov8QsW1fZ0eHdT6yR0uLp");
+        const QString token = QStringLiteral("f7O2xK0wzQm5Oa3Dv0Nh8eG"), live = QStringLiteral("sk_live_Wd4O8hT0ncR2vXy0P5ajGz");
+        const QString access = QStringLiteral("AKIAQ7DHUG0XNCRWTB3M");
+        QTest::newRow("DejaVu Sans Mono 13, light") << "DejaVu Sans Mono" << 13 << false << QStringList{relay};
+        QTest::newRow("DejaVu Sans Mono 13, dark") << "DejaVu Sans Mono" << 13 << true << QStringList{relay};
+        QTest::newRow("Liberation Mono 13, light") << "Liberation Mono" << 13 << false << QStringList{live};
+        QTest::newRow("Liberation Mono 14, dark") << "Liberation Mono" << 14 << true << QStringList{relay, access};
+        QTest::newRow("Nimbus Mono PS 13, light") << "Nimbus Mono PS" << 13 << false << QStringList{relay, deploy};
+        QTest::newRow("Inter 13, light") << "Inter" << 13 << false << QStringList{token, access};
+        QTest::newRow("Inter 14, dark") << "Inter" << 14 << true << QStringList{relay, token};
+        QTest::newRow("Liberation Sans 14, light") << "Liberation Sans" << 14 << false << QStringList{relay, deploy, access};
+    }
+    void zeroesAndOsInKeys() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(QStringList, exact);
+        const QStringList rows = {
+            QStringLiteral("RELAY_SECRET=\"Tq0iw7KzO4mPb0Nx2cV9rJ\""),
+            QStringLiteral("export DEPLOY_KEY=ghp_k3Ov8QsW1fZ0eHdT6yR0uLp"),
+            QStringLiteral("token: \"f7O2xK0wzQm5Oa3Dv0Nh8eG\""),
+            QStringLiteral("secret_key: sk_live_Wd4O8hT0ncR2vXy0P5ajGz"),
+            QStringLiteral("const token = \"ghp_HcUDqNwGtrBvkOyzJ5eLmPaX7sDuNO\";"),
+            QStringLiteral("API key: AKIAQ7DHUG0XNCRWTB3M"),
+        };
+        const QString all = readAll(drawn(rows, fontOf(family, px), dark));
+        for (const QString& key : exact) QVERIFY2(all.contains(key), qPrintable(key + QStringLiteral(" not in:\n") + all));
+    }
+};
+
+QTEST_MAIN(KeyGlyphsTest)
+#include "KeyGlyphsTest.moc"
