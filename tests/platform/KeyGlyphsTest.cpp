@@ -1,5 +1,6 @@
 // Reading the glyphs of keys and names that the recogniser confuses without
-// a word list to lean on: zeros and capital O's inside keys.
+// a word list to lean on: zeros and capital O's inside keys, and the capital
+// I that begins a name.
 
 #include "platform/ocr/OCR.h"
 
@@ -81,6 +82,38 @@ private Q_SLOTS:
         };
         const QString all = readAll(drawn(rows, fontOf(family, px), dark));
         for (const QString& key : exact) QVERIFY2(all.contains(key), qPrintable(key + QStringLiteral(" not in:\n") + all));
+    }
+
+    // A name that begins with a capital I, beside words whose small l's must
+    // stay: in fonts whose ascenders stand above the capitals (DejaVu Sans,
+    // Noto Sans), where the ink tells even before a vowel ("Ian"), and in one
+    // whose don't (Inter).
+    void capitalIInNames_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("inkTells");
+        QTest::newRow("Inter 13, light") << "Inter" << 13 << false << false;
+        QTest::newRow("Inter 14, dark") << "Inter" << 14 << true << false;
+        QTest::newRow("DejaVu Sans 13, light") << "DejaVu Sans" << 13 << false << true;
+        QTest::newRow("DejaVu Sans 14, dark") << "DejaVu Sans" << 14 << true << true;
+        QTest::newRow("Noto Sans 13, dark") << "Noto Sans" << 13 << true << true;
+    }
+    void capitalIInNames() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(bool, inkTells);
+        QStringList rows = {
+            QStringLiteral("Priya Iyer"),
+            QStringLiteral("Marek Iyer"),
+            QStringLiteral("Show less"),
+            QStringLiteral("Dana left the channel"),
+            QStringLiteral("Page layout"),
+        };
+        if (inkTells) rows << QStringLiteral("Ian Holbrook, HR");
+        const QString all = readAll(drawn(rows, fontOf(family, px), dark));
+        for (const QString& row : rows) QVERIFY2(all.contains(row), qPrintable(row + QStringLiteral(" not in:\n") + all));
     }
 };
 

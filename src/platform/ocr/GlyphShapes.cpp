@@ -347,4 +347,50 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (stroke) line.text[g.start] = QLatin1Char('$');
     }
 }
+
+// Interface fonts draw the capital I as a bare stroke, much like the small
+// l, and the recogniser without a word list reads a name such as "Iyer" as
+// "lyer". Where the font draws its ascenders taller than its capitals, as
+// most do by a pixel at screen sizes, the line's own letters tell: a stroke
+// no taller than the capitals is an I. Where they stand level, the word
+// tells: in the languages written in these letters a word does not begin
+// with an l before a consonant ("Inbox", "Import", "Iyer"), so an l there,
+// before small letters only, is an I. Evenly spaced text is left alone: its
+// fonts draw the two apart, and its words are often commands ("lsof").
+void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.words.isEmpty() || line.box.isEmpty() || !line.text.contains(QLatin1Char('l')) || evenStep(line)) return;
+    auto lonely = [&](const OCR::Word& w) {
+        if (w.length < 3 || line.text.at(w.start) != QLatin1Char('l')) return false;
+        for (qsizetype k = w.start + 1; k < w.start + w.length; ++k) {
+            if (!line.text.at(k).isLower()) return false;
+        }
+        return true;
+    };
+    if (std::none_of(line.words.begin(), line.words.end(), lonely)) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 2));
+    auto startsWord = [&](qsizetype at) { return std::any_of(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start == at; }); };
+    std::vector<double> capitals, ascenders;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool capital = QStringView(u"BDEFHKLMNPRTUVWXZ").contains(c);
+        const bool ascender = QStringView(u"bdhk").contains(c) || (c == QLatin1Char('l') && !startsWord(g.start));
+        if (!capital && !ascender) continue;
+        const QRect piece = pieceAt(pieces, g.box);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        (capital ? capitals : ascenders).push_back(piece.top());
+    }
+    const bool told = capitals.size() >= 2 && ascenders.size() >= 2 && median(ascenders) <= median(capitals) - 1;
+    for (const OCR::Word& w : std::as_const(line.words)) {
+        if (!lonely(w)) continue;
+        const auto glyph = std::find_if(line.glyphs.cbegin(), line.glyphs.cend(), [&](const OCR::Glyph& g) { return g.start == w.start; });
+        if (told) {
+            const QRect piece = glyph == line.glyphs.cend() || glyph->box.isEmpty() ? QRect() : pieceAt(pieces, glyph->box);
+            if (!piece.isEmpty() && piece.top() >= median(capitals) - 0.5) line.text[w.start] = QLatin1Char('I');
+        } else if (!QStringView(u"aeiou").contains(line.text.at(w.start + 1))) {
+            line.text[w.start] = QLatin1Char('I');
+        }
+    }
+}
+
 }  // namespace pictova::GlyphShapes

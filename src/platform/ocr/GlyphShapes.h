@@ -28,4 +28,9 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 // above the line's capitals and below their feet, as a dollar's stroke does.
 void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads an l that begins a word of small letters as the capital I where the
+// line's ink shows it no taller than the capitals, or, in fonts whose
+// ascenders stand level with the capitals, where a consonant follows it.
+void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::GlyphShapes

@@ -26,6 +26,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendPoundSigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
+    GlyphShapes::mendCapitalI(line, stretched, offset);
 }
 
 }  // namespace pictova::LineMends
