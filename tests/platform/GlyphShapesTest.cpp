@@ -144,6 +144,29 @@ private Q_SLOTS:
         GlyphShapes::mendDollarSigns(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
     }
+
+    // In a long hexadecimal run an l or an i is a one; runs with other
+    // letters, few digits or too short, and words, stay as read.
+    void hexOnes_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("request id") << "trace_id=fa0l733c9be2 status=200" << "trace_id=fa01733c9be2 status=200";
+        QTest::newRow("secret in quotes") << "HOOK=\"d3ie07bcl9a4f58e2c6b\"" << "HOOK=\"d31e07bc19a4f58e2c6b\"";
+        QTest::newRow("after a prefix") << "batch_id=bt_c7lfa94dle2" << "batch_id=bt_c71fa94d1e2";
+        QTest::newRow("another letter") << "slot=deadline2026a" << "slot=deadline2026a";
+        QTest::newRow("few digits") << "tag=facadebeadl1" << "tag=facadebeadl1";
+        QTest::newRow("too short") << "id=cafe1l0" << "id=cafe1l0";
+        QTest::newRow("capitals") << "key=A1lCE9D0B3F2" << "key=A1lCE9D0B3F2";
+        QTest::newRow("a path") << "path=/api/vl/list" << "path=/api/vl/list";
+    }
+    void hexOnes() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        GlyphShapes::mendHexOnes(line);
+        QCOMPARE(line.text, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(GlyphShapesTest)

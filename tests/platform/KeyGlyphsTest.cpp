@@ -84,6 +84,30 @@ private Q_SLOTS:
         for (const QString& key : exact) QVERIFY2(all.contains(key), qPrintable(key + QStringLiteral(" not in:\n") + all));
     }
 
+    // Ones in hexadecimal secrets and ids, which the recogniser reads as l or
+    // i in monospace fonts.
+    void onesInHexadecimal_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("exact");
+        const QString secret = QStringLiteral("e1d9b41c07af1e53d2c81b6f4a09e1d7c3b5f812");
+        const QString job = QStringLiteral("1fa7c10e91bd"), trace = QStringLiteral("7c1e0b91d4f1");
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true << QStringList{secret, job, trace};
+        QTest::newRow("DejaVu Sans Mono, light") << "DejaVu Sans Mono" << false << QStringList{secret, trace};
+        QTest::newRow("Nimbus Mono PS, light") << "Nimbus Mono PS" << false << QStringList{secret, job};
+    }
+    void onesInHexadecimal() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        QFETCH(QStringList, exact);
+        const QStringList rows = {
+            QStringLiteral("SIGNING_SECRET=\"e1d9b41c07af1e53d2c81b6f4a09e1d7c3b5f812\""),
+            QStringLiteral("[09:14:22] job 1fa7c10e91bd finished, trace 7c1e0b91d4f1"),
+        };
+        const QString all = readAll(drawn(rows, fontOf(family, 13), dark));
+        for (const QString& hex : exact) QVERIFY2(all.contains(hex), qPrintable(hex + QStringLiteral(" not in:\n") + all));
+    }
+
     // A name that begins with a capital I, beside words whose small l's must
     // stay: in fonts whose ascenders stand above the capitals (DejaVu Sans,
     // Noto Sans), where the ink tells even before a vowel ("Ian"), and in one

@@ -393,4 +393,36 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+
+// A hexadecimal number (a request id, a commit, a webhook secret) has no l
+// or i, but the recogniser, without a word list, reads its ones as either
+// as often as not ("e1dca317" read "eldca317"). In a run of ten or more
+// small hexadecimal letters and digits, with three digits or more, the l's
+// and i's among them are ones; a run with any other letter is no number,
+// but for a capital O, which is left for settleZeroes to read as a zero.
+void mendHexOnes(OCR::Line& line) {
+    auto runChar = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype from = 0; from < line.text.size();) {
+        if (!runChar(line.text.at(from))) {
+            ++from;
+            continue;
+        }
+        qsizetype to = from;
+        int digits = 0, ones = 0;
+        bool hex = true;
+        for (; to < line.text.size() && runChar(line.text.at(to)); ++to) {
+            const QChar c = line.text.at(to);
+            digits += c.isDigit();
+            ones += c == QLatin1Char('l') || c == QLatin1Char('i');
+            hex = hex && (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || QStringView(u"liO").contains(c));
+        }
+        if (hex && ones > 0 && to - from >= 10 && digits >= 3 && ones <= std::max<qsizetype>(2, (to - from) / 4)) {
+            for (qsizetype k = from; k < to; ++k) {
+                if (line.text.at(k) == QLatin1Char('l') || line.text.at(k) == QLatin1Char('i')) line.text[k] = QLatin1Char('1');
+            }
+        }
+        from = to;
+    }
+}
+
 }  // namespace pictova::GlyphShapes

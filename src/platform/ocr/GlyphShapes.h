@@ -33,4 +33,8 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 // ascenders stand level with the capitals, where a consonant follows it.
 void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads the l's and i's in a long run of small hexadecimal letters and
+// digits as the ones they are.
+void mendHexOnes(OCR::Line& line);
+
 }  // namespace pictova::GlyphShapes
