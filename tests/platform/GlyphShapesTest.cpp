@@ -167,6 +167,52 @@ private Q_SLOTS:
         GlyphShapes::mendHexOnes(line);
         QCOMPARE(line.text, expected);
     }
+
+    // Two periods read between letters: one where the ink holds a single
+    // dot, both where it holds two.
+    void doubledPeriods_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one dot") << "payroll..toml" << 1 << "payroll.toml";
+        QTest::newRow("two dots") << "range 1..10" << 2 << "range 1..10";
+    }
+    void doubledPeriods() {
+        QFETCH(QString, read);
+        QFETCH(int, dots);
+        QFETCH(QString, expected);
+        // The letters as blocks 6 pixels wide, 2 apart; the periods' place 8
+        // pixels wide, both glyph boxes over all of it.
+        Fixture f;
+        f.stretched = QImage(40 + 8 * int(read.size()), 40, QImage::Format_Grayscale8);
+        f.stretched.fill(255);
+        QPainter p(&f.stretched);
+        double x = 10;
+        const qsizetype at = read.indexOf(QStringLiteral(".."));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == at || i == at + 1) {
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 23, 8, 3)});
+                if (i == at + 1) x += 8;
+                continue;
+            }
+            if (read.at(i) != QLatin1Char(' ')) {
+                p.fillRect(QRectF(x, 14, 6, 12), Qt::black);
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 14, 6, 12)});
+            }
+            x += 8;
+        }
+        const double gap = f.line.glyphs[at].box.left();
+        if (dots == 1) p.fillRect(QRectF(gap + 3, 23, 2, 3), Qt::black);
+        else p.fillRect(QRectF(gap + 1, 23, 2, 3), Qt::black), p.fillRect(QRectF(gap + 5, 23, 2, 3), Qt::black);
+        p.end();
+        f.line.text = read;
+        f.line.box = QRectF(10, 14, x - 10, 12);
+        f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+        GlyphShapes::mendDoubledPeriods(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')) - (read.size() - expected.size()));
+    }
 };
 
 QTEST_GUILESS_MAIN(GlyphShapesTest)

@@ -425,4 +425,40 @@ void mendHexOnes(OCR::Line& line) {
     }
 }
 
+
+// The recogniser sometimes reads one period inside a word twice
+// ("payments..yaml"), two glyph boxes over the same dot. Between the letters
+// on either side the ink tells how many dots there are: where it holds one,
+// one period goes. A real ".." ("1..10") keeps its two dots and stays.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QStringLiteral("..")) || line.box.isEmpty()) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -2, 2, 2));
+    const double small = std::max(2.0, 0.35 * line.box.height());
+    for (qsizetype k = line.glyphs.size() - 4; k >= 0; --k) {
+        const OCR::Glyph &before = line.glyphs[k], &first = line.glyphs[k + 1], &second = line.glyphs[k + 2], &after = line.glyphs[k + 3];
+        const bool inOrder = before.length == 1 && first.start == before.start + 1 && second.start == first.start + 1 && after.start == second.start + 1;
+        if (!inOrder || before.box.isEmpty() || after.box.isEmpty() || line.text.at(first.start) != QLatin1Char('.') ||
+            line.text.at(second.start) != QLatin1Char('.') || !line.text.at(before.start).isLetterOrNumber() ||
+            !line.text.at(after.start).isLetterOrNumber() || after.box.left() <= before.box.right())
+            continue;
+        int dots = 0;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRect& b = pieces.boxes()[i];
+            const double centre = b.left() + (b.width() - 1) / 2.0;
+            if (centre > before.box.right() && centre < after.box.left() && b.width() <= small && b.height() <= small) ++dots;
+        }
+        if (dots != 1) continue;
+        const qsizetype at = second.start;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k + 2);
+        for (OCR::Word& w : line.words) {
+            if (w.start <= at && at < w.start + w.length) --w.length;
+            else if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    }
+}
+
 }  // namespace pictova::GlyphShapes

@@ -37,4 +37,8 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
 // digits as the ones they are.
 void mendHexOnes(OCR::Line& line);
 
+// Reads two periods between letters as one where the ink between the
+// letters holds a single dot.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::GlyphShapes

@@ -20,6 +20,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendSmallL(line, stretched, offset);
     LineLetters::dropSharedPlaces(line);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
+    GlyphShapes::mendDoubledPeriods(line, stretched, offset);
     GlyphShapes::mendHexOnes(line);
     GlyphShapes::settleZeroes(line, stretched, offset);
     GlyphShapes::mendDollarSigns(line, stretched, offset);
