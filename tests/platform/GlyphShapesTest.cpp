@@ -74,6 +74,48 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, expected);
     }
 
+    // In evenly spaced text a ring marked inside is a zero, whatever it was
+    // read as; where the line's zeros are marked, an unmarked ring is an O.
+    // Without a marked ring on the line, the reading stays. Each mark is
+    // "" (none), "dot" (in the middle) or "side" (low, run into the left
+    // side), per glyph read 0 or O, in order.
+    void zeroesByTheirMark_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a dotted zero read as O") << "Xk3Lm5PqO7RzWb2V" << QStringList{"dot"} << "Xk3Lm5Pq07RzWb2V";
+        QTest::newRow("a zero marked at its side") << "Xk3Lm5PqO7RzWb2V" << QStringList{"side"} << "Xk3Lm5Pq07RzWb2V";
+        QTest::newRow("an O beside a dotted zero") << "Xk3Lm5Pq07Rz0b2V" << QStringList{"", "dot"} << "Xk3Lm5PqO7Rz0b2V";
+        QTest::newRow("no marks on the line") << "Xk3Lm5Pq07RzOb2V" << QStringList{"", ""} << "Xk3Lm5Pq07RzOb2V";
+    }
+    void zeroesByTheirMark() {
+        QFETCH(QString, read);
+        QFETCH(QStringList, marks);
+        QFETCH(QString, expected);
+        Fixture f = drawn(read, -1, 0, true);
+        QPainter p(&f.stretched);
+        qsizetype next = 0;
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) {
+            const QChar c = read.at(g.start);
+            if (c != QLatin1Char('0') && c != QLatin1Char('O')) continue;
+            // A ring one pixel thick over the glyph's cell, 7 by 12.
+            const QRectF ring(g.box.center().x() - 3.5, g.box.top(), 7, 12);
+            p.fillRect(ring.adjusted(-1, 0, 1, 0), Qt::white);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(ring.left(), ring.top(), 7, 1));
+            p.drawRect(QRectF(ring.left(), ring.bottom() - 1, 7, 1));
+            p.drawRect(QRectF(ring.left(), ring.top(), 1, 12));
+            p.drawRect(QRectF(ring.right() - 1, ring.top(), 1, 12));
+            const QString mark = marks.value(next++);
+            if (mark == QLatin1String("dot")) p.drawRect(QRectF(ring.left() + 3, ring.top() + 5, 1, 2));
+            if (mark == QLatin1String("side")) p.drawRect(QRectF(ring.left() + 1, ring.top() + 6, 3, 2));
+        }
+        p.end();
+        GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+    }
+
     // A glyph read S whose middle runs on below the line's feet in a stroke,
     // and above its capitals or not, is a dollar sign; an S over a line drawn
     // under the word, or one of the capitals' own height, stays.
@@ -101,6 +143,75 @@ private Q_SLOTS:
         p.end();
         GlyphShapes::mendDollarSigns(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
+    }
+
+    // In a long hexadecimal run an l or an i is a one; runs with other
+    // letters, few digits or too short, and words, stay as read.
+    void hexOnes_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("request id") << "trace_id=fa0l733c9be2 status=200" << "trace_id=fa01733c9be2 status=200";
+        QTest::newRow("secret in quotes") << "HOOK=\"d3ie07bcl9a4f58e2c6b\"" << "HOOK=\"d31e07bc19a4f58e2c6b\"";
+        QTest::newRow("after a prefix") << "batch_id=bt_c7lfa94dle2" << "batch_id=bt_c71fa94d1e2";
+        QTest::newRow("another letter") << "slot=deadline2026a" << "slot=deadline2026a";
+        QTest::newRow("few digits") << "tag=facadebeadl1" << "tag=facadebeadl1";
+        QTest::newRow("too short") << "id=cafe1l0" << "id=cafe1l0";
+        QTest::newRow("capitals") << "key=A1lCE9D0B3F2" << "key=A1lCE9D0B3F2";
+        QTest::newRow("a path") << "path=/api/vl/list" << "path=/api/vl/list";
+    }
+    void hexOnes() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        GlyphShapes::mendHexOnes(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // Two periods read between letters: one where the ink holds a single
+    // dot, both where it holds two.
+    void doubledPeriods_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one dot") << "payroll..toml" << 1 << "payroll.toml";
+        QTest::newRow("two dots") << "range 1..10" << 2 << "range 1..10";
+    }
+    void doubledPeriods() {
+        QFETCH(QString, read);
+        QFETCH(int, dots);
+        QFETCH(QString, expected);
+        // The letters as blocks 6 pixels wide, 2 apart; the periods' place 8
+        // pixels wide, both glyph boxes over all of it.
+        Fixture f;
+        f.stretched = QImage(40 + 8 * int(read.size()), 40, QImage::Format_Grayscale8);
+        f.stretched.fill(255);
+        QPainter p(&f.stretched);
+        double x = 10;
+        const qsizetype at = read.indexOf(QStringLiteral(".."));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == at || i == at + 1) {
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 23, 8, 3)});
+                if (i == at + 1) x += 8;
+                continue;
+            }
+            if (read.at(i) != QLatin1Char(' ')) {
+                p.fillRect(QRectF(x, 14, 6, 12), Qt::black);
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 14, 6, 12)});
+            }
+            x += 8;
+        }
+        const double gap = f.line.glyphs[at].box.left();
+        if (dots == 1) p.fillRect(QRectF(gap + 3, 23, 2, 3), Qt::black);
+        else p.fillRect(QRectF(gap + 1, 23, 2, 3), Qt::black), p.fillRect(QRectF(gap + 5, 23, 2, 3), Qt::black);
+        p.end();
+        f.line.text = read;
+        f.line.box = QRectF(10, 14, x - 10, 12);
+        f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+        GlyphShapes::mendDoubledPeriods(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')) - (read.size() - expected.size()));
     }
 };
 

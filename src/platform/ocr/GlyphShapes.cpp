@@ -147,25 +147,57 @@ QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
 
 }  // namespace
 
-// No word list tells a zero from a capital O inside a key ("sk_live_0OEL…"),
-// and interface fonts draw the two much alike; but in every common font the
-// O is the wider, by a pixel or more at screen sizes, while the zero is as
-// wide as the other digits. The line holds the measure: its own digits, in
-// the same font at the same size.
+namespace {
+
+// Whether the ink piece `piece` holds a mark inside its ring, as the dotted
+// or slashed zero of most programming fonts does. Within a ring the gap
+// between the sides widens from the top to the middle and narrows again; a
+// mark stands in it, on its own or run into a side, so that a row of the
+// middle third holds ink between the sides or a gap narrower than rows both
+// above and below it, by two pixels or more on one side.
+bool markedInside(const InkPieces& pieces, const QRect& piece) {
+    std::vector<int> gaps;  // per row inside the ring's top and bottom, -1 for a split row
+    for (int y = piece.top() + 1; y < piece.bottom(); ++y) {
+        int first = INT_MAX, last = INT_MIN, runs = 0;
+        bool inInk = false;
+        for (int x = piece.left(); x <= piece.right(); ++x) {
+            const bool ink = pieces.at(QPoint(x, y)) >= 0;
+            if (ink) first = std::min(first, x), last = std::max(last, x);
+            runs += ink && !inInk;
+            inInk = ink;
+        }
+        // The longest stretch of paper between the row's first and last ink.
+        int gap = 0, run = 0;
+        for (int x = first + 1; x < last; ++x) {
+            run = pieces.at(QPoint(x, y)) >= 0 ? 0 : run + 1;
+            gap = std::max(gap, run);
+        }
+        gaps.push_back(runs >= 3 ? -1 : gap);
+    }
+    const int rows = int(gaps.size()), third = piece.height() / 3;
+    for (int i = third - 1; i <= rows - third; ++i) {
+        if (i < 0 || i >= rows) continue;
+        if (gaps[size_t(i)] < 0) return true;
+        const int above = *std::max_element(gaps.begin(), gaps.begin() + i + 1);
+        const int below = *std::max_element(gaps.begin() + i, gaps.end());
+        if (gaps[size_t(i)] <= std::min(above, below) - 1 && gaps[size_t(i)] <= std::max(above, below) - 2) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// No word list tells a zero from a capital O inside a key ("sk_live_0OEL…").
+// The glyphs themselves do. Most programming fonts mark the zero with a dot
+// or a slash inside, and where a line's zeros are marked, an unmarked ring
+// is an O. Elsewhere the width tells: in every common font the O is about as
+// wide as the round capitals (D, H, N, U), while the zero is as wide as the
+// other digits and in all but evenly spaced text narrower than those
+// capitals by a pixel or more. The line holds the measures: its own digits,
+// zeros and capitals, in the same font at the same size.
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.size() < 8 || line.box.isEmpty()) return;
     const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -2, 2, 2));
-    std::vector<double> widths, heights;
-    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
-        if (g.length != 1 || g.box.isEmpty() || !QStringView(u"23456789").contains(line.text.at(g.start))) continue;
-        const QRect piece = pieceAt(pieces, g.box);
-        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
-        widths.push_back(piece.width());
-        heights.push_back(piece.height());
-    }
-    // In monospace text the two differ by a pixel at most: too close to call.
-    const bool measurable = widths.size() >= 3 && !evenStep(line);
-    const double digit = measurable ? median(widths) : 0, height = measurable ? median(heights) : 0;
     // What the run of letters and digits around position i is: no key (under
     // 8 long, or without two letters and two digits besides zeros and O's),
     // a key, or a hexadecimal number, which has no O.
@@ -188,16 +220,71 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (letters < 2 || digits < 2) return Run::none;
         return hex ? Run::hex : Run::key;
     };
+    // The ring of a glyph read as a zero or an O: its largest piece, no
+    // wider than high. In text that is not evenly spaced, a ring run into its
+    // neighbour is cut to the glyph's box, which gives its width but leaves
+    // no ink to judge a mark by; in evenly spaced text a pixel decides, and
+    // the box is not that sure.
+    auto ringOf = [&](const OCR::Glyph& g, bool* cut = nullptr) {
+        const QRect piece = pieceAt(pieces, g.box);
+        if (cut) *cut = false;
+        if (piece.height() < 5) return QRect();
+        if (piece.width() <= 1.3 * piece.height()) return piece;
+        const QRect box(int(std::lround(g.box.left())), piece.top(), int(std::lround(g.box.width())), piece.height());
+        if (!cut || box.width() > 1.1 * piece.height() || box.width() < 0.4 * piece.height() || !piece.contains(box)) return QRect();
+        *cut = true;
+        return box;
+    };
+    // Fonts that mark their zeros are the programming fonts, evenly spaced.
+    // Where the spacing is even beyond doubt, the zero and the O are as wide
+    // as each other's cell allows, and only the capitals' width tells.
+    const bool even = evenStep(line).has_value(), mono = even && strictlyEvenStep(line).has_value();
+    std::vector<double> widths, heights, capitals;
+    int marked = 0;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        if (c == QLatin1Char('0') || c == QLatin1Char('O')) {
+            const QRect ring = ringOf(g);
+            if (!ring.isEmpty() && even) marked += markedInside(pieces, ring);
+            continue;
+        }
+        const bool digit = QStringView(u"23456789").contains(c), round = QStringView(u"CDGHNU").contains(c);
+        if (!digit && !round) continue;
+        const QRect piece = pieceAt(pieces, g.box);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        if (round && piece.width() <= piece.height()) capitals.push_back(piece.width());
+        if (!digit) continue;
+        widths.push_back(piece.width());
+        heights.push_back(piece.height());
+    }
+    // Each measure is 0 where the line holds too few glyphs to take it.
+    const double digit = widths.size() >= 3 ? median(widths) : 0, height = digit > 0 ? median(heights) : 0;
+    const double capital = capitals.size() >= 2 ? median(capitals) : 0;
     for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
         const QChar c = g.length == 1 ? line.text.at(g.start) : QChar();
         if ((c != QLatin1Char('0') && c != QLatin1Char('O')) || g.box.isEmpty()) continue;
         const Run run = runAt(g.start);
         if (run == Run::hex) line.text[g.start] = QLatin1Char('0');
-        if (run != Run::key || !measurable) continue;
-        const QRect piece = pieceAt(pieces, g.box);
-        if (piece.isEmpty() || piece.height() < 0.85 * height || piece.height() > 1.2 * height) continue;
-        if (piece.width() >= digit + std::max(1.0, 0.12 * digit)) line.text[g.start] = QLatin1Char('O');
-        else if (piece.width() <= digit + 0.25) line.text[g.start] = QLatin1Char('0');
+        if (run != Run::key) continue;
+        bool cut = false;
+        const QRect ring = ringOf(g, mono ? nullptr : &cut);
+        if (ring.isEmpty()) continue;
+        if (even && !cut && markedInside(pieces, ring)) {
+            line.text[g.start] = QLatin1Char('0');
+            continue;
+        }
+        if (marked > 0 && !cut) {
+            line.text[g.start] = QLatin1Char('O');
+            continue;
+        }
+        const double width = ring.width();
+        if (digit > 0 && (ring.height() < 0.85 * height || ring.height() > 1.2 * height)) continue;
+        const bool wide = (digit > 0 && !mono && width >= digit + std::max(1.0, 0.12 * digit)) || (capital > 0 && width >= capital - 0.25);
+        const bool narrow = (digit > 0 && width <= digit + 0.25 && (!mono || (capital > 0 && width <= capital - 1))) ||
+                            (digit == 0 && !mono && capital > 0 && width <= capital - 2);
+        if (wide && !narrow) line.text[g.start] = QLatin1Char('O');
+        else if (narrow && !wide) line.text[g.start] = QLatin1Char('0');
     }
 }
 
@@ -260,4 +347,118 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (stroke) line.text[g.start] = QLatin1Char('$');
     }
 }
+
+// Interface fonts draw the capital I as a bare stroke, much like the small
+// l, and the recogniser without a word list reads a name such as "Iyer" as
+// "lyer". Where the font draws its ascenders taller than its capitals, as
+// most do by a pixel at screen sizes, the line's own letters tell: a stroke
+// no taller than the capitals is an I. Where they stand level, the word
+// tells: in the languages written in these letters a word does not begin
+// with an l before a consonant ("Inbox", "Import", "Iyer"), so an l there,
+// before small letters only, is an I. Evenly spaced text is left alone: its
+// fonts draw the two apart, and its words are often commands ("lsof").
+void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.words.isEmpty() || line.box.isEmpty() || !line.text.contains(QLatin1Char('l')) || evenStep(line)) return;
+    auto lonely = [&](const OCR::Word& w) {
+        if (w.length < 3 || line.text.at(w.start) != QLatin1Char('l')) return false;
+        for (qsizetype k = w.start + 1; k < w.start + w.length; ++k) {
+            if (!line.text.at(k).isLower()) return false;
+        }
+        return true;
+    };
+    if (std::none_of(line.words.begin(), line.words.end(), lonely)) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 2));
+    auto startsWord = [&](qsizetype at) { return std::any_of(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start == at; }); };
+    std::vector<double> capitals, ascenders;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool capital = QStringView(u"BDEFHKLMNPRTUVWXZ").contains(c);
+        const bool ascender = QStringView(u"bdhk").contains(c) || (c == QLatin1Char('l') && !startsWord(g.start));
+        if (!capital && !ascender) continue;
+        const QRect piece = pieceAt(pieces, g.box);
+        if (piece.isEmpty() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        (capital ? capitals : ascenders).push_back(piece.top());
+    }
+    const bool told = capitals.size() >= 2 && ascenders.size() >= 2 && median(ascenders) <= median(capitals) - 1;
+    for (const OCR::Word& w : std::as_const(line.words)) {
+        if (!lonely(w)) continue;
+        const auto glyph = std::find_if(line.glyphs.cbegin(), line.glyphs.cend(), [&](const OCR::Glyph& g) { return g.start == w.start; });
+        if (told) {
+            const QRect piece = glyph == line.glyphs.cend() || glyph->box.isEmpty() ? QRect() : pieceAt(pieces, glyph->box);
+            if (!piece.isEmpty() && piece.top() >= median(capitals) - 0.5) line.text[w.start] = QLatin1Char('I');
+        } else if (!QStringView(u"aeiou").contains(line.text.at(w.start + 1))) {
+            line.text[w.start] = QLatin1Char('I');
+        }
+    }
+}
+
+
+// A hexadecimal number (a request id, a commit, a webhook secret) has no l
+// or i, but the recogniser, without a word list, reads its ones as either
+// as often as not ("e1dca317" read "eldca317"). In a run of ten or more
+// small hexadecimal letters and digits, with three digits or more, the l's
+// and i's among them are ones; a run with any other letter is no number,
+// but for a capital O, which is left for settleZeroes to read as a zero.
+void mendHexOnes(OCR::Line& line) {
+    auto runChar = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype from = 0; from < line.text.size();) {
+        if (!runChar(line.text.at(from))) {
+            ++from;
+            continue;
+        }
+        qsizetype to = from;
+        int digits = 0, ones = 0;
+        bool hex = true;
+        for (; to < line.text.size() && runChar(line.text.at(to)); ++to) {
+            const QChar c = line.text.at(to);
+            digits += c.isDigit();
+            ones += c == QLatin1Char('l') || c == QLatin1Char('i');
+            hex = hex && (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || QStringView(u"liO").contains(c));
+        }
+        if (hex && ones > 0 && to - from >= 10 && digits >= 3 && ones <= std::max<qsizetype>(2, (to - from) / 4)) {
+            for (qsizetype k = from; k < to; ++k) {
+                if (line.text.at(k) == QLatin1Char('l') || line.text.at(k) == QLatin1Char('i')) line.text[k] = QLatin1Char('1');
+            }
+        }
+        from = to;
+    }
+}
+
+
+// The recogniser sometimes reads one period inside a word twice
+// ("payments..yaml"), two glyph boxes over the same dot. Between the letters
+// on either side the ink tells how many dots there are: where it holds one,
+// one period goes. A real ".." ("1..10") keeps its two dots and stays.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QStringLiteral("..")) || line.box.isEmpty()) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -2, 2, 2));
+    const double small = std::max(2.0, 0.35 * line.box.height());
+    for (qsizetype k = line.glyphs.size() - 4; k >= 0; --k) {
+        const OCR::Glyph &before = line.glyphs[k], &first = line.glyphs[k + 1], &second = line.glyphs[k + 2], &after = line.glyphs[k + 3];
+        const bool inOrder = before.length == 1 && first.start == before.start + 1 && second.start == first.start + 1 && after.start == second.start + 1;
+        if (!inOrder || before.box.isEmpty() || after.box.isEmpty() || line.text.at(first.start) != QLatin1Char('.') ||
+            line.text.at(second.start) != QLatin1Char('.') || !line.text.at(before.start).isLetterOrNumber() ||
+            !line.text.at(after.start).isLetterOrNumber() || after.box.left() <= before.box.right())
+            continue;
+        int dots = 0;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRect& b = pieces.boxes()[i];
+            const double centre = b.left() + (b.width() - 1) / 2.0;
+            if (centre > before.box.right() && centre < after.box.left() && b.width() <= small && b.height() <= small) ++dots;
+        }
+        if (dots != 1) continue;
+        const qsizetype at = second.start;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k + 2);
+        for (OCR::Word& w : line.words) {
+            if (w.start <= at && at < w.start + w.length) --w.length;
+            else if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    }
+}
+
 }  // namespace pictova::GlyphShapes

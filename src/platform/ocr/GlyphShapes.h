@@ -19,12 +19,26 @@ namespace pictova::GlyphShapes {
 void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // In a key of letters and digits, reads a glyph read as a zero or a capital
-// O as the one its width shows against the line's other digits: an O is
-// wider than they are, a zero as wide.
+// O as the one its ink shows: a ring marked inside is a zero, and where the
+// line's zeros are marked, an unmarked ring an O; elsewhere an O is about as
+// wide as the line's round capitals, a zero as wide as its other digits.
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a glyph read as a capital S as a dollar sign where its ink reaches
 // above the line's capitals and below their feet, as a dollar's stroke does.
 void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads an l that begins a word of small letters as the capital I where the
+// line's ink shows it no taller than the capitals, or, in fonts whose
+// ascenders stand level with the capitals, where a consonant follows it.
+void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads the l's and i's in a long run of small hexadecimal letters and
+// digits as the ones they are.
+void mendHexOnes(OCR::Line& line);
+
+// Reads two periods between letters as one where the ink between the
+// letters holds a single dot.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 }  // namespace pictova::GlyphShapes

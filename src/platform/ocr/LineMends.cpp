@@ -23,6 +23,8 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendSmallL(line, stretched, offset);
     LineLetters::dropSharedPlaces(line);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
+    GlyphShapes::mendDoubledPeriods(line, stretched, offset);
+    GlyphShapes::mendHexOnes(line);
     GlyphShapes::settleZeroes(line, stretched, offset);
     GlyphShapes::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
@@ -30,6 +32,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendPoundSigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
+    GlyphShapes::mendCapitalI(line, stretched, offset);
 }
 
 }  // namespace pictova::LineMends
