@@ -90,7 +90,8 @@ const Set& theSet() {
         int n = 0;
         // position: the font's place in its kind's list, which with the theme
         // puts the screen in its half.
-        auto add = [&](ScreenKind kind, const QString& family, int position, bool dark, int scale, auto draw) {
+        auto add = [&](ScreenKind kind, const QString& family, int position, bool dark, int scale, auto draw,
+                       const QString& variant = QString()) {
             const int index = n++;
             const bool tuning = (position + (dark ? 1 : 0)) % 2 == 0;
             if (index % every != 0) return;
@@ -101,7 +102,7 @@ const Set& theSet() {
             Screen& screen = s.screens.back();
             screen.index = index;
             screen.screenKind = kind;
-            screen.name = QStringLiteral("%1-%2-%3-x%4").arg(QLatin1String(kScreenKindNames[kind]), slug(family),
+            screen.name = QStringLiteral("%1%2-%3-%4-x%5").arg(QLatin1String(kScreenKindNames[kind]), variant, slug(family),
                                                             dark ? QStringLiteral("dark") : QStringLiteral("light"))
                               .arg(scale);
             s.tuning.push_back(tuning);
@@ -162,6 +163,14 @@ const Set& theSet() {
             for (int dark = 0; dark < 2; ++dark) {
                 const int px = 12 + (j + dark) % 3;
                 add(directory, ui[j], j, dark, 1, [&] { return drawDirectory(ui[j], px, dark, unsigned(900 + j * 2 + dark)); });
+            }
+        }
+        // Added later, after all the others so that those keep their
+        // places: diffs of a deployment workflow.
+        for (int j = 0; j < 3; ++j) {
+            for (int dark = 0; dark < 2; ++dark) {
+                add(diff, monos[j], j, dark, 1, [&] { return drawWorkflowDiff(monos[j], 12 + (j + dark + 1) % 3, dark, unsigned(950 + j * 2 + dark)); },
+                    QStringLiteral("-workflow"));
             }
         }
         return s;

@@ -256,6 +256,75 @@ inline Screen drawDiff(const QString& mono, int px, bool dark, unsigned seed) {
     return screen;
 }
 
+// A second pull request's diff: a deployment workflow whose keys move into
+// the CI's secret store, so that its added lines hold "${{ ... }}" and
+// "${NAME:-default}" references beside names with underscores.
+inline Screen drawWorkflowDiff(const QString& mono, int px, bool dark, unsigned seed) {
+    const Theme& th = dark ? kDark : kLight;
+    Writer w(seed);
+    constexpr int kWidth = 1280;
+    const QFont font = fontOf(mono, px), ui = fontOf(QStringLiteral("Inter"), 14);
+    const double lh = QFontMetricsF(font).height() * 1.45;
+    Screen screen;
+    begin(screen, kWidth, int(150 + 22 * lh + 24), 1, th);
+    QPainter p(&screen.picture);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    Painter d(screen, p);
+    d.text(QStringLiteral("Move the deploy credentials into repository secrets #%1").arg(w.number(100, 9999)), QPointF(24, 18),
+           fontOf(QStringLiteral("Inter"), 20, QFont::DemiBold), th.text, plain);
+    d.text(QStringLiteral("%1 requested changes %2 hours ago").arg(w.name()).arg(w.number(2, 9)), QPointF(24, 60), ui, th.grey, grey);
+    p.setPen(QPen(th.border, 1));
+    p.setBrush(th.header);
+    p.drawRect(QRectF(24, 100, kWidth - 48, 34));
+    d.text(QStringLiteral(".github/workflows/deploy.yml"), QPointF(36, 108), fontOf(mono, px, QFont::Bold), th.text, code);
+    const QColor addPaper = dark ? QColor(20, 52, 34) : QColor(226, 252, 232);
+    const QColor removePaper = dark ? QColor(66, 26, 30) : QColor(253, 232, 230);
+    const QColor hunkPaper = dark ? QColor(30, 40, 66) : QColor(218, 240, 253);
+    struct Row {
+        char kind;  // ' ', '+', '-', '@'
+        QString text;
+    };
+    std::vector<Row> rows;
+    const int first = w.number(8, 60), second = first + w.number(30, 70);
+    rows.push_back({'@', QStringLiteral("@@ -%1,9 +%1,12 @@ jobs:").arg(first)});
+    rows.push_back({' ', QStringLiteral("    runs-on: ubuntu-22.04")});
+    rows.push_back({' ', QStringLiteral("    environment: production")});
+    rows.push_back({'-', QStringLiteral("      AWS_ACCESS_KEY_ID: %1").arg(accessKeyOf(w))});
+    rows.push_back({'+', QStringLiteral("      AWS_ACCESS_KEY_ID: ${{ secrets.AWS_ACCESS_KEY_ID }}")});
+    rows.push_back({'-', QStringLiteral("      DEPLOY_TOKEN: %1").arg(w.token(32))});
+    rows.push_back({'+', QStringLiteral("      DEPLOY_TOKEN: ${{ secrets.DEPLOY_TOKEN }}")});
+    rows.push_back({'+', QStringLiteral("      TARGET_ENV: ${TARGET_ENV:-staging}")});
+    rows.push_back({' ', QStringLiteral("    steps:")});
+    rows.push_back({'+', QStringLiteral("      - run: ./scripts/notify.sh --to %1").arg(w.email())});
+    rows.push_back({'@', QStringLiteral("@@ -%1,6 +%2,8 @@ deploy:").arg(second).arg(second + 3)});
+    rows.push_back({' ', QStringLiteral("      - name: upload_build")});
+    rows.push_back({'-', QStringLiteral("        server: %1").arg(w.ip())});
+    rows.push_back({'+', QStringLiteral("        server: ${{ vars.DEPLOY_HOST }}")});
+    rows.push_back({'+', QStringLiteral("        api_key: ${API_KEY}")});
+    rows.push_back({' ', QStringLiteral("        retry_limit: %1").arg(w.number(2, 9))});
+    rows.push_back({'+', QStringLiteral("        on_call_phone: \"%1\"").arg(w.internationalPhone())});
+    rows.push_back({' ', QStringLiteral("        timeout_minutes: %1").arg(w.number(10, 90))});
+    double y = 134;
+    int oldNumber = first, newNumber = first;
+    for (const Row& row : rows) {
+        const QColor paper = row.kind == '+' ? addPaper : row.kind == '-' ? removePaper : row.kind == '@' ? hunkPaper : th.page;
+        p.fillRect(QRectF(24, y, kWidth - 48, lh), paper);
+        const double ty = y + (lh - QFontMetricsF(font).height()) / 2;
+        if (row.kind == '@') {
+            if (row.text.contains(QStringLiteral("deploy:"))) oldNumber = second, newNumber = second + 3;
+            d.text(row.text, QPointF(120, ty), font, th.grey, code);
+        } else {
+            if (row.kind != '+') d.text(QString::number(oldNumber++), QPointF(32, ty), font, th.faint, code);
+            if (row.kind != '-') d.text(QString::number(newNumber++), QPointF(74, ty), font, th.faint, code);
+            d.draw(QString(QLatin1Char(row.kind)), QPointF(120, ty), font, th.text);
+            d.text(row.text, QPointF(140, ty), font, th.text, code, true);
+        }
+        y += lh;
+    }
+    p.end();
+    return screen;
+}
+
 // A profile page: a tinted header band whose breadcrumb the picture's top
 // edge cuts through, a large avatar, the name and handle, then labelled
 // details with contact data, keys and dates.

@@ -31,6 +31,8 @@ Fixture twoWords(const QString& between) {
     p.fillRect(QRect(88, 10, 60, 16), Qt::black);   // and of "ms=415"
     if (between == QLatin1String("underscore")) p.fillRect(QRect(78, 28, 12, 2), Qt::black);  // low, below the baseline
     if (between == QLatin1String("hyphen")) p.fillRect(QRect(78, 18, 12, 2), Qt::black);      // at the middle
+    if (between == QLatin1String("underscore apart")) p.fillRect(QRect(81, 28, 6, 2), Qt::black);  // a pixel off each letter
+    if (between == QLatin1String("low dot")) p.fillRect(QRect(83, 28, 2, 2), Qt::black);
     p.end();
     const QString first = QStringLiteral("latency"), second = QStringLiteral("ms=415");
     f.line.text = first + QLatin1Char(' ') + second;
@@ -340,6 +342,8 @@ private Q_SLOTS:
         QTest::newRow("an underscore") << "underscore" << "latency_ms=415";
         QTest::newRow("a stroke at the middle") << "hyphen" << "latencyms=415";
         QTest::newRow("a real space") << "nothing" << "latency ms=415";
+        QTest::newRow("an underscore a pixel off the letters") << "underscore apart" << "latency_ms=415";
+        QTest::newRow("a low dot") << "low dot" << "latency ms=415";
     }
     void joinSplitWords() {
         QFETCH(QString, between);
@@ -680,24 +684,27 @@ private Q_SLOTS:
     // beside it goes; a narrow letter in a place of its own stays.
     void dropSharedPlaces_data() {
         QTest::addColumn<QString>("read");
-        QTest::addColumn<int>("squeezed");  // the glyph read inside its neighbour's place, or -1
+        QTest::addColumn<QList<int>>("squeezed");  // the glyphs read inside their neighbours' places
         QTest::addColumn<QList<int>>("stretched");  // glyphs whose boxes reach over the place before them
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << 5 << QList<int>{} << "AKIA2QSE4KF776EAA6WC";
-        QTest::newRow("a key with stretched boxes") << "AKIA2ZQSE4KF776EAA6WC" << 5 << QList<int>{0, 17} << "AKIA2QSE4KF776EAA6WC";
-        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << -1 << QList<int>{} << "AKIA2IQSE4KF776EAA6WC";
-        QTest::newRow("a short line") << "AKIA2ZQSE4" << 5 << QList<int>{} << "AKIA2ZQSE4";
+        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << QList<int>{5} << QList<int>{} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a key with stretched boxes") << "AKIA2ZQSE4KF776EAA6WC" << QList<int>{5} << QList<int>{0, 17} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << QList<int>{} << QList<int>{} << "AKIA2IQSE4KF776EAA6WC";
+        QTest::newRow("a short line") << "AKIA2ZQSE4" << QList<int>{5} << QList<int>{} << "AKIA2ZQSE4";
+        // So many that the steps around them are no longer even.
+        QTest::newRow("five in a key") << "AKIAQO7HXMZ2ZVUvWNBKDl3R5TLTE" << QList<int>{5, 10, 15, 21, 27} << QList<int>{}
+                                       << "AKIAQ7HXM2ZVUWNBKD3R5TLE";
     }
     void dropSharedPlaces() {
         QFETCH(QString, read);
-        QFETCH(int, squeezed);
+        QFETCH(QList<int>, squeezed);
         QFETCH(QList<int>, stretched);
         QFETCH(QString, expected);
         OCR::Line line;
         line.text = read;
         double x = 10;
         for (qsizetype i = 0; i < read.size(); ++i) {
-            if (i == squeezed) {
+            if (squeezed.contains(int(i))) {
                 line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 6, 16, 4, 10)});  // over the place before it
                 continue;
             }

@@ -412,6 +412,110 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("};")), qPrintable(texts.join(QStringLiteral(" | "))));
         QVERIFY2(texts.contains(QStringLiteral("export default limits;")), qPrintable(texts.join(QStringLiteral(" | "))));
     }
+
+    // References in a workflow or a shell script ("${{ secrets.KEY }}",
+    // "${NAME:-default}") on a diff's tinted rows: in a small Liberation Mono
+    // the dollar's stroke shows only a pixel below the feet, yet before a
+    // brace it is a dollar sign. An S before a brace without one stays.
+    void dollarSignsBeforeBraces_data() {
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        for (int px : {12, 13}) {
+            for (bool dark : {false, true}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 px, %2").arg(px).arg(dark ? "dark" : "light"))) << px << dark;
+            }
+        }
+    }
+    void dollarSignsBeforeBraces() {
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        const QStringList rows = {
+            QStringLiteral("SIGNING_KEY: ${{ secrets.SIGNING_KEY }}"),
+            QStringLiteral("LOG_LEVEL: ${LOG_LEVEL:-info}"),
+            QStringLiteral("struct S{ int id; };"),
+        };
+        const QFont font = fontOf(QStringLiteral("Liberation Mono"), px);
+        const QColor tint = dark ? QColor(22, 56, 36) : QColor(228, 253, 234);
+        QImage picture = page(520, 30 + 32 * int(rows.size()), dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) {
+            p.fillRect(QRectF(8, 14 + 32 * i, 504, 22), tint);
+            text(p, rows[i], QPointF(40, 18 + 32 * i), font, inkOf(dark));
+        }
+        p.end();
+
+        const QStringList read = textsOf(OCR::read(picture, false));
+        QCOMPARE(read.size(), rows.size());
+        QCOMPARE(read[0], rows[0]);
+        QVERIFY2(read[1].startsWith(QStringLiteral("LOG_LEVEL: ${LOG_LEVEL:")), qPrintable(read[1]));
+        QCOMPARE(read[2], rows[2]);
+    }
+
+    // The items of a list in a workflow file, each begun by a lone hyphen a
+    // space before its key: the hyphen is read with the line.
+    void listItemsKeepTheirDashes_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("DejaVu Sans Mono, light") << "DejaVu Sans Mono" << false;
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true;
+        QTest::newRow("Nimbus Mono PS, light") << "Nimbus Mono PS" << false;
+    }
+    void listItemsKeepTheirDashes() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        const QStringList rows = {
+            QStringLiteral("steps:"),
+            QStringLiteral("  - uses: actions/checkout@v4"),
+            QStringLiteral("  - name: publish_artifacts"),
+            QStringLiteral("  - uses: docker/login-action@v3"),
+        };
+        const QFont font = fontOf(family, 13);
+        QImage picture = page(520, 30 + 24 * int(rows.size()), dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) text(p, rows[i], QPointF(40, 16 + 24 * i), font, inkOf(dark));
+        p.end();
+
+        const QStringList read = textsOf(OCR::read(picture, false));
+        QCOMPARE(read.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) QCOMPARE(read[i], rows[i].trimmed());
+    }
+
+    // A diff's hunk headers: grey monospace text on a tinted row that begins
+    // with "@@". At small sizes the rings of the two at signs run together
+    // into dense ink, yet they are part of the text, not a symbol before it.
+    void hunkHeadersKeepTheirAtSigns_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true;
+        QTest::newRow("Liberation Mono, light") << "Liberation Mono" << false;
+        QTest::newRow("DejaVu Sans Mono, dark") << "DejaVu Sans Mono" << true;
+    }
+    void hunkHeadersKeepTheirAtSigns() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        const QStringList rows = {
+            QStringLiteral("@@ -41,6 +41,8 @@ services:"),
+            QStringLiteral("@@ -97,7 +99,9 @@ def rotate(keys):"),
+            QStringLiteral("@@ -12,5 +12,5 @@"),
+        };
+        const QFont font = fontOf(family, 13);
+        const QColor tint = dark ? QColor(30, 42, 68) : QColor(219, 241, 253);
+        const QColor grey = dark ? QColor(140, 148, 160) : QColor(96, 104, 116);
+        QImage picture = page(480, 30 + 40 * int(rows.size()), dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        for (int i = 0; i < rows.size(); ++i) {
+            p.fillRect(QRectF(8, 14 + 40 * i, 464, 22), tint);
+            text(p, rows[i], QPointF(40, 18 + 40 * i), font, grey);
+        }
+        p.end();
+
+        const QStringList read = textsOf(OCR::read(picture, false));
+        QCOMPARE(read.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) QCOMPARE(read[i], rows[i]);
+    }
 };
 
 QTEST_MAIN(ScreenReadingTest)

@@ -194,6 +194,100 @@ private Q_SLOTS:
         for (const QRect& f : found) QVERIFY2(f.bottom() < 185, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
     }
 
+    // Two-digit line numbers (10 to 41) in a diff's or an editor's gutter,
+    // where layout analysis left them out: each is found as a line, though narrower
+    // than a line of words. Marks that are no characters (filled blocks, bars)
+    // and an icon of two pieces just before a found line are not.
+    void shortNumbersInAGutter_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Nimbus Mono PS") << "Nimbus Mono PS";
+        QTest::newRow("Liberation Mono") << "Liberation Mono";
+        QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono";
+    }
+    void shortNumbersInAGutter() {
+        QFETCH(QString, family);
+        QImage ink(520, 760, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QFont code = fontOf(family, 13);
+        const QFontMetricsF m(code);
+        QList<QRectF> known;
+        QList<QRect> numbers;
+        for (int i = 0; i < 32; ++i) {
+            const double y = 20 + 21.3 * i;
+            const QString number = QString::number(10 + i);
+            const QString line = QStringLiteral("  retries: %1").arg(i % 10);
+            text(p, line, QPointF(150, y), code, Qt::black);
+            // Layout analysis gives a line's ink, as tight as it lies.
+            known.append(m.tightBoundingRect(line).translated(150, y + m.ascent()));
+            text(p, number, QPointF(80, y), code, Qt::black);
+            numbers.append(QRect(80, int(y), int(m.horizontalAdvance(number)) + 1, int(m.height())));
+        }
+        // An outlined icon of two pieces just before a line that was found.
+        text(p, QStringLiteral("+44 7700 900231"), QPointF(120, 700), code, Qt::black);
+        known.append(m.tightBoundingRect(QStringLiteral("+44 7700 900231")).translated(120, 700 + m.ascent()));
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(98.5, 701.5, 7, 11), 2, 2);
+        p.drawLine(QPointF(108.5, 703), QPointF(108.5, 711));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.fillRect(QRect(380, 702, 5, 9), Qt::black);  // filled blocks
+        p.fillRect(QRect(387, 702, 5, 9), Qt::black);
+        p.fillRect(QRect(440, 702, 2, 9), Qt::black);  // bars
+        p.fillRect(QRect(446, 702, 2, 9), Qt::black);
+        p.end();
+        const QList<QRect> found = TextContrast::inkLinesOutside(TextContrast::stretchedLocally(ink), known);
+        QStringList missed;
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const QRect& n = numbers[i];
+            if (std::none_of(found.begin(), found.end(), [&](const QRect& f) { return n.contains(f.center()); })) {
+                missed << QString::number(10 + i);
+            }
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not found: ") + missed.join(QLatin1Char(' '))));
+        for (const QRect& f : found) {
+            QVERIFY2(f.bottom() < 698, qPrintable(QStringLiteral("found at %1,%2").arg(f.x()).arg(f.y())));
+        }
+    }
+
+    // A lone hyphen a space before a line ("- name:" in a list) widens the
+    // line's reading to take it in; other marks before a line do not.
+    void dashBeforeALine_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a hyphen a space before") << "hyphen" << true;
+        QTest::newRow("nothing") << "nothing" << false;
+        QTest::newRow("a block") << "block" << false;
+        QTest::newRow("a low stroke") << "underscore" << false;
+        QTest::newRow("a hyphen after other ink") << "word and hyphen" << false;
+        QTest::newRow("a hyphen far before") << "far hyphen" << false;
+    }
+    void dashBeforeALine() {
+        QFETCH(QString, before);
+        QFETCH(bool, taken);
+        QImage ink(240, 40, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        const QRect line(120, 10, 80, 12);  // the letters layout analysis found
+        p.fillRect(line, Qt::black);
+        if (before == QLatin1String("hyphen")) p.fillRect(QRect(103, 16, 6, 1), Qt::black);
+        if (before == QLatin1String("block")) p.fillRect(QRect(103, 13, 6, 6), Qt::black);
+        if (before == QLatin1String("underscore")) p.fillRect(QRect(103, 21, 6, 1), Qt::black);
+        if (before == QLatin1String("word and hyphen")) {
+            p.fillRect(QRect(103, 16, 6, 1), Qt::black);
+            p.fillRect(QRect(92, 10, 7, 12), Qt::black);
+        }
+        if (before == QLatin1String("far hyphen")) p.fillRect(QRect(80, 16, 6, 1), Qt::black);
+        p.end();
+        const int reach = 6;
+        const int more = TextContrast::dashBefore(ink, line, reach);
+        const int start = line.left() - reach - more;  // where the reading starts
+        if (taken) QVERIFY2(start <= 103 && start >= 96, qPrintable(QString::number(start)));
+        else QCOMPARE(more, 0);
+    }
+
     // A name row that layout analysis left out, beside a round avatar two to
     // three times as tall as its small letters and a space or two apart from
     // them: the row is found on its own, as tall as its letters, and the

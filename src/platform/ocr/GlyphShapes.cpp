@@ -315,9 +315,13 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (height < 6) return;
     const double tenth = std::max(1.0, 0.1 * height);
     // An S's round foot overshoots the flat feet by a pixel; a stroke goes on.
+    // Before an opening brace, where code and templates put a dollar sign
+    // ("${name}", "$(command)"), a narrow stroke a pixel below is enough.
     const int below = int(std::ceil(bottom + std::max(2.0, 0.15 * height)));
     for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
         if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('S')) continue;
+        const QChar next = g.start + 1 < line.text.size() ? line.text.at(g.start + 1) : QChar();
+        const int from = next == QLatin1Char('{') || next == QLatin1Char('(') ? int(std::ceil(bottom + 1)) : below;
         // The ink in the glyph's middle columns, of whatever piece.
         const int middle = int(std::lround(g.box.center().x()));
         int inkTop = INT_MAX, inkBottom = INT_MIN;
@@ -328,14 +332,14 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 inkBottom = std::max(inkBottom, y);
             }
         }
-        if (inkTop > top + tenth || inkTop < top - 0.5 * height || inkBottom < below) continue;
+        if (inkTop > top + tenth || inkTop < top - 0.5 * height || inkBottom < from) continue;
         // Below the feet, a stroke in the middle of the S's own ink: narrow,
         // and all of it within the middle half.
         const QRect own = pieceAt(pieces, g.box);
         if (own.isEmpty() || own.width() < 4) continue;
         const double half = own.width() / 4.0, centre = own.left() + (own.width() - 1) / 2.0;
         bool stroke = true;
-        for (int y = below; y <= inkBottom && stroke; ++y) {
+        for (int y = from; y <= inkBottom && stroke; ++y) {
             int across = 0;
             for (int x = own.left() - 2; x <= own.right() + 2; ++x) {
                 if (pieces.at(QPoint(x, y)) < 0) continue;

@@ -25,7 +25,9 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset);
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a glyph read as a capital S as a dollar sign where its ink reaches
-// above the line's capitals and below their feet, as a dollar's stroke does.
+// above the line's capitals and below their feet, as a dollar's stroke does;
+// before an opening brace, where a dollar sign is at home, a pixel below the
+// feet is enough.
 void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads an l that begins a word of small letters as the capital I where the

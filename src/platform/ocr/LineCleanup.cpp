@@ -47,22 +47,28 @@ int blankColumns(const QImage& stretched, QPoint offset, const QRectF& span) {
 
 // Whether the ink between x = from and x = to is one low flat stroke under
 // the line's letters, in every column: an underscore that the recogniser
-// took for a space ("latency_ms" read as "latency ms").
+// took for a space ("latency_ms" read as "latency ms"). A column or two
+// beside the letters may be blank, where the stroke and a letter's side
+// fall apart at the pixel's edge.
 bool underscoreBetween(const QImage& stretched, QPoint offset, const QRectF& line, double from, double to) {
     const int top = std::max(0, int(std::floor(line.top())) - offset.y());
     const int bottom = std::min(stretched.height() - 1, int(std::ceil(line.bottom())) - offset.y());
-    const int x0 = std::max(0, int(std::ceil(from)) - offset.x());
-    const int x1 = std::min(stretched.width() - 1, int(std::ceil(to)) - 1 - offset.x());
+    int x0 = std::max(0, int(std::ceil(from)) - offset.x());
+    int x1 = std::min(stretched.width() - 1, int(std::ceil(to)) - 1 - offset.x());
     if (x1 - x0 < 1 || bottom <= top) return false;
     const double low = top + 0.7 * (bottom - top);
-    for (int x = x0; x <= x1; ++x) {
-        bool ink = false;
+    // 0: blank, 1: low ink only, 2: ink higher up.
+    auto column = [&](int x) {
+        int kind = 0;
         for (int y = top; y <= bottom; ++y) {
-            if (stretched.constScanLine(y)[x] >= 128) continue;
-            if (y < low) return false;
-            ink = true;
+            if (stretched.constScanLine(y)[x] < 128) kind = std::max(kind, y < low ? 2 : 1);
         }
-        if (!ink) return false;
+        return kind;
+    };
+    for (int k = 0; k < 2 && x1 - x0 >= 3 && column(x0) == 0; ++k) ++x0;
+    for (int k = 0; k < 2 && x1 - x0 >= 3 && column(x1) == 0; ++k) --x1;
+    for (int x = x0; x <= x1; ++x) {
+        if (column(x) != 1) return false;
     }
     return true;
 }
@@ -160,6 +166,40 @@ bool sameInk(const QRectF& a, const QRectF& b) {
     return smaller > 0 && areaOf(a.intersected(b)) > 0.5 * smaller;
 }
 
+// In evenly spaced text every character takes one place, and each word is
+// about as wide as its characters' places: the place's width when the
+// line's other words of three characters or more (at least two of them)
+// all give it within an eighth; nothing in other text.
+std::optional<double> placeOfWords(const OCR::Line& line, qsizetype except) {
+    std::vector<double> places;
+    for (qsizetype j = 0; j < line.words.size(); ++j) {
+        const OCR::Word& w = line.words[j];
+        if (j != except && w.length >= 3 && !w.box.isEmpty()) places.push_back(w.box.width() / double(w.length));
+    }
+    if (places.size() < 2) return std::nullopt;
+    const double place = LineMeasures::median(places);
+    for (double p : places) {
+        if (std::abs(p - place) > 0.125 * place) return std::nullopt;
+    }
+    return place;
+}
+
+// A word at an end of evenly spaced text that fills its characters' places,
+// stands one place from the word beside it and is no taller than the
+// line's words is part of the text, however dense its ink ("@@" before a
+// hunk's line numbers): a symbol drawn beside text keeps a size and a
+// place of its own.
+bool inTheLinesPlaces(const OCR::Line& line, qsizetype i, double textHeight) {
+    const std::optional<double> place = placeOfWords(line, i);
+    if (!place) return false;
+    const OCR::Word& w = line.words[i];
+    const OCR::Word& beside = line.words[i == 0 ? 1 : i - 1];
+    const double gap = i == 0 ? beside.box.left() - w.box.right() : w.box.left() - beside.box.right();
+    const double length = double(w.length);
+    return w.box.width() >= (length - 0.6) * *place && w.box.width() <= (length + 0.3) * *place &&
+           gap >= 0.4 * *place && gap <= 1.6 * *place && w.box.height() <= 1.1 * textHeight;
+}
+
 }  // namespace
 
 // A symbol beside a line's text (the handset before a phone number, the pin
@@ -169,7 +209,7 @@ bool sameInk(const QRectF& a, const QRectF& b) {
 // strokes of the line's other words, at least four pixels and a quarter of
 // their height thick, and not only where two strokes cross, goes. A short
 // bold word ("Q4" at the start of a table row) is thick only at its
-// crossings.
+// crossings, and the words of evenly spaced text keep to its places.
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // Measured on drawn symbols and words: a handset or a pin holds a square
     // a pixel thicker than the strokes at 8 to 13 % of its ink places, a bold
@@ -203,6 +243,7 @@ void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset) {
         // In large text a crossing ("+", "f") is as thick as a small symbol's
         // fill; a symbol's fill is thick for the text beside it.
         if (thick < std::max(4, stroke + 1) || thick < 0.25 * textHeight || line.words.size() < 2) continue;
+        if (inTheLinesPlaces(line, i, textHeight)) continue;
         if (solidShare(stretched, offset, w.box, stroke + 1) >= kSymbolSolidShare) removeWord(line, i);
     }
 }
@@ -365,11 +406,11 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
         return std::max(0.3 * line.box.height(), 0.75 * usual);
     };
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
     // In evenly spaced text a space takes a letter's whole place: the glyphs
     // on either side of one stand two steps apart, not one. The recogniser
     // sees spaces beside the narrow marks of code, whose places are mostly
     // blank ("\"status\": \"ok\"").
-    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
     auto narrowMark = [](QChar c) { return QStringView(u".,:;\"'()[]{}<>=").contains(c); };
     auto oneStepApart = [&](qsizetype space) {
         if (!step || !(narrowMark(line.text.at(space - 1)) || narrowMark(line.text.at(space + 1)))) return false;

@@ -412,26 +412,36 @@ void mendPoundSigns(OCR::Line& line) {
 // between the 2 and the Q): a glyph less than half a step from a neighbour
 // of its word whose box it overlaps, narrower than a letter's place while
 // the neighbour fills one, is a second reading of that place and goes.
-// The glyphs squeezed in, and the boxes the recogniser stretches over a
-// place beside their letter, themselves unsettle the steps of such a line,
-// so three steps in four are enough to call it evenly spaced.
 void dropSharedPlaces(OCR::Line& line) {
-    // A long line: a short one may step evenly by chance.
-    const std::optional<double> step = LineMeasures::evenStep(line);
-    if (!step || LineMeasures::letterSteps(line).size() < 16) return;
-    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+    auto squeezed = [&](qsizetype k, double step) {
         const OCR::Glyph& g = line.glyphs[k];
-        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * *step || !line.text.at(g.start).isLetterOrNumber()) continue;
+        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * step || !line.text.at(g.start).isLetterOrNumber()) return false;
         auto sharesWith = [&](qsizetype n) {
             if (n < 0 || n >= line.glyphs.size()) return false;
             const OCR::Glyph& o = line.glyphs[n];
             const bool neighbour = n < k ? o.start + o.length == g.start : g.start + g.length == o.start;
             const bool overlapping = std::min(o.box.right(), g.box.right()) - std::max(o.box.left(), g.box.left()) >= 1;
-            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * *step && line.text.at(o.start).isLetterOrNumber() &&
-                   std::abs(o.box.center().x() - g.box.center().x()) < 0.45 * *step;
+            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * step && line.text.at(o.start).isLetterOrNumber() &&
+                   std::abs(o.box.center().x() - g.box.center().x()) < 0.45 * step;
         };
-        if (!sharesWith(k - 1) && !sharesWith(k + 1)) continue;
-        const qsizetype at = g.start;
+        return sharesWith(k - 1) || sharesWith(k + 1);
+    };
+    // The second readings, and the boxes the recogniser stretches over a
+    // place beside their letter, upset the steps around them themselves: the
+    // line is measured without the glyphs that may be such, and three steps
+    // in four are enough to call it evenly spaced.
+    const std::optional<double> rough = LineMeasures::evenStep(line);
+    if (!rough) return;
+    OCR::Line measured = line;
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        if (squeezed(k, *rough)) measured.glyphs.removeAt(k);
+    }
+    // A long line: a short one may step evenly by chance.
+    const std::optional<double> step = LineMeasures::evenStep(measured);
+    if (!step || LineMeasures::letterSteps(measured).size() < 16) return;
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        if (!squeezed(k, *step)) continue;
+        const qsizetype at = line.glyphs[k].start;
         // Only inside a word of two letters or more after it goes.
         const auto word = std::find_if(line.words.begin(), line.words.end(),
                                        [&](const OCR::Word& w) { return w.start <= at && at < w.start + w.length; });

@@ -497,8 +497,9 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         // A little paper around the ink; more at the ends, where the layout's
         // word boxes may stop short of a thin last letter.
         const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
-        const QRect crop =
-            job.stretch.translated(-QPointF(region.offset)).toAlignedRect().adjusted(-reach, -2, reach, 2);
+        const QRect inRegion = job.stretch.translated(-QPointF(region.offset)).toAlignedRect();
+        const int dash = TextContrast::dashBefore(region.stretched, inRegion, reach);
+        const QRect crop = inRegion.adjusted(-reach - dash, -2, reach, 2);
         const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
 
         if (line.image.isNull()) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -224,6 +225,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     QList<QRect> marks;
     QList<bool> glued;  // per mark: letters in one piece
     QList<bool> letter;  // per mark: the size and stroke of one character of the page's lines
+    QList<bool> denseLetter;  // per mark: as letter, in ink up to a filled shape's
+    QList<bool> pair;  // per mark: two such characters that touch
     std::vector<double> heights;
     for (const QRectF& k : known) heights.push_back(k.height());
     double usual = 0;  // the page's usual line height
@@ -274,9 +277,18 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
                 // A line may be one character (a closing brace, a line
                 // number): a stroked mark as tall as the page's lines, as
                 // narrow as a letter, but no bar.
-                letter.append(usual > 0 && mark.height() >= 0.6 * usual && mark.height() <= 1.2 * usual &&
-                              mark.width() >= 0.25 * mark.height() && mark.width() <= mark.height() &&
+                const bool letterSized = usual > 0 && mark.height() >= 0.6 * usual && mark.height() <= 1.2 * usual;
+                letter.append(letterSized && mark.width() >= 0.25 * mark.height() && mark.width() <= mark.height() &&
                               ink * 5 <= qint64(mark.width()) * mark.height() * 3);
+                // Among others a character may be denser (an "8" in a small
+                // font), though not filled as a dot or a bar is.
+                denseLetter.append(letterSized && mark.width() >= 0.25 * mark.height() && mark.width() <= mark.height() &&
+                                   ink * 10 <= qint64(mark.width()) * mark.height() * 7);
+                // Two such characters may touch (the foot of a "1" runs
+                // into the next digit): a stroked mark as tall, up to twice
+                // as wide as high.
+                pair.append(letterSized && mark.width() > mark.height() && mark.width() < 2 * mark.height() &&
+                            ink * 5 <= qint64(mark.width()) * mark.height() * 3);
             }
         }
     }
@@ -291,6 +303,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     QList<bool> single;  // one mark that is a character of its own
     QList<int> letters;  // marks of one character's size and stroke
     QList<bool> small;  // every other mark no taller than punctuation
+    QList<bool> characters;  // every mark a character of its own, or two
+    QList<int> places;  // how many characters those are
     for (const qsizetype k : order) {
         const QRect& m = marks[k];
         bool placed = false;
@@ -314,6 +328,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
                 ++counts[i];
                 letters[i] += letter[k] ? 1 : 0;
                 small[i] = small[i] && (letter[k] || punctuation(m));
+                characters[i] = characters[i] && (denseLetter[k] || pair[k]);
+                places[i] += pair[k] ? 2 : 1;
                 placed = true;
             }
         }
@@ -323,6 +339,8 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             single.append(letter[k]);
             letters.append(letter[k] ? 1 : 0);
             small.append(!glued[k] && (letter[k] || punctuation(m)));
+            characters.append(denseLetter[k] || pair[k]);
+            places.append(pair[k] ? 2 : 1);
         }
     }
     // A mark of one character right beside a line that layout analysis
@@ -337,15 +355,55 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         });
     };
     // So is a short run of two or three such characters, or of one with
-    // punctuation ("18", "};"), narrower than the rule for lines allows.
+    // punctuation ("18", "};"), narrower than the rule for lines allows, and
+    // a short run of marks that are each such a character, standing apart
+    // (a two-digit line number in a gutter, its digits touching or not).
     for (qsizetype i = 0; i < joined.size(); ++i) {
         const bool character = counts[i] == 1 && single[i] && !besideKnown(joined[i]);
         const bool shortRun = counts[i] >= 2 && counts[i] <= 3 && letters[i] >= 1 && small[i] &&
                               joined[i].height() <= 1.2 * usual && joined[i].width() <= 3 * joined[i].height() &&
                               !besideKnown(joined[i]);
-        if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character || shortRun) lines.append(joined[i]);
+        const bool fewCharacters = characters[i] && places[i] >= 2 && !besideKnown(joined[i]);
+        if ((counts[i] >= 2 && joined[i].width() >= 1.5 * joined[i].height()) || character || shortRun || fewCharacters) {
+            lines.append(joined[i]);
+        }
     }
     return lines;
+}
+
+int dashBefore(const QImage& stretched, const QRect& line, int reach) {
+    const int h = line.height();
+    if (h < 6) return 0;
+    const int top = std::max(0, line.top()), bottom = std::min(stretched.height() - 1, line.bottom());
+    auto inkIn = [&](int x, int& first, int& last) {
+        first = INT_MAX, last = INT_MIN;
+        for (int y = top; y <= bottom; ++y) {
+            if (stretched.constScanLine(y)[x] >= 128) continue;
+            first = std::min(first, y);
+            last = std::max(last, y);
+        }
+        return first != INT_MAX;
+    };
+    // Paper from the line's start back to the dash, then the dash, then
+    // paper again for a line's height.
+    int x = line.left() - 1, first = 0, last = 0;
+    const int farthest = line.left() - 2 * h;
+    while (x >= std::max(0, farthest) && !inkIn(x, first, last)) --x;
+    if (x < std::max(0, farthest) || line.left() - 1 - x < reach) return 0;
+    const int right = x;
+    int markTop = INT_MAX, markBottom = INT_MIN;
+    while (x >= 0 && inkIn(x, first, last)) {
+        markTop = std::min(markTop, first);
+        markBottom = std::max(markBottom, last);
+        --x;
+    }
+    const int left = x + 1, width = right - left + 1, thick = markBottom - markTop + 1;
+    const double middle = (markTop + markBottom) / 2.0 - top;
+    if (width < 0.2 * h || width > 0.8 * h || thick > std::max(2.0, 0.2 * h) || middle < 0.3 * h || middle > 0.75 * h) return 0;
+    for (int k = x; k >= std::max(0, left - h); --k) {
+        if (inkIn(k, first, last)) return 0;
+    }
+    return line.left() - left + 2 - reach;
 }
 
 LineImage lineForReading(const QImage& grey, const QRect& crop, int height) {

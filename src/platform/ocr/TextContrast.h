@@ -27,9 +27,17 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas);
 // Rows of letter-sized ink that none of the `known` rectangles covers, joined
 // into lines as a reader would: a safety net for lines that layout analysis
 // leaves out. Each is at least two marks, or one mark of letters that touch,
-// wider than high; or one to three characters alone on their row (a line
-// number, a closing brace).
+// wider than high; or one to three characters alone on their row, or a
+// character or two of the page's line height standing apart (a line number,
+// a closing brace).
 QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known);
+
+// How much further left than `reach` pixels a line's reading should start to
+// take in a dash standing alone before it, a space away ("- name:" in a
+// list, whose lone hyphen layout analysis leaves out): a short flat mark at
+// the middle of the line's height, with paper between it and the line and
+// before it. 0 when there is none.
+int dashBefore(const QImage& stretched, const QRect& line, int reach);
 
 // One line of text, ready to read, and how its pixels map back.
 struct LineImage {
