@@ -8,26 +8,23 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "support/DrawnText.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QFont fontOf(const QString& family, int px) {
-    QFont f(family);
-    f.setPixelSize(px);
-    return f;
-}
 
 // Draws the rows one under another, 22 pixels apart, on a light or dark page.
 QImage drawn(const QStringList& rows, const QFont& font, bool dark) {
     int width = 0;
     for (const QString& row : rows) width = std::max(width, int(QFontMetricsF(font).horizontalAdvance(row)));
     QImage picture(width + 40, 22 * int(rows.size()) + 30, QImage::Format_RGBA8888_Premultiplied);
-    picture.fill(dark ? QColor(30, 30, 34) : QColor(250, 250, 251));
+    picture.fill(pageOf(dark));
     QPainter p(&picture);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     p.setFont(font);
-    p.setPen(dark ? QColor(232, 232, 236) : QColor(30, 30, 35));
+    p.setPen(inkOf(dark));
     for (int i = 0; i < rows.size(); ++i) p.drawText(QPointF(16, 16 + 22 * i + QFontMetricsF(font).ascent()), rows[i]);
     p.end();
     return picture;

@@ -8,15 +8,12 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "support/DrawnText.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QFont fontOf(const QString& family, int px) {
-    QFont f(family);
-    f.setPixelSize(px);
-    return f;
-}
 
 // Reads `rows` drawn one under the other in `font`, light or dark, and gives
 // the text of all lines read, joined by spaces.
@@ -26,7 +23,7 @@ QString readRows(const QStringList& rows, const QFont& font, bool dark) {
     for (const QString& row : rows) width = std::max(width, metrics.horizontalAdvance(row));
     const double step = metrics.height() * 1.4;
     QImage picture(int(width) + 60, int(step * rows.size()) + 40, QImage::Format_RGBA8888_Premultiplied);
-    picture.fill(dark ? QColor(30, 30, 34) : QColor(250, 250, 251));
+    picture.fill(pageOf(dark));
     QPainter p(&picture);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     p.setFont(font);

@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "support/DrawnText.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
 
@@ -89,12 +92,6 @@ Fixture numberLine(const QString& drawn, const QString& read, const QFont& font,
     }
     for (const OCR::Word& w : std::as_const(line.words)) line.box = line.box.united(w.box);
     return f;
-}
-
-QFont fontOf(const QString& family, int px) {
-    QFont font(family);
-    font.setPixelSize(px);
-    return font;
 }
 
 constexpr char16_t kHandset = 0xe0cd;

@@ -8,31 +8,12 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "support/DrawnText.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QFont fontOf(const QString& family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
-QImage page(int width, int height, bool dark) {
-    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
-    picture.fill(dark ? QColor(30, 30, 34) : QColor(250, 250, 251));
-    return picture;
-}
-
-QColor inkOf(bool dark) { return dark ? QColor(232, 232, 236) : QColor(30, 30, 35); }
-
-// Draws text with its top-left corner at `at`.
-void text(QPainter& p, const QString& t, QPointF at, const QFont& font, QColor ink) {
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(at + QPointF(0, QFontMetricsF(font).ascent()), t);
-}
 
 // A coloured circle with white initials, as chats and tickets show people.
 void avatar(QPainter& p, QPointF centre, double radius, QColor fill, const QString& initials) {

@@ -9,21 +9,12 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "support/DrawnText.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QFont fontOf(const QString& family, int px) {
-    QFont f(family);
-    f.setPixelSize(px);
-    return f;
-}
-
-void text(QPainter& p, const QString& t, QPointF at, const QFont& font, QColor ink) {
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(at + QPointF(0, QFontMetricsF(font).ascent()), t);
-}
 
 // The share of pixels of a rectangle of a stretched picture that are ink.
 double inkShare(const QImage& stretched, const QRect& r) {
