@@ -184,6 +184,46 @@ inline Screen drawAdmin(const QString& family, int px, bool dark, unsigned seed)
     return screen;
 }
 
+// A row of a diff: ' ' kept, '+' added, '-' removed, '@' a hunk header.
+// A hunk header may start the numbering again at the lines it names.
+struct DiffRow {
+    char kind;
+    QString text;
+    int oldAt = 0, newAt = 0;
+};
+
+struct DiffLayout {
+    QFont font;
+    double lineHeight;
+    int width;
+    std::array<double, 4> x;        // old number, new number, sign, text
+    std::array<QColor, 3> papers;  // added, removed, hunk
+    const Theme& theme;
+};
+
+// Draws a diff's rows from y = 134 down, each on its paper, numbered in two
+// gutter columns from `firstLine`.
+inline void drawDiffRows(Painter& d, QPainter& p, const std::vector<DiffRow>& rows, const DiffLayout& l, int firstLine) {
+    const Theme& th = l.theme;
+    double y = 134;
+    int oldNumber = firstLine, newNumber = firstLine;
+    for (const DiffRow& row : rows) {
+        const QColor paper = row.kind == '+' ? l.papers[0] : row.kind == '-' ? l.papers[1] : row.kind == '@' ? l.papers[2] : th.page;
+        p.fillRect(QRectF(24, y, l.width - 48, l.lineHeight), paper);
+        const double ty = y + (l.lineHeight - QFontMetricsF(l.font).height()) / 2;
+        if (row.kind == '@') {
+            if (row.oldAt > 0) oldNumber = row.oldAt, newNumber = row.newAt;
+            d.text(row.text, QPointF(l.x[2], ty), l.font, th.grey, code);
+        } else {
+            if (row.kind != '+') d.text(QString::number(oldNumber++), QPointF(l.x[0], ty), l.font, th.faint, code);
+            if (row.kind != '-') d.text(QString::number(newNumber++), QPointF(l.x[1], ty), l.font, th.faint, code);
+            d.draw(QString(QLatin1Char(row.kind)), QPointF(l.x[2], ty), l.font, th.text);
+            d.text(row.text, QPointF(l.x[3], ty), l.font, th.text, code, true);
+        }
+        y += l.lineHeight;
+    }
+}
+
 // A pull request's diff: its title and branch chips, a file header, hunk
 // headers, and old and new line numbers beside lines on tinted rows.
 inline Screen drawDiff(const QString& mono, int px, bool dark, unsigned seed) {
@@ -210,11 +250,7 @@ inline Screen drawDiff(const QString& mono, int px, bool dark, unsigned seed) {
     const QColor addPaper = dark ? QColor(24, 58, 36) : QColor(230, 255, 236);
     const QColor removePaper = dark ? QColor(72, 28, 32) : QColor(255, 235, 233);
     const QColor hunkPaper = dark ? QColor(32, 44, 70) : QColor(221, 244, 255);
-    struct Row {
-        char kind;  // ' ', '+', '-', '@'
-        QString text;
-    };
-    std::vector<Row> rows;
+    std::vector<DiffRow> rows;
     auto hunk = [&](int at) { rows.push_back({'@', QStringLiteral("@@ -%1,7 +%1,9 @@ payments:").arg(at)}); };
     hunk(w.number(10, 40));
     rows.push_back({' ', QStringLiteral("  provider: stripe")});
@@ -236,22 +272,8 @@ inline Screen drawDiff(const QString& mono, int px, bool dark, unsigned seed) {
     rows.push_back({' ', QStringLiteral("  pool_size: %1").arg(w.number(5, 50))});
     rows.push_back({'+', QStringLiteral("  on_call: \"%1\"").arg(w.internationalPhone())});
     rows.push_back({' ', QStringLiteral("  timeout_ms: %1").arg(w.number(500, 9000))});
-    double y = 134;
-    int oldNumber = w.number(10, 40), newNumber = oldNumber;
-    for (const Row& row : rows) {
-        const QColor paper = row.kind == '+' ? addPaper : row.kind == '-' ? removePaper : row.kind == '@' ? hunkPaper : th.page;
-        p.fillRect(QRectF(24, y, kWidth - 48, lh), paper);
-        const double ty = y + (lh - QFontMetricsF(font).height()) / 2;
-        if (row.kind == '@') {
-            d.text(row.text, QPointF(130, ty), font, th.grey, code);
-        } else {
-            if (row.kind != '+') d.text(QString::number(oldNumber++), QPointF(34, ty), font, th.faint, code);
-            if (row.kind != '-') d.text(QString::number(newNumber++), QPointF(80, ty), font, th.faint, code);
-            d.draw(QString(QLatin1Char(row.kind)), QPointF(130, ty), font, th.text);
-            d.text(row.text, QPointF(150, ty), font, th.text, code, true);
-        }
-        y += lh;
-    }
+    const int firstLine = w.number(10, 40);
+    drawDiffRows(d, p, rows, DiffLayout{font, lh, kWidth, {34, 80, 130, 150}, {addPaper, removePaper, hunkPaper}, th}, firstLine);
     p.end();
     return screen;
 }
@@ -280,11 +302,7 @@ inline Screen drawWorkflowDiff(const QString& mono, int px, bool dark, unsigned 
     const QColor addPaper = dark ? QColor(20, 52, 34) : QColor(226, 252, 232);
     const QColor removePaper = dark ? QColor(66, 26, 30) : QColor(253, 232, 230);
     const QColor hunkPaper = dark ? QColor(30, 40, 66) : QColor(218, 240, 253);
-    struct Row {
-        char kind;  // ' ', '+', '-', '@'
-        QString text;
-    };
-    std::vector<Row> rows;
+    std::vector<DiffRow> rows;
     const int first = w.number(8, 60), second = first + w.number(30, 70);
     rows.push_back({'@', QStringLiteral("@@ -%1,9 +%1,12 @@ jobs:").arg(first)});
     rows.push_back({' ', QStringLiteral("    runs-on: ubuntu-22.04")});
@@ -296,7 +314,7 @@ inline Screen drawWorkflowDiff(const QString& mono, int px, bool dark, unsigned 
     rows.push_back({'+', QStringLiteral("      TARGET_ENV: ${TARGET_ENV:-staging}")});
     rows.push_back({' ', QStringLiteral("    steps:")});
     rows.push_back({'+', QStringLiteral("      - run: ./scripts/notify.sh --to %1").arg(w.email())});
-    rows.push_back({'@', QStringLiteral("@@ -%1,6 +%2,8 @@ deploy:").arg(second).arg(second + 3)});
+    rows.push_back({'@', QStringLiteral("@@ -%1,6 +%2,8 @@ deploy:").arg(second).arg(second + 3), second, second + 3});
     rows.push_back({' ', QStringLiteral("      - name: upload_build")});
     rows.push_back({'-', QStringLiteral("        server: %1").arg(w.ip())});
     rows.push_back({'+', QStringLiteral("        server: ${{ vars.DEPLOY_HOST }}")});
@@ -304,23 +322,7 @@ inline Screen drawWorkflowDiff(const QString& mono, int px, bool dark, unsigned 
     rows.push_back({' ', QStringLiteral("        retry_limit: %1").arg(w.number(2, 9))});
     rows.push_back({'+', QStringLiteral("        on_call_phone: \"%1\"").arg(w.internationalPhone())});
     rows.push_back({' ', QStringLiteral("        timeout_minutes: %1").arg(w.number(10, 90))});
-    double y = 134;
-    int oldNumber = first, newNumber = first;
-    for (const Row& row : rows) {
-        const QColor paper = row.kind == '+' ? addPaper : row.kind == '-' ? removePaper : row.kind == '@' ? hunkPaper : th.page;
-        p.fillRect(QRectF(24, y, kWidth - 48, lh), paper);
-        const double ty = y + (lh - QFontMetricsF(font).height()) / 2;
-        if (row.kind == '@') {
-            if (row.text.contains(QStringLiteral("deploy:"))) oldNumber = second, newNumber = second + 3;
-            d.text(row.text, QPointF(120, ty), font, th.grey, code);
-        } else {
-            if (row.kind != '+') d.text(QString::number(oldNumber++), QPointF(32, ty), font, th.faint, code);
-            if (row.kind != '-') d.text(QString::number(newNumber++), QPointF(74, ty), font, th.faint, code);
-            d.draw(QString(QLatin1Char(row.kind)), QPointF(120, ty), font, th.text);
-            d.text(row.text, QPointF(140, ty), font, th.text, code, true);
-        }
-        y += lh;
-    }
+    drawDiffRows(d, p, rows, DiffLayout{font, lh, kWidth, {32, 74, 120, 140}, {addPaper, removePaper, hunkPaper}, th}, first);
     p.end();
     return screen;
 }
