@@ -33,8 +33,9 @@ struct Services {
     TemplateBuild build;  // stands in for the template builder (tests)
     std::function<void(const QUuid& guide)> openEditor;
     std::function<QList<TextLine>(const QImage& picture)> findLines;
-    // The assistant that may write better captions; none by default.
-    AssistantServices assistant = AssistantServices::unavailable();
+    // The assistant that may write better captions; members left empty are
+    // those of a system without one.
+    AssistantServices assistant;
 };
 
 // The colour of the ring and the badge.

@@ -109,8 +109,9 @@ public:
         // when the check can't run (no text recognition). Runs off the main
         // thread.
         CaptureRoad::PrivateFinder findPrivate;
-        // The assistant that writes the captions of step guides.
-        AssistantServices assistant = AssistantServices::unavailable();
+        // The assistant that writes the captions of step guides; members left
+        // empty are those of a system without one.
+        AssistantServices assistant;
         // The single-instance socket; empty path: none is used.
         std::optional<QString> instancePath;
         int debounceMs = 300;
