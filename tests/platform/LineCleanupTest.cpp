@@ -771,6 +771,43 @@ private Q_SLOTS:
         LineLetters::mendPronounI(line);
         QCOMPARE(line.text, expected);
     }
+
+    // A hunk header's pair of at signs read as one gets its second sign
+    // back, with a glyph of its own; other lines keep their signs.
+    void mendHunkHeaders_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("closing pair") << "@@ -47,9 +47,12 @ jobs:" << "@@ -47,9 +47,12 @@ jobs:";
+        QTest::newRow("opening pair") << "@ -12,7 +12,9 @@ payments:" << "@@ -12,7 +12,9 @@ payments:";
+        QTest::newRow("both, at the line's end") << "@ -3 +3,2 @" << "@@ -3 +3,2 @@";
+        QTest::newRow("whole") << "@@ -100,6 +103,8 @@ deploy:" << "@@ -100,6 +103,8 @@ deploy:";
+        QTest::newRow("an address") << "mail @ -12,7 +12,9 @ home" << "mail @ -12,7 +12,9 @ home";
+        QTest::newRow("no ranges") << "@ +12 @ x" << "@ +12 @ x";
+    }
+    void mendHunkHeaders() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        qsizetype start = 0;
+        for (const QString& word : read.split(QLatin1Char(' '))) {
+            line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
+            for (qsizetype k = 0; k < word.size(); ++k) line.glyphs.append(OCR::Glyph{start + k, 1, QRectF(10 * (start + k), 0, 10, 20)});
+            start += word.size() + 1;
+        }
+        LineLetters::mendHunkHeaders(line);
+        QCOMPARE(line.text, expected);
+        // Every word and glyph still names its own characters, left to right.
+        QStringList words;
+        for (const OCR::Word& w : line.words) words << line.text.mid(w.start, w.length);
+        QCOMPARE(words.join(QLatin1Char(' ')), expected);
+        QCOMPARE(line.glyphs.size(), QString(expected).remove(QLatin1Char(' ')).size());
+        for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+            QVERIFY(line.glyphs[k].start > line.glyphs[k - 1].start);
+            QVERIFY(line.glyphs[k].box.left() >= line.glyphs[k - 1].box.right() - 0.001);
+        }
+        for (const OCR::Glyph& g : line.glyphs) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
+    }
 };
 
 QTEST_MAIN(LineCleanupTest)

@@ -27,6 +27,35 @@ OCR::Line piece(const QString& text, double left, double top, double height = 15
     return line;
 }
 
+// A gutter beside code: one stretch per row, 20 pixels apart, 14 high,
+// glyphs 8 wide, on a shared left edge (or right edge, for numbers set to
+// the right) at x 20..52; "~" is a row without one (a hunk header). With
+// code, every row also holds a line of code from x 100. Stretches where
+// nothing was read are two glyphs wide.
+struct Column {
+    QList<QRectF> boxes;
+    QStringList texts;
+    QList<int> rows;  // of each gutter stretch
+};
+
+Column gutterOf(const QStringList& numbers, bool toTheRight, bool code) {
+    Column c;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == QLatin1String("~")) continue;
+        const double width = 8.0 * std::max<qsizetype>(2, numbers[i].size());
+        c.boxes.append(QRectF(toTheRight ? 52 - width : 20, 100 + 20 * i, width, 14));
+        c.texts.append(numbers[i]);
+        c.rows.append(int(i));
+    }
+    if (code) {
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            c.boxes.append(QRectF(100, 100 + 20 * i, 240, 14));
+            c.texts.append(QStringLiteral("  retries: 3"));
+        }
+    }
+    return c;
+}
+
 QStringList texts(const QList<OCR::Line>& lines) {
     QStringList out;
     for (const OCR::Line& l : lines) out << l.text;
@@ -75,6 +104,77 @@ private Q_SLOTS:
         QFETCH(QStringList, joined);
         LineRows::joinPieces(lines);
         QCOMPARE(texts(lines), joined);
+    }
+
+    void findsLineNumbersReadAsLetters_data() {
+        QTest::addColumn<QStringList>("gutter");
+        QTest::addColumn<bool>("toTheRight");
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<QList<int>>("doubts");  // rows
+        QTest::newRow("letters for digits, and a number not read")
+            << QStringList{"97", "98", "a", "LOO", "101", "", "LO3", "104"} << false << true << QList<int>{2, 3, 5, 6};
+        QTest::newRow("numbers set to the right")
+            << QStringList{"7", "8", "9", "IO", "11", "12"} << true << true << QList<int>{3};
+        QTest::newRow("a hunk header between the numbers")
+            << QStringList{"40", "41", "~", "~", "LE", "56", "57"} << false << true << QList<int>{4};
+        QTest::newRow("all numbers read") << QStringList{"9", "10", "11", "12"} << false << true << QList<int>{};
+        QTest::newRow("no text beside the column") << QStringList{"97", "98", "99", "LOO", "101"} << false << false << QList<int>{};
+        QTest::newRow("too few numbers") << QStringList{"12", "13", "LE"} << false << true << QList<int>{};
+        QTest::newRow("a column mostly of words")
+            << QStringList{"Kim", "Ray", "Max", "Eve", "12", "13", "14", "IO"} << false << true << QList<int>{};
+        QTest::newRow("most numbers read as letters")
+            << QStringList{"97", "98", "99", "LOO", "LOL", "LO2", "LO3", "LOE", "LOE"} << false << true << QList<int>{3, 4, 5, 6, 7, 8};
+        QTest::newRow("a word that is no number")
+            << QStringList{"12", "13", "14", "N/A", "15"} << false << true << QList<int>{};
+        QTest::newRow("far below the column")
+            << QStringList{"1", "2", "3", "~", "~", "~", "~", "~", "LO"} << false << true << QList<int>{};
+    }
+    void findsLineNumbersReadAsLetters() {
+        QFETCH(QStringList, gutter);
+        QFETCH(bool, toTheRight);
+        QFETCH(bool, code);
+        QFETCH(QList<int>, doubts);
+        const Column c = gutterOf(gutter, toTheRight, code);
+        QList<int> found;
+        for (qsizetype i : LineRows::numberColumnDoubts(c.boxes, c.texts)) {
+            QVERIFY(i < c.rows.size());  // never a line of code
+            found.append(c.rows[i]);
+        }
+        QCOMPARE(found, doubts);
+    }
+
+    void findsLineNumbersNotFound_data() {
+        QTest::addColumn<QStringList>("gutter");
+        QTest::addColumn<bool>("toTheRight");
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<QList<int>>("gaps");  // rows
+        QTest::newRow("a number not found") << QStringList{"98", "99", "~", "101", "102"} << false << true << QList<int>{2};
+        QTest::newRow("numbers set to the right") << QStringList{"8", "9", "~", "11", "12", "~", "14"} << true << true << QList<int>{2, 5};
+        QTest::newRow("all found") << QStringList{"7", "8", "9", "10"} << false << true << QList<int>{};
+        QTest::newRow("read as letters, so found") << QStringList{"7", "8", "LO", "10", "11"} << false << true << QList<int>{};
+        QTest::newRow("too few numbers") << QStringList{"7", "~", "9", "10"} << false << true << QList<int>{};
+        QTest::newRow("rows past the column's ends") << QStringList{"~", "7", "8", "9", "10", "~"} << false << true << QList<int>{};
+        QTest::newRow("no text beside the column") << QStringList{"7", "8", "~", "10", "11"} << false << false << QList<int>{};
+    }
+    void findsLineNumbersNotFound() {
+        QFETCH(QStringList, gutter);
+        QFETCH(bool, toTheRight);
+        QFETCH(bool, code);
+        QFETCH(QList<int>, gaps);
+        const Column c = gutterOf(gutter, toTheRight, code);
+        QList<int> found;
+        for (const LineRows::Gap& gap : LineRows::numberColumnGaps(c.boxes, c.texts)) {
+            // In the column, on the row of the text it names.
+            const int row = qRound((gap.box.center().y() - 107) / 20);
+            found.append(row);
+            QCOMPARE(gap.box.center().y(), 107.0 + 20 * row);
+            if (toTheRight) QCOMPARE(gap.box.right(), 52.0);
+            else QCOMPARE(gap.box.left(), 20.0);
+            QVERIFY(gap.box.right() < 100);
+            QVERIFY(gap.beside >= c.rows.size() && gap.beside < c.boxes.size());
+            QCOMPARE(c.boxes[gap.beside].center().y(), gap.box.center().y());
+        }
+        QCOMPARE(found, gaps);
     }
 
     // The joined line's words and glyphs point at their own characters and

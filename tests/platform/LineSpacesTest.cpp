@@ -177,6 +177,53 @@ private Q_SLOTS:
         LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
+
+    // The recogniser's boxes may crowd around a narrow mark, the mark's box
+    // out of its place over the letter before it, so that the mark seems to
+    // stand apart from what follows: counted in places from the start of
+    // its word, a space read there is none. A space drawn stays.
+    void spacesBesideCrowdedMarks_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("moved");     // the glyph whose box is out of place
+        QTest::addColumn<double>("shift");  // by so many places to the left
+        for (const QString family : {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")}) {
+            for (const int size : {12, 13}) {
+                const QByteArray name = QStringLiteral("%1 %2: ").arg(family).arg(size).toUtf8();
+                QTest::newRow(name + "colon before a default")
+                    << family << size << "env: ${TARGET_ENV:-staging}" << "env: ${TARGET_ENV: -staging}" << 17 << 0.6;
+                QTest::newRow(name + "colon before a key") << family << size << "{\"retries\":3}" << "{\"retries\": 3}" << 10 << 0.7;
+                QTest::newRow(name + "space drawn")
+                    << family << size << "env: ${TARGET_ENV: -staging}" << "env: ${TARGET_ENV: -staging}" << 17 << 0.6;
+                QTest::newRow(name + "space drawn after a key") << family << size << "{\"retries\": 3}" << "{\"retries\": 3}" << 10 << 0.7;
+            }
+        }
+    }
+    void spacesBesideCrowdedMarks() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(int, moved);
+        QFETCH(double, shift);
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFont font(family);
+        font.setPixelSize(size);
+        Fixture f = drawnLine(drawn, read, font);
+        const double place = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));
+        const auto glyph = std::find_if(f.line.glyphs.begin(), f.line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start == moved; });
+        QVERIFY(glyph != f.line.glyphs.end());
+        QVERIFY(QStringView(u":").contains(read.at(moved)));
+        glyph->box.translate(-shift * place, 0);
+        for (OCR::Word& w : f.line.words) {
+            w.box = QRectF();
+            for (const OCR::Glyph& g : std::as_const(f.line.glyphs))
+                if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
+        }
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawn);
+    }
 };
 
 QTEST_MAIN(LineSpacesTest)

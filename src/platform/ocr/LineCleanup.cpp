@@ -422,7 +422,29 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         }
         if (!a || !b || a->box.isEmpty() || b->box.isEmpty()) return false;
         if (a->box.width() > 1.3 * *step || b->box.width() > 1.3 * *step) return false;  // boxes not to go by
-        return b->box.center().x() - a->box.center().x() < 1.5 * *step;
+        if (b->box.center().x() - a->box.center().x() < 1.5 * *step) return true;
+        // The recogniser's boxes crowd together around a narrow mark
+        // ("ENV:" with the colon's box over the V's), so that the mark
+        // seems to stand apart. Counted in places from the first letter of
+        // its word, whose box keeps to its place, the word after stands
+        // right after the mark.
+        // The word's other glyphs must keep to their places for that: each
+        // of them, where its box is one to go by, within a quarter of a
+        // place of where the count puts it.
+        const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start + w.length == space; });
+        if (word == line.words.end() || word->length > 16) return false;
+        const auto first = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start == word->start; });
+        if (first == line.glyphs.end() || first->box.isEmpty() || first->box.width() > 1.3 * *step) return false;
+        const double origin = first->box.center().x();
+        int placed = 0;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start <= word->start || g.start + g.length >= space || g.length != 1) continue;
+            if (g.box.isEmpty() || g.box.width() > 1.3 * *step) continue;
+            if (std::abs(g.box.center().x() - origin - double(g.start - word->start) * *step) > 0.25 * *step) return false;
+            ++placed;
+        }
+        const double joined = origin + double(word->length) * *step;
+        return placed >= 3 && std::abs(b->box.center().x() - joined) < 0.3 * *step;
     };
     for (qsizetype i = line.words.size() - 1; i > 0; --i) {
         OCR::Word& before = line.words[i - 1];

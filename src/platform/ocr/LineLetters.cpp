@@ -506,4 +506,31 @@ void mendPronounI(OCR::Line& line) {
     }
 }
 
+void mendHunkHeaders(OCR::Line& line) {
+    static const QRegularExpression header(QStringLiteral("^(@@?) -\\d+(?:,\\d+)? \\+\\d+(?:,\\d+)? (@@?)(?= |$)"));
+    const QRegularExpressionMatch m = header.match(line.text);
+    if (!m.hasMatch()) return;
+    // The closing pair first, so that the opening one keeps its place.
+    for (const int pair : {2, 1}) {
+        if (m.capturedLength(pair) != 1) continue;
+        const qsizetype at = m.capturedStart(pair);
+        line.text.insert(at + 1, QLatin1Char('@'));
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) ++w.start;
+            else if (w.start + w.length > at) ++w.length;
+        }
+        qsizetype sign = -1;
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+            OCR::Glyph& g = line.glyphs[k];
+            if (g.start > at) ++g.start;
+            else if (g.start == at && g.length == 1) sign = k;
+        }
+        if (sign < 0) continue;
+        QRectF& box = line.glyphs[sign].box;
+        const QRectF second(box.center().x(), box.top(), box.width() / 2, box.height());
+        box.setWidth(box.width() / 2);
+        line.glyphs.insert(sign + 1, OCR::Glyph{at + 1, 1, second});
+    }
+}
+
 }  // namespace pictova::LineLetters

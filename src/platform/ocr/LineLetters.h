@@ -52,4 +52,10 @@ void mendQuotePairs(OCR::Line& line);
 // capital I it is drawn alike with, also before an apostrophe ("l'm").
 void mendPronounI(OCR::Line& line);
 
+// A diff's hunk header ("@@ -47,9 +47,12 @@ jobs:") opens and closes its
+// line ranges with two at signs; the recogniser now and then reads one of
+// the pairs, drawn close together, as a single "@". The missing sign is put
+// back, each of the two taking half of the box read for the one.
+void mendHunkHeaders(OCR::Line& line);
+
 }  // namespace pictova::LineLetters

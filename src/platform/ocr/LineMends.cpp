@@ -32,6 +32,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendPoundSigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
+    LineLetters::mendHunkHeaders(line);
     GlyphShapes::mendCapitalI(line, stretched, offset);
 }
 

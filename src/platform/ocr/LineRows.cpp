@@ -1,6 +1,10 @@
 #include "platform/ocr/LineRows.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 namespace pictova::LineRows {
 
@@ -42,7 +46,141 @@ void append(OCR::Line& left, const OCR::Line& right) {
     }
 }
 
+bool sameRow(const QRectF& a, const QRectF& b) {
+    const double shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return shared >= 0.5 * std::min(a.height(), b.height());
+}
+
+bool wholeNumber(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    return digits.match(text).hasMatch();
+}
+
+// Letters and marks that the recogniser gives for a digit of a line number
+// in a small monospace face: O for 0, L, l, I or | for 1, E for 5 or 6, a
+// for 9, S for 5 and so on.
+bool readLikeDigits(const QString& text) {
+    static const QString lookalikes = QStringLiteral("OoQDUuLlIi|!]JZzSsEeBGbgqaATt");
+    return text.size() <= 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return lookalikes.contains(c) || c.isDigit(); });
+}
+
 }  // namespace
+
+QList<qsizetype> numberColumnDoubts(const QList<QRectF>& boxes, const QStringList& texts) {
+    QList<qsizetype> doubts;
+    const qsizetype n = std::min(boxes.size(), texts.size());
+    // A short stretch: a few characters at most, no wider than a handful of
+    // its own heights.
+    auto isShort = [&](qsizetype i) {
+        const QString text = texts[i].trimmed();
+        return !boxes[i].isEmpty() && !text.contains(QLatin1Char(' ')) && text.size() <= 5 &&
+               boxes[i].width() <= 4 * boxes[i].height();
+    };
+    auto textToRight = [&](qsizetype i) {
+        for (qsizetype j = 0; j < n; ++j) {
+            if (j != i && !texts[j].trimmed().isEmpty() && boxes[j].left() > boxes[i].right() && sameRow(boxes[i], boxes[j])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString text = texts[i].trimmed();
+        if (!isShort(i) || wholeNumber(text) || !readLikeDigits(text) || !textToRight(i)) continue;
+        const QRectF& box = boxes[i];
+        const double h = box.height();
+        int numbers = 0, others = 0;
+        bool near = false;
+        for (qsizetype j = 0; j < n; ++j) {
+            if (j == i || !isShort(j) || sameRow(box, boxes[j])) continue;
+            const QRectF& other = boxes[j];
+            // Boxes of one height, one under the other, on a shared edge.
+            if (other.height() > 1.4 * h || h > 1.4 * other.height()) continue;
+            const double edge = 0.6 * std::min(h, other.height());
+            if (std::abs(other.left() - box.left()) > edge && std::abs(other.right() - box.right()) > edge) continue;
+            // Other numbers read as letters neither count for the column
+            // nor against it: in a small face every number from 100 on may
+            // come back so ("LOO", "LO3").
+            const QString said = texts[j].trimmed();
+            const bool number = wholeNumber(said) && textToRight(j), doubt = !number && readLikeDigits(said);
+            numbers += number;
+            others += !number && !doubt;
+            // The column reaches the stretch: a number or another doubt
+            // stands a row or two from it.
+            const double apart = std::max(other.top() - box.bottom(), box.top() - other.bottom());
+            near = near || ((number || doubt) && apart <= 5 * h);
+        }
+        if (near && numbers >= 3 && numbers > others) doubts.append(i);
+    }
+    return doubts;
+}
+
+QList<Gap> numberColumnGaps(const QList<QRectF>& boxes, const QStringList& texts) {
+    QList<Gap> gaps;
+    const qsizetype n = std::min(boxes.size(), texts.size());
+    auto textToRight = [&](qsizetype i) {
+        for (qsizetype j = 0; j < n; ++j) {
+            if (j != i && !texts[j].trimmed().isEmpty() && boxes[j].left() > boxes[i].right() && sameRow(boxes[i], boxes[j])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QList<qsizetype> numbers;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QRectF& b = boxes[i];
+        if (!b.isEmpty() && b.width() <= 4 * b.height() && wholeNumber(texts[i].trimmed()) && textToRight(i)) numbers.append(i);
+    }
+    // The columns on a shared left edge, then those on a shared right edge
+    // (numbers set to the right); a column of numbers as wide as each other
+    // is both, and gives each place once.
+    for (const bool onLeft : {true, false}) {
+        auto edge = [&](qsizetype i) { return onLeft ? boxes[i].left() : boxes[i].right(); };
+        QList<bool> taken(numbers.size(), false);
+        for (qsizetype s = 0; s < numbers.size(); ++s) {
+            if (taken[s]) continue;
+            const QRectF& seed = boxes[numbers[s]];
+            QList<qsizetype> column;
+            std::vector<double> heights;
+            for (qsizetype t = 0; t < numbers.size(); ++t) {
+                const QRectF& b = boxes[numbers[t]];
+                if (taken[t] || b.height() > 1.4 * seed.height() || seed.height() > 1.4 * b.height()) continue;
+                if (std::abs(edge(numbers[t]) - edge(numbers[s])) > 0.6 * std::min(b.height(), seed.height())) continue;
+                column.append(t);
+            }
+            if (column.size() < 4) continue;
+            double top = seed.top(), bottom = seed.bottom(), width = 0, right = 0;
+            for (qsizetype t : column) {
+                taken[t] = true;
+                const QRectF& b = boxes[numbers[t]];
+                top = std::min(top, b.top());
+                bottom = std::max(bottom, b.bottom());
+                width = std::max(width, b.width());
+                right = std::max(right, b.right());
+                heights.push_back(b.height());
+            }
+            std::sort(heights.begin(), heights.end());
+            const double h = heights[heights.size() / 2];
+            const double at = edge(numbers[s]);
+            for (qsizetype r = 0; r < n; ++r) {
+                const QRectF& row = boxes[r];
+                const double middle = row.center().y();
+                if (texts[r].trimmed().isEmpty() || row.left() <= right || middle <= top || middle >= bottom) continue;
+                const QRectF place(onLeft ? at : at - width, middle - h / 2, width, h);
+                // Something stands there already, read or not, or the place
+                // is one already given.
+                auto holds = [&](const QRectF& b) {
+                    return sameRow(place, b) && std::min(b.right(), place.right()) > std::max(b.left(), place.left());
+                };
+                bool held = false;
+                for (qsizetype j = 0; j < n && !held; ++j) held = holds(boxes[j]);
+                for (const Gap& g : std::as_const(gaps)) held = held || holds(g.box);
+                if (!held) gaps.append(Gap{place, r});
+            }
+        }
+    }
+    return gaps;
+}
 
 void joinPieces(QList<OCR::Line>& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "platform/ocr/OCR.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace pictova::LineRows {
 
@@ -18,5 +19,25 @@ namespace pictova::LineRows {
 // as the cells of a table or a label and its value, stay apart. The joined
 // line stands where the earliest of its pieces stood in the list.
 void joinPieces(QList<OCR::Line>& lines);
+
+// Of stretches of text each read on its own (`boxes` in picture pixels,
+// `texts` what was read there, empty where nothing was), those that stand in
+// a column of line numbers beside code or a listing but were not read as a
+// number: "LOO" for 100, "a" for 96, or nothing at all. Such a column is a
+// stack of short stretches that share their left or their right edge, most of
+// them read as whole numbers, each with more text to its right on its row.
+// A doubt is short too, and read only as letters that digits are taken for;
+// other such doubts in the column count neither for it nor against it.
+QList<qsizetype> numberColumnDoubts(const QList<QRectF>& boxes, const QStringList& texts);
+
+// Where such a column, four numbers or more on a shared edge, holds nothing
+// on a row between its first and its last number that has text to the
+// column's right: the place a number takes there, one that layout analysis
+// did not find. `beside` is the stretch on that row that shows the row.
+struct Gap {
+    QRectF box;
+    qsizetype beside = -1;
+};
+QList<Gap> numberColumnGaps(const QList<QRectF>& boxes, const QStringList& texts);
 
 }  // namespace pictova::LineRows

@@ -492,7 +492,9 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         engine.api_->Clear();
     };
     // ...and what each one says, read on its own, cleaned and enlarged.
-    auto readJob = [&regions, dictionaries](const Job& job) -> QList<OCR::Line> {
+    // digits: read with the recogniser held to digits (a line number that
+    // was read as letters, see gutterDoubts).
+    auto readJob = [&regions, dictionaries](const Job& job, bool digits = false) -> QList<OCR::Line> {
         const Region& region = regions[job.region];
         // A little paper around the ink; more at the ends, where the layout's
         // word boxes may stop short of a thin last letter.
@@ -506,14 +508,90 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         TesseractEngine& engine = forThisThread(dictionaries);
         if (!engine.ready()) return {};
         keepRecognitionOnThisThread();
+        if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "0123456789");
         QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
         engine.api_->Clear();
         engine.rereadShort(region.grey, crop, job.stretch, region.offset, read);
+        if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "");
         for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
         read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
         return read;
     };
     QList<QList<OCR::Line>> read;
+    // The line numbers in a gutter beside code that were read as letters or
+    // not at all, by the column of numbers they stand in: each as the job it
+    // is read again with (over the line as read, which holds the digits that
+    // layout's stretch may leave out) and the job and line of the first
+    // reading it takes the place of (line -1: nothing was read there; job
+    // -1: there was no job, the number was not found).
+    struct Doubt {
+        qsizetype job = 0, line = -1;
+        Job again;
+    };
+    auto gutterDoubts = [&] {
+        QList<Doubt> all;
+        QList<QRectF> boxes;
+        QStringList texts;
+        for (qsizetype j = 0; j < jobs.size(); ++j) {
+            if (read[j].isEmpty()) {
+                all.append(Doubt{j, -1, jobs[j]});
+                boxes.append(jobs[j].stretch);
+                texts.append(QString());
+            }
+            for (qsizetype k = 0; k < read[j].size(); ++k) {
+                Job again = jobs[j];
+                again.stretch = read[j][k].box;
+                all.append(Doubt{j, k, again});
+                boxes.append(read[j][k].box);
+                texts.append(read[j][k].text);
+            }
+        }
+        QList<Doubt> doubts;
+        for (qsizetype i : LineRows::numberColumnDoubts(boxes, texts)) doubts.append(all[i]);
+        // A number that layout analysis did not find is read where the
+        // column leaves its place empty, in the region of the row's text;
+        // it comes in as a line of its own.
+        for (const LineRows::Gap& gap : LineRows::numberColumnGaps(boxes, texts)) {
+            const Job& row = jobs[all[gap.beside].job];
+            const Region& region = regions[row.region];
+            if (!region.owns(gap.box.center())) continue;
+            // Only where there is ink: an empty place is a row that the
+            // column has no number for (a hunk header, an added line).
+            const QRect place = gap.box.translated(-QPointF(region.offset)).toAlignedRect().intersected(region.stretched.rect());
+            bool ink = false;
+            for (int y = place.top(); y <= place.bottom() && !ink; ++y) {
+                const uchar* line = region.stretched.constScanLine(y);
+                for (int x = place.left(); x <= place.right() && !ink; ++x) ink = line[x] < 128;
+            }
+            if (!ink) continue;
+            doubts.append(Doubt{-1, -1, Job{row.region, gap.box, false}});
+        }
+        return doubts;
+    };
+    // Read again as digits only, such a number takes the first reading's
+    // place where it is a number of about as many characters, or, where
+    // nothing was read, where the recogniser is sure of it.
+    auto takeNumber = [&](const Doubt& doubt, const QList<OCR::Line>& again) {
+        if (again.size() != 1) return;
+        const OCR::Line& number = again.front();
+        if (number.text.isEmpty() || number.text.size() > 5 ||
+            !std::all_of(number.text.begin(), number.text.end(), [](QChar c) { return c.isDigit(); })) {
+            return;
+        }
+        if (doubt.job < 0) {
+            if (number.confidence < 0.8) return;
+            jobs.append(doubt.again);
+            read.append(again);
+            return;
+        }
+        QList<OCR::Line>& first = read[doubt.job];
+        const qsizetype before = doubt.line < 0 ? 0 : first[doubt.line].text.size();
+        const bool sure = doubt.line >= 0 ? number.confidence >= 0.3 && std::abs(number.text.size() - before) <= 1
+                                          : number.confidence >= 0.6;
+        if (!sure) return;
+        if (doubt.line < 0) first.append(number);
+        else first[doubt.line] = number;
+    };
     onReaders(threadsFor(pace), 1, [&](qsizetype) {
         // A reading queued behind others may find the process ending.
         if (background && backgroundStopped) return;
@@ -534,6 +612,10 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
                 }
                 read.append(readJob(job));
             }
+            if (ready) {
+                const QList<Doubt> doubts = gutterDoubts();
+                for (const Doubt& doubt : doubts) takeNumber(doubt, readJob(doubt.again, true));
+            }
             regions.clear();
             page.reset();
         }
@@ -542,6 +624,10 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
     if (pace == OCR::Pace::now) {
         read.resize(jobs.size());
         onReaders(readers(), jobs.size(), [&](qsizetype j) { read[j] = readJob(jobs[j]); });
+        const QList<Doubt> doubts = gutterDoubts();
+        QList<QList<OCR::Line>> again(doubts.size());
+        onReaders(readers(), doubts.size(), [&](qsizetype k) { again[k] = readJob(doubts[k].again, true); });
+        for (qsizetype k = 0; k < doubts.size(); ++k) takeNumber(doubts[k], again[k]);
     }
 
     for (qsizetype j = 0; j < jobs.size(); ++j) {
