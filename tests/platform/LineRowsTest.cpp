@@ -97,6 +97,17 @@ private Q_SLOTS:
         QTest::newRow("two readings over the same ink stay apart")
             << QList<OCR::Line>{piece(QStringLiteral("amount=42.10"), 10, 100), piece(QStringLiteral("amount=42.10"), 12, 100)}
             << QStringList{QStringLiteral("amount=42.10"), QStringLiteral("amount=42.10")};
+        // In monospace text a space leaves a whole place blank; pieces cut
+        // between two letters of a key are one word again.
+        QTest::newRow("a key cut between two letters")
+            << QList<OCR::Line>{piece(QStringLiteral("export KEY=\"GYnBGnjZTMt"), 10, 100), piece(QStringLiteral("yL6bbXUC\""), 10 + 7 * 23, 100)}
+            << QStringList{QStringLiteral("export KEY=\"GYnBGnjZTMtyL6bbXUC\"")};
+        QTest::newRow("a cut at a space keeps it")
+            << QList<OCR::Line>{piece(QStringLiteral("export KEY=\"GYnBGnjZTMt"), 10, 100), piece(QStringLiteral("yL6bbXUC\""), 10 + 7 * 24, 100)}
+            << QStringList{QStringLiteral("export KEY=\"GYnBGnjZTMt yL6bbXUC\"")};
+        QTest::newRow("a cut inside a short piece keeps the space")
+            << QList<OCR::Line>{piece(QStringLiteral("KEY=GYn"), 10, 100), piece(QStringLiteral("BGnjZT"), 10 + 7 * 7, 100)}
+            << QStringList{QStringLiteral("KEY=GYn BGnjZT")};
         QTest::newRow("nothing") << QList<OCR::Line>{} << QStringList{};
     }
     void joinsPiecesOfARow() {
@@ -104,6 +115,12 @@ private Q_SLOTS:
         QFETCH(QStringList, joined);
         LineRows::joinPieces(lines);
         QCOMPARE(texts(lines), joined);
+        // Words and glyphs still point into the text, one word to each run of letters.
+        for (const OCR::Line& l : std::as_const(lines)) {
+            QCOMPARE(l.words.size(), l.text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+            for (const OCR::Word& w : l.words) QVERIFY(!l.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+            for (const OCR::Glyph& g : l.glyphs) QVERIFY(l.text.at(g.start) != QLatin1Char(' '));
+        }
     }
 
     void findsLineNumbersReadAsLetters_data() {

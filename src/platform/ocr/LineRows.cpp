@@ -1,5 +1,7 @@
 #include "platform/ocr/LineRows.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -30,13 +32,44 @@ bool continues(const OCR::Line& left, const OCR::Line& right) {
     return gap > -0.5 * shorter && gap <= 0.9 * taller;
 }
 
+// Whether a cut between two pieces of evenly spaced text fell inside a
+// word: the first glyph of `right` stands in the place right after the last
+// glyph of `left`, one letter's step on, where a space would leave a whole
+// place blank between them. Where the two read the glyph at the cut, each
+// its own, the two glyphs share a place, and the space stays.
+bool cutInsideWord(const OCR::Line& left, const OCR::Line& right) {
+    if (left.glyphs.isEmpty() || right.glyphs.isEmpty() || left.words.isEmpty() || right.words.isEmpty()) return false;
+    const OCR::Word& last = left.words.last();
+    if (last.start + last.length != left.text.size() || right.words.first().start != 0) return false;
+    const std::optional<double> step = LineMeasures::strictlyEvenStep(left);
+    if (!step) return false;
+    const std::optional<double> other = LineMeasures::strictlyEvenStep(right);
+    if (other && std::abs(*other - *step) > 0.1 * *step) return false;
+    const OCR::Glyph& a = left.glyphs.last();
+    const OCR::Glyph& b = right.glyphs.first();
+    if (a.start + a.length != left.text.size() || b.start != 0) return false;
+    if (a.box.isEmpty() || b.box.isEmpty() || a.box.width() > 1.3 * *step || b.box.width() > 1.3 * *step) return false;
+    const double apart = b.box.center().x() - a.box.center().x();
+    return apart > 0.6 * *step && apart < 1.4 * *step;
+}
+
 void append(OCR::Line& left, const OCR::Line& right) {
-    const qsizetype shift = left.text.size() + 1;
+    const bool oneWord = cutInsideWord(left, right);
+    const qsizetype shift = left.text.size() + (oneWord ? 0 : 1);
     const double weight = double(left.text.size()), added = double(right.text.size());
     left.confidence = (left.confidence * weight + right.confidence * added) / (weight + added);
-    left.text += QLatin1Char(' ') + right.text;
+    left.text += oneWord ? right.text : QLatin1Char(' ') + right.text;
     left.box = left.box.united(right.box);
-    for (OCR::Word w : right.words) {
+    for (qsizetype k = 0; k < right.words.size(); ++k) {
+        OCR::Word w = right.words[k];
+        if (oneWord && k == 0) {
+            // The last word of the one runs on into the first of the other.
+            OCR::Word& last = left.words.last();
+            last.length += w.length;
+            last.box = last.box.united(w.box);
+            last.confidence = std::min(last.confidence, w.confidence);
+            continue;
+        }
         w.start += shift;
         left.words.append(w);
     }
