@@ -320,6 +320,22 @@ OCR::Line lineOfGlyphs(const GlyphList& glyphs) {
     return line;
 }
 
+// A line of words split at its spaces, each character ten pixels wide;
+// with `glyphs`, each character a glyph of its own.
+OCR::Line tenPixelWords(const QString& text, bool glyphs) {
+    OCR::Line line;
+    line.text = text;
+    qsizetype start = 0;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
+        if (glyphs) {
+            for (qsizetype k = 0; k < word.size(); ++k) line.glyphs.append(OCR::Glyph{start + k, 1, QRectF(10 * (start + k), 0, 10, 20)});
+        }
+        start += word.size() + 1;
+    }
+    return line;
+}
+
 // "Jonah Okafor" in letters 7 pixels wide and 11 high from x = `left`, after
 // `before`.
 GlyphList nameAfter(GlyphList before, double left) {
@@ -761,13 +777,7 @@ private Q_SLOTS:
     void mendPronounI() {
         QFETCH(QString, read);
         QFETCH(QString, expected);
-        OCR::Line line;
-        line.text = read;
-        qsizetype start = 0;
-        for (const QString& word : read.split(QLatin1Char(' '))) {
-            line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
-            start += word.size() + 1;
-        }
+        OCR::Line line = tenPixelWords(read, false);
         LineLetters::mendPronounI(line);
         QCOMPARE(line.text, expected);
     }
@@ -787,14 +797,7 @@ private Q_SLOTS:
     void mendHunkHeaders() {
         QFETCH(QString, read);
         QFETCH(QString, expected);
-        OCR::Line line;
-        line.text = read;
-        qsizetype start = 0;
-        for (const QString& word : read.split(QLatin1Char(' '))) {
-            line.words.append(OCR::Word{start, word.size(), QRectF(10 * start, 0, 10 * word.size(), 20), 0.9});
-            for (qsizetype k = 0; k < word.size(); ++k) line.glyphs.append(OCR::Glyph{start + k, 1, QRectF(10 * (start + k), 0, 10, 20)});
-            start += word.size() + 1;
-        }
+        OCR::Line line = tenPixelWords(read, true);
         LineLetters::mendHunkHeaders(line);
         QCOMPARE(line.text, expected);
         // Every word and glyph still names its own characters, left to right.
