@@ -89,6 +89,20 @@ bool wholeNumber(const QString& text) {
     return digits.match(text).hasMatch();
 }
 
+// For each of the first `n` stretches, whether a stretch with text stands to
+// its right on its row; worked out once for all, as every stretch asks it of
+// its column's others.
+QList<bool> withTextToRight(const QList<QRectF>& boxes, const QStringList& texts, qsizetype n) {
+    QList<bool> right(n, false);
+    for (qsizetype j = 0; j < n; ++j) {
+        if (texts[j].trimmed().isEmpty()) continue;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i != j && !right[i] && boxes[j].left() > boxes[i].right() && sameRow(boxes[i], boxes[j])) right[i] = true;
+        }
+    }
+    return right;
+}
+
 // Letters and marks that the recogniser gives for a digit of a line number
 // in a small monospace face: O for 0, L, l, I or | for 1, E for 5 or 6, a
 // for 9, S for 5 and so on.
@@ -109,17 +123,10 @@ QList<qsizetype> numberColumnDoubts(const QList<QRectF>& boxes, const QStringLis
         return !boxes[i].isEmpty() && !text.contains(QLatin1Char(' ')) && text.size() <= 5 &&
                boxes[i].width() <= 4 * boxes[i].height();
     };
-    auto textToRight = [&](qsizetype i) {
-        for (qsizetype j = 0; j < n; ++j) {
-            if (j != i && !texts[j].trimmed().isEmpty() && boxes[j].left() > boxes[i].right() && sameRow(boxes[i], boxes[j])) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const QList<bool> textToRight = withTextToRight(boxes, texts, n);
     for (qsizetype i = 0; i < n; ++i) {
         const QString text = texts[i].trimmed();
-        if (!isShort(i) || wholeNumber(text) || !readLikeDigits(text) || !textToRight(i)) continue;
+        if (!isShort(i) || wholeNumber(text) || !readLikeDigits(text) || !textToRight[i]) continue;
         const QRectF& box = boxes[i];
         const double h = box.height();
         int numbers = 0, others = 0;
@@ -135,7 +142,7 @@ QList<qsizetype> numberColumnDoubts(const QList<QRectF>& boxes, const QStringLis
             // nor against it: in a small face every number from 100 on may
             // come back so ("LOO", "LO3").
             const QString said = texts[j].trimmed();
-            const bool number = wholeNumber(said) && textToRight(j), doubt = !number && readLikeDigits(said);
+            const bool number = wholeNumber(said) && textToRight[j], doubt = !number && readLikeDigits(said);
             numbers += number;
             others += !number && !doubt;
             // The column reaches the stretch: a number or another doubt
@@ -151,18 +158,11 @@ QList<qsizetype> numberColumnDoubts(const QList<QRectF>& boxes, const QStringLis
 QList<Gap> numberColumnGaps(const QList<QRectF>& boxes, const QStringList& texts) {
     QList<Gap> gaps;
     const qsizetype n = std::min(boxes.size(), texts.size());
-    auto textToRight = [&](qsizetype i) {
-        for (qsizetype j = 0; j < n; ++j) {
-            if (j != i && !texts[j].trimmed().isEmpty() && boxes[j].left() > boxes[i].right() && sameRow(boxes[i], boxes[j])) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const QList<bool> textToRight = withTextToRight(boxes, texts, n);
     QList<qsizetype> numbers;
     for (qsizetype i = 0; i < n; ++i) {
         const QRectF& b = boxes[i];
-        if (!b.isEmpty() && b.width() <= 4 * b.height() && wholeNumber(texts[i].trimmed()) && textToRight(i)) numbers.append(i);
+        if (!b.isEmpty() && b.width() <= 4 * b.height() && wholeNumber(texts[i].trimmed()) && textToRight[i]) numbers.append(i);
     }
     // The columns on a shared left edge, then those on a shared right edge
     // (numbers set to the right); a column of numbers as wide as each other
