@@ -33,6 +33,9 @@ Fixture twoWords(const QString& between) {
     if (between == QLatin1String("hyphen")) p.fillRect(QRect(78, 18, 12, 2), Qt::black);      // at the middle
     if (between == QLatin1String("underscore apart")) p.fillRect(QRect(81, 28, 6, 2), Qt::black);  // a pixel off each letter
     if (between == QLatin1String("low dot")) p.fillRect(QRect(83, 28, 2, 2), Qt::black);
+    // The underscore drawn, and the box of the letter before run on over it.
+    const bool overrun = between == QLatin1String("underscore under the box before");
+    if (overrun) p.fillRect(QRect(78, 28, 12, 2), Qt::black);
     p.end();
     const QString first = QStringLiteral("latency"), second = QStringLiteral("ms=415");
     f.line.text = first + QLatin1Char(' ') + second;
@@ -43,6 +46,10 @@ Fixture twoWords(const QString& between) {
         if (f.line.text.at(i) == QLatin1Char(' ')) continue;
         const double x = i < first.size() ? 10 + 10 * i : 88 + 10 * (i - first.size() - 1);
         f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 10, 10, 20)});
+    }
+    if (overrun) {
+        f.line.words[0].box.setRight(90);
+        f.line.glyphs[first.size() - 1].box.setRight(90);
     }
     return f;
 }
@@ -360,6 +367,7 @@ private Q_SLOTS:
         QTest::newRow("a real space") << "nothing" << "latency ms=415";
         QTest::newRow("an underscore a pixel off the letters") << "underscore apart" << "latency_ms=415";
         QTest::newRow("a low dot") << "low dot" << "latency ms=415";
+        QTest::newRow("an underscore under the box before") << "underscore under the box before" << "latency_ms=415";
     }
     void joinSplitWords() {
         QFETCH(QString, between);
@@ -434,6 +442,52 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // Glyphs the recogniser piled up at one place, where a word begins or
+    // ends after a space it read, take the places the line's advance gives
+    // them; their word reaches as far as they do. A narrow glyph on its own
+    // is no pile.
+    void settleGlyphBoxes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("piled");  // indices of glyphs piled up
+        QTest::addColumn<double>("at");         // their left edge
+        QTest::addColumn<QList<double>>("lefts");  // expected left edge of each glyph
+        QTest::addColumn<double>("wordLeft");   // of the word holding the pile
+        // Glyphs every 8 pixels from x = 10, 6 wide.
+        auto places = [](const QString& text) {
+            QList<double> lefts;
+            for (qsizetype i = 0; i < text.size(); ++i) lefts << 10 + 8.0 * double(i);
+            return lefts;
+        };
+        const QString key = QStringLiteral("live Z8Y6rE40Fyv");
+        QTest::newRow("piled where a word begins") << key << QList<int>{5, 6, 7, 8} << 82.0 << places(key) << 50.0;
+        const QString tail = QStringLiteral("token ab12cdXY");
+        QList<double> tailPlaces = places(tail);
+        QTest::newRow("piled where a word ends") << tail << QList<int>{12, 13} << 106.0 << tailPlaces << 58.0;
+        QList<double> narrow = places(key);
+        narrow[9] = 83.0;
+        QTest::newRow("one narrow glyph") << key << QList<int>{9} << 83.0 << narrow << 50.0;
+    }
+    void settleGlyphBoxes() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, piled);
+        QFETCH(double, at);
+        QFETCH(QList<double>, lefts);
+        QFETCH(double, wordLeft);
+        GlyphList glyphs;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QString c = text.mid(i, 1);
+            const QRectF box = piled.contains(int(i)) ? QRectF(at, 10, 0.5, 12) : QRectF(10 + 8.0 * double(i), 10, 6, 12);
+            glyphs.append({c, c == QLatin1String(" ") ? QRectF() : box});
+        }
+        OCR::Line line = lineOfGlyphs(glyphs);
+        const QString before = line.text;
+        LineCleanup::settleGlyphBoxes(line);
+        QCOMPARE(line.text, before);
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QCOMPARE(g.box.left(), lefts[g.start]);
+        QCOMPARE(line.words.last().box.left(), wordLeft);
+        QCOMPARE(line.words.first().box.left(), 10.0);
     }
 
     // An avatar before a name, read as tall glyphs glued to it, goes; the

@@ -81,9 +81,16 @@ private Q_SLOTS:
             << QList<OCR::Line>{piece(QStringLiteral("Logs"), 18, 80), piece(QStringLiteral("level=INFO"), 95, 100),
                                 piece(QStringLiteral("next row"), 18, 120), piece(QStringLiteral("2026-03-16"), 18, 100)}
             << QStringList{QStringLiteral("Logs"), QStringLiteral("2026-03-16 level=INFO"), QStringLiteral("next row")};
+        // Both pieces read the glyph at the cut: the one that goes on from it is kept.
         QTest::newRow("pieces that both read the glyph at the cut")
             << QList<OCR::Line>{piece(QStringLiteral("2026-03-17 level:"), 18, 100), piece(QStringLiteral("=DEBUG method=POST"), 18 + 7 * 16, 100)}
-            << QStringList{QStringLiteral("2026-03-17 level: =DEBUG method=POST")};
+            << QStringList{QStringLiteral("2026-03-17 level=DEBUG method=POST")};
+        QTest::newRow("pieces that both read a colon")
+            << QList<OCR::Line>{piece(QStringLiteral("2026-03-27 09:"), 18, 100), piece(QStringLiteral(":18:15.599 level=ERROR"), 18 + 7 * 13, 100)}
+            << QStringList{QStringLiteral("2026-03-27 09:18:15.599 level=ERROR")};
+        QTest::newRow("a glyph at the cut that stands alone keeps its space")
+            << QList<OCR::Line>{piece(QStringLiteral("total ="), 18, 100), piece(QStringLiteral("=42"), 18 + 7 * 6, 100)}
+            << QStringList{QStringLiteral("total = =42")};
         QTest::newRow("rows stay apart")
             << QList<OCR::Line>{piece(QStringLiteral("first row"), 10, 100), piece(QStringLiteral("second row"), 80, 120),
                                 piece(QStringLiteral("third row"), 10, 140)}
@@ -121,6 +128,22 @@ private Q_SLOTS:
             for (const OCR::Word& w : l.words) QVERIFY(!l.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
             for (const OCR::Glyph& g : l.glyphs) QVERIFY(l.text.at(g.start) != QLatin1Char(' '));
         }
+    }
+
+    // Each space put in at a cut is shown to the judge, which may make it
+    // what the ink shows there; its word boxes stay as they were.
+    void judgesTheSpacesAtCuts() {
+        QList<OCR::Line> lines{piece(QStringLiteral("05:56:48.442 phone=\"+49"), 95, 100),
+                               piece(QStringLiteral("151 53102223\" country=FR"), 95 + 7 * 24, 100),
+                               piece(QStringLiteral("2026-03-16"), 18, 101)};
+        QList<QChar> before;
+        LineRows::joinPieces(lines, [&](OCR::Line& line, qsizetype space) {
+            before << line.text.at(space - 1);
+            QCOMPARE(line.text.at(space), QLatin1Char(' '));
+            line.text[space] = QLatin1Char('_');
+        });
+        QCOMPARE(before, (QList<QChar>{QLatin1Char('9'), QLatin1Char('6')}));
+        QCOMPARE(texts(lines), QStringList{QStringLiteral("2026-03-16_05:56:48.442 phone=\"+49_151 53102223\" country=FR")});
     }
 
     void findsLineNumbersReadAsLetters_data() {

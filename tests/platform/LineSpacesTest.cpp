@@ -5,6 +5,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/LineMeasures.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -178,6 +179,39 @@ private Q_SLOTS:
         QCOMPARE(f.line.text, drawn);
     }
 
+    // Where a few boxes stand a little off their places, so that the step
+    // holds for most of the line but not nearly all of it, a space read after
+    // a mark is still judged by counting places from the start of its word.
+    // A space drawn stays, and so does one after a sentence in an interface
+    // font, whose letters keep no step.
+    void spacesInLooselyEvenText_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        const QString mono = QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("an address") << mono << "jane.rossi@acme.io" << "jane. rossi@acme.io";
+        QTest::newRow("an address with a space drawn") << mono << "jane. rossi@acme.io" << "jane. rossi@acme.io";
+        QTest::newRow("a sentence") << "Noto Sans" << "Saved to disk. Next run at noon" << "Saved to disk. Next run at noon";
+    }
+    void spacesInLooselyEvenText() {
+        QFETCH(QString, family);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFont font(family);
+        font.setPixelSize(13);
+        Fixture f = drawnLine(drawn, read, font);
+        boxesToInk(f);
+        // Every other glyph of the last word an eighth of a place off.
+        const double place = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));
+        const OCR::Word& last = f.line.words.last();
+        for (OCR::Glyph& g : f.line.glyphs) {
+            if (g.start > last.start && (g.start - last.start) % 2 == 1) g.box.translate(0.125 * place, 0);
+        }
+        QVERIFY(!LineMeasures::strictlyEvenStep(f.line) || family != QLatin1String("DejaVu Sans Mono"));
+        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawn);
+    }
+
     // The recogniser's boxes may crowd around a narrow mark, the mark's box
     // out of its place over the letter before it, so that the mark seems to
     // stand apart from what follows: counted in places from the start of
@@ -189,7 +223,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("moved");     // the glyph whose box is out of place
         QTest::addColumn<double>("shift");  // by so many places to the left
-        for (const QString family : {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")}) {
+        for (const QString& family : {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")}) {
             for (const int size : {12, 13}) {
                 const QByteArray name = QStringLiteral("%1 %2: ").arg(family).arg(size).toUtf8();
                 QTest::newRow(name + "colon before a default")

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace pictova::LineCleanup {
@@ -45,32 +46,72 @@ int blankColumns(const QImage& stretched, QPoint offset, const QRectF& span) {
     return blank;
 }
 
+// The ink of one column of a line, from top to bottom: none, a low stroke
+// only (under the letters' bodies), or ink higher up.
+class LineColumns {
+public:
+    enum Kind { blank, low, high };
+    LineColumns(const QImage& stretched, QPoint offset, const QRectF& line)
+        : stretched_(stretched), offset_(offset),
+          top_(std::max(0, int(std::floor(line.top())) - offset.y())),
+          bottom_(std::min(stretched.height() - 1, int(std::ceil(line.bottom())) - offset.y())),
+          low_(top_ + 0.7 * (bottom_ - top_)) {}
+    bool usable() const { return bottom_ > top_; }
+    // x in the stretched picture's pixels.
+    int first() const { return 0; }
+    int last() const { return stretched_.width() - 1; }
+    int at(double x) const { return int(x) - offset_.x(); }
+    Kind kind(int x) const {
+        Kind kind = blank;
+        for (int y = top_; y <= bottom_; ++y) {
+            if (stretched_.constScanLine(y)[x] < 128) kind = std::max(kind, y < low_ ? high : low);
+        }
+        return kind;
+    }
+
+private:
+    const QImage& stretched_;
+    QPoint offset_;
+    int top_, bottom_;
+    double low_;
+};
+
 // Whether the ink between x = from and x = to is one low flat stroke under
 // the line's letters, in every column: an underscore that the recogniser
 // took for a space ("latency_ms" read as "latency ms"). A column or two
 // beside the letters may be blank, where the stroke and a letter's side
 // fall apart at the pixel's edge.
 bool underscoreBetween(const QImage& stretched, QPoint offset, const QRectF& line, double from, double to) {
-    const int top = std::max(0, int(std::floor(line.top())) - offset.y());
-    const int bottom = std::min(stretched.height() - 1, int(std::ceil(line.bottom())) - offset.y());
-    int x0 = std::max(0, int(std::ceil(from)) - offset.x());
-    int x1 = std::min(stretched.width() - 1, int(std::ceil(to)) - 1 - offset.x());
-    if (x1 - x0 < 1 || bottom <= top) return false;
-    const double low = top + 0.7 * (bottom - top);
-    // 0: blank, 1: low ink only, 2: ink higher up.
-    auto column = [&](int x) {
-        int kind = 0;
-        for (int y = top; y <= bottom; ++y) {
-            if (stretched.constScanLine(y)[x] < 128) kind = std::max(kind, y < low ? 2 : 1);
-        }
-        return kind;
-    };
-    for (int k = 0; k < 2 && x1 - x0 >= 3 && column(x0) == 0; ++k) ++x0;
-    for (int k = 0; k < 2 && x1 - x0 >= 3 && column(x1) == 0; ++k) --x1;
+    const LineColumns columns(stretched, offset, line);
+    int x0 = std::max(columns.first(), columns.at(std::ceil(from)));
+    int x1 = std::min(columns.last(), columns.at(std::ceil(to)) - 1);
+    if (x1 - x0 < 1 || !columns.usable()) return false;
+    for (int k = 0; k < 2 && x1 - x0 >= 3 && columns.kind(x0) == LineColumns::blank; ++k) ++x0;
+    for (int k = 0; k < 2 && x1 - x0 >= 3 && columns.kind(x1) == LineColumns::blank; ++k) --x1;
     for (int x = x0; x <= x1; ++x) {
-        if (column(x) != 1) return false;
+        if (columns.kind(x) != LineColumns::low) return false;
     }
     return true;
+}
+
+// Where the recogniser's boxes stand off the ink beside a space it read
+// (a box that runs on over the next letters, or glyphs piled up where the
+// next word begins), an underscore under the space's place is looked for
+// between the middles of the letters on either side: a low stroke alone in
+// its columns, at least half a letter wide. Gives where it begins (picture
+// pixels).
+std::optional<double> underscoreNear(const QImage& stretched, QPoint offset, const QRectF& line, double from, double to) {
+    const LineColumns columns(stretched, offset, line);
+    if (!columns.usable()) return std::nullopt;
+    const int x0 = std::max(columns.first(), columns.at(std::ceil(from)));
+    const int x1 = std::min(columns.last(), columns.at(std::floor(to)));
+    int best = 0, bestAt = 0, run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        run = columns.kind(x) == LineColumns::low ? run + 1 : 0;
+        if (run > best) best = run, bestAt = x - run + 1;
+    }
+    if (best < std::max(3.0, 0.3 * line.height())) return std::nullopt;
+    return double(bestAt + offset.x());
 }
 
 QRectF between(const QRectF& line, double from, double to) {
@@ -352,8 +393,15 @@ void dropBorders(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // the ink of a good part of a letter's width, and on a line with a few word
 // spaces at least half of their usual gap; where the gap is narrower, the
 // words are one, and where an underscore fills it, one with the underscore.
-void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
+void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset, qsizetype onlyAt) {
     if (line.words.size() < 2 || line.box.isEmpty()) return;
+    // The box of the glyph at a character of the text; empty where none was read.
+    auto glyphAt = [&](qsizetype at) {
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start <= at && at < g.start + g.length) return g.box;
+        }
+        return QRectF();
+    };
     auto gapBetween = [&](const OCR::Word& before, const OCR::Word& after) {
         return widestGap(stretched, offset, between(line.box, before.box.right() - 1, after.box.left() + 1));
     };
@@ -406,7 +454,10 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const double usual = others.empty() ? 0.0 : LineMeasures::median(others);
         return std::max(0.3 * line.box.height(), 0.75 * usual);
     };
-    const std::optional<double> step = LineMeasures::strictlyEvenStep(line);
+    const std::optional<double> strict = LineMeasures::strictlyEvenStep(line);
+    // Counted in places, a word's letters show the step themselves: a step
+    // that holds for most of the line is enough there.
+    const std::optional<double> step = strict ? strict : LineMeasures::evenStep(line);
     // In evenly spaced text a space takes a letter's whole place: the glyphs
     // on either side of one stand two steps apart, not one. The recogniser
     // sees spaces beside the narrow marks of code, whose places are mostly
@@ -422,7 +473,7 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         }
         if (!a || !b || a->box.isEmpty() || b->box.isEmpty()) return false;
         if (a->box.width() > 1.3 * *step || b->box.width() > 1.3 * *step) return false;  // boxes not to go by
-        if (b->box.center().x() - a->box.center().x() < 1.5 * *step) return true;
+        if (strict && b->box.center().x() - a->box.center().x() < 1.5 * *step) return true;
         // The recogniser's boxes crowd together around a narrow mark
         // ("ENV:" with the colon's box over the V's), so that the mark
         // seems to stand apart. Counted in places from the first letter of
@@ -451,15 +502,27 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const OCR::Word& after = line.words[i];
         const qsizetype space = before.start + before.length;
         if (after.start != space + 1 || line.text.at(space) != QLatin1Char(' ')) continue;
+        if (onlyAt >= 0 && space != onlyAt) continue;
         const bool marks = mark(line.text.at(space - 1)) || mark(line.text.at(space + 1));
         if (!oneStepApart(space) && gapBetween(before, after) >= std::max(marks ? besideMarks : needed, insideToken(i))) continue;
         const bool readUnderscore = line.text.at(space - 1) == QLatin1Char('_') || line.text.at(space + 1) == QLatin1Char('_');
-        if (!readUnderscore && underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) {
+        std::optional<double> stroke;
+        if (!readUnderscore) {
+            if (underscoreBetween(stretched, offset, line.box, before.box.right(), after.box.left())) stroke = before.box.right();
+            else if (const QRectF a = glyphAt(space - 1), b = glyphAt(space + 1); !a.isEmpty() && !b.isEmpty()) {
+                stroke = underscoreNear(stretched, offset, line.box, a.center().x(), b.center().x());
+            }
+        }
+        if (stroke) {
             // The space stands for the underscore drawn there (unless one
-            // beside it was read already).
+            // beside it was read already); the letter before whose box ran
+            // on over the stroke ends where the stroke begins.
             line.text[space] = QLatin1Char('_');
-            const auto next = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start > space; });
-            line.glyphs.insert(next, OCR::Glyph{space, 1, QRectF(before.box.right(), line.box.top(), after.box.left() - before.box.right(), line.box.height())});
+            auto next = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start > space; });
+            if (next != line.glyphs.begin() && std::prev(next)->box.right() > *stroke && std::prev(next)->box.left() < *stroke) {
+                std::prev(next)->box.setRight(*stroke);
+            }
+            line.glyphs.insert(next, OCR::Glyph{space, 1, QRectF(*stroke, line.box.top(), std::max(0.0, after.box.left() - *stroke), line.box.height())});
             before.length += 1 + after.length;
             before.box = before.box.united(after.box);
             before.confidence = std::min(before.confidence, after.confidence);
@@ -675,6 +738,68 @@ void dropRereadings(QList<OCR::Line>& lines) {
         }
     }
     lines.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
+}
+
+void settleGlyphBoxes(OCR::Line& line) {
+    std::vector<double> widths, advances;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length == 1 && g.box.width() > 0) widths.push_back(g.box.width());
+    }
+    if (widths.size() < 6) return;
+    const double width = LineMeasures::median(widths);
+    auto usable = [&](const OCR::Glyph& g) { return g.box.width() >= 0.5 * width && g.box.width() <= 2 * width; };
+    auto sameWord = [&](const OCR::Glyph& a, const OCR::Glyph& b) { return b.start == a.start + a.length; };
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (sameWord(a, b) && usable(a) && usable(b) && b.box.left() > a.box.left()) advances.push_back(b.box.left() - a.box.left());
+    }
+    if (advances.size() < 4) return;
+    const double advance = LineMeasures::median(advances);
+    QSet<qsizetype> moved;  // glyph indices
+    // Glyphs piled up at one place, two or more in a row, take the places
+    // before the next glyph of their word, one advance each; at the word's
+    // end, those after the glyph before them.
+    auto piled = [&](qsizetype k) { return line.glyphs[k].box.width() < 0.3 * width; };
+    for (qsizetype k = 0; k < line.glyphs.size();) {
+        qsizetype end = k;
+        while (end < line.glyphs.size() && piled(end) && (end == k || (sameWord(line.glyphs[end - 1], line.glyphs[end]) &&
+                                                                      std::abs(line.glyphs[end].box.left() - line.glyphs[k].box.left()) <= 0.3 * width))) {
+            ++end;
+        }
+        const qsizetype n = end - k;
+        if (n < 2) {
+            k = std::max(end, k + 1);
+            continue;
+        }
+        const bool next = end < line.glyphs.size() && sameWord(line.glyphs[end - 1], line.glyphs[end]) && usable(line.glyphs[end]);
+        const bool previous = k > 0 && sameWord(line.glyphs[k - 1], line.glyphs[k]) && usable(line.glyphs[k - 1]);
+        for (qsizetype i = 0; i < n && (next || previous); ++i) {
+            QRectF& box = line.glyphs[k + i].box;
+            const double left = next ? line.glyphs[end].box.left() - double(n - i) * advance
+                                     : line.glyphs[k - 1].box.left() + double(i + 1) * advance;
+            box = QRectF(left, box.top(), width, box.height());
+            moved.insert(k + i);
+        }
+        k = end;
+    }
+    if (moved.isEmpty()) return;
+    // The words of moved glyphs reach as far as their glyphs do, no further.
+    for (OCR::Word& w : line.words) {
+        double left = 0, right = 0;
+        bool any = false, changed = false;
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+            const OCR::Glyph& g = line.glyphs[k];
+            if (g.start < w.start || g.start >= w.start + w.length || g.box.width() <= 0) continue;
+            left = any ? std::min(left, g.box.left()) : g.box.left();
+            right = any ? std::max(right, g.box.right()) : g.box.right();
+            any = true;
+            changed = changed || moved.contains(k);
+        }
+        if (!changed) continue;
+        w.box.setLeft(left);
+        w.box.setRight(right);
+    }
 }
 
 }  // namespace pictova::LineCleanup

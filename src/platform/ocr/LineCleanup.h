@@ -13,6 +13,14 @@
 
 namespace pictova::LineCleanup {
 
+// The recogniser's box of a glyph may be far off its ink next to a space it
+// read where there is none: one that runs on over the places of the next
+// letters ("_" of "sk_" over "live_Z8"), or several glyphs piled up at one
+// place where the next word begins. Such boxes are put where the line's
+// usual advance puts them, and their words' boxes reach as far as their
+// glyphs then do.
+void settleGlyphBoxes(OCR::Line& line);
+
 // Takes out single letters whose ink is much taller than the line's words:
 // the side of a field or cell read as "|" or "l".
 void dropBorders(OCR::Line& line, const QImage& stretched, QPoint offset);
@@ -27,8 +35,9 @@ void dropLeadingShape(OCR::Line& line);
 void dropIcons(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Joins two words whose gap in the ink is too narrow for a space; where the
-// ink between them is an underscore, with the underscore.
-void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset);
+// ink between them is an underscore, with the underscore. With `onlyAt`,
+// only the space at that index of the text is judged.
+void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset, qsizetype onlyAt = -1);
 
 // Parts a word where the ink shows a gap far wider than between its letters.
 void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset);

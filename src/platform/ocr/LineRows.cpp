@@ -53,8 +53,35 @@ bool cutInsideWord(const OCR::Line& left, const OCR::Line& right) {
     return apart > 0.6 * *step && apart < 1.4 * *step;
 }
 
-void append(OCR::Line& left, const OCR::Line& right) {
-    const bool oneWord = cutInsideWord(left, right);
+// Whether each of two overlapping pieces read the glyph at the cut, each
+// its own ("09:" and ":18", "level:" and "=DEBUG"): the last glyph of
+// `left` and the first of `right` cover one place.
+bool sharedGlyph(const OCR::Line& left, const OCR::Line& right) {
+    if (left.glyphs.isEmpty() || right.glyphs.isEmpty() || left.words.isEmpty() || right.words.isEmpty()) return false;
+    if (right.box.left() >= left.box.right()) return false;
+    const OCR::Glyph& a = left.glyphs.last();
+    const OCR::Glyph& b = right.glyphs.first();
+    const OCR::Word& last = left.words.last();
+    if (a.length != 1 || a.start + 1 != left.text.size() || last.length < 2 || b.start != 0 || right.words.first().start != 0) return false;
+    const double tall = std::min(left.box.height(), right.box.height());
+    if (a.box.isEmpty() || b.box.isEmpty() || a.box.width() > tall || b.box.width() > tall) return false;
+    const double shared = std::min(a.box.right(), b.box.right()) - std::max(a.box.left(), b.box.left());
+    return shared >= 0.5 * std::min(a.box.width(), b.box.width());
+}
+
+// Returns the index of the space put in between the two, or -1.
+qsizetype append(OCR::Line& left, const OCR::Line& right) {
+    // Of a glyph read twice at the cut, the reading of the piece that goes
+    // on from it is kept: it saw the glyph with what follows.
+    const bool shared = sharedGlyph(left, right);
+    if (shared) {
+        left.text.chop(1);
+        left.glyphs.removeLast();
+        OCR::Word& last = left.words.last();
+        --last.length;
+        last.box.setRight(std::max(last.box.left(), left.glyphs.last().box.right()));
+    }
+    const bool oneWord = shared || cutInsideWord(left, right);
     const qsizetype shift = left.text.size() + (oneWord ? 0 : 1);
     const double weight = double(left.text.size()), added = double(right.text.size());
     left.confidence = (left.confidence * weight + right.confidence * added) / (weight + added);
@@ -77,6 +104,7 @@ void append(OCR::Line& left, const OCR::Line& right) {
         g.start += shift;
         left.glyphs.append(g);
     }
+    return oneWord ? -1 : shift - 1;
 }
 
 bool sameRow(const QRectF& a, const QRectF& b) {
@@ -215,7 +243,7 @@ QList<Gap> numberColumnGaps(const QList<QRectF>& boxes, const QStringList& texts
     return gaps;
 }
 
-void joinPieces(QList<OCR::Line>& lines) {
+void joinPieces(QList<OCR::Line>& lines, const std::function<void(OCR::Line&, qsizetype)>& judgeSpace) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // The nearest piece to the right of line i that continues it, if any;
         // then again from the joined line.
@@ -227,7 +255,8 @@ void joinPieces(QList<OCR::Line>& lines) {
             }
             if (next < 0) break;
             // The joined line stands where the earlier of the two stood.
-            append(lines[i], lines[next]);
+            const qsizetype space = append(lines[i], lines[next]);
+            if (space >= 0 && judgeSpace) judgeSpace(lines[i], space);
             if (next < i) {
                 lines[next] = std::move(lines[i]);
                 lines.removeAt(i);

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace pictova::LineRows {
 
 // Joins lines that sit on one row, about as tall as each other and no more
@@ -18,7 +20,10 @@ namespace pictova::LineRows {
 // between; its words and glyphs keep their boxes. Lines further apart, such
 // as the cells of a table or a label and its value, stay apart. The joined
 // line stands where the earliest of its pieces stood in the list.
-void joinPieces(QList<OCR::Line>& lines);
+// `judgeSpace`, where given, looks at each space put in at a cut (the
+// index of the space in the joined line's text) and may take it out or
+// make it what the ink shows there; the ink is not at hand here.
+void joinPieces(QList<OCR::Line>& lines, const std::function<void(OCR::Line&, qsizetype)>& judgeSpace = {});
 
 // Of stretches of text each read on its own (`boxes` in picture pixels,
 // `texts` what was read there, empty where nothing was), those that stand in

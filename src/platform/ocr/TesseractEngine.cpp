@@ -289,9 +289,31 @@ QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, d
     return lines;
 }
 
-QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
+QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& read, const QRectF& lineBox,
                                             double lineConfidence) {
     QList<OCR::Line> lines;
+    // Glyph boxes far off their ink are settled first: they would show gaps
+    // between words that the ink does not have.
+    std::vector<RawWord> words = read;
+    {
+        OCR::Line all;
+        for (const RawWord& w : words) {
+            if (!all.text.isEmpty()) all.text += QLatin1Char(' ');
+            const qsizetype offset = all.text.size();
+            all.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
+            for (OCR::Glyph g : w.glyphs) {
+                g.start += offset;
+                all.glyphs.append(g);
+            }
+            all.text += w.text;
+        }
+        LineCleanup::settleGlyphBoxes(all);
+        qsizetype g = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            words[i].box = all.words[qsizetype(i)].box;
+            for (OCR::Glyph& glyph : words[i].glyphs) glyph.box = all.glyphs[g++].box;
+        }
+    }
     size_t first = 0;
     for (size_t i = 1; i <= words.size(); ++i) {
         if (i < words.size() && !LayoutStretches::wideGap(words[i - 1].box, words[i].box)) continue;
@@ -592,6 +614,38 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         if (doubt.line < 0) first.append(number);
         else first[doubt.line] = number;
     };
+    // The lines of all jobs in reading order, each line that layout cut
+    // into pieces whole again. Where a space went in at a cut, the ink there
+    // says whether it is one: the cut may fall inside a key or on an
+    // underscore.
+    auto assemble = [&] {
+        QList<OCR::Line> all;
+        for (qsizetype j = 0; j < jobs.size(); ++j) {
+            for (const OCR::Line& line : std::as_const(read[j])) {
+                if (jobs[j].inOrder) {
+                    all.append(line);
+                    continue;
+                }
+                // Light-text areas and lines found from the ink alone come in
+                // among the page's lines by their top.
+                auto at = std::find_if(all.begin(), all.end(),
+                                       [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
+                all.insert(at, line);
+            }
+        }
+        LineCleanup::dropRereadings(all);
+        LineRows::joinPieces(all, [&](OCR::Line& line, qsizetype space) {
+            const auto after = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start > space; });
+            if (after == line.words.begin() || after == line.words.end()) return;
+            const QPointF cut((std::prev(after)->box.right() + after->box.left()) / 2, line.box.center().y());
+            for (const Region& region : regions) {
+                if (!region.owns(cut)) continue;
+                LineCleanup::joinSplitWords(line, region.stretched, region.offset, space);
+                return;
+            }
+        });
+        return all;
+    };
     onReaders(threadsFor(pace), 1, [&](qsizetype) {
         // A reading queued behind others may find the process ending.
         if (background && backgroundStopped) return;
@@ -615,6 +669,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             if (ready) {
                 const QList<Doubt> doubts = gutterDoubts();
                 for (const Doubt& doubt : doubts) takeNumber(doubt, readJob(doubt.again, true));
+                lines = assemble();
             }
             regions.clear();
             page.reset();
@@ -628,23 +683,8 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         QList<QList<OCR::Line>> again(doubts.size());
         onReaders(readers(), doubts.size(), [&](qsizetype k) { again[k] = readJob(doubts[k].again, true); });
         for (qsizetype k = 0; k < doubts.size(); ++k) takeNumber(doubts[k], again[k]);
+        lines = assemble();
     }
-
-    for (qsizetype j = 0; j < jobs.size(); ++j) {
-        for (const OCR::Line& line : std::as_const(read[j])) {
-            if (jobs[j].inOrder) {
-                lines.append(line);
-                continue;
-            }
-            // Light-text areas and lines found from the ink alone come in
-            // among the page's lines by their top.
-            auto at = std::find_if(lines.begin(), lines.end(),
-                                   [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
-            lines.insert(at, line);
-        }
-    }
-    LineCleanup::dropRereadings(lines);
-    LineRows::joinPieces(lines);
     lastLayout = LayoutCache{picture.cacheKey(), layout};
     return lines;
 }
