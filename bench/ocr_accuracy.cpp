@@ -39,7 +39,9 @@
 // i-th, OCR_BENCH_KIND=name only that kind, OCR_BENCH_HALF=tuning or checking
 // only that half (a quick look while working); OCR_BENCH_MISREADS=1 lists what
 // was misread, the private items missed and the false findings, OCR_BENCH_SAVE=folder writes the
-// screens there.
+// screens there. OCR_BENCH_SEED=n draws every screen with other texts, from
+// seeds moved on by n: fresh screens to tune on, with the fonts and themes of
+// their half, that neither half's figures come from.
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
@@ -88,6 +90,7 @@ const Set& theSet() {
         const QString onlyKind = qEnvironmentVariable("OCR_BENCH_KIND");
         const QString onlyHalf = qEnvironmentVariable("OCR_BENCH_HALF");
         int n = 0;
+        const unsigned seedShift = unsigned(qEnvironmentVariableIntValue("OCR_BENCH_SEED"));
         // position: the font's place in its kind's list, which with the theme
         // puts the screen in its half.
         auto add = [&](ScreenKind kind, const QString& family, int position, bool dark, int scale, auto draw,
@@ -117,14 +120,14 @@ const Set& theSet() {
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = 11 + (f + dark * 3) % 6;  // 11 to 16
                     add(settings, families[f], f, dark, scale, [&] {
-                        return drawSettings(families[f], monos[(f + dark) % 2], px, dark, scale, unsigned(100 + f * 2 + dark));
+                        return drawSettings(families[f], monos[(f + dark) % 2], px, dark, scale, unsigned(100 + f * 2 + dark) + seedShift);
                     });
                 }
             }
         }
         for (int f = 0; f < monos.size(); ++f) {
             for (int dark = 0; dark < 2; ++dark) {
-                add(logs, monos[f], f, dark, 1, [&] { return drawLogs(monos[f], 12 + (f + dark) % 2, dark, unsigned(300 + f * 2 + dark)); });
+                add(logs, monos[f], f, dark, 1, [&] { return drawLogs(monos[f], 12 + (f + dark) % 2, dark, unsigned(300 + f * 2 + dark) + seedShift); });
             }
         }
         const QStringList ui = {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
@@ -138,7 +141,7 @@ const Set& theSet() {
                 const QString family = ui[(int(kind) + j) % ui.size()];
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = kind == grid ? 12 : 13 + (j + dark) % 2;
-                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(400 + int(kind) * 16 + j * 2 + dark)); });
+                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(400 + int(kind) * 16 + j * 2 + dark) + seedShift); });
                 }
             }
         }
@@ -154,7 +157,7 @@ const Set& theSet() {
                 const QString family = mono ? monos[j] : ui[(int(kind) + j) % ui.size()];
                 for (int dark = 0; dark < 2; ++dark) {
                     const int px = kind == terminal || kind == profile ? 13 : 12 + (j + dark) % 3;
-                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(700 + int(kind) * 16 + j * 2 + dark)); });
+                    add(kind, family, j, dark, 1, [&] { return draw(family, px, dark, unsigned(700 + int(kind) * 16 + j * 2 + dark) + seedShift); });
                 }
             }
         }
@@ -162,14 +165,14 @@ const Set& theSet() {
         for (int j = 0; j < ui.size(); ++j) {
             for (int dark = 0; dark < 2; ++dark) {
                 const int px = 12 + (j + dark) % 3;
-                add(directory, ui[j], j, dark, 1, [&] { return drawDirectory(ui[j], px, dark, unsigned(900 + j * 2 + dark)); });
+                add(directory, ui[j], j, dark, 1, [&] { return drawDirectory(ui[j], px, dark, unsigned(900 + j * 2 + dark) + seedShift); });
             }
         }
         // Added later, after all the others so that those keep their
         // places: diffs of a deployment workflow.
         for (int j = 0; j < 3; ++j) {
             for (int dark = 0; dark < 2; ++dark) {
-                add(diff, monos[j], j, dark, 1, [&] { return drawWorkflowDiff(monos[j], 12 + (j + dark + 1) % 3, dark, unsigned(950 + j * 2 + dark)); },
+                add(diff, monos[j], j, dark, 1, [&] { return drawWorkflowDiff(monos[j], 12 + (j + dark + 1) % 3, dark, unsigned(950 + j * 2 + dark) + seedShift); },
                     QStringLiteral("-workflow"));
             }
         }

@@ -728,7 +728,7 @@ private Q_SLOTS:
 
     // A pound sign inside a run mostly of digits is the f of a hexadecimal
     // key; before an amount, or in a word of letters, it stays.
-    void mendPoundSigns_data() {
+    void mendCurrencySigns_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("expected");
         QTest::newRow("webhook secret") << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7\u00a3343dc0c92f6d9d91bad\""
@@ -738,14 +738,19 @@ private Q_SLOTS:
         QTest::newRow("an amount after a code") << "INV20260319 \u00a3343" << "INV20260319 \u00a3343";
         QTest::newRow("among letters") << "abcdef\u00a3ghijk1" << "abcdef\u00a3ghijk1";
         QTest::newRow("a short run") << "a1\u00a32b" << "a1\u00a32b";
+        QTest::newRow("a key of both cases") << "DEPLOY_TOKEN: HFCihHYEE\u00a33jEYOTW\u00a3ePgSQ" << "DEPLOY_TOKEN: HFCihHYEEf3jEYOTWfePgSQ";
+        QTest::newRow("a word of both cases") << "SubTotal\u00a3Price" << "SubTotal\u00a3Price";
+        QTest::newRow("a euro sign before a key") << "secret: '\u20ac3248dc92652e1c2a729f'," << "secret: 'e3248dc92652e1c2a729f',";
+        QTest::newRow("a euro amount") << "Total \u20ac3248.00 due" << "Total \u20ac3248.00 due";
+        QTest::newRow("a euro amount glued to a word") << "Total:\u20ac1250000000eur" << "Total:\u20ac1250000000eur";
     }
-    void mendPoundSigns() {
+    void mendCurrencySigns() {
         QFETCH(QString, read);
         QFETCH(QString, expected);
         OCR::Line line;
         line.text = read;
         line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
-        LineLetters::mendPoundSigns(line);
+        LineLetters::mendCurrencySigns(line);
         QCOMPARE(line.text, expected);
         QCOMPARE(line.text.size(), read.size());
     }
@@ -761,6 +766,8 @@ private Q_SLOTS:
         QTest::newRow("a key with stretched boxes") << "AKIA2ZQSE4KF776EAA6WC" << QList<int>{5} << QList<int>{0, 17} << "AKIA2QSE4KF776EAA6WC";
         QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << QList<int>{} << QList<int>{} << "AKIA2IQSE4KF776EAA6WC";
         QTest::newRow("a short line") << "AKIA2ZQSE4" << QList<int>{5} << QList<int>{} << "AKIA2ZQSE4";
+        // Digits step evenly in interface fonts too: their own step tells.
+        QTest::newRow("a digit in a short address") << "777.246.174.201" << QList<int>{1} << QList<int>{} << "77.246.174.201";
         // So many that the steps around them are no longer even.
         QTest::newRow("five in a key") << "AKIAQO7HXMZ2ZVUvWNBKDl3R5TLTE" << QList<int>{5, 10, 15, 21, 27} << QList<int>{}
                                        << "AKIAQ7HXM2ZVUWNBKD3R5TLE";

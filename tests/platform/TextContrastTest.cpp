@@ -279,6 +279,47 @@ private Q_SLOTS:
         else QCOMPARE(more, 0);
     }
 
+    // A call button or an avatar at the start of a line, far taller than
+    // its text and a little apart from it, is left out of the line's
+    // reading; a mark as tall as the text or an outline is not.
+    void textAfterAShape_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QRect>("text");  // null: the line is read whole
+        QTest::newRow("a round button") << "disc" << QRect(40, 15, 102, 12);
+        QTest::newRow("a square avatar") << "square" << QRect(40, 15, 102, 12);
+        QTest::newRow("nothing") << "nothing" << QRect();
+        QTest::newRow("a bullet") << "bullet" << QRect();
+        QTest::newRow("a ring") << "ring" << QRect();
+    }
+    void textAfterAShape() {
+        QFETCH(QString, before);
+        QFETCH(QRect, text);
+        QImage ink(200, 40, QImage::Format_Grayscale8);
+        ink.fill(255);
+        QPainter p(&ink);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int x = 40; x < 140; x += 8) p.fillRect(QRect(x, 15, 6, 12), Qt::black);  // the letters
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        if (before == QLatin1String("disc")) p.drawEllipse(QRect(8, 5, 30, 30));
+        if (before == QLatin1String("square")) p.fillRect(QRect(8, 5, 30, 30), Qt::black);
+        if (before == QLatin1String("bullet")) p.drawEllipse(QRect(28, 17, 8, 8));
+        if (before == QLatin1String("ring")) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 2));
+            p.drawEllipse(QRect(8, 5, 30, 30));
+        }
+        p.end();
+        const QRect found = TextContrast::textAfterShape(ink, QRect(8, 5, 140, 31));
+        if (text.isNull()) QVERIFY2(found.isNull(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(found.x()).arg(found.y()).arg(found.width()).arg(found.height())));
+        if (text.isNull()) return;
+        // The letters' rows and right end; from the paper after the shape.
+        QCOMPARE(found.top(), text.top());
+        QCOMPARE(found.bottom(), text.bottom());
+        QCOMPARE(found.right(), text.right());
+        QVERIFY2(found.left() >= 37 && found.left() <= text.left(), qPrintable(QString::number(found.left())));
+    }
+
     // A name row that layout analysis left out, beside a round avatar two to
     // three times as tall as its small letters and a space or two apart from
     // them: the row is found on its own, as tall as its letters, and the

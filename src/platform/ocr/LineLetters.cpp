@@ -388,21 +388,43 @@ void mendAddresses(OCR::Line& line) {
     }
 }
 
-void mendPoundSigns(OCR::Line& line) {
+void mendCurrencySigns(OCR::Line& line) {
+    const QChar pound(0x00A3), euro(0x20AC);
     auto alnum = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
-    for (qsizetype i = 1; i + 1 < line.text.size(); ++i) {
-        if (line.text.at(i) != QChar(0x00A3) || !alnum(line.text.at(i - 1)) || !alnum(line.text.at(i + 1))) continue;
-        // The run of digits, letters and pound signs around it.
+    auto sign = [&](QChar c) { return c == pound || c == euro; };
+    auto inRun = [&](QChar c) { return alnum(c) || sign(c); };
+    for (qsizetype i = 0; i + 1 < line.text.size(); ++i) {
+        const QChar c = line.text.at(i);
+        if (!sign(c) || !alnum(line.text.at(i + 1))) continue;
+        const bool inside = i > 0 && alnum(line.text.at(i - 1));
+        if (!inside && c == pound) continue;
+        // The run of digits, letters and signs around it.
         qsizetype from = i, to = i + 1;
-        auto inRun = [&](QChar c) { return alnum(c) || c == QChar(0x00A3); };
         while (from > 0 && inRun(line.text.at(from - 1))) --from;
         while (to < line.text.size() && inRun(line.text.at(to))) ++to;
         int digits = 0, letters = 0;
+        bool small = false, capital = false;
         for (qsizetype k = from; k < to; ++k) {
-            digits += line.text.at(k).isDigit();
-            letters += line.text.at(k).isLetter();
+            const QChar r = line.text.at(k);
+            digits += r.isDigit();
+            letters += r.isLetter();
+            small = small || (r.isLetter() && r.isLower());
+            capital = capital || (r.isLetter() && r.isUpper());
         }
-        if (to - from >= 8 && digits >= letters) line.text[i] = QLatin1Char('f');
+        const bool hex = to - from >= 8 && digits >= letters;
+        const bool key = to - from >= 12 && digits > 0 && small && capital;
+        if (c == pound && inside && (hex || key)) line.text[i] = QLatin1Char('f');
+        // A euro sign opens the run: a key follows, not an amount, only
+        // where small letters and digits follow, for long, and mixed (an
+        // amount may end in a unit).
+        if (c == euro && !inside && to - from >= 12 && small) {
+            qsizetype firstLetter = to, lastDigit = from;
+            for (qsizetype k = i + 1; k < to; ++k) {
+                if (line.text.at(k).isLetter()) firstLetter = std::min(firstLetter, k);
+                if (line.text.at(k).isDigit()) lastDigit = k;
+            }
+            if (firstLetter < lastDigit) line.text[i] = QLatin1Char('e');
+        }
     }
 }
 
@@ -413,19 +435,44 @@ void mendPoundSigns(OCR::Line& line) {
 // of its word whose box it overlaps, narrower than a letter's place while
 // the neighbour fills one, is a second reading of that place and goes.
 void dropSharedPlaces(OCR::Line& line) {
-    auto squeezed = [&](qsizetype k, double step) {
+    // digits: between digits only, by the digits' own step.
+    auto squeezed = [&](qsizetype k, double step, bool digits = false) {
         const OCR::Glyph& g = line.glyphs[k];
-        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * step || !line.text.at(g.start).isLetterOrNumber()) return false;
+        auto kind = [&](const OCR::Glyph& o) { return digits ? line.text.at(o.start).isDigit() : line.text.at(o.start).isLetterOrNumber(); };
+        if (g.length != 1 || g.box.isEmpty() || g.box.width() >= 0.6 * step || !kind(g)) return false;
         auto sharesWith = [&](qsizetype n) {
             if (n < 0 || n >= line.glyphs.size()) return false;
             const OCR::Glyph& o = line.glyphs[n];
             const bool neighbour = n < k ? o.start + o.length == g.start : g.start + g.length == o.start;
             const bool overlapping = std::min(o.box.right(), g.box.right()) - std::max(o.box.left(), g.box.left()) >= 1;
-            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * step && line.text.at(o.start).isLetterOrNumber() &&
+            return neighbour && overlapping && !o.box.isEmpty() && o.box.width() >= 0.6 * step && kind(o) &&
                    std::abs(o.box.center().x() - g.box.center().x()) < 0.45 * step;
         };
         return sharesWith(k - 1) || sharesWith(k + 1);
     };
+    auto drop = [&](qsizetype k) {
+        const qsizetype at = line.glyphs[k].start;
+        // Only inside a word of two letters or more after it goes.
+        const auto word = std::find_if(line.words.begin(), line.words.end(),
+                                       [&](const OCR::Word& w) { return w.start <= at && at < w.start + w.length; });
+        if (word == line.words.end() || word->length < 3) return;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k);
+        --word->length;
+        for (OCR::Word& w : line.words) {
+            if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    };
+    // Digits step evenly in interface fonts too, whatever the letters do
+    // ("777.246.174.201" for "77.246.174.201").
+    if (const std::optional<double> digits = LineMeasures::digitStep(line)) {
+        for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+            if (squeezed(k, *digits, true)) drop(k);
+        }
+    }
     // The second readings, and the boxes the recogniser stretches over a
     // place beside their letter, upset the steps around them themselves: the
     // line is measured without the glyphs that may be such, and three steps
@@ -440,21 +487,7 @@ void dropSharedPlaces(OCR::Line& line) {
     const std::optional<double> step = LineMeasures::evenStep(measured);
     if (!step || LineMeasures::letterSteps(measured).size() < 16) return;
     for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
-        if (!squeezed(k, *step)) continue;
-        const qsizetype at = line.glyphs[k].start;
-        // Only inside a word of two letters or more after it goes.
-        const auto word = std::find_if(line.words.begin(), line.words.end(),
-                                       [&](const OCR::Word& w) { return w.start <= at && at < w.start + w.length; });
-        if (word == line.words.end() || word->length < 3) continue;
-        line.text.remove(at, 1);
-        line.glyphs.removeAt(k);
-        --word->length;
-        for (OCR::Word& w : line.words) {
-            if (w.start > at) --w.start;
-        }
-        for (OCR::Glyph& o : line.glyphs) {
-            if (o.start > at) --o.start;
-        }
+        if (squeezed(k, *step)) drop(k);
     }
 }
 

@@ -34,10 +34,12 @@ void mendSmallL(OCR::Line& line, const QImage& stretched, QPoint offset);
 void mendAddresses(OCR::Line& line);
 
 // Reads as "f" a pound sign inside a run of digits and letters that is
-// mostly digits ("b7£343dc" in a hexadecimal key or identifier), which the
-// recogniser makes of a small f in some monospace fonts. A pound sign before
-// an amount ("£343") is left alone.
-void mendPoundSigns(OCR::Line& line);
+// mostly digits ("b7£343dc" in a hexadecimal key or identifier), or inside a
+// key of small and capital letters and digits ("HYEE£3jEYOTW"), which the
+// recogniser makes of a small f in some monospace fonts; and as "e" a euro
+// sign before such a key ("€3248dc92652e1c"), which it makes of a small e.
+// A sign before an amount ("£343", "€1250.00") is left alone.
+void mendCurrencySigns(OCR::Line& line);
 
 // In evenly spaced text, takes out a narrow glyph read inside the place of
 // the letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4").

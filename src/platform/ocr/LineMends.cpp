@@ -29,7 +29,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LineLetters::mendAddresses(line);
-    LineLetters::mendPoundSigns(line);
+    LineLetters::mendCurrencySigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
     LineLetters::mendHunkHeaders(line);

@@ -523,7 +523,12 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
         const QRect inRegion = job.stretch.translated(-QPointF(region.offset)).toAlignedRect();
         const int dash = TextContrast::dashBefore(region.stretched, inRegion, reach);
-        const QRect crop = inRegion.adjusted(-reach - dash, -2, reach, 2);
+        QRect crop = inRegion.adjusted(-reach - dash, -2, reach, 2);
+        // A button or an avatar before the text is left out: the line is
+        // read at the height of its text.
+        if (const QRect text = TextContrast::textAfterShape(region.stretched, inRegion); !text.isNull()) {
+            crop = QRect(QPoint(text.left(), text.top() - 2), QPoint(inRegion.right() + reach, text.bottom() + 2));
+        }
         const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
 
         if (line.image.isNull()) return {};

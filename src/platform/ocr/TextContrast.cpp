@@ -1,5 +1,7 @@
 #include "platform/ocr/TextContrast.h"
 
+#include "platform/ocr/LineMeasures.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -369,6 +371,30 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
         }
     }
     return lines;
+}
+
+QRect textAfterShape(const QImage& stretched, const QRect& line) {
+    const QRect area = line.intersected(stretched.rect());
+    if (area.height() < 12 || area.width() < 2 * area.height()) return {};
+    const LineMeasures::InkPieces pieces(stretched, QPoint(), QRectF(area));
+    const std::vector<QRect>& boxes = pieces.boxes();
+    if (boxes.empty()) return {};
+    size_t first = 0;
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        if (boxes[i].left() < boxes[first].left()) first = i;
+    }
+    const QRect shape = boxes[first];
+    const double h = shape.height(), w = shape.width();
+    if (h < 0.7 * area.height() || w < 0.7 * h || w > 1.4 * h || pieces.size(first) < 0.45 * w * h) return {};
+    QRect text;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (i == first || boxes[i].right() <= shape.right()) continue;
+        if (boxes[i].left() <= shape.right() + 1) return {};  // touches the shape
+        text = text.united(boxes[i]);
+    }
+    if (text.isEmpty() || text.height() > 0.65 * h) return {};
+    text.setLeft(shape.right() + 1);
+    return text;
 }
 
 int dashBefore(const QImage& stretched, const QRect& line, int reach) {

@@ -32,6 +32,13 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas);
 // a closing brace).
 QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known);
 
+// Where a line's stretch begins with a filled round or square shape far
+// taller than the text after it (a call button, an avatar), the rectangle
+// of the text's ink; a null rectangle otherwise. Read with the shape, such a line is scaled to the shape's
+// height, and its text comes out small and often wrong. The rectangle
+// starts right after the shape, with the paper before the text.
+QRect textAfterShape(const QImage& stretched, const QRect& line);
+
 // How much further left than `reach` pixels a line's reading should start to
 // take in a dash standing alone before it, a space away ("- name:" in a
 // list, whose lone hyphen layout analysis leaves out): a short flat mark at
