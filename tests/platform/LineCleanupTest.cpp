@@ -755,6 +755,40 @@ private Q_SLOTS:
         QCOMPARE(line.text.size(), read.size());
     }
 
+    // The marks of addresses read wrong are mended; lists, schemes, logins
+    // and amounts keep theirs. Words and glyphs follow the text.
+    void mendAddressMarks_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a comma for a period") << "from 44,12.190.172 at noon" << "from 44.12.190.172 at noon";
+        QTest::newRow("a space before a period") << "from 153.1 .254.57" << "from 153.1.254.57";
+        QTest::newRow("a space after a period") << "connect (\"93.247.162. 101\", 34455);" << "connect (\"93.247.162.101\", 34455);";
+        QTest::newRow("a list of numbers") << "sizes 12, 40, 16, 24" << "sizes 12, 40, 16, 24";
+        QTest::newRow("numbered items") << "steps 1. 2. 3. 4" << "steps 1. 2. 3. 4";
+        QTest::newRow("a group past 255") << "code 44,12.190.972" << "code 44,12.190.972";
+        QTest::newRow("an amount") << "Total 1,234.50 EUR" << "Total 1,234.50 EUR";
+        QTest::newRow("an initial with a comma") << "user=e,wilson@acme.io" << "user=e.wilson@acme.io";
+        QTest::newRow("an initial with a colon") << "i:sharma@acme.io" << "i.sharma@acme.io";
+        QTest::newRow("a scheme") << "mailto:jane@acme.io" << "mailto:jane@acme.io";
+        QTest::newRow("a login") << "postgres://orders:x@db.example.com" << "postgres://orders:x@db.example.com";
+        QTest::newRow("a bracket before the at sign") << "alice.sharma(@mail.example.org" << "alice.sharma@mail.example.org";
+        QTest::newRow("a bracket closed") << "(ops(@acme.io)" << "(ops(@acme.io)";
+    }
+    void mendAddressMarks() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        // Each word's glyphs ten pixels apart.
+        OCR::Line line = tenPixelWords(read, true);
+        LineLetters::mendAddressMarks(line);
+        LineLetters::mendDottedNumbers(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        for (const OCR::Word& w : std::as_const(line.words)) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
+        QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
+    }
+
     // In evenly spaced text a narrow glyph read inside the place of the letter
     // beside it goes; a narrow letter in a place of its own stays.
     void dropSharedPlaces_data() {

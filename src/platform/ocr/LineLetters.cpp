@@ -566,4 +566,89 @@ void mendHunkHeaders(OCR::Line& line) {
     }
 }
 
+namespace {
+
+// Takes character `at` out of the line's text: a space joins the words on
+// either side of it, another character goes with its glyph.
+void removeCharacter(OCR::Line& line, qsizetype at) {
+    if (line.text.at(at) == QLatin1Char(' ')) {
+        const auto after = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start == at + 1; });
+        if (after != line.words.end() && after != line.words.begin() && std::prev(after)->start + std::prev(after)->length == at) {
+            OCR::Word& before = *std::prev(after);
+            before.length += after->length;
+            before.box = before.box.united(after->box);
+            before.confidence = std::min(before.confidence, after->confidence);
+            line.words.erase(after);
+        }
+    } else {
+        line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start == at && g.length == 1; });
+        for (qsizetype i = 0; i < line.words.size(); ++i) {
+            OCR::Word& w = line.words[i];
+            if (w.start <= at && at < w.start + w.length && --w.length == 0) {
+                line.words.removeAt(i);
+                break;
+            }
+        }
+    }
+    line.text.remove(at, 1);
+    for (OCR::Word& w : line.words) {
+        if (w.start > at) --w.start;
+    }
+    for (OCR::Glyph& g : line.glyphs) {
+        if (g.start > at) --g.start;
+    }
+}
+
+}  // namespace
+
+void mendDottedNumbers(OCR::Line& line) {
+    // Four groups of one to three digits, with a mark and maybe a space
+    // between each two; taken for an address only where every group is at
+    // most 255 and at least one mark is a period.
+    static const QRegularExpression quad(
+        QStringLiteral("(?<![\\d.,])(\\d{1,3})( ?[.,] ?)(\\d{1,3})( ?[.,] ?)(\\d{1,3})( ?[.,] ?)(\\d{1,3})(?![\\d]|[.,]\\d)"));
+    QList<QRegularExpressionMatch> found;
+    for (auto it = quad.globalMatch(line.text); it.hasNext();) found.append(it.next());
+    for (qsizetype m = found.size() - 1; m >= 0; --m) {
+        const QRegularExpressionMatch& match = found[m];
+        int digits = 0, commas = 0, spaces = 0;
+        bool valid = true;
+        for (int g = 1; g <= 7; g += 2) {
+            valid = valid && match.captured(g).toInt() <= 255 && !(match.capturedLength(g) > 1 && match.captured(g).startsWith(QLatin1Char('0')));
+            digits += int(match.capturedLength(g));
+        }
+        for (int g = 2; g <= 6; g += 2) {
+            commas += match.captured(g).contains(QLatin1Char(','));
+            spaces += int(match.captured(g).count(QLatin1Char(' ')));
+        }
+        // A comma read for one period ("44,12.190.172"), or spaces read
+        // beside periods ("153.1 .254.57"); a list of numbers, with commas
+        // between or spaces on both sides of each mark, is no address.
+        if (!valid || digits < 6 || commas > 1 || (commas == 0 && spaces == 0) || (commas == 1 && spaces > 0)) continue;
+        bool bothSides = false;
+        for (int g = 2; g <= 6; g += 2) bothSides = bothSides || match.captured(g) == QLatin1String(" . ");
+        if (spaces > 0 && (bothSides || spaces > 2)) continue;
+        for (int g = 6; g >= 2; g -= 2) {
+            for (qsizetype k = match.capturedEnd(g) - 1; k >= match.capturedStart(g); --k) {
+                if (line.text.at(k) == QLatin1Char(',')) line.text[k] = QLatin1Char('.');
+                else if (line.text.at(k) == QLatin1Char(' ')) removeCharacter(line, k);
+            }
+        }
+    }
+}
+
+void mendAddressMarks(OCR::Line& line) {
+    // An initial before a name, its period read as a comma or a colon
+    // ("e,wilson@acme.io", "i:sharma@acme.io"); a scheme or a login before a
+    // colon ("mailto:", "orders:") is a word, not an initial.
+    static const QRegularExpression initial(QStringLiteral("(?<![\\w.@%+-])[A-Za-z]([,:;])[A-Za-z][\\w.%+-]*@[A-Za-z0-9-]+\\.[A-Za-z]"));
+    for (auto it = initial.globalMatch(line.text); it.hasNext();) line.text[it.next().capturedStart(1)] = QLatin1Char('.');
+    // A bracket read before the at sign of an address ("sharma(@mail…"),
+    // with none to close it.
+    static const QRegularExpression bracket(QStringLiteral("[A-Za-z0-9](\\()@[A-Za-z0-9-]+\\.[A-Za-z][\\w.-]*(?![\\w.-]*\\))"));
+    QList<qsizetype> brackets;
+    for (auto it = bracket.globalMatch(line.text); it.hasNext();) brackets.append(it.next().capturedStart(1));
+    for (qsizetype k = brackets.size() - 1; k >= 0; --k) removeCharacter(line, brackets[k]);
+}
+
 }  // namespace pictova::LineLetters

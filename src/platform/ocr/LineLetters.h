@@ -41,6 +41,17 @@ void mendAddresses(OCR::Line& line);
 // A sign before an amount ("£343", "€1250.00") is left alone.
 void mendCurrencySigns(OCR::Line& line);
 
+// Mends a network address read with a comma for one of its periods
+// ("44,12.190.172") or with a space beside a period ("153.1 .254.57"):
+// four groups of digits, each at most 255. Lists of numbers, with commas or
+// with spaces on both sides of their marks, stay as they are.
+void mendDottedNumbers(OCR::Line& line);
+
+// Mends the marks of an e-mail address: the period after an initial read as
+// a comma or a colon ("e,wilson@acme.io"), and a bracket read before the at
+// sign ("sharma(@mail.example.org") with none to close it.
+void mendAddressMarks(OCR::Line& line);
+
 // In evenly spaced text, takes out a narrow glyph read inside the place of
 // the letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4").
 void dropSharedPlaces(OCR::Line& line);

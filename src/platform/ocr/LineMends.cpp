@@ -29,6 +29,8 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LineLetters::mendAddresses(line);
+    LineLetters::mendAddressMarks(line);
+    LineLetters::mendDottedNumbers(line);
     LineLetters::mendCurrencySigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
