@@ -789,6 +789,27 @@ private Q_SLOTS:
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
 
+    // A zero read as an at sign inside a key, or as a letter O among the
+    // groups of a phone number, is a zero; addresses, logins at hosts and
+    // names keep their letters.
+    void mendKeyZeros_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "api_key=sk_live_@E3qcLUXdtj06A7eMUsvjL24 scope=all" << "api_key=sk_live_0E3qcLUXdtj06A7eMUsvjL24 scope=all";
+        QTest::newRow("an address") << "user=Jane.Doe42@Mail9.example.org" << "user=Jane.Doe42@Mail9.example.org";
+        QTest::newRow("a login at a host") << "jenkins@buildhost12:~$ ls" << "jenkins@buildhost12:~$ ls";
+        QTest::newRow("a password before an address") << "postgres://orders:hYXeY11BWUvGH5@214.165.70.2:5432" << "postgres://orders:hYXeY11BWUvGH5@214.165.70.2:5432";
+        QTest::newRow("a phone number") << "SUPPORT_PHONE=\"+33 6 O7 60 42 35\"" << "SUPPORT_PHONE=\"+33 6 07 60 42 35\"";
+        QTest::newRow("a name after a number") << "+33 6 12 34 56 78 Omar" << "+33 6 12 34 56 78 Omar";
+    }
+    void mendKeyZeros() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        LineLetters::mendKeyZeros(line);
+        QCOMPARE(line.text, expected);
+    }
+
     // In evenly spaced text a narrow glyph read inside the place of the letter
     // beside it goes; a narrow letter in a place of its own stays.
     void dropSharedPlaces_data() {

@@ -601,6 +601,41 @@ void removeCharacter(OCR::Line& line, qsizetype at) {
 
 }  // namespace
 
+void mendKeyZeros(OCR::Line& line) {
+    // An at sign inside a run of letters, digits and underscores with no
+    // host after it ("sk_live_@E3qcLUX"): a zero drawn small and round.
+    static const QRegularExpression at(QStringLiteral("(?<=[A-Za-z0-9_])@(?=[A-Za-z0-9])(?![A-Za-z0-9-]*\\.[A-Za-z0-9])"));
+    for (auto it = at.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // The run around it: a key is long and mixes digits and letters of
+        // both cases; a login at a host ("jenkins@build12") is no key.
+        qsizetype from = m.capturedStart(), to = m.capturedEnd();
+        auto inRun = [&](QChar c) { return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('_') || c == QLatin1Char('@'); };
+        while (from > 0 && inRun(line.text.at(from - 1))) --from;
+        while (to < line.text.size() && inRun(line.text.at(to))) ++to;
+        int digits = 0;
+        bool small = false, capital = false;
+        for (qsizetype k = from; k < to; ++k) {
+            const QChar c = line.text.at(k);
+            digits += c.isDigit();
+            small = small || (c.isLetter() && c.isLower());
+            capital = capital || (c.isLetter() && c.isUpper());
+        }
+        if (to - from >= 12 && digits >= 2 && small && capital) line.text[m.capturedStart()] = QLatin1Char('0');
+    }
+    // A capital O among the digit groups of a phone number ("+33 6 O7 60"):
+    // a zero, as the number's other groups show.
+    // Each group a word of its own with a digit in it; a name after the
+    // number ("… 56 78 Omar") is no group.
+    static const QRegularExpression groups(QStringLiteral("\\+\\d{1,3}(?: (?=[0-9Oo]*[0-9])[0-9Oo]{1,4}(?![\\w]))+"));
+    for (auto it = groups.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype k = m.capturedStart(); k < m.capturedEnd(); ++k) {
+            if (line.text.at(k) == QLatin1Char('O') || line.text.at(k) == QLatin1Char('o')) line.text[k] = QLatin1Char('0');
+        }
+    }
+}
+
 void mendDottedNumbers(OCR::Line& line) {
     // Four groups of one to three digits, with a mark and maybe a space
     // between each two; taken for an address only where every group is at

@@ -41,6 +41,11 @@ void mendAddresses(OCR::Line& line);
 // A sign before an amount ("£343", "€1250.00") is left alone.
 void mendCurrencySigns(OCR::Line& line);
 
+// Reads as zeros an at sign inside a long key of letters and digits with
+// no host after it ("sk_live_@E3qcLUX"), and a letter O among the digit
+// groups of a phone number ("+33 6 O7 60 42 35").
+void mendKeyZeros(OCR::Line& line);
+
 // Mends a network address read with a comma for one of its periods
 // ("44,12.190.172") or with a space beside a period ("153.1 .254.57"):
 // four groups of digits, each at most 255. Lists of numbers, with commas or

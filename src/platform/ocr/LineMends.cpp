@@ -31,6 +31,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendAddresses(line);
     LineLetters::mendAddressMarks(line);
     LineLetters::mendDottedNumbers(line);
+    LineLetters::mendKeyZeros(line);
     LineLetters::mendCurrencySigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
