@@ -46,6 +46,64 @@ class GlyphShapesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A thin stroke as tall as the letters at the end of an underscore's
+    // box, paper after it, is a letter the box swallowed: an l before small
+    // letters, a 1 before digits. The stem of a letter whose foot runs on
+    // to the next glyph, or an underscore alone, adds nothing.
+    void mendUnderscoreStems_data() {
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an l joined to the underscore") << "stem" << "sk_ive" << "sk_live";
+        QTest::newRow("a one before digits") << "stem" << "id_234" << "id_1234";
+        QTest::newRow("an L's stem") << "foot" << "sk_Live" << "sk_Live";
+        QTest::newRow("an underscore alone") << "none" << "sk_ive" << "sk_ive";
+    }
+    void mendUnderscoreStems() {
+        QFETCH(QString, ink);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        // Letters 6 wide every 8 pixels from x = 10, from y = 12 to the
+        // baseline at y = 24; the underscore's box from x = 26 to 40 with its
+        // stroke on y = 25..26, the glyph after it from x = 42.
+        QImage stretched(120, 36, QImage::Format_Grayscale8);
+        stretched.fill(255);
+        QPainter p(&stretched);
+        OCR::Line line;
+        line.text = read;
+        const qsizetype under = read.indexOf(QLatin1Char('_'));
+        double x = 10;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == under) {
+                p.fillRect(QRect(26, 25, 12, 2), Qt::black);
+                if (ink == QLatin1String("stem")) p.fillRect(QRect(37, 12, 2, 15), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(26, 10, 14, 18)});
+                x = 42;
+                continue;
+            }
+            if (i == under + 1 && ink == QLatin1String("foot")) {
+                // The L: its stem inside the underscore's box, its foot on to the next place.
+                p.fillRect(QRect(38, 12, 2, 13), Qt::black);
+                p.fillRect(QRect(38, 23, 7, 2), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(42, 10, 4, 18)});
+                x = 50;
+                continue;
+            }
+            p.fillRect(QRect(int(x), 12, 6, 13), Qt::black);
+            line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 10, 7, 18)});
+            x += 8;
+        }
+        p.end();
+        line.box = QRectF(10, 10, x - 10, 18);
+        line.words = {OCR::Word{0, read.size(), line.box, 0.9}};
+        GlyphShapes::mendUnderscoreStems(line, stretched, QPoint());
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.front().length, expected.size());
+        QCOMPARE(line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
+        if (expected != read) QVERIFY(line.glyphs[under + 1].box.left() >= 36 && line.glyphs[under + 1].box.right() <= 40);
+    }
+
     // In a key, a zero or an O is the one its width shows beside the line's
     // digits (7 pixels here): an O is wider, a zero as wide. A hexadecimal
     // number has no O. Where the width can't tell, the reading stays.

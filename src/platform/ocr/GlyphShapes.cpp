@@ -465,4 +465,55 @@ void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset)
     }
 }
 
+void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.box.isEmpty()) return;
+    const QRect rows = line.box.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    if (rows.height() < 6) return;
+    // How many rows of a column of the stretched picture hold ink, over the line.
+    auto inkRows = [&](int x) {
+        int n = 0;
+        for (int y = rows.top(); y <= rows.bottom(); ++y) n += stretched.constScanLine(y)[x] < 128;
+        return n;
+    };
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph g = line.glyphs[k];
+        if (g.length != 1 || line.text.at(g.start) != QLatin1Char('_') || g.box.isEmpty()) continue;
+        // The glyph after it, in the same word, must stand clear of the stroke.
+        const bool last = k + 1 >= line.glyphs.size() || line.glyphs[k + 1].start != g.start + 1;
+        if (last || g.start + 1 >= line.text.size()) continue;
+        const OCR::Glyph& next = line.glyphs[k + 1];
+        const QChar after = line.text.at(next.start);
+        if (!after.isLetterOrNumber()) continue;
+        // From the box's right end leftwards: columns of a stroke at least
+        // seven tenths of the line high, then the underscore's own.
+        const int x1 = std::min(rows.right(), int(std::ceil(std::min(g.box.right(), next.box.left()))) - 1 - offset.x());
+        const int x0 = std::max(rows.left(), int(std::floor(g.box.left())) - offset.x());
+        int x = x1;
+        while (x > x0 && inkRows(x) <= 2) --x;  // paper at the end
+        const int stemRight = x;
+        while (x > x0 && inkRows(x) >= 0.6 * rows.height()) --x;
+        const int stemLeft = x + 1;
+        const int stem = stemRight - stemLeft + 1;
+        if (stem < 1 || stem > std::max(2.0, 0.2 * rows.height()) || x - x0 < 0.3 * rows.height()) continue;
+        // Paper from the stroke to the next glyph: a stroke with more of
+        // its letter after it (the stem of an L) is that letter's.
+        bool clear = true;
+        for (int p = stemRight + 1; p < int(std::floor(next.box.left())) - offset.x() && clear; ++p) clear = inkRows(p) == 0;
+        if (!clear || int(std::floor(next.box.left())) - offset.x() <= stemRight) continue;
+        // The letter the stroke is, by the word it stands in.
+        const QChar letter = after.isDigit() ? QLatin1Char('1') : after.isUpper() ? QLatin1Char('I') : QLatin1Char('l');
+        const qsizetype at = g.start + 1;
+        line.text.insert(at, letter);
+        for (OCR::Word& w : line.words) {
+            if (w.start >= at) ++w.start;
+            else if (w.start + w.length >= at) ++w.length;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start >= at) ++o.start;
+        }
+        line.glyphs[k].box.setRight(stemLeft + offset.x());
+        line.glyphs.insert(k + 1, OCR::Glyph{at, 1, QRectF(stemLeft + offset.x(), g.box.top(), stem, g.box.height())});
+    }
+}
+
 }  // namespace pictova::GlyphShapes

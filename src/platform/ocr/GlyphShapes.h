@@ -35,6 +35,12 @@ void mendDollarSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 // ascenders stand level with the capitals, where a consonant follows it.
 void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Puts back a thin upright letter that the box of an underscore before it
+// swallowed ("sk_ive_" for "sk_live_", where the font joins the stroke to
+// the l's foot): an l before small letters, an I before capitals, a 1
+// before digits.
+void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // Reads the l's and i's in a long run of small hexadecimal letters and
 // digits as the ones they are.
 void mendHexOnes(OCR::Line& line);

@@ -17,6 +17,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
     LineCleanup::snapToInk(line, stretched, offset);
+    GlyphShapes::mendUnderscoreStems(line, stretched, offset);
     NumberSpacing::mend(line, stretched, offset);
     LineLetters::restoreMarks(line, stretched, offset);
     LineLetters::mendAtSigns(line, stretched, offset);
