@@ -133,15 +133,21 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset) {
 
 namespace {
 
-// The box of the piece of ink that holds the most ink in the middle column
-// of `glyph`; empty when that column has none.
-QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+// The index of the piece of ink that holds the most ink in the middle
+// column of `glyph`; -1 when that column has none.
+int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph) {
     const int middle = int(std::lround(glyph.center().x()));
     int best = -1;
     for (int y = int(std::floor(glyph.top())); y <= int(std::ceil(glyph.bottom())); ++y) {
         const int piece = pieces.at(QPoint(middle, y));
         if (piece >= 0 && (best < 0 || pieces.size(size_t(piece)) > pieces.size(size_t(best)))) best = piece;
     }
+    return best;
+}
+
+// The box of that piece; empty when the middle column has no ink.
+QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+    const int best = pieceIndexAt(pieces, glyph);
     return best < 0 ? QRect() : pieces.boxes()[size_t(best)];
 }
 
@@ -394,6 +400,52 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset) {
         } else if (!QStringView(u"aeiou").contains(line.text.at(w.start + 1))) {
             line.text[w.start] = QLatin1Char('I');
         }
+    }
+}
+
+
+// Among capitals the recogniser, without a word list, reads a serifed I as
+// a T ("AKIA" read "AKTA", "EMAIL" read "EMATL"): both are a stem under a
+// bar. Their feet tell them apart. A T's bar is much wider than anything at
+// its foot: a sans T stands on its stem alone, a typewriter T on a foot
+// serif about half as wide as the bar. A serifed I stands on a bar as wide
+// as the one on its top, and a plain I is a stem with no bar at all. The
+// glyph's own piece of ink gives the widths row by row: the widest of its
+// top two rows, of its bottom two, and the narrowest in its middle third,
+// which is the stem. Both letters are taller than wide; a piece that is not,
+// or is too wide for its box, has run into its neighbours or into a line
+// drawn under it, and is left as read.
+void mendCapitalIsReadAsT(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty() || !line.text.contains(QLatin1Char('T'))) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -4, 2, 4));
+    auto capital = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('T')) continue;
+        // Among capitals: one beside it, and no small letter on either side.
+        const QChar before = g.start > 0 ? line.text.at(g.start - 1) : QChar();
+        const QChar after = g.start + 1 < line.text.size() ? line.text.at(g.start + 1) : QChar();
+        if (before.isLower() || after.isLower() || (!capital(before) && !capital(after))) continue;
+        const int index = pieceIndexAt(pieces, g.box);
+        if (index < 0) continue;
+        const QRect& piece = pieces.boxes()[size_t(index)];
+        if (piece.height() < 6 || piece.width() >= piece.height() || piece.width() > 1.5 * g.box.width() + 1) continue;
+        // How wide the piece's own ink reaches across each row.
+        std::vector<int> spans;
+        for (int y = piece.top(); y <= piece.bottom(); ++y) {
+            int first = INT_MAX, last = INT_MIN;
+            for (int x = piece.left(); x <= piece.right(); ++x) {
+                if (pieces.at(QPoint(x, y)) != index) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+            spans.push_back(first <= last ? last - first + 1 : 0);
+        }
+        const int rows = int(spans.size());
+        const int top = std::max(spans[0], spans[1]), foot = std::max(spans[size_t(rows - 1)], spans[size_t(rows - 2)]);
+        const int stem = *std::min_element(spans.begin() + rows / 3, spans.begin() + rows - rows / 3);
+        const bool barredFoot = foot >= stem + 2 && foot >= 0.85 * top && foot <= top + std::max(1.0, 0.15 * top);
+        const bool bareStem = top <= stem + 1 && foot <= stem + 1;
+        if (barredFoot || bareStem) line.text[g.start] = QLatin1Char('I');
     }
 }
 
