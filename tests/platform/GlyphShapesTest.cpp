@@ -1,9 +1,14 @@
 // Telling glyphs apart that the recogniser reads alike, by their ink.
 
+#include "platform/Fonts.h"
 #include "platform/ocr/GlyphShapes.h"
+#include "platform/ocr/TextContrast.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QtTest>
+
+#include "support/DrawnText.h"
 
 using namespace pictova;
 
@@ -103,6 +108,8 @@ private Q_SLOTS:
         for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
         if (expected != read) QVERIFY(line.glyphs[under + 1].box.left() >= 36 && line.glyphs[under + 1].box.right() <= 40);
     }
+
+    void initTestCase() { Fonts::registerAll(); }
 
     // In a key, a zero or an O is the one its width shows beside the line's
     // digits (7 pixels here): an O is wider, a zero as wide. A hexadecimal
@@ -271,7 +278,54 @@ private Q_SLOTS:
         QCOMPARE(f.line.words.first().length, expected.size());
         QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')) - (read.size() - expected.size()));
     }
+
+    // A line of capitals drawn in a font, read with each I as a T: the I's
+    // (with bars at top and foot in the programming fonts, a bare stem in
+    // DejaVu Sans) come back as I's, and the T's, among them the typewriter
+    // T of Nimbus Mono PS on its foot serif, stay T's. Light text on a dark
+    // page is drawn as such and turned over, and the ink stretched, as the
+    // reading does.
+    void capitalIsReadAsT_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        for (const char* family : {"Liberation Mono", "DejaVu Sans Mono", "Nimbus Mono PS", "DejaVu Sans"}) {
+            for (int px : {12, 13, 14, 16}) {
+                for (bool dark : {false, true}) {
+                    QTest::addRow("%s %d, %s", family, px, dark ? "dark" : "light") << QString::fromLatin1(family) << px << dark;
+                }
+            }
+        }
+    }
+    void capitalIsReadAsT() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        const QString drawnText = QStringLiteral("AKIA7QTX EMAIL_TTL TIDE ID"), read = QString(drawnText).replace(QLatin1Char('I'), QLatin1Char('T'));
+        const QFont font = testing::fontOf(family, px);
+        const QFontMetricsF metrics(font);
+        Fixture f;
+        QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
+        p.end();
+        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        if (dark) grey.invertPixels();
+        f.stretched = TextContrast::stretchedLocally(grey);
+        // Each glyph's box is its own ink's, as the recogniser gives it.
+        const double baseline = px + metrics.ascent();
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (read.at(i) == QLatin1Char(' ')) continue;
+            const QRectF ink = metrics.tightBoundingRect(drawnText.at(i));
+            f.line.glyphs.append(OCR::Glyph{i, 1, ink.translated(20 + metrics.horizontalAdvance(drawnText.left(i)), baseline)});
+        }
+        f.line.text = read;
+        f.line.box = QRectF(20, baseline - metrics.capHeight(), metrics.horizontalAdvance(drawnText), metrics.capHeight());
+        GlyphShapes::mendCapitalIsReadAsT(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawnText);
+    }
 };
 
-QTEST_GUILESS_MAIN(GlyphShapesTest)
+QTEST_MAIN(GlyphShapesTest)
 #include "GlyphShapesTest.moc"

@@ -133,15 +133,21 @@ void mendVersionOnes(OCR::Line& line, const QImage& stretched, QPoint offset) {
 
 namespace {
 
-// The box of the piece of ink that holds the most ink in the middle column
-// of `glyph`; empty when that column has none.
-QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+// The index of the piece of ink that holds the most ink in the middle
+// column of `glyph`; -1 when that column has none.
+int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph) {
     const int middle = int(std::lround(glyph.center().x()));
     int best = -1;
     for (int y = int(std::floor(glyph.top())); y <= int(std::ceil(glyph.bottom())); ++y) {
         const int piece = pieces.at(QPoint(middle, y));
         if (piece >= 0 && (best < 0 || pieces.size(size_t(piece)) > pieces.size(size_t(best)))) best = piece;
     }
+    return best;
+}
+
+// The box of that piece; empty when the middle column has no ink.
+QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+    const int best = pieceIndexAt(pieces, glyph);
     return best < 0 ? QRect() : pieces.boxes()[size_t(best)];
 }
 
@@ -394,6 +400,100 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset) {
         } else if (!QStringView(u"aeiou").contains(line.text.at(w.start + 1))) {
             line.text[w.start] = QLatin1Char('I');
         }
+    }
+}
+
+
+namespace {
+
+// The widths of a stroke standing in a glyph's box, row by row from its top
+// to its foot: in each row, the run of ink through the stem's columns, as
+// wide as it reaches on both sides of the stem alike (a neighbour's ink run
+// into one side adds nothing). The stem is the run of ink nearest the box's
+// middle in its middle row. Nothing where the box holds no such stem, where
+// a run reaches well past the box on both sides (a line under the glyph, or
+// through it), or where there is ink right over the stroke's top in the
+// box's columns, as over a stroke cut from the bar above it.
+struct Stroke {
+    std::vector<int> widths;
+    int stem = 0;  // the stem's own width in the middle row
+};
+
+std::optional<Stroke> strokeIn(const InkPieces& pieces, const QRectF& box) {
+    const int left = int(std::floor(box.left())), right = int(std::ceil(box.right())) - 1;
+    const int middleRow = int(std::lround(box.center().y()));
+    const double middle = box.center().x() - 0.5;
+    auto ink = [&](int x, int y) { return pieces.at(QPoint(x, y)) >= 0; };
+    // The stem: the run in the middle row whose middle lies nearest the box's.
+    int s0 = INT_MIN, s1 = INT_MIN;
+    for (int x = left; x <= right; ++x) {
+        if (!ink(x, middleRow) || (x > left && ink(x - 1, middleRow))) continue;
+        int end = x;
+        while (end + 1 <= right && ink(end + 1, middleRow)) ++end;
+        if (s0 == INT_MIN || std::abs((x + end) / 2.0 - middle) < std::abs((s0 + s1) / 2.0 - middle)) s0 = x, s1 = end;
+    }
+    if (s0 == INT_MIN) return std::nullopt;
+    const int reach = right - left + 1;
+    // The width of the run through the stem in row y; -1 where the stem's
+    // columns hold no ink, -2 where the run reaches past the box both ways.
+    auto widthAt = [&](int y) {
+        int x = s0;
+        while (x <= s1 && !ink(x, y)) ++x;
+        if (x > s1) return -1;
+        int from = x, to = x;
+        while (from - 1 >= left - reach && ink(from - 1, y)) --from;
+        while (to + 1 <= right + reach && ink(to + 1, y)) ++to;
+        if (from < left - 1 && to > right + 1) return -2;
+        return (s1 - s0 + 1) + 2 * std::max(0, std::min(s0 - from, to - s1));
+    };
+    Stroke stroke{{}, s1 - s0 + 1};
+    int top = middleRow, foot = middleRow;
+    while (widthAt(top - 1) != -1) --top;
+    while (widthAt(foot + 1) != -1) ++foot;
+    for (int y = top; y <= foot; ++y) {
+        const int width = widthAt(y);
+        if (width < 0) return std::nullopt;
+        stroke.widths.push_back(width);
+    }
+    for (int x = left; x <= right; ++x) {
+        if (ink(x, top - 1)) return std::nullopt;
+    }
+    return stroke;
+}
+
+}  // namespace
+
+// Among capitals the recogniser, without a word list, reads a serifed I as
+// a T ("AKIA" read "AKTA", "EMAIL" read "EMATL"): both are a stem under a
+// bar. Their feet tell them apart. A T's bar is much wider than anything at
+// its foot: a sans T stands on its stem alone, a typewriter T on a foot
+// serif about half as wide as the bar. A serifed I stands on a bar as wide
+// as the one on its top, and a plain I is a stem with no bar at all. The
+// stroke through the glyph's stem gives the widths row by row: the widest
+// of its top two rows, of its bottom two, and the narrowest in its middle
+// third, which is the stem. Both letters are taller than wide; a box much
+// wider than the stroke is tall holds more than one letter, and is left as
+// read.
+void mendCapitalIsReadAsT(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty() || !line.text.contains(QLatin1Char('T'))) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-line.box.height(), -4, line.box.height(), 4));
+    auto capital = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('T')) continue;
+        // Among capitals: one beside it, and no small letter on either side.
+        const QChar before = g.start > 0 ? line.text.at(g.start - 1) : QChar();
+        const QChar after = g.start + 1 < line.text.size() ? line.text.at(g.start + 1) : QChar();
+        if (before.isLower() || after.isLower() || (!capital(before) && !capital(after))) continue;
+        const std::optional<Stroke> stroke = strokeIn(pieces, g.box);
+        if (!stroke) continue;
+        const std::vector<int>& widths = stroke->widths;
+        const int rows = int(widths.size());
+        if (rows < 6 || g.box.width() > 1.2 * rows || rows > g.box.height() + 2) continue;
+        const int top = std::max(widths[0], widths[1]), foot = std::max(widths[size_t(rows - 1)], widths[size_t(rows - 2)]);
+        const int stem = *std::min_element(widths.begin() + rows / 3, widths.begin() + rows - rows / 3);
+        const bool barredFoot = foot >= stem + 2 && foot >= 0.85 * top && foot <= top + std::max(1.0, 0.15 * top);
+        const bool bareStem = top <= stem + 1 && foot <= stem + 1;
+        if (barredFoot || bareStem) line.text[g.start] = QLatin1Char('I');
     }
 }
 

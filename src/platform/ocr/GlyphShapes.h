@@ -41,6 +41,11 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
 // before digits.
 void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a glyph read as a capital T beside capitals as the capital I where
+// its ink stands on a bar as wide as the bar on its top, as a serifed I
+// does, or is a bare stem; a T's bar is much wider than its foot.
+void mendCapitalIsReadAsT(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // Reads the l's and i's in a long run of small hexadecimal letters and
 // digits as the ones they are.
 void mendHexOnes(OCR::Line& line);

@@ -29,6 +29,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     GlyphShapes::settleZeroes(line, stretched, offset);
     GlyphShapes::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
+    GlyphShapes::mendCapitalIsReadAsT(line, stretched, offset);
     LineLetters::mendAddresses(line);
     LineLetters::mendAddressMarks(line);
     LineLetters::mendDottedNumbers(line);
