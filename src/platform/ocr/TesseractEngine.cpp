@@ -292,21 +292,23 @@ QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, d
 QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& read, const QRectF& lineBox,
                                             double lineConfidence) {
     QList<OCR::Line> lines;
+    // A word put at the end of a line, a space before it.
+    auto add = [](OCR::Line& line, const RawWord& w) {
+        if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
+        const qsizetype offset = line.text.size();
+        line.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
+        for (OCR::Glyph g : w.glyphs) {
+            g.start += offset;
+            line.glyphs.append(g);
+        }
+        line.text += w.text;
+    };
     // Glyph boxes far off their ink are settled first: they would show gaps
     // between words that the ink does not have.
     std::vector<RawWord> words = read;
     {
         OCR::Line all;
-        for (const RawWord& w : words) {
-            if (!all.text.isEmpty()) all.text += QLatin1Char(' ');
-            const qsizetype offset = all.text.size();
-            all.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
-            for (OCR::Glyph g : w.glyphs) {
-                g.start += offset;
-                all.glyphs.append(g);
-            }
-            all.text += w.text;
-        }
+        for (const RawWord& w : words) add(all, w);
         LineCleanup::settleGlyphBoxes(all);
         qsizetype g = 0;
         for (size_t i = 0; i < words.size(); ++i) {
@@ -323,14 +325,7 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& read, co
         for (size_t k = first; k < i; ++k) {
             const RawWord& w = words[k];
             if (w.text.isEmpty()) continue;
-            if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
-            const qsizetype offset = line.text.size();
-            line.words.append(OCR::Word{offset, w.text.size(), w.box, w.confidence});
-            for (OCR::Glyph g : w.glyphs) {
-                g.start += offset;
-                line.glyphs.append(g);
-            }
-            line.text += w.text;
+            add(line, w);
             line.box = line.box.isEmpty() ? w.box : line.box.united(w.box);
             confidence += w.confidence;
             ++counted;
