@@ -602,17 +602,8 @@ void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset
         if (!clear || int(std::floor(next.box.left())) - offset.x() <= stemRight) continue;
         // The letter the stroke is, by the word it stands in.
         const QChar letter = after.isDigit() ? QLatin1Char('1') : after.isUpper() ? QLatin1Char('I') : QLatin1Char('l');
-        const qsizetype at = g.start + 1;
-        line.text.insert(at, letter);
-        for (OCR::Word& w : line.words) {
-            if (w.start >= at) ++w.start;
-            else if (w.start + w.length >= at) ++w.length;
-        }
-        for (OCR::Glyph& o : line.glyphs) {
-            if (o.start >= at) ++o.start;
-        }
         line.glyphs[k].box.setRight(stemLeft + offset.x());
-        line.glyphs.insert(k + 1, OCR::Glyph{at, 1, QRectF(stemLeft + offset.x(), g.box.top(), stem, g.box.height())});
+        line.insertCharacter(g.start + 1, letter, QRectF(stemLeft + offset.x(), g.box.top(), stem, g.box.height()));
     }
 }
 

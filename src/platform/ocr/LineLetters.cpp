@@ -109,16 +109,7 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
             if (at_(a) < x && x < at_(b)) after = k;
         }
         if (after < 0 || !word(line.glyphs[after].start)) return;
-        const qsizetype at = line.glyphs[after + 1].start;
-        line.text.insert(at, mark);
-        for (OCR::Word& w : line.words) {
-            if (w.start >= at) ++w.start;
-            else if (w.start + w.length >= at) ++w.length;
-        }
-        for (OCR::Glyph& g : line.glyphs) {
-            if (g.start >= at) ++g.start;
-        }
-        line.glyphs.insert(after + 1, OCR::Glyph{at, 1, QRectF(piece)});
+        line.insertCharacter(line.glyphs[after + 1].start, mark, QRectF(piece));
     };
     for (const QRect& period : periods) {
         // A mark read over it (".", ":", "!", ...) explains it.

@@ -4,7 +4,22 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace pictova::OCR {
+
+void Line::insertCharacter(qsizetype at, QChar c, const QRectF& box) {
+    text.insert(at, c);
+    for (Word& w : words) {
+        if (w.start >= at) ++w.start;
+        else if (w.start + w.length >= at) ++w.length;
+    }
+    for (Glyph& g : glyphs) {
+        if (g.start >= at) ++g.start;
+    }
+    const auto next = std::find_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) { return g.start > at; });
+    glyphs.insert(next, Glyph{at, 1, box});
+}
 
 std::optional<QRectF> Line::boxFor(qsizetype start, qsizetype length) const {
     if (length <= 0) return std::nullopt;

@@ -39,6 +39,10 @@ struct Line {
     // The smallest box that holds every glyph that shares a code unit with
     // text[start, start + length); nothing when no glyph does.
     std::optional<QRectF> boxFor(qsizetype start, qsizetype length) const;
+
+    // Puts `c` into the text at `at`, with a glyph of its own in `box`; it
+    // joins the word it touches, and what follows moves on by one.
+    void insertCharacter(qsizetype at, QChar c, const QRectF& box);
 };
 
 // How a reading uses the machine. `now` reads the lines on all cores at once,
