@@ -120,6 +120,16 @@ struct RowSpec {
     int group;
 };
 
+// A card number set in groups begins with a group of four digits, whatever the
+// issuer's layout (4-4-4-4, 4-6-5, 4-6-4, 4-4-4-4-3). A phone number read with
+// a stray digit at its end can pass the checksum; its country and area codes
+// are shorter groups.
+bool cardGrouping(const QString& digits) {
+    qsizetype first = 0;
+    while (first < digits.size() && digits.at(first).isDigit()) ++first;
+    return first == digits.size() || first >= 4;
+}
+
 const RowSpec kRows[] = {
     {Category::password, 1}, {Category::secret, 1}, {Category::secret, 0}, {Category::secret, 0},
     {Category::secret, 0},   {Category::secret, 0}, {Category::secret, 0}, {Category::secret, 0},
@@ -178,7 +188,8 @@ QList<Match> matches(const QString& text) {
             const qsizetype start = m.capturedStart(row.group);
             const qsizetype length = m.capturedLength(row.group);
             if (start < 0 || length <= 0) continue;
-            if (row.category == Category::card && !luhn(m.captured(row.group))) continue;
+            if (row.category == Category::card && !(luhn(m.captured(row.group)) && cardGrouping(m.captured(row.group))))
+                continue;
             candidates.push_back({start, length, row.category});
         }
     }

@@ -91,6 +91,12 @@ private Q_SLOTS:
         QTest::newRow("card in groups") << "Card 4111 1111 1111 1111 exp" << QStringList{"card:4111 1111 1111 1111"};
         QTest::newRow("card with hyphens") << "5500-0000-0000-0004" << QStringList{"card:5500-0000-0000-0004"};
         QTest::newRow("card failing luhn") << "Card 4111 1111 1111 1112 exp" << QStringList();
+        QTest::newRow("card in four-six-five groups") << "Amex 3782 822463 10005" << QStringList{"card:3782 822463 10005"};
+        // A copy symbol after a phone number read as a digit can make the
+        // digits pass the checksum; the grouping still says phone.
+        QTest::newRow("phone with a stray digit")
+            << "+44 20 7946 0539 0" << QStringList{"phone:+44 20 7946 0539"};
+        QTest::newRow("phone without its plus and a stray digit") << "353 87 313 8844 9" << QStringList();
         QTest::newRow("12 digits") << "Order 123456789012" << QStringList();
         QTest::newRow("20 digits") << "Ref 49927398716123456789" << QStringList();
         QTest::newRow("ip") << "Server 192.168.1.20 is up" << QStringList{"ip:192.168.1.20"};
