@@ -20,6 +20,8 @@ const QString kCutOffText = QStringLiteral("Cut-off text");
 
 // Readings at or above this confidence count as read.
 constexpr double kConfident = 0.7;
+// Readings below this one are read again, larger.
+constexpr double kDoubtful = 0.3;
 
 // Grown outward to whole pixels.
 QRectF integral(const QRectF& r) {
@@ -139,10 +141,11 @@ QList<Finding> find(const QImage& picture) {
     const QRectF bounds(0, 0, W, H);
 
     // First pass: the whole picture.
-    QList<QRectF> readBoxes, acceptedBoxes;
+    QList<QRectF> readBoxes, acceptedBoxes, doubtfulBoxes;
     for (const OCR::Line& line : recognize(picture)) {
         readBoxes.append(line.box);
         if (confidentlyRead(line)) acceptedBoxes.append(line.box);
+        if (line.confidence < kDoubtful) doubtfulBoxes.append(line.box);
         addItems(line, [](const QRectF& r) { return r; }, findings);
     }
 
@@ -151,8 +154,9 @@ QList<Finding> find(const QImage& picture) {
     const QList<QRectF> lines = mergeIntoLines(OCR::textRectangles(picture));
     for (const QRectF& L : lines) {
         const bool atEdge = L.top() <= 3 || L.bottom() >= H - 3 || L.left() <= 3 || L.right() >= W - 3;
-        if (!atEdge && std::any_of(readBoxes.begin(), readBoxes.end(),
-                                   [&](const QRectF& r) { return coverage(L, r) > 0.5; })) {
+        auto covers = [&](const QRectF& r) { return coverage(L, r) > 0.5; };
+        if (!atEdge && std::any_of(readBoxes.begin(), readBoxes.end(), covers) &&
+            std::none_of(doubtfulBoxes.begin(), doubtfulBoxes.end(), covers)) {
             continue;
         }
         bool read = false;

@@ -218,6 +218,38 @@ private Q_SLOTS:
                                 .arg(screen.ink.width()).arg(screen.ink.height())));
     }
 
+    // A table cell in small serif text on a dark page, read by the first pass
+    // with a period lost and no confidence: the line is read again, larger.
+    void doubtfulLineIsReadAgainLarger() {
+        QFont font(QStringLiteral("Liberation Serif"));
+        font.setPixelSize(11);
+        const QFontMetricsF metrics(font);
+        const double rowHeight = metrics.height() * 1.9;
+        QImage picture = canvas(960, int(rowHeight * 3 + 20), QColor(30, 30, 34));
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font);
+            const QStringList middle = {"Session", "136.136.15.45", "$91,612.48", "2026-08-22"};
+            const QStringList other = {"Archive display", "alice.martin@mail.example.org", "$39,714.17", "2026-03-10"};
+            const double columns[] = {32, 222, 512, 712, 928};
+            for (int r = 0; r < 3; ++r) {
+                const double baseline = 10 + r * rowHeight + (rowHeight - metrics.height()) / 2 + metrics.ascent();
+                for (int c = 0; c < 4; ++c) {
+                    p.setPen(c == 3 ? QColor(150, 150, 158) : QColor(232, 232, 236));
+                    p.drawText(QPointF(columns[c] + 8, baseline), (r == 1 ? middle : other).at(c));
+                }
+            }
+            p.setPen(QColor(78, 80, 88));
+            for (int r = 0; r <= 3; ++r) p.drawLine(QPointF(32, 10 + r * rowHeight), QPointF(928, 10 + r * rowHeight));
+            for (double x : columns) p.drawLine(QPointF(x, 10), QPointF(x, 10 + 3 * rowHeight));
+        }
+        const QList<Finding> findings = Redactor::find(picture);
+        const QList<Finding> ips = ofCategory(findings, Category::ip);
+        QVERIFY2(ips.size() == 1, qPrintable(dump(findings)));
+        QCOMPARE(ips[0].text, QStringLiteral("136.136.15.45"));
+    }
+
     void darkModeText() {
         QImage picture = canvas(760, 140, QColor(28, 28, 32));
         drawText(picture, QStringLiteral("Server address 10.20.30.40 is online"), QPointF(40, 80), 26,
