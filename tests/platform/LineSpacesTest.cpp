@@ -1,10 +1,11 @@
 // Spaces judged on lines drawn with a real font: a slash set apart by
 // spaces that was read into one word, digits with narrow ink that are no
 // words apart, and spaces read beside the narrow marks of evenly spaced code
-// where none is drawn.
+// where none is drawn, or beside narrow letters of a monospace line.
 
 #include "platform/Fonts.h"
 #include "platform/ocr/LineCleanup.h"
+#include "platform/ocr/LineLetters.h"
 #include "platform/ocr/LineMeasures.h"
 
 #include <QFontMetricsF>
@@ -209,6 +210,129 @@ private Q_SLOTS:
         }
         QVERIFY(!LineMeasures::strictlyEvenStep(f.line) || family != QLatin1String("DejaVu Sans Mono"));
         LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, drawn);
+    }
+
+    // In a monospace line a space takes a place of its own. A space read
+    // beside a narrow letter, where the glyphs on either side stand in
+    // neighbouring places, is none ("Xr 7m", "examp le"), and the room a
+    // narrow mark leaves in its place splits nothing ("postgres ://",
+    // "105 .229"), even where the line's only space read is such a one.
+    // Spaces drawn stay, and one drawn but read away comes back.
+    void spacesInMonospaceLines_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("join");  // the read spaces judged first, then the joined words
+        const QString url = QStringLiteral("DATABASE_URL=postgres://orders:gAVUdoKjwpXr7m@105.229.227.84:5432/orders");
+        const QString mail = QStringLiteral("ADMIN_EMAIL=yuki.sharma@example.co.uk");
+        const QString family = QStringLiteral("Liberation Mono");
+        for (const int size : {13, 16}) {
+            const QByteArray name = QByteArray::number(size) + " px: ";
+            QTest::newRow(name + "space beside a narrow letter in a key")
+                << family << size << url << QString(url).replace(QStringLiteral("r7m"), QStringLiteral("r 7m")) << true;
+            QTest::newRow(name + "space in a host name")
+                << family << size << mail << QString(mail).replace(QStringLiteral("examp"), QStringLiteral("examp ")) << true;
+            QTest::newRow(name + "marks of an address left whole")
+                << family << size << url << QString(url).replace(QStringLiteral("r7m"), QStringLiteral("r 7m")) << false;
+            QTest::newRow(name + "marks of a mail address left whole")
+                << family << size << mail << QString(mail).replace(QStringLiteral("examp"), QStringLiteral("examp ")) << false;
+            QTest::newRow(name + "spaces drawn") << family << size << "deploy@build-44: ~/services$ ls -l releases/"
+                                                 << "deploy@build-44: ~/services$ ls -l releases/" << true;
+            QTest::newRow(name + "a space read away") << family << size << "deploy@build-44: ~/services$ ls -l releases/"
+                                                      << "deploy@build-44: ~/services$ ls -lreleases/" << false;
+        }
+    }
+    void spacesInMonospaceLines() {
+        QFETCH(QString, family);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(int, size);
+        QFETCH(bool, join);
+        QFont font(family);
+        font.setPixelSize(size);
+        Fixture f = drawnLine(drawn, read, font);
+        boxesToInk(f);
+        QVERIFY(LineMeasures::monospaceStep(f.line));
+        if (join) {
+            LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+            QCOMPARE(f.line.text, drawn);
+        } else {
+            // Only the space read in a word of the line stays: the rest of the
+            // line is as drawn.
+            LineCleanup::splitJoinedWords(f.line, f.stretched, QPoint());
+            QCOMPARE(f.line.text, read.contains(QStringLiteral("-lr")) ? drawn : read);
+        }
+    }
+
+    // Counted in places, the glyphs of a line in an interface font keep no
+    // monospace step, however evenly its digits step.
+    void monospaceStepOfProportionalLines_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<bool>("monospace");
+        QTest::newRow("digit groups, Noto Sans") << "Noto Sans" << "+44 7700 900662 1111 2222" << false;
+        QTest::newRow("digit groups, Inter") << "Inter" << "+44 7700 900662 1111 2222" << false;
+        QTest::newRow("address, Noto Sans") << "Noto Sans" << "staging: 105.229.227.84:5432" << false;
+        QTest::newRow("address, Liberation Mono") << "Liberation Mono" << "staging: 105.229.227.84:5432" << true;
+    }
+    void monospaceStepOfProportionalLines() {
+        QFETCH(QString, family);
+        QFETCH(QString, drawn);
+        QFETCH(bool, monospace);
+        QFont font(family);
+        font.setPixelSize(13);
+        Fixture f = drawnLine(drawn, drawn, font);
+        boxesToInk(f);
+        QCOMPARE(LineMeasures::monospaceStep(f.line).has_value(), monospace);
+    }
+
+    // The lower dot of a colon whose box was read astray, over the letter
+    // before it, is no period run into the letters after it.
+    void colonDotsAreNoPeriods_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        for (const QString& family : {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")}) {
+            const QByteArray name = family.toUtf8() + ": ";
+            QTest::newRow(name + "colon before a key") << family << "postgres://orders:gAVUdoKjwpXr7m@105.229.227.84"
+                                                       << "postgres://orders:gAVUdoKjwpXr7m@105.229.227.84";
+            QTest::newRow(name + "colon before a password") << family << "mysql://admin:ZpQ7xkWq@db.internal"
+                                                            << "mysql://admin:ZpQ7xkWq@db.internal";
+        }
+    }
+    void colonDotsAreNoPeriods() {
+        QFETCH(QString, family);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFont font(family);
+        font.setPixelSize(13);
+        Fixture f = drawnLine(drawn, read, font);
+        boxesToInk(f);
+        QCOMPARE(read, drawn);
+        const double place = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));
+        const qsizetype colon = read.indexOf(QLatin1Char(':'), read.indexOf(QStringLiteral("//")));
+        const auto glyph = std::find_if(f.line.glyphs.begin(), f.line.glyphs.end(), [&](const OCR::Glyph& g) { return g.start == colon; });
+        QVERIFY(glyph != f.line.glyphs.end());
+        // Each glyph's box to the rows of its own ink, as the recogniser
+        // gives them: the marks are measured against the baseline.
+        for (OCR::Glyph& g : f.line.glyphs) {
+            const QRect r = g.box.toAlignedRect().intersected(f.stretched.rect());
+            int top = r.bottom() + 1, bottom = r.top() - 1;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    if (f.stretched.pixelColor(x, y).value() >= 128) continue;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            if (bottom >= top) g.box = QRectF(g.box.left(), top, g.box.width(), bottom + 1 - top);
+        }
+        // The colon's box a narrow one at the end of the letter before it.
+        const QRectF before = std::prev(glyph)->box;
+        glyph->box = QRectF(before.right() - 0.3 * place, glyph->box.top(), 0.3 * place, glyph->box.height());
+        LineLetters::restoreMarks(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 

@@ -458,12 +458,17 @@ void joinSplitWords(OCR::Line& line, const QImage& stretched, QPoint offset, qsi
     // Counted in places, a word's letters show the step themselves: a step
     // that holds for most of the line is enough there.
     const std::optional<double> step = strict ? strict : LineMeasures::evenStep(line);
+    const std::optional<double> mono = LineMeasures::monospaceStep(line);
     // In evenly spaced text a space takes a letter's whole place: the glyphs
     // on either side of one stand two steps apart, not one. The recogniser
     // sees spaces beside the narrow marks of code, whose places are mostly
     // blank ("\"status\": \"ok\"").
     auto narrowMark = [](QChar c) { return QStringView(u".,:;\"'()[]{}<>=").contains(c); };
+    // In a monospace line the glyphs' places show it beside any letter: the
+    // room a narrow letter leaves in its place ("Xr 7m", "examp le") is no
+    // space where the glyphs on either side stand in neighbouring places.
     auto oneStepApart = [&](qsizetype space) {
+        if (mono && LineMeasures::neighbouringPlaces(line, space, *mono)) return true;
         if (!step || !(narrowMark(line.text.at(space - 1)) || narrowMark(line.text.at(space + 1)))) return false;
         const OCR::Glyph* a = nullptr;
         const OCR::Glyph* b = nullptr;
@@ -613,9 +618,15 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
         };
         return digitStep && digit(a) && digit(b) && b.box.center().x() - a.box.center().x() <= 1.2 * *digitStep;
     };
+    // In evenly spaced text a space takes a place of its own: glyphs that
+    // keep to neighbouring places stand apart only by the room a narrow
+    // letter or mark leaves in its place ("postgres://", "184.12"), a
+    // slash's slant included.
+    const std::optional<double> step = LineMeasures::monospaceStep(line);
     for (auto g = gaps.rbegin(); g != gaps.rend(); ++g) {
         if (g->width < needed && !spacedSlash.contains(g->glyph)) continue;
         if (!spacedSlash.contains(g->glyph) && withinDigitStep(g->glyph)) continue;
+        if (step && LineMeasures::neighbouringPlaces(line, line.glyphs[g->glyph].start, *step)) continue;
         const qsizetype at = line.glyphs[g->glyph].start;
         const auto word = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) {
             return w.start < at && at < w.start + w.length;

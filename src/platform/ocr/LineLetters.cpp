@@ -58,13 +58,23 @@ void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
     std::vector<QRect> periods, underscores, strokes;
     const InkPieces pieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)));
+    auto round = [&](const QRect& piece) {
+        return piece.width() <= small && piece.height() <= small && piece.width() * piece.height() >= 2 &&
+               piece.width() <= piece.height() + 1 && piece.height() <= piece.width() + 1;
+    };
+    // The lower dot of a colon has the upper one over it, about the
+    // x-height up (its box read astray, a colon leaves such a dot unexplained).
+    auto colonDot = [&](const QRect& piece) {
+        return std::any_of(pieces.boxes().begin(), pieces.boxes().end(), [&](const QRect& other) {
+            return other != piece && round(other) && std::abs(other.center().x() - piece.center().x()) <= 1 &&
+                   other.bottom() < piece.top() && other.top() >= piece.top() - 1.3 * xHeight;
+        });
+    };
     for (const QRect& piece : pieces.boxes()) {
         const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
         // Round, and with paper above it: the foot of a serif or a broken
         // stem has its letter right over it.
-        if (piece.width() <= small && piece.height() <= small && std::abs(bottom - baseline) <= near &&
-            piece.width() * piece.height() >= 2 && piece.width() <= piece.height() + 1 &&
-            piece.height() <= piece.width() + 1 &&
+        if (round(piece) && std::abs(bottom - baseline) <= near && !colonDot(piece) &&
             InkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).boxes().empty()) {
             periods.push_back(piece);
         } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&

@@ -38,6 +38,44 @@ std::optional<double> strictlyEvenStep(const OCR::Line& line) {
     return step;
 }
 
+std::optional<double> monospaceStep(const OCR::Line& line) {
+    const std::optional<double> step = strictlyEvenStep(line);
+    if (!step) return std::nullopt;
+    // Glyphs whose ink leaves room in their place; not digits, which keep
+    // the digits' step in most fonts.
+    auto narrow = [&](const OCR::Glyph& g) {
+        return g.length == 1 && !g.box.isEmpty() && g.box.width() <= 0.6 * *step && !line.text.at(g.start).isDigit();
+    };
+    int beside = 0, kept = 0;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty() || !(narrow(a) || narrow(b))) continue;
+        ++beside;
+        kept += std::abs(b.box.center().x() - a.box.center().x() - *step) <= 0.15 * *step;
+    }
+    if (beside < 3 || double(kept) < 0.75 * double(beside)) return std::nullopt;
+    return step;
+}
+
+bool neighbouringPlaces(const OCR::Line& line, qsizetype at, double step) {
+    auto toGoBy = [&](const OCR::Glyph& g) {
+        return g.length == 1 && !g.box.isEmpty() && g.box.width() >= 0.2 * step && g.box.width() <= 1.3 * step;
+    };
+    // A glyph or two beside the point may have boxes not to go by (a
+    // colon's box over the letter before it); no further.
+    const int reach = 3;
+    const OCR::Glyph* before = nullptr;
+    const OCR::Glyph* after = nullptr;
+    for (const OCR::Glyph& g : line.glyphs) {
+        if (g.start + g.length <= at && at - g.start <= reach && toGoBy(g)) before = &g;
+        if (!after && g.start >= at && g.start + g.length - at <= reach && toGoBy(g)) after = &g;
+    }
+    if (!before || !after) return false;
+    const qsizetype places = after->start - before->start - line.text.mid(before->start, after->start - before->start).count(QLatin1Char(' '));
+    return places > 0 && std::abs(after->box.center().x() - before->box.center().x() - double(places) * step) < 0.3 * step;
+}
+
 std::optional<double> digitStep(const OCR::Line& line) {
     auto digit = [&](const OCR::Glyph& g) {
         return g.length == 1 && !g.box.isEmpty() && line.text.at(g.start) >= QLatin1Char('0') &&

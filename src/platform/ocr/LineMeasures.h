@@ -31,6 +31,23 @@ std::optional<double> evenStep(const OCR::Line& line);
 // in an interface font come close to an even step, but not so close.
 std::optional<double> strictlyEvenStep(const OCR::Line& line);
 
+// The step of a line set in a monospace font beyond doubt: strictly even,
+// and kept beside the glyphs whose ink is narrow (a period, a colon, a
+// quote), where a proportional font steps a good deal shorter. At least
+// three steps beside such glyphs must show it; digits, tabular in most
+// fonts, and glyphs as wide as their places tell nothing. Nothing in other
+// text.
+std::optional<double> monospaceStep(const OCR::Line& line);
+
+// Whether, in evenly spaced text advancing by `step`, the glyphs on either
+// side of text position `at` (a space read there, or the point between two
+// glyphs read side by side) stand in neighbouring places, with no place
+// between them for a space. Counted from the nearest glyphs on either side
+// whose boxes are ones to go by (one character, from a fifth of a step to a
+// step and a bit wide), their middles stand as far apart as the characters
+// between them, spaces left out, take.
+bool neighbouringPlaces(const OCR::Line& line, qsizetype at, double step);
+
 // The usual advance from the middle of one digit to the middle of the next
 // where the line's words hold two digits side by side, when at least three
 // such pairs were read; nothing otherwise. Digits are tabular in most fonts:
