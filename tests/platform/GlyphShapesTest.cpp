@@ -330,8 +330,8 @@ private Q_SLOTS:
     // mark, a j read twice (the mark over its stem), the stem of the letter
     // after a J read again, a J read as a j over its hook and a bar over its
     // stem. The key comes back as drawn. A one read as a bar (its foot
-    // reaches both ways), a bracket that closes an index and a table's
-    // border stay as read.
+    // reaches both ways), a bracket that closes an index or a time stamp
+    // and a table's border stay as read.
     void keyBars_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("px");
@@ -343,6 +343,7 @@ private Q_SLOTS:
         const QString capital = QStringLiteral("ghp_KH3Amb2OLaTPJm9Zeo8hsdeyk4"), small = QStringLiteral("sk_live_tEDMj5A9nZxNLyOgop");
         const QString one = QStringLiteral("AKIAW7Q2XbH1NcZ4R8M5TL");
         const QString index = QStringLiteral("rows[i2]AbC9dEf3GhK7mN"), table = QStringLiteral("A1b2C3d4E5 | f6G7h8K9");
+        const QString stamp = QStringLiteral("[2026-04-22 16:43:17] 2c09ecf557afb41e uploaded");
         for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "DejaVu Sans"}) {
             for (int px : {13, 15}) {
                 for (bool dark : {false, true}) {
@@ -359,6 +360,7 @@ private Q_SLOTS:
                     row("a one as a bar", one, int(one.indexOf(QLatin1Char('1'))), "|", QString(one).replace(QLatin1Char('1'), QLatin1Char('|')));
                     row("an index", index, -1, "", index);
                     row("a table", table, -1, "", table);
+                    row("a time stamp", stamp, -1, "", stamp);
                 }
             }
         }

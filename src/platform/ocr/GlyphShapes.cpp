@@ -622,10 +622,12 @@ void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (!spaced && to + 1 < line.text.size() && line.text.at(to) == QLatin1Char(' ') && keyCharacter(line.text.at(to + 1))) {
             for (to += 1; to < line.text.size() && keyCharacter(line.text.at(to));) ++to;
         }
-        // A bracket that closes one opened in its word ("a[0]", "rows[i]x") is one.
-        bool opened = false;
-        for (qsizetype q = from - 1; q >= 0 && !line.text.at(q).isSpace() && !opened; --q) opened = line.text.at(q) == QLatin1Char('[');
-        if (opened) continue;
+        // A bracket that closes one opened before it on the line ("a[0]",
+        // "[2026-04-22 16:43:17] health") is one.
+        if (line.text.at(at) == QLatin1Char(']') &&
+            line.text.left(at).count(QLatin1Char('[')) > line.text.left(at).count(QLatin1Char(']'))) {
+            continue;
+        }
         // A key: long, and of letters and digits, or of small letters and capitals.
         int digits = 0, small = 0, capitals = 0;
         for (qsizetype q = from; q < to; ++q) {
