@@ -325,6 +325,116 @@ private Q_SLOTS:
         GlyphShapes::mendCapitalIsReadAsT(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawnText);
     }
+    // A key drawn in a font and read with a bar or a bracket among its
+    // letters, as the recogniser reads it now and then: a J or j read as the
+    // mark, a j read twice (the mark over its stem), the stem of the letter
+    // after a J read again, a J read as a j over its hook and a bar over its
+    // stem. The key comes back as drawn. A one read as a bar (its foot
+    // reaches both ways), a bracket that closes an index or a time stamp
+    // and a table's border stay as read.
+    void keyBars_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("drawnText");
+        QTest::addColumn<int>("at");  // the character read otherwise
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        const QString capital = QStringLiteral("ghp_KH3Amb2OLaTPJm9Zeo8hsdeyk4"), small = QStringLiteral("sk_live_tEDMj5A9nZxNLyOgop");
+        const QString one = QStringLiteral("AKIAW7Q2XbH1NcZ4R8M5TL");
+        const QString index = QStringLiteral("rows[i2]AbC9dEf3GhK7mN"), table = QStringLiteral("A1b2C3d4E5 | f6G7h8K9");
+        const QString stamp = QStringLiteral("[2026-04-22 16:43:17] 2c09ecf557afb41e uploaded");
+        for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "DejaVu Sans"}) {
+            for (int px : {13, 15}) {
+                for (bool dark : {false, true}) {
+                    auto row = [&](const char* name, const QString& drawnText, int at, const char* how, const QString& expected) {
+                        QTest::addRow("%s: %s %d, %s", name, family, px, dark ? "dark" : "light")
+                            << QString::fromLatin1(family) << px << dark << drawnText << at << QString::fromLatin1(how) << expected;
+                    };
+                    row("J as a bar", capital, int(capital.indexOf(QLatin1Char('J'))), "|", capital);
+                    row("J as a bracket", capital, int(capital.indexOf(QLatin1Char('J'))), "]", capital);
+                    row("j as a bracket", small, int(small.indexOf(QLatin1Char('j'))), "]", small);
+                    row("j read twice", small, int(small.indexOf(QLatin1Char('j'))), "twice", small);
+                    row("the next stem read again", capital, int(capital.indexOf(QLatin1Char('J'))), "next", capital);
+                    row("J as j and a bar", capital, int(capital.indexOf(QLatin1Char('J'))), "hook", capital);
+                    row("a one as a bar", one, int(one.indexOf(QLatin1Char('1'))), "|", QString(one).replace(QLatin1Char('1'), QLatin1Char('|')));
+                    row("an index", index, -1, "", index);
+                    row("a table", table, -1, "", table);
+                    row("a time stamp", stamp, -1, "", stamp);
+                }
+            }
+        }
+    }
+    void keyBars() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(QString, drawnText);
+        QFETCH(int, at);
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        const QFont font = testing::fontOf(family, px);
+        const QFontMetricsF metrics(font);
+        QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
+        p.end();
+        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        if (dark) grey.invertPixels();
+        Fixture f;
+        f.stretched = TextContrast::stretchedLocally(grey);
+        // Each glyph's box is its own ink's, as the recogniser gives it; the
+        // glyph at `at` is read as `how` says.
+        const double baseline = px + metrics.ascent();
+        auto inkOf = [&](qsizetype i) {
+            return metrics.tightBoundingRect(drawnText.at(i)).translated(20 + metrics.horizontalAdvance(drawnText.left(i)), baseline);
+        };
+        QString read;
+        for (qsizetype i = 0; i < drawnText.size(); ++i) {
+            const QChar c = drawnText.at(i);
+            if (c == QLatin1Char(' ')) {
+                read += c;
+                continue;
+            }
+            const QRectF box = inkOf(i);
+            auto add = [&](QChar as, const QRectF& r) {
+                f.line.glyphs.append(OCR::Glyph{read.size(), 1, r});
+                read += as;
+            };
+            if (i != at) {
+                add(c, box);
+            } else if (how.size() == 1) {
+                add(how.front(), box);
+            } else if (how == QLatin1String("twice")) {
+                // The mark over the stem, at the letter's right.
+                add(c, box);
+                add(QLatin1Char(']'), QRectF(box.right() - 0.4 * box.width(), box.top(), 0.4 * box.width() + 1, box.height()));
+            } else if (how == QLatin1String("next")) {
+                // The mark over the first stem of the letter after it.
+                const QRectF next = inkOf(i + 1);
+                add(c, box);
+                add(QLatin1Char(']'), QRectF(next.left(), box.top(), 0.3 * next.width(), box.height()));
+            } else if (how == QLatin1String("hook")) {
+                add(QLatin1Char('j'), QRectF(box.left(), box.center().y(), 0.45 * box.width(), box.height() / 2));
+                add(QLatin1Char('|'), QRectF(box.left() + 0.45 * box.width(), box.top(), 0.55 * box.width(), box.height()));
+            }
+        }
+        f.line.text = read;
+        qsizetype start = 0;
+        for (const QString& word : read.split(QLatin1Char(' '))) {
+            f.line.words.append(OCR::Word{start, word.size(), QRectF(), 0.9});
+            start += word.size() + 1;
+        }
+        f.line.box = QRectF(20, baseline - metrics.ascent(), metrics.horizontalAdvance(drawnText), metrics.height());
+        GlyphShapes::mendKeyBars(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+        qsizetype letters = 0;
+        for (const OCR::Word& w : std::as_const(f.line.words)) letters += w.length;
+        QCOMPARE(letters, expected.size() - expected.count(QLatin1Char(' ')));
+    }
 };
 
 QTEST_MAIN(GlyphShapesTest)

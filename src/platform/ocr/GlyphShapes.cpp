@@ -565,6 +565,188 @@ void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset)
     }
 }
 
+namespace {
+
+bool keyCharacter(QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }
+
+// Takes glyph k, and its character, out of the line.
+void removeGlyph(OCR::Line& line, qsizetype k) {
+    const qsizetype at = line.glyphs[k].start;
+    line.text.remove(at, 1);
+    line.glyphs.removeAt(k);
+    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
+        OCR::Word& w = line.words[i];
+        if (w.start <= at && at < w.start + w.length) {
+            if (--w.length == 0) line.words.removeAt(i);
+        } else if (w.start > at) {
+            --w.start;
+        }
+    }
+    for (OCR::Glyph& o : line.glyphs) {
+        if (o.start > at) --o.start;
+    }
+}
+
+}  // namespace
+
+// Keys are letters and digits only, but the recogniser now and then reads a
+// bar or a closing bracket among them: the stem of a j or J, or of a letter
+// beside it, read a second time, or a J or j read as the mark whose stroke
+// it shares ("nteP|Zeoh", "tEDMj]5A9").
+void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 12 || line.box.isEmpty()) return;
+    if (!line.text.contains(QLatin1Char('|')) && !line.text.contains(QLatin1Char(']'))) return;
+    auto ink = [&](int x, int y) {
+        const int px = x - offset.x(), py = y - offset.y();
+        return px >= 0 && py >= 0 && px < stretched.width() && py < stretched.height() && stretched.constScanLine(py)[px] < 128;
+    };
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph bar = line.glyphs[k];
+        if (bar.length != 1 || bar.box.isEmpty()) continue;
+        const qsizetype at = bar.start;
+        if (line.text.at(at) != QLatin1Char('|') && line.text.at(at) != QLatin1Char(']')) continue;
+        // Letters and digits on both sides, a space after it at most.
+        if (at == 0 || !keyCharacter(line.text.at(at - 1))) continue;
+        qsizetype after = at + 1;
+        if (after < line.text.size() && line.text.at(after) == QLatin1Char(' ')) ++after;
+        if (after >= line.text.size() || !keyCharacter(line.text.at(after))) continue;
+        // The key may hold one more space that the recogniser put in.
+        qsizetype from = at, to = after;
+        bool spaced = after > at + 1;
+        while (from > 0 && keyCharacter(line.text.at(from - 1))) --from;
+        if (!spaced && from > 1 && line.text.at(from - 1) == QLatin1Char(' ') && keyCharacter(line.text.at(from - 2))) {
+            spaced = true;
+            for (from -= 1; from > 0 && keyCharacter(line.text.at(from - 1));) --from;
+        }
+        while (to < line.text.size() && keyCharacter(line.text.at(to))) ++to;
+        if (!spaced && to + 1 < line.text.size() && line.text.at(to) == QLatin1Char(' ') && keyCharacter(line.text.at(to + 1))) {
+            for (to += 1; to < line.text.size() && keyCharacter(line.text.at(to));) ++to;
+        }
+        // A bracket that closes one opened before it on the line ("a[0]",
+        // "[2026-04-22 16:43:17] health") is one.
+        if (line.text.at(at) == QLatin1Char(']') &&
+            line.text.left(at).count(QLatin1Char('[')) > line.text.left(at).count(QLatin1Char(']'))) {
+            continue;
+        }
+        // A key: long, and of letters and digits, or of small letters and capitals.
+        int digits = 0, small = 0, capitals = 0;
+        for (qsizetype q = from; q < to; ++q) {
+            const QChar c = line.text.at(q);
+            if (c == QLatin1Char('|') || c == QLatin1Char(']')) continue;
+            digits += c.isDigit();
+            small += c.isLower();
+            capitals += c.isUpper();
+        }
+        const bool mixed = (digits > 0 && small + capitals > 0) || (small > 0 && capitals > 0);
+        if (at - from < 2 || to - after < 2 || digits + small + capitals < 12 || !mixed) continue;
+
+        // The bar's stroke: the tallest column of ink in its box, and the
+        // columns beside it that are nearly as tall, within the box's rows.
+        const int top = int(std::floor(bar.box.top())), bottom = int(std::ceil(bar.box.bottom())) - 1;
+        const int left = int(std::floor(bar.box.left())), right = int(std::ceil(bar.box.right())) - 1;
+        const int height = bottom - top + 1;
+        if (height < 6 || right < left) continue;
+        auto inkRows = [&](int x) {
+            int n = 0;
+            for (int y = top; y <= bottom; ++y) n += ink(x, y);
+            return n;
+        };
+        int tallest = left;
+        for (int x = left; x <= right; ++x) {
+            if (inkRows(x) > inkRows(tallest)) tallest = x;
+        }
+        const double stroke = 0.45 * height;
+        if (inkRows(tallest) < stroke) continue;
+        const int reach = std::max(2, int(std::lround(0.4 * height)));
+        int stemLeft = tallest, stemRight = tallest;
+        while (stemLeft > left - reach && inkRows(stemLeft - 1) >= stroke) --stemLeft;
+        while (stemRight < right + reach && inkRows(stemRight + 1) >= stroke) ++stemRight;
+        // A stroke inside the box of the letter beside it, the bar's box
+        // mostly over that letter's, is that letter's: the bar is a second
+        // reading of it. So is a stroke that runs on from the bar's box into
+        // the box of a j or J before it.
+        auto columnsOf = [](const QRectF& box) {
+            return std::pair<int, int>{int(std::ceil(box.left() - 0.5)), int(std::ceil(box.right() - 0.5)) - 1};
+        };
+        bool secondReading = false;
+        for (const qsizetype n : {k - 1, k + 1}) {
+            if (n < 0 || n >= line.glyphs.size()) continue;
+            const OCR::Glyph& o = line.glyphs[n];
+            if (o.length != 1 || o.box.isEmpty() || (n < k ? o.start != at - 1 : o.start != at + 1)) continue;
+            const auto [oLeft, oRight] = columnsOf(o.box);
+            const auto [bLeft, bRight] = columnsOf(bar.box);
+            const double shared = std::min(o.box.right(), bar.box.right()) - std::max(o.box.left(), bar.box.left());
+            const bool inside = stemLeft >= oLeft && stemRight <= oRight && shared >= 0.5 * bar.box.width();
+            const QChar c = line.text.at(o.start);
+            const bool runsOn = n < k && (c == QLatin1Char('j') || c == QLatin1Char('J')) && stemLeft < bLeft && stemLeft >= oLeft;
+            secondReading = secondReading || inside || runsOn;
+        }
+        if (secondReading) {
+            removeGlyph(line, k);
+            continue;
+        }
+        // Otherwise the stroke must bend left at its foot, as the hook of a
+        // j or J does, with nothing reaching right there (the foot of a 1,
+        // an I, an L).
+        const InkPieces pieces(stretched, offset, QRectF(stemLeft - reach, top - 2, stemRight - stemLeft + 1 + 2 * reach, height + 4));
+        int piece = pieces.at(QPoint(stemLeft, (top + bottom) / 2));
+        for (int y = top; y <= bottom && piece < 0; ++y) piece = pieces.at(QPoint(tallest, y));
+        if (piece < 0) continue;
+        const QRect shape = pieces.boxes()[size_t(piece)];
+        const int footFrom = shape.bottom() - std::max(1, shape.height() / 4);
+        // In small text the hook may reach one column past the stroke only,
+        // a column the stroke above the foot leaves blank.
+        bool beside = false;
+        for (int y = shape.top(); y < footFrom && !beside; ++y) beside = pieces.at(QPoint(stemLeft - 1, y)) == piece;
+        bool hook = false, foot = false;
+        for (int y = footFrom; y <= shape.bottom(); ++y) {
+            for (int x = shape.left(); x <= shape.right(); ++x) {
+                if (pieces.at(QPoint(x, y)) != piece) continue;
+                hook = hook || x <= stemLeft - 2 || (x == stemLeft - 1 && !beside);
+                foot = foot || x >= stemRight + 2;
+            }
+        }
+        if (!hook || foot) continue;
+        // A dot above the stroke tells the small j, apart or, in a small
+        // serifed font, run into the stroke's top serif: a narrow top
+        // with a wider row under it.
+        bool dot = false;
+        for (int y = shape.top() - 1; y >= top - 2 && !dot; --y) {
+            for (int x = stemLeft; x <= stemRight && !dot; ++x) dot = pieces.at(QPoint(x, y)) >= 0 && pieces.at(QPoint(x, y)) != piece;
+        }
+        auto extent = [&](int y) {
+            int first = INT_MAX, last = INT_MIN;
+            for (int x = stemLeft - reach; x <= stemRight; ++x) {
+                if (pieces.at(QPoint(x, y)) != piece) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+            return first > last ? 0 : last - first + 1;
+        };
+        for (int y = shape.top() + 1; y <= shape.top() + shape.height() / 3 && !dot; ++y) dot = extent(y) >= extent(shape.top()) + 2;
+        const QChar letter = dot ? QLatin1Char('j') : QLatin1Char('J');
+        line.text[at] = letter;
+        // A j or J read before it over the hook alone, with no ink of its own, goes.
+        if (k > 0 && line.glyphs[k - 1].start == at - 1 && line.glyphs[k - 1].length == 1) {
+            const QChar before = line.text.at(at - 1);
+            const QRectF prior = line.glyphs[k - 1].box;
+            if ((before == QLatin1Char('j') || before == QLatin1Char('J')) && !prior.isEmpty()) {
+                bool own = false;
+                const int x1 = std::min(int(std::ceil(prior.right())) - 1, stemLeft - 1);
+                for (int y = int(std::floor(prior.top())); y < int(std::ceil(prior.bottom())) && !own; ++y) {
+                    for (int x = int(std::floor(prior.left())); x <= x1 && !own; ++x) {
+                        own = ink(x, y) && pieces.at(QPoint(x, y)) != piece;
+                    }
+                }
+                if (!own) {
+                    line.glyphs[k].box = bar.box.united(prior);
+                    removeGlyph(line, k - 1);
+                }
+            }
+        }
+    }
+}
+
 void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.box.isEmpty()) return;
     const QRect rows = line.box.toAlignedRect().translated(-offset).intersected(stretched.rect());

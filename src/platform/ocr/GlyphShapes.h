@@ -41,6 +41,14 @@ void mendCapitalI(OCR::Line& line, const QImage& stretched, QPoint offset);
 // before digits.
 void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Mends the bars and brackets ("|", "]") read inside a long key of letters
+// and digits, where the font draws no such mark: one whose stroke is the
+// stem of the glyph beside it is that glyph read twice, and goes; one whose
+// stem has a hook at its foot bending left is the j or J it is drawn as (a
+// dot above the stem, or a foot below the baseline in evenly spaced text,
+// tells the small one), and a j or J read over the hook alone goes with it.
+void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // Reads a glyph read as a capital T beside capitals as the capital I where
 // its ink stands on a bar as wide as the bar on its top, as a serifed I
 // does, or is a bare stem; a T's bar is much wider than its foot.

@@ -14,6 +14,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
     LeadingSymbols::dropBeforeNumber(line, stretched, offset);
+    GlyphShapes::mendKeyBars(line, stretched, offset);
     LineCleanup::joinSplitWords(line, stretched, offset);
     LineCleanup::splitJoinedWords(line, stretched, offset);
     LineCleanup::snapToInk(line, stretched, offset);
