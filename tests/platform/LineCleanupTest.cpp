@@ -789,6 +789,53 @@ private Q_SLOTS:
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
 
+    // Of two readings of the same ink, the less confident one's words go,
+    // but for a reading cut short inside a word that the other read whole:
+    // that word is the other reading's. Each line's letters are ten pixels
+    // apart from its place (in letters) on the row.
+    void dropRereadings_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("firstPlace");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("secondPlace");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the surer cut at its end") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10
+                                                  << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("the surer cut at its start") << "a.fischer@mail.example.org code=none" << 9 << "user=sofia.fischer@mail.example.org"
+                                                    << 0 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("both whole") << "code=none user=sofia" << 0 << "user=sotia" << 10 << QStringList{"code=none user=sofia"};
+        QTest::newRow("the less sure cut") << "user=sofia.fischer@mail.example.org" << 10 << "code=none user=sotia" << 0
+                                           << QStringList{"user=sofia.fischer@mail.example.org", "code=none"};
+    }
+    void dropRereadings() {
+        QFETCH(QString, first);
+        QFETCH(int, firstPlace);
+        QFETCH(QString, second);
+        QFETCH(int, secondPlace);
+        QFETCH(QStringList, expected);
+        // The first reading is the surer.
+        auto placed = [](const QString& text, int place, double confidence) {
+            OCR::Line line = tenPixelWords(text, true);
+            for (OCR::Word& w : line.words) {
+                w.box.translate(10 * place, 0);
+                w.confidence = confidence;
+                line.box = line.box.united(w.box);
+            }
+            for (OCR::Glyph& g : line.glyphs) g.box.translate(10 * place, 0);
+            return line;
+        };
+        QList<OCR::Line> lines{placed(first, firstPlace, 0.9), placed(second, secondPlace, 0.6)};
+        LineCleanup::dropRereadings(lines);
+        QStringList texts;
+        for (const OCR::Line& line : std::as_const(lines)) {
+            texts.append(line.text);
+            // Each word's glyphs and text stay together.
+            for (const OCR::Word& w : line.words) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+            QCOMPARE(line.glyphs.size(), line.text.size() - line.text.count(QLatin1Char(' ')));
+        }
+        QCOMPARE(texts, expected);
+    }
+
     // A zero read as an at sign inside a key, or as a letter O among the
     // groups of a phone number, is a zero; addresses, logins at hosts and
     // names keep their letters.

@@ -705,7 +705,9 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // Where two readings cover the same ink (a line that layout analysis found
 // and a stretch of ink found again beside it, or a light-text area read over
 // a part of the page), the words of the less confident reading go: taken
-// together, the words of each line that lie on the other line's words.
+// together, the words of each line that lie on the other line's words. A
+// reading cut short inside a word that the other read whole goes whatever
+// its confidence.
 void dropRereadings(QList<OCR::Line>& lines) {
     auto meanConfidence = [](const OCR::Line& line, const std::vector<bool>& marked) {
         double sum = 0;
@@ -722,14 +724,31 @@ void dropRereadings(QList<OCR::Line>& lines) {
             if (!first.box.intersects(second.box)) continue;
             std::vector<bool> inFirst(size_t(first.words.size()), false), inSecond(size_t(second.words.size()), false);
             bool any = false;
+            // A reading whose stretch ended inside a word saw only a part of
+            // it: the other reading's word of the same height starts (or
+            // ends) where its last (or first) word does and goes on past it
+            // by more than a glyph, with more letters.
+            const double glyph = 0.5 * std::min(first.box.height(), second.box.height());
+            auto cutShort = [&](const OCR::Line& cut, qsizetype k, const OCR::Word& whole) {
+                const QRectF& part = cut.words[k].box;
+                if (whole.length <= cut.words[k].length || std::max(part.height(), whole.box.height()) > 1.3 * std::min(part.height(), whole.box.height())) {
+                    return false;
+                }
+                return (k == cut.words.size() - 1 && std::abs(whole.box.left() - part.left()) <= glyph && whole.box.right() > cut.box.right() + glyph) ||
+                       (k == 0 && std::abs(whole.box.right() - part.right()) <= glyph && whole.box.left() < cut.box.left() - glyph);
+            };
+            bool firstCut = false, secondCut = false;
             for (qsizetype i = 0; i < first.words.size(); ++i) {
                 for (qsizetype j = 0; j < second.words.size(); ++j) {
                     if (!sameInk(first.words[i].box, second.words[j].box)) continue;
                     inFirst[size_t(i)] = inSecond[size_t(j)] = any = true;
+                    firstCut = firstCut || cutShort(first, i, second.words[j]);
+                    secondCut = secondCut || cutShort(second, j, first.words[i]);
                 }
             }
             if (!any) continue;
-            const bool dropSecond = meanConfidence(second, inSecond) <= meanConfidence(first, inFirst);
+            const bool dropSecond = firstCut != secondCut ? secondCut
+                                                          : meanConfidence(second, inSecond) <= meanConfidence(first, inFirst);
             OCR::Line& loser = dropSecond ? second : first;
             const std::vector<bool>& marked = dropSecond ? inSecond : inFirst;
             for (qsizetype k = loser.words.size() - 1; k >= 0; --k) {
