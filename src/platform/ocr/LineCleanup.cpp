@@ -725,13 +725,17 @@ void dropRereadings(QList<OCR::Line>& lines) {
             std::vector<bool> inFirst(size_t(first.words.size()), false), inSecond(size_t(second.words.size()), false);
             bool any = false;
             // A reading whose stretch ended inside a word saw only a part of
-            // it: the other reading's word of the same height starts (or
-            // ends) where its last (or first) word does and goes on past it
-            // by more than a glyph, with more letters.
+            // it: the other reading's word on the same row (its letters may
+            // reach higher or lower) starts (or ends) where its last (or
+            // first) word does and goes on past it by more than a glyph,
+            // with more letters.
             const double glyph = 0.5 * std::min(first.box.height(), second.box.height());
             auto cutShort = [&](const OCR::Line& cut, qsizetype k, const OCR::Word& whole) {
                 const QRectF& part = cut.words[k].box;
-                if (whole.length <= cut.words[k].length || std::max(part.height(), whole.box.height()) > 1.3 * std::min(part.height(), whole.box.height())) {
+                const double shorter = std::min(part.height(), whole.box.height());
+                const double shared = std::min(part.bottom(), whole.box.bottom()) - std::max(part.top(), whole.box.top());
+                if (whole.length <= cut.words[k].length || shared < 0.7 * shorter ||
+                    std::max(part.height(), whole.box.height()) > 1.6 * shorter) {
                     return false;
                 }
                 return (k == cut.words.size() - 1 && std::abs(whole.box.left() - part.left()) <= glyph && whole.box.right() > cut.box.right() + glyph) ||
