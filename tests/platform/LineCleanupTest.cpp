@@ -810,41 +810,48 @@ private Q_SLOTS:
     }
 
     // Of two readings of the same ink, the less confident one's words go,
-    // but for a reading cut short inside a word that the other read whole:
-    // that word is the other reading's. Each line's letters are ten pixels
-    // apart from its place (in letters) on the row.
+    // but for a reading cut short inside a word that the other read whole on
+    // its row: that word is the other reading's. Each line's letters are ten
+    // pixels apart from its place (in letters) on the row.
     void dropRereadings_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<int>("firstPlace");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("secondPlace");
+        QTest::addColumn<int>("secondHeight");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("the surer cut at its end") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10
+        QTest::newRow("the surer cut at its end") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10 << 20
                                                   << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
         QTest::newRow("the surer cut at its start") << "a.fischer@mail.example.org code=none" << 9 << "user=sofia.fischer@mail.example.org"
-                                                    << 0 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
-        QTest::newRow("both whole") << "code=none user=sofia" << 0 << "user=sotia" << 10 << QStringList{"code=none user=sofia"};
-        QTest::newRow("the less sure cut") << "user=sofia.fischer@mail.example.org" << 10 << "code=none user=sotia" << 0
+                                                    << 0 << 20 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("the whole word reaching lower") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10
+                                                       << 26 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("both whole") << "code=none user=sofia" << 0 << "user=sotia" << 10 << 20 << QStringList{"code=none user=sofia"};
+        QTest::newRow("the less sure cut") << "user=sofia.fischer@mail.example.org" << 10 << "code=none user=sotia" << 0 << 20
                                            << QStringList{"user=sofia.fischer@mail.example.org", "code=none"};
+        QTest::newRow("a much taller word") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10 << 50
+                                            << QStringList{"code=none user=sotia"};
     }
     void dropRereadings() {
         QFETCH(QString, first);
         QFETCH(int, firstPlace);
         QFETCH(QString, second);
         QFETCH(int, secondPlace);
+        QFETCH(int, secondHeight);
         QFETCH(QStringList, expected);
-        // The first reading is the surer.
-        auto placed = [](const QString& text, int place, double confidence) {
+        // The first reading is the surer; its words are 20 pixels high.
+        auto placed = [](const QString& text, int place, double confidence, int height) {
             OCR::Line line = tenPixelWords(text, true);
             for (OCR::Word& w : line.words) {
                 w.box.translate(10 * place, 0);
+                w.box.setHeight(height);
                 w.confidence = confidence;
                 line.box = line.box.united(w.box);
             }
             for (OCR::Glyph& g : line.glyphs) g.box.translate(10 * place, 0);
             return line;
         };
-        QList<OCR::Line> lines{placed(first, firstPlace, 0.9), placed(second, secondPlace, 0.6)};
+        QList<OCR::Line> lines{placed(first, firstPlace, 0.9, 20), placed(second, secondPlace, 0.6, secondHeight)};
         LineCleanup::dropRereadings(lines);
         QStringList texts;
         for (const OCR::Line& line : std::as_const(lines)) {
