@@ -810,7 +810,7 @@ private Q_SLOTS:
     }
 
     // Of two readings of the same ink, the less confident one's words go,
-    // but for a reading cut short inside a word that the other read whole on
+    // but for a reading that ends inside a word that the other read whole on
     // its row: that word is the other reading's. Each line's letters are ten
     // pixels apart from its place (in letters) on the row.
     void dropRereadings_data() {
@@ -822,8 +822,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("the surer cut at its end") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10 << 20
                                                   << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
-        QTest::newRow("the surer cut at its start") << "a.fischer@mail.example.org code=none" << 9 << "user=sofia.fischer@mail.example.org"
-                                                    << 0 << 20 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("the less sure reaching further back") << "a.fischer@mail.example.org code=none" << 9
+                                                             << "user=sofia.fischer@mail.example.org" << 0 << 20
+                                                             << QStringList{"a.fischer@mail.example.org code=none"};
         QTest::newRow("the whole word reaching lower") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10
                                                        << 26 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
         QTest::newRow("both whole") << "code=none user=sofia" << 0 << "user=sotia" << 10 << 20 << QStringList{"code=none user=sofia"};

@@ -706,7 +706,7 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // and a stretch of ink found again beside it, or a light-text area read over
 // a part of the page), the words of the less confident reading go: taken
 // together, the words of each line that lie on the other line's words. A
-// reading cut short inside a word that the other read whole goes whatever
+// reading that ends inside a word that the other read whole goes whatever
 // its confidence.
 void dropRereadings(QList<OCR::Line>& lines) {
     auto meanConfidence = [](const OCR::Line& line, const std::vector<bool>& marked) {
@@ -726,9 +726,10 @@ void dropRereadings(QList<OCR::Line>& lines) {
             bool any = false;
             // A reading whose stretch ended inside a word saw only a part of
             // it: the other reading's word on the same row (its letters may
-            // reach higher or lower) starts (or ends) where its last (or
-            // first) word does and goes on past it by more than a glyph,
-            // with more letters.
+            // reach higher or lower) starts where its last word does and goes
+            // on past its end by more than a glyph, with more letters. (A
+            // word that reaches further back than another is no sign of a
+            // cut: an icon before a word may be read as letters of it.)
             const double glyph = 0.5 * std::min(first.box.height(), second.box.height());
             auto cutShort = [&](const OCR::Line& cut, qsizetype k, const OCR::Word& whole) {
                 const QRectF& part = cut.words[k].box;
@@ -738,8 +739,7 @@ void dropRereadings(QList<OCR::Line>& lines) {
                     std::max(part.height(), whole.box.height()) > 1.6 * shorter) {
                     return false;
                 }
-                return (k == cut.words.size() - 1 && std::abs(whole.box.left() - part.left()) <= glyph && whole.box.right() > cut.box.right() + glyph) ||
-                       (k == 0 && std::abs(whole.box.right() - part.right()) <= glyph && whole.box.left() < cut.box.left() - glyph);
+                return k == cut.words.size() - 1 && std::abs(whole.box.left() - part.left()) <= glyph && whole.box.right() > cut.box.right() + glyph;
             };
             bool firstCut = false, secondCut = false;
             for (qsizetype i = 0; i < first.words.size(); ++i) {
