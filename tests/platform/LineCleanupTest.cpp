@@ -174,7 +174,11 @@ Fixture number(const QString& drawn, const QString& read) {
 // blocks of letter ink 6 pixels wide from y = 16 down to the baseline at
 // y = 26, except the `runLength` glyphs from `runStart`, which were read over
 // the ink of one letter: "at" draws there a ring that reaches 3 pixels below
-// the baseline (a small "@"), "letter" a tall block on the baseline.
+// the baseline (a small "@"), "letter" a tall block on the baseline, "hook"
+// the ring open at its right (no counter inside), "ring on the line" a
+// smaller ring that stays above the baseline; "at, next box over it" draws
+// the "@" with the box of the glyph after the run reaching back over the
+// whole run. An "@" read in the run has the whole place's box.
 Fixture monospaceWord(const QString& read, int runStart, int runLength, const QString& ink) {
     Fixture f;
     const int cells = int(read.size()) - runLength + 1;
@@ -192,15 +196,21 @@ Fixture monospaceWord(const QString& read, int runStart, int runLength, const QS
             // The run's glyphs share the letter's place.
             const double width = 8.0 / runLength;
             box = QRectF(x + width * (i - runStart), 13, width, 13);
+            if (read.at(i) == QLatin1Char('@')) box = QRectF(x, 13, 8, 13);
         }
+        if (i == runStart + runLength && ink == QLatin1String("at, next box over it")) box.setLeft(x - 12);
         f.line.glyphs.append(OCR::Glyph{i, 1, box});
     }
     const int x = 10 + 10 * runStart;
-    if (ink == QLatin1String("at")) {
-        p.setPen(QPen(Qt::black, 2));
+    p.setPen(QPen(Qt::black, 2));
+    if (ink.startsWith(QLatin1String("at"))) {
         p.drawEllipse(QRect(x + 1, 14, 6, 14));
     } else if (ink == QLatin1String("letter")) {
         p.fillRect(QRect(x + 1, 13, 5, 13), Qt::black);
+    } else if (ink == QLatin1String("hook")) {
+        p.drawArc(QRect(x + 1, 14, 6, 14), 60 * 16, 240 * 16);
+    } else if (ink == QLatin1String("ring on the line")) {
+        p.drawEllipse(QRect(x + 1, 14, 6, 10));
     }
     p.end();
     f.line.text = read;
@@ -606,9 +616,10 @@ private Q_SLOTS:
         }
     }
 
-    // Upright letters read over the ink of a small "@" between an address's
-    // name and its host are the "@", where that ink reaches below the line;
-    // drawn as a letter, or where the word is no address, they stay.
+    // Letters read over the ink of an "@" between an address's name and its
+    // host are the "@", where that ink reaches below the line and encloses a
+    // counter; drawn as a letter, or where the word is no address, they stay.
+    // A letter read over a piece of an "@" read after it goes.
     void mendAtSigns_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("runStart");
@@ -621,6 +632,15 @@ private Q_SLOTS:
         QTest::newRow("a letter drawn") << "user=jane.martinfiacme.io" << 16 << 2 << "letter" << "user=jane.martinfiacme.io";
         QTest::newRow("no host") << "user=jane.martinfiacme" << 16 << 2 << "at" << "user=jane.martinfiacme";
         QTest::newRow("an @ read already") << "jane@martinfiacme.io" << 11 << 2 << "at" << "jane@martinfiacme.io";
+        QTest::newRow("G") << "jane.doeGexample.co.uk" << 8 << 1 << "at" << "jane.doe@example.co.uk";
+        QTest::newRow("ft") << "omar.tanakaftexample.co.uk" << 11 << 2 << "at" << "omar.tanaka@example.co.uk";
+        QTest::newRow("G in quotes") << "\"jane.doeGexample.co.uk\")" << 9 << 1 << "at" << "\"jane.doe@example.co.uk\")";
+        QTest::newRow("the next box over the ring") << "omar.fischerfmail.example.org" << 12 << 1 << "at, next box over it"
+                                                    << "omar.fischer@mail.example.org";
+        QTest::newRow("a hook with no counter") << "jane.doeGexample.co.uk" << 8 << 1 << "hook" << "jane.doeGexample.co.uk";
+        QTest::newRow("a ring on the line") << "jane.doeGexample.co.uk" << 8 << 1 << "ring on the line" << "jane.doeGexample.co.uk";
+        QTest::newRow("a letter over a piece of the @") << "jane.sharmaf@example.com" << 11 << 2 << "at" << "jane.sharma@example.com";
+        QTest::newRow("a letter before the @") << "wolf@example.com" << 4 << 1 << "at" << "wolf@example.com";
     }
     void mendAtSigns() {
         QFETCH(QString, read);
@@ -787,6 +807,61 @@ private Q_SLOTS:
         QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
         for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
+    }
+
+    // Of two readings of the same ink, the less confident one's words go,
+    // but for a reading that ends inside a word that the other read whole on
+    // its row: that word is the other reading's. Each line's letters are ten
+    // pixels apart from its place (in letters) on the row.
+    void dropRereadings_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("firstPlace");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("secondPlace");
+        QTest::addColumn<int>("secondHeight");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the surer cut at its end") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10 << 20
+                                                  << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("the less sure reaching further back") << "a.fischer@mail.example.org code=none" << 9
+                                                             << "user=sofia.fischer@mail.example.org" << 0 << 20
+                                                             << QStringList{"a.fischer@mail.example.org code=none"};
+        QTest::newRow("the whole word reaching lower") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10
+                                                       << 26 << QStringList{"code=none", "user=sofia.fischer@mail.example.org"};
+        QTest::newRow("both whole") << "code=none user=sofia" << 0 << "user=sotia" << 10 << 20 << QStringList{"code=none user=sofia"};
+        QTest::newRow("the less sure cut") << "user=sofia.fischer@mail.example.org" << 10 << "code=none user=sotia" << 0 << 20
+                                           << QStringList{"user=sofia.fischer@mail.example.org", "code=none"};
+        QTest::newRow("a much taller word") << "code=none user=sotia" << 0 << "user=sofia.fischer@mail.example.org" << 10 << 50
+                                            << QStringList{"code=none user=sotia"};
+    }
+    void dropRereadings() {
+        QFETCH(QString, first);
+        QFETCH(int, firstPlace);
+        QFETCH(QString, second);
+        QFETCH(int, secondPlace);
+        QFETCH(int, secondHeight);
+        QFETCH(QStringList, expected);
+        // The first reading is the surer; its words are 20 pixels high.
+        auto placed = [](const QString& text, int place, double confidence, int height) {
+            OCR::Line line = tenPixelWords(text, true);
+            for (OCR::Word& w : line.words) {
+                w.box.translate(10 * place, 0);
+                w.box.setHeight(height);
+                w.confidence = confidence;
+                line.box = line.box.united(w.box);
+            }
+            for (OCR::Glyph& g : line.glyphs) g.box.translate(10 * place, 0);
+            return line;
+        };
+        QList<OCR::Line> lines{placed(first, firstPlace, 0.9, 20), placed(second, secondPlace, 0.6, secondHeight)};
+        LineCleanup::dropRereadings(lines);
+        QStringList texts;
+        for (const OCR::Line& line : std::as_const(lines)) {
+            texts.append(line.text);
+            // Each word's glyphs and text stay together.
+            for (const OCR::Word& w : line.words) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+            QCOMPARE(line.glyphs.size(), line.text.size() - line.text.count(QLatin1Char(' ')));
+        }
+        QCOMPARE(texts, expected);
     }
 
     // A zero read as an at sign inside a key, or as a letter O among the

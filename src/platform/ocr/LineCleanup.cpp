@@ -716,7 +716,9 @@ void snapToInk(OCR::Line& line, const QImage& stretched, QPoint offset) {
 // Where two readings cover the same ink (a line that layout analysis found
 // and a stretch of ink found again beside it, or a light-text area read over
 // a part of the page), the words of the less confident reading go: taken
-// together, the words of each line that lie on the other line's words.
+// together, the words of each line that lie on the other line's words. A
+// reading that ends inside a word that the other read whole goes whatever
+// its confidence.
 void dropRereadings(QList<OCR::Line>& lines) {
     auto meanConfidence = [](const OCR::Line& line, const std::vector<bool>& marked) {
         double sum = 0;
@@ -733,14 +735,35 @@ void dropRereadings(QList<OCR::Line>& lines) {
             if (!first.box.intersects(second.box)) continue;
             std::vector<bool> inFirst(size_t(first.words.size()), false), inSecond(size_t(second.words.size()), false);
             bool any = false;
+            // A reading whose stretch ended inside a word saw only a part of
+            // it: the other reading's word on the same row (its letters may
+            // reach higher or lower) starts where its last word does and goes
+            // on past its end by more than a glyph, with more letters. (A
+            // word that reaches further back than another is no sign of a
+            // cut: an icon before a word may be read as letters of it.)
+            const double glyph = 0.5 * std::min(first.box.height(), second.box.height());
+            auto cutShort = [&](const OCR::Line& cut, qsizetype k, const OCR::Word& whole) {
+                const QRectF& part = cut.words[k].box;
+                const double shorter = std::min(part.height(), whole.box.height());
+                const double shared = std::min(part.bottom(), whole.box.bottom()) - std::max(part.top(), whole.box.top());
+                if (whole.length <= cut.words[k].length || shared < 0.7 * shorter ||
+                    std::max(part.height(), whole.box.height()) > 1.6 * shorter) {
+                    return false;
+                }
+                return k == cut.words.size() - 1 && std::abs(whole.box.left() - part.left()) <= glyph && whole.box.right() > cut.box.right() + glyph;
+            };
+            bool firstCut = false, secondCut = false;
             for (qsizetype i = 0; i < first.words.size(); ++i) {
                 for (qsizetype j = 0; j < second.words.size(); ++j) {
                     if (!sameInk(first.words[i].box, second.words[j].box)) continue;
                     inFirst[size_t(i)] = inSecond[size_t(j)] = any = true;
+                    firstCut = firstCut || cutShort(first, i, second.words[j]);
+                    secondCut = secondCut || cutShort(second, j, first.words[i]);
                 }
             }
             if (!any) continue;
-            const bool dropSecond = meanConfidence(second, inSecond) <= meanConfidence(first, inFirst);
+            const bool dropSecond = firstCut != secondCut ? secondCut
+                                                          : meanConfidence(second, inSecond) <= meanConfidence(first, inFirst);
             OCR::Line& loser = dropSecond ? second : first;
             const std::vector<bool>& marked = dropSecond ? inSecond : inFirst;
             for (qsizetype k = loser.words.size() - 1; k >= 0; --k) {
