@@ -45,6 +45,20 @@ Fixture drawn(const QString& read, qsizetype at, int width, bool even = false) {
     return f;
 }
 
+// `drawnText` drawn in `font` at (20, px) on a light or a dark page, made
+// grey with dark text on light paper and stretched as the reader sees it.
+QImage stretchedLine(const QString& drawnText, const QFont& font, int px, bool dark) {
+    const QFontMetricsF metrics(font);
+    QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
+    QPainter p(&picture);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
+    p.end();
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (dark) grey.invertPixels();
+    return TextContrast::stretchedLocally(grey);
+}
+
 }  // namespace
 
 class GlyphShapesTest : public QObject {
@@ -305,14 +319,7 @@ private Q_SLOTS:
         const QFont font = testing::fontOf(family, px);
         const QFontMetricsF metrics(font);
         Fixture f;
-        QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
-        QPainter p(&picture);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
-        p.end();
-        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-        if (dark) grey.invertPixels();
-        f.stretched = TextContrast::stretchedLocally(grey);
+        f.stretched = stretchedLine(drawnText, font, px, dark);
         // Each glyph's box is its own ink's, as the recogniser gives it.
         const double baseline = px + metrics.ascent();
         for (qsizetype i = 0; i < read.size(); ++i) {
@@ -375,15 +382,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QFont font = testing::fontOf(family, px);
         const QFontMetricsF metrics(font);
-        QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
-        QPainter p(&picture);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
-        p.end();
-        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-        if (dark) grey.invertPixels();
         Fixture f;
-        f.stretched = TextContrast::stretchedLocally(grey);
+        f.stretched = stretchedLine(drawnText, font, px, dark);
         // Each glyph's box is its own ink's, as the recogniser gives it; the
         // glyph at `at` is read as `how` says.
         const double baseline = px + metrics.ascent();

@@ -58,24 +58,30 @@ Fixture drawnLine(const QString& drawn, const QString& read, const QFont& font) 
     return f;
 }
 
+// The bounds of the ink (darker than mid grey) inside `box`; empty where
+// there is none.
+QRect inkIn(const QImage& stretched, const QRectF& box) {
+    const QRect r = box.toAlignedRect().intersected(stretched.rect());
+    QRect ink;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (stretched.pixelColor(x, y).value() < 128) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
 // Each glyph's box shrunk to the columns of its ink and the line's and the
 // words' boxes to the rows of the line's ink, as the recogniser gives them:
 // a narrow "1" gets a narrow box.
 void boxesToInk(Fixture& f) {
     int top = f.stretched.height(), bottom = -1;
     for (OCR::Glyph& g : f.line.glyphs) {
-        const QRect r = g.box.toAlignedRect().intersected(f.stretched.rect());
-        int left = r.right() + 1, right = r.left() - 1;
-        for (int x = r.left(); x <= r.right(); ++x) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                if (f.stretched.pixelColor(x, y).value() >= 128) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (right >= left) g.box = QRectF(left, g.box.top(), right + 1 - left, g.box.height());
+        const QRect ink = inkIn(f.stretched, g.box);
+        if (ink.isEmpty()) continue;
+        g.box = QRectF(ink.left(), g.box.top(), ink.width(), g.box.height());
+        top = std::min(top, ink.top());
+        bottom = std::max(bottom, ink.bottom());
     }
     f.line.box = QRectF();
     for (OCR::Glyph& g : f.line.glyphs) g.box = QRectF(g.box.left(), top, g.box.width(), bottom + 1 - top);
@@ -318,16 +324,8 @@ private Q_SLOTS:
         // Each glyph's box to the rows of its own ink, as the recogniser
         // gives them: the marks are measured against the baseline.
         for (OCR::Glyph& g : f.line.glyphs) {
-            const QRect r = g.box.toAlignedRect().intersected(f.stretched.rect());
-            int top = r.bottom() + 1, bottom = r.top() - 1;
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    if (f.stretched.pixelColor(x, y).value() >= 128) continue;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-            if (bottom >= top) g.box = QRectF(g.box.left(), top, g.box.width(), bottom + 1 - top);
+            const QRect ink = inkIn(f.stretched, g.box);
+            if (!ink.isEmpty()) g.box = QRectF(g.box.left(), ink.top(), g.box.width(), ink.height());
         }
         // The colon's box a narrow one at the end of the letter before it.
         const QRectF before = std::prev(glyph)->box;
