@@ -569,24 +569,6 @@ namespace {
 
 bool keyCharacter(QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }
 
-// Takes glyph k, and its character, out of the line.
-void removeGlyph(OCR::Line& line, qsizetype k) {
-    const qsizetype at = line.glyphs[k].start;
-    line.text.remove(at, 1);
-    line.glyphs.removeAt(k);
-    for (qsizetype i = line.words.size() - 1; i >= 0; --i) {
-        OCR::Word& w = line.words[i];
-        if (w.start <= at && at < w.start + w.length) {
-            if (--w.length == 0) line.words.removeAt(i);
-        } else if (w.start > at) {
-            --w.start;
-        }
-    }
-    for (OCR::Glyph& o : line.glyphs) {
-        if (o.start > at) --o.start;
-    }
-}
-
 }  // namespace
 
 // Keys are letters and digits only, but the recogniser now and then reads a
@@ -651,12 +633,13 @@ void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset) {
             for (int y = top; y <= bottom; ++y) n += ink(x, y);
             return n;
         };
-        int tallest = left;
-        for (int x = left; x <= right; ++x) {
-            if (inkRows(x) > inkRows(tallest)) tallest = x;
+        int tallest = left, tallestRows = inkRows(left);
+        for (int x = left + 1; x <= right; ++x) {
+            const int rows = inkRows(x);
+            if (rows > tallestRows) tallest = x, tallestRows = rows;
         }
         const double stroke = 0.45 * height;
-        if (inkRows(tallest) < stroke) continue;
+        if (tallestRows < stroke) continue;
         const int reach = std::max(2, int(std::lround(0.4 * height)));
         int stemLeft = tallest, stemRight = tallest;
         while (stemLeft > left - reach && inkRows(stemLeft - 1) >= stroke) --stemLeft;
@@ -682,7 +665,7 @@ void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset) {
             secondReading = secondReading || inside || runsOn;
         }
         if (secondReading) {
-            removeGlyph(line, k);
+            line.removeCharacter(at);
             continue;
         }
         // Otherwise the stroke must bend left at its foot, as the hook of a
@@ -740,7 +723,7 @@ void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 }
                 if (!own) {
                     line.glyphs[k].box = bar.box.united(prior);
-                    removeGlyph(line, k - 1);
+                    line.removeCharacter(at - 1);
                 }
             }
         }

@@ -45,8 +45,8 @@ void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset
 // and digits, where the font draws no such mark: one whose stroke is the
 // stem of the glyph beside it is that glyph read twice, and goes; one whose
 // stem has a hook at its foot bending left is the j or J it is drawn as (a
-// dot above the stem, or a foot below the baseline in evenly spaced text,
-// tells the small one), and a j or J read over the hook alone goes with it.
+// dot above the stem, apart or run into its top serif, tells the small one),
+// and a j or J read over the hook alone goes with it.
 void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a glyph read as a capital T beside capitals as the capital I where

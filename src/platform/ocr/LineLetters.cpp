@@ -40,8 +40,6 @@ std::optional<Baseline> baselineOf(const OCR::Line& line) {
     if (measured.xHeight < 4) return std::nullopt;
     return measured;
 }
-// Defined further on.
-void removeCharacter(OCR::Line& line, qsizetype at);
 }  // namespace
 
 // The recogniser runs a period into the letters beside it now and then
@@ -294,7 +292,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                     continue;
                 }
                 line.glyphs[k].box = sign.united(piece);
-                removeCharacter(line, from);
+                line.removeCharacter(from);
                 break;
             }
             continue;
@@ -643,40 +641,6 @@ void mendHunkHeaders(OCR::Line& line) {
     }
 }
 
-namespace {
-
-// Takes character `at` out of the line's text: a space joins the words on
-// either side of it, another character goes with its glyph.
-void removeCharacter(OCR::Line& line, qsizetype at) {
-    if (line.text.at(at) == QLatin1Char(' ')) {
-        const auto after = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start == at + 1; });
-        if (after != line.words.end() && after != line.words.begin() && std::prev(after)->start + std::prev(after)->length == at) {
-            OCR::Word& before = *std::prev(after);
-            before.length += after->length;
-            before.box = before.box.united(after->box);
-            before.confidence = std::min(before.confidence, after->confidence);
-            line.words.erase(after);
-        }
-    } else {
-        line.glyphs.removeIf([&](const OCR::Glyph& g) { return g.start == at && g.length == 1; });
-        for (qsizetype i = 0; i < line.words.size(); ++i) {
-            OCR::Word& w = line.words[i];
-            if (w.start <= at && at < w.start + w.length && --w.length == 0) {
-                line.words.removeAt(i);
-                break;
-            }
-        }
-    }
-    line.text.remove(at, 1);
-    for (OCR::Word& w : line.words) {
-        if (w.start > at) --w.start;
-    }
-    for (OCR::Glyph& g : line.glyphs) {
-        if (g.start > at) --g.start;
-    }
-}
-
-}  // namespace
 
 void mendKeyZeros(OCR::Line& line) {
     // An at sign inside a run of letters, digits and underscores with no
@@ -743,7 +707,7 @@ void mendDottedNumbers(OCR::Line& line) {
         for (int g = 6; g >= 2; g -= 2) {
             for (qsizetype k = match.capturedEnd(g) - 1; k >= match.capturedStart(g); --k) {
                 if (line.text.at(k) == QLatin1Char(',')) line.text[k] = QLatin1Char('.');
-                else if (line.text.at(k) == QLatin1Char(' ')) removeCharacter(line, k);
+                else if (line.text.at(k) == QLatin1Char(' ')) line.removeCharacter(k);
             }
         }
     }
@@ -760,7 +724,7 @@ void mendAddressMarks(OCR::Line& line) {
     static const QRegularExpression bracket(QStringLiteral("[A-Za-z0-9](\\()@[A-Za-z0-9-]+\\.[A-Za-z][\\w.-]*(?![\\w.-]*\\))"));
     QList<qsizetype> brackets;
     for (auto it = bracket.globalMatch(line.text); it.hasNext();) brackets.append(it.next().capturedStart(1));
-    for (qsizetype k = brackets.size() - 1; k >= 0; --k) removeCharacter(line, brackets[k]);
+    for (qsizetype k = brackets.size() - 1; k >= 0; --k) line.removeCharacter(brackets[k]);
 }
 
 }  // namespace pictova::LineLetters

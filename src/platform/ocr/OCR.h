@@ -43,6 +43,11 @@ struct Line {
     // Puts `c` into the text at `at`, with a glyph of its own in `box`; it
     // joins the word it touches, and what follows moves on by one.
     void insertCharacter(qsizetype at, QChar c, const QRectF& box);
+
+    // Takes the character at `at` out of the text: a space joins the words on
+    // either side of it, another character goes with its glyph (and its word,
+    // where it was the word's only one); what follows moves back by one.
+    void removeCharacter(qsizetype at);
 };
 
 // How a reading uses the machine. `now` reads the lines on all cores at once,
