@@ -68,6 +68,8 @@ function(pictova_tests)
           target_link_libraries(${exe} PRIVATE ${module})
         endif()
       endforeach()
+      # Waits for states are bounded by what a loaded machine needs.
+      target_compile_options(${exe} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/common/Waits.h)
       target_compile_definitions(${exe} PRIVATE
         PICTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         PICTOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")

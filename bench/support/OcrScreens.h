@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/Fonts.h"
+#include "../../tests/common/Faces.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -196,7 +197,7 @@ public:
         p_.setPen(Qt::NoPen);
         p_.setBrush(fill);
         p_.drawEllipse(centre, radius, radius);
-        QFont f(family);
+        QFont f = testing::namedFont(family);
         f.setPixelSize(int(radius * 0.8));
         f.setWeight(QFont::DemiBold);
         const QFontMetricsF m(f);
@@ -259,7 +260,7 @@ inline std::vector<QPoint> inkOf(const Screen& screen, const Item& item, qsizety
 }
 
 inline QFont fontOf(const QString& family, double px, QFont::Weight weight = QFont::Normal) {
-    QFont f(family);
+    QFont f = testing::namedFont(family);
     f.setPixelSize(int(px));
     f.setWeight(weight);
     return f;

@@ -74,7 +74,8 @@ void SelectionWindow::present(bool key) {
     view_->setFocus(Qt::ActiveWindowFocusReason);
     if (!x11) return;
     view_->grabKeyboard();  // key events reach the view wherever the focus was
-    takeInput(40);
+    // A busy window manager can take seconds to map the window.
+    takeInput(400);
 }
 
 void SelectionWindow::takeInput(int attemptsLeft) {
@@ -85,7 +86,8 @@ void SelectionWindow::takeInput(int attemptsLeft) {
     if (!window) return;
     const bool keyboard = window->setKeyboardGrabEnabled(true);
     const bool pointer = window->setMouseGrabEnabled(true);
-    if ((keyboard && pointer) || attemptsLeft <= 0) return;
+    holdsInput_ = keyboard && pointer;
+    if (holdsInput_ || attemptsLeft <= 0) return;
     QPointer<SelectionWindow> self(this);
     QTimer::singleShot(25, this, [self, attemptsLeft] {
         if (self) self->takeInput(attemptsLeft - 1);
@@ -101,6 +103,7 @@ void SelectionWindow::dismiss() {
         }
     }
     key_ = false;
+    holdsInput_ = false;
     presented().removeAll(this);
     hide();
 }

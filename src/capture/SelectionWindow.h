@@ -34,6 +34,8 @@ public:
     void present(bool key);
     // Gives the keyboard and pointer back and hides the window.
     void dismiss();
+    // Whether the key window holds the keyboard and the pointer by now.
+    bool holdsInput() const { return holdsInput_; }
 
     ~SelectionWindow() override;
 
@@ -50,6 +52,7 @@ private:
     Screen screen_;
     SelectionView* view_;
     bool key_ = false;
+    bool holdsInput_ = false;
 };
 
 }  // namespace pictova

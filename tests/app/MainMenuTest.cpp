@@ -112,7 +112,7 @@ private Q_SLOTS:
         MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         canvas->setFocus();
         bar->refresh();
         QVERIFY(bar->item("File", "Save")->isEnabled());
@@ -139,7 +139,7 @@ private Q_SLOTS:
         MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         field->setFocus();
         field->setSelection(0, 5);
         bar->refresh();
@@ -181,7 +181,7 @@ private Q_SLOTS:
         MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         field->setFocus();
         const int before = window.asked;
         QTest::keyClicks(field, QStringLiteral("Typed Along"));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         field->setFocus();
         QAction* paste = bar->item(QStringLiteral("Edit"), QStringLiteral("Paste"));
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         ran.clear();
         two.show();
         two.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&two));
+        QVERIFY(QTest::qWaitForWindowActive(&two, pictova::testing::kStateWaitMs));
         QTest::keyClick(&two, Qt::Key_Comma, Qt::ControlModifier);
         QTest::keyClick(&two, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(ran, (QStringList{"settings", "capture"}));

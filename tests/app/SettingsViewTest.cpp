@@ -286,7 +286,7 @@ private Q_SLOTS:
         s.hotKeys = &keys_;
         SettingsWindowController controller(s);
         controller.show();
-        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window(), pictova::testing::kStateWaitMs));
         auto* login = controller.view()->findChild<FormLook::Switch*>(QStringLiteral("settingsLogin"));
         QVERIFY(login);
         login->setFocus();

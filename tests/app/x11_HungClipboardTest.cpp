@@ -34,7 +34,7 @@ struct Window {
     bool show() {
         widget.show();
         widget.activateWindow();
-        if (!QTest::qWaitForWindowActive(&widget)) return false;
+        if (!QTest::qWaitForWindowActive(&widget, pictova::testing::kStateWaitMs)) return false;
         field->setFocus();
         return field->hasFocus();
     }

@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto* button = new QPushButton(QStringLiteral("Ask Pictova"), &window);
         button->setGeometry(400, 10, 100, 28);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
 
         AIPanel* panel = AIPanel::open(*f.model, button);
         QVERIFY(panel);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         auto* button = new QPushButton(QStringLiteral("Ask Pictova"), &window);
         button->setGeometry(room.width() - 40, room.height() - 40, 30, 28);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
         QVERIFY(AIPanel::open(*f.model, button));
         const QRect popover = AIPopover::shownAt(button)->geometry();
         const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());

@@ -115,12 +115,12 @@ private Q_SLOTS:
         PanelFixture f({textMark(QStringLiteral("Save"))});
         f.model->requests().setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
         Editor editor(*f.model, {AIEngine(AIEngine::unavailableBackend(), false), nullptr});
-        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window, pictova::testing::kStateWaitMs));
 
         QVERIFY(click(editor.button));
         QTRY_VERIFY(editor.panel());
         AIPanel* panel = editor.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel->window(), pictova::testing::kStateWaitMs));
         QCOMPARE(panel->tab(), AIPanel::Tab::ask);
         QTRY_VERIFY(panel->askSection()->requestField()->hasFocus());
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTRY_VERIFY(editor.panel());
         QCOMPARE(editor.panel()->tab(), AIPanel::Tab::ask);
         QCOMPARE(editor.panel()->askSection()->request(), QString());
-        QVERIFY(QTest::qWaitForWindowExposed(editor.panel()->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.panel()->window(), pictova::testing::kStateWaitMs));
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!editor.panel());
         QCOMPARE(f.model->undo().count(), 2);
@@ -183,11 +183,11 @@ private Q_SLOTS:
         PanelFixture f({textMark(QStringLiteral("Save")), textMark(QStringLiteral("Open the menu"))});
         f.model->requests().setAssistant(Assistant::services(AIEngine(AIEngine::unavailableBackend(), false)));
         Editor editor(*f.model, {AIEngine(AIEngine::unavailableBackend(), false), std::make_shared<UpperCase>()});
-        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window, pictova::testing::kStateWaitMs));
         QVERIFY(click(editor.button));
         QTRY_VERIFY(editor.panel());
         AIPanel* panel = editor.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel->window(), pictova::testing::kStateWaitMs));
         QVERIFY(clickAt(panel->segments(), panel->segments()->segmentRect(2).center()));
         QTRY_VERIFY(panel->translateSection());
         QCOMPARE(panel->translateSection()->translateButton()->text(), QStringLiteral("Translate 2 Labels"));

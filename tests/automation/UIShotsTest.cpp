@@ -74,7 +74,7 @@ struct Harness {
         run.secondLimit = second;
         run.print = [this](const QString& line) { lines.append(line); };
         run.start([this](int f) { failures = f; });
-        if (!QTest::qWaitFor([this] { return failures.has_value(); }, 20000)) return -1;
+        if (!QTest::qWaitFor([this] { return failures.has_value(); }, pictova::testing::kStateWaitMs)) return -1;
         return *failures;
     }
     QString out(const QString& name) const { return dir.path() + QStringLiteral("/out/") + name; }
@@ -434,7 +434,7 @@ private Q_SLOTS:
         preset.redact = true;
         PresetEditor shown(preset, {1, 3}, [](std::optional<Preset>) {});
         shown.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown, pictova::testing::kStateWaitMs));
         QCoreApplication::processEvents();
         const QImage editor(h.out(QStringLiteral("ui-preset-editor.png")));
         QCOMPARE(editor.size(), finish(filled(1040, 2 * shown.height(), Qt::white), 24).size());

@@ -60,19 +60,19 @@ class PageDriverTest : public QObject {
     Result<QJsonValue> run(const QString& body, const QList<PageDriver::Arg>& args = {}) {
         std::optional<Result<QJsonValue>> out;
         driver->evaluate(body, args, [&](Result<QJsonValue> r) { out = r; });
-        if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000)) return RecipeError{"no reply"};
+        if (!QTest::qWaitFor([&] { return out.has_value(); }, pictova::testing::kStateWaitMs)) return RecipeError{"no reply"};
         return *out;
     }
     QList<QRectF> find(const QString& target, bool all) {
         std::optional<Result<QList<QRectF>>> out;
         driver->find(target, all, [&](Result<QList<QRectF>> r) { out = r; });
-        if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000) || !out->ok()) return {QRectF(-1, -1, -1, -1)};
+        if (!QTest::qWaitFor([&] { return out.has_value(); }, pictova::testing::kStateWaitMs) || !out->ok()) return {QRectF(-1, -1, -1, -1)};
         return out->value();
     }
     std::optional<QString> perform(const Recipe::Action& action) {
         std::optional<Result<Nothing>> out;
         driver->perform(action, [&](Result<Nothing> r) { out = r; });
-        if (!QTest::qWaitFor([&] { return out.has_value(); }, 20000)) return QStringLiteral("no reply");
+        if (!QTest::qWaitFor([&] { return out.has_value(); }, pictova::testing::kStateWaitMs)) return QStringLiteral("no reply");
         return out->ok() ? std::nullopt : std::optional<QString>(out->error().description);
     }
     QRectF rectOf(const QString& selector) {
@@ -93,7 +93,7 @@ private Q_SLOTS:
         driver->setUpWebView();
         bool loaded = false;
         driver->load(QStringLiteral("index.html"), [&] { loaded = true; });
-        QVERIFY(QTest::qWaitFor([&] { return loaded; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return loaded; }, pictova::testing::kStateWaitMs));
         QVERIFY(run(driver->script()).ok());
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
                 driver->evaluate("await new Promise(r => setTimeout(r, 700)); return 'late';", {}, d);
             },
             [&](Result<QJsonValue> r) { outcomes << (r.ok() ? r.value().toString() : r.error().description); });
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, pictova::testing::kStateWaitMs);
         QCOMPARE(run("return 'fresh'").value().toString(), QStringLiteral("fresh"));
         QTest::qWait(900);
         QCOMPARE(outcomes, QStringList{"timed out: slow"});
@@ -281,7 +281,7 @@ private Q_SLOTS:
         driver->timed<Nothing>(
             "spin", 2, [this, spin](Done<Nothing> d) { driver->perform(spin, d); },
             [&](Result<Nothing> r) { hung = r; });
-        QVERIFY(QTest::qWaitFor([&] { return hung.has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return hung.has_value(); }, pictova::testing::kStateWaitMs));
         QCOMPARE(hung->error().description, QStringLiteral("timed out: spin"));
 
         Recipe recipe;

@@ -520,7 +520,7 @@ private Q_SLOTS:
         QWidget mine;
         mine.resize(200, 100);
         mine.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mine));
+        QVERIFY(QTest::qWaitForWindowExposed(&mine, pictova::testing::kStateWaitMs));
         QList<bool> visibleAtGrab;
         int syncsAtGrab = -1;
         rig.server.onGrab = [&] {

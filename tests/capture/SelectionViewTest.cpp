@@ -40,7 +40,7 @@ struct Rig {
         view = std::make_unique<SelectionView>(screen, picture, windows,
                                                [this](std::optional<Selection> s) { answers.append(s); });
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), pictova::testing::kStateWaitMs));
     }
     QImage render() const { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };

@@ -57,8 +57,8 @@ private Q_SLOTS:
         Overlay right(display(2, QRectF(400, 0, 400, 300)));
         right.window->present(false);
         left.window->present(true);
-        QVERIFY(QTest::qWaitForWindowExposed(left.window.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(right.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(left.window.get(), pictova::testing::kStateWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(right.window.get(), pictova::testing::kStateWaitMs));
 
         // Positions are the key window's own: (450, 40) lies on the right display.
         QWindow* key = left.window->windowHandle();
@@ -89,7 +89,7 @@ private Q_SLOTS:
         Overlay right(display(2, QRectF(400, 0, 400, 300)));
         right.window->present(false);
         left.window->present(true);
-        QVERIFY(QTest::qWaitForWindowExposed(left.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(left.window.get(), pictova::testing::kStateWaitMs));
         QWindow* key = left.window->windowHandle();
         QTest::mousePress(key, Qt::LeftButton, {}, QPoint(20, 30));
         QTest::mouseMove(key, QPoint(120, 130));

@@ -154,14 +154,14 @@ private Q_SLOTS:
         Fonts::registerAll();
         QVERIFY2(DisplayServer::shared().usable(), "needs an X display");
         red_ = std::make_unique<Helper>(QStringLiteral("Probe Red"), QColor(220, 30, 40), QRect(300, 200, 400, 300));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("Probe Red")).has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("Probe Red")).has_value(), pictova::testing::kStateWaitMs);
         redInfo_ = *listed(QStringLiteral("Probe Red"));
-        QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), pictova::testing::kStateWaitMs);
     }
     void cleanupTestCase() { red_.reset(); }
     // Windows of an earlier test may have covered the red one: it has to be
     // painted again before anything is frozen.
-    void init() { QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), 5000); }
+    void init() { QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(220, 30, 40), pictova::testing::kStateWaitMs); }
 
     void windowIsListedWithTitleAndApplication() {
         QCOMPARE(redInfo_.app, QStringLiteral("ProbeApp"));
@@ -175,9 +175,9 @@ private Q_SLOTS:
         mine.setWindowTitle(QStringLiteral("Mine"));
         mine.resize(300, 200);
         mine.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mine));
+        QVERIFY(QTest::qWaitForWindowExposed(&mine, pictova::testing::kStateWaitMs));
         Helper blue(QStringLiteral("Probe Blue"), QColor(30, 60, 220), QRect(500, 300, 300, 200));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("Probe Blue")).has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("Probe Blue")).has_value(), pictova::testing::kStateWaitMs);
         const QList<WindowInfo> windows = Capturer::onScreenWindows();
         QStringList titles;
         for (const WindowInfo& w : windows) titles << w.title;
@@ -198,7 +198,7 @@ private Q_SLOTS:
         rig.capturer->start(CaptureMode::allInOne);
         QTRY_VERIFY(rig.view());
         SelectionView* view = rig.view();
-        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(view->window(), pictova::testing::kStateWaitMs));
         const QPoint local = view->shot().localPoint(redInside()).toPoint();
         QCOMPARE(view->image().pixelColor(local), QColor(220, 30, 40));
         QTest::mouseMove(view, local);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         rig.capturer->start(CaptureMode::allInOne);
         QTRY_VERIFY(rig.view());
         SelectionView* view = rig.view();
-        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(view->window(), pictova::testing::kStateWaitMs));
         const QPoint from = view->shot().localPoint(redInside()).toPoint() - QPoint(50, 40);
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         QTest::mouseMove(view, from + QPoint(60, 40));
@@ -238,7 +238,7 @@ private Q_SLOTS:
         Rig rig;
         rig.capturer->start(CaptureMode::allInOne);
         QTRY_VERIFY(rig.view());
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window(), pictova::testing::kStateWaitMs));
         QTest::keyClick(rig.view(), Qt::Key_Escape);
         QVERIFY(rig.capturer->overlays().isEmpty());
         QVERIFY(!rig.capturer->busy());
@@ -255,7 +255,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             rig.capturer->start(CaptureMode::allInOne);
             QTRY_VERIFY(rig.view());
-            QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window()));
+            QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window(), pictova::testing::kStateWaitMs));
             QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
                              "mousemove", QString::number(from.x() + 40), QString::number(from.y() + 20),
                              "mousemove", QString::number(from.x() + 90), QString::number(from.y() + 50), "mouseup", "1"}));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         }
         rig.capturer->start(CaptureMode::allInOne);
         QTRY_VERIFY(rig.view());
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view()->window(), pictova::testing::kStateWaitMs));
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!rig.capturer->busy());
         QVERIFY(rig.capturer->overlays().isEmpty());
@@ -282,7 +282,7 @@ private Q_SLOTS:
         mine.setAutoFillBackground(true);
         mine.setGeometry(QRect(redInside() - QPoint(50, 50), QSize(100, 100)));
         mine.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mine));
+        QVERIFY(QTest::qWaitForWindowExposed(&mine, pictova::testing::kStateWaitMs));
         QTRY_COMPARE(onScreen(redInside()), QColor(20, 200, 60));
 
         Rig rig;
@@ -299,7 +299,7 @@ private Q_SLOTS:
         FakeCompositor compositor;
         QVERIFY(DisplayServer::shared().compositorRunning());
         Helper cover(QStringLiteral("Cover"), QColor(250, 250, 250), QRect(redInside() - QPoint(20, 20), QSize(200, 150)));
-        QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(250, 250, 250), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(redInside()), QColor(250, 250, 250), pictova::testing::kStateWaitMs);
         const QImage own = DisplayServer::shared().grabWindow(redInfo_.id, false, true);
         QCOMPARE(own.size(), redInfo_.frame.size().toSize());
         QCOMPARE(own.pixelColor(redInside() - redInfo_.frame.topLeft().toPoint()), QColor(220, 30, 40));

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void windowsLeaveTheScreenAndComeBack() {
         Solid parent(QColor(20, 60, 220), QRect(100, 100, 500, 400));
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, pictova::testing::kStateWaitMs));
         QDialog dialog(&parent);
         QPalette palette;
         palette.setColor(QPalette::Window, QColor(230, 0, 200));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         dialog.resize(200, 120);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, pictova::testing::kStateWaitMs));
         QTest::qWait(100);
         const QPoint placed = dialog.pos();
         const QImage before = screen();
@@ -94,7 +94,7 @@ private Q_SLOTS:
         OwnWindows hidden;
         QCOMPARE(hidden.hide(), 2);
         // The window manager takes the frames away in its own time.
-        QTRY_COMPARE_WITH_TIMEOUT(countNear(screen(), QColor(20, 60, 220)), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(countNear(screen(), QColor(20, 60, 220)), 0, pictova::testing::kStateWaitMs);
         QCOMPARE(countNear(screen(), QColor(230, 0, 200)), 0);
         hidden.restore();
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         Solid kept(QColor(0, 180, 180), QRect(100, 250, 200, 100));
         for (QWidget* w : {static_cast<QWidget*>(&over), static_cast<QWidget*>(&beside), static_cast<QWidget*>(&kept)}) {
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));
         }
         OwnWindows hidden;
         QCOMPARE(hidden.hide(QRectF(0, 0, 400, 400), {&kept}), 1);
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void closeTimersSurviveAGrab() {
         Solid plain(QColor(0, 200, 0), QRect(50, 50, 200, 150));
         plain.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QVERIFY(QTest::qWaitForWindowExposed(&plain, pictova::testing::kStateWaitMs));
         HUD::show(QStringLiteral("Saved"), QStringLiteral("checkmark.circle.fill"), 0.3);
         QPointer<QWidget> message = HUD::panel();
         const std::optional<CaptureDoc> doc =
@@ -143,7 +143,7 @@ private Q_SLOTS:
         ThumbnailPanel::show(doc->id, QImage(64, 48, QImage::Format_RGBA8888_Premultiplied), services);
         QPointer<QWidget> preview = ThumbnailPanel::current()->panel();
         QVERIFY(message && preview);
-        QVERIFY(QTest::qWaitForWindowExposed(message) && QTest::qWaitForWindowExposed(preview));
+        QVERIFY(QTest::qWaitForWindowExposed(message, pictova::testing::kStateWaitMs) && QTest::qWaitForWindowExposed(preview, pictova::testing::kStateWaitMs));
 
         OwnWindows hidden;
         QCOMPARE(hidden.hide(), 3);

@@ -124,7 +124,7 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
     // A window of ours over the area (a preview, an editor) stays out of every frame.
     if (ownWindow) {
         ownWindow->show();
-        if (!QTest::qWaitForWindowExposed(ownWindow))
+        if (!QTest::qWaitForWindowExposed(ownWindow, pictova::testing::kStateWaitMs))
             return run;
     }
 
@@ -137,10 +137,10 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
         ScrollingSession::desktop(), [] { return false; });
     session.start();
     run.panelInsideArea = session.panelWindow()->geometry().intersects(session.globalArea());
-    if (!QTest::qWaitFor([&] { return session.height() > 0; }, 10000))
+    if (!QTest::qWaitFor([&] { return session.height() > 0; }, pictova::testing::kStateWaitMs))
         return run;
     // It shows once the first frame is in, and stays until the end.
-    if (!QTest::qWaitFor([&] { return screenShowsPanel(session.panelWindow()); }, 10000))
+    if (!QTest::qWaitFor([&] { return screenShowsPanel(session.panelWindow()); }, pictova::testing::kStateWaitMs))
         return run;
     QObject::connect(&session, &ScrollingSession::changed, &session, [&] {
         if (!session.finished())
@@ -213,7 +213,7 @@ private Q_SLOTS:
         DisplayServer& server = DisplayServer::shared();
         const std::optional<Screen> display = Screens::underPoint(Screens::list(server), QPointF(screen.center()));
         QVERIFY(display);
-        QVERIFY(QTest::qWaitFor([&] { return grab(screen) == page.copy(screen.translated(-screen.topLeft())); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return grab(screen) == page.copy(screen.translated(-screen.topLeft())); }, pictova::testing::kStateWaitMs));
 
         int calls = 0;
         std::optional<QImage> picture;
@@ -225,7 +225,7 @@ private Q_SLOTS:
             },
             ScrollingSession::desktop(), [] { return false; });
         session.start();
-        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0 && session.panelWindow()->isVisible(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0 && session.panelWindow()->isVisible(); }, pictova::testing::kStateWaitMs));
         auto* panel = qobject_cast<ScrollPanelView*>(session.panelWindow());
         QVERIFY(panel);
         QVERIFY(session.globalArea().contains(panel->geometry()));
@@ -236,7 +236,7 @@ private Q_SLOTS:
                                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                     QStringLiteral("click"), QStringLiteral("1")}),
                  0);
-        QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, pictova::testing::kStateWaitMs));
         QCOMPARE(calls, 1);
         QCOMPARE(bool(picture), !cancel);
         if (!cancel)

@@ -4,6 +4,7 @@
 // with a guide. The test runs its own session bus so that the accessibility
 // service can describe the clicked controls.
 
+#include "common/SessionBus.h"
 #include "capture/Capturer.h"
 #include "capture/StepGuideMaker.h"
 #include "capture/StepPanelView.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,12 +52,19 @@ int runHelper(int argc, char** argv) {
     window.resize(900, 460);
     const QRect screen = app.primaryScreen()->geometry();
     window.move(screen.center().x() - 450, 0);
+    const QPoint placed = window.pos();
     window.show();
-    QTimer::singleShot(500, &window, [&] {
+    // Tells where Save is once the window manager has put the window where
+    // it was asked to go.
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed() || window.pos() != placed) return;
+        poll->stop();
         const QPoint c = save->mapToGlobal(QPoint(save->width() / 2, save->height() / 2));
         printf("save %d %d\nready\n", c.x(), c.y());
         fflush(stdout);
     });
+    poll->start(50);
     return app.exec();
 }
 
@@ -64,6 +73,30 @@ void xdotool(const QStringList& args) { QCOMPARE(QProcess::execute(QStringLitera
 void clickAt(QPoint at) {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Where the X server shows the window now: empty while it is not viewable.
+QRect onScreen(const QWidget* window) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!info.waitForFinished(30000)) return {};
+    const QString out = QString::fromLatin1(info.readAllStandardOutput());
+    if (!out.contains(QLatin1String("Map State: IsViewable"))) return {};
+    const auto field = [&out](const char* name) {
+        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The recorder takes its panel off the screen while it reads a step's
+// picture, and the panel changes its width as its status line grows. A person
+// clicks a button where they see it once the panel is back at its new size;
+// so does the test, at the place the server shows it.
+void clickOnPanel(const QWidget* panel, const QWidget* button) {
+    QRect shown;
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && (shown = onScreen(panel)).size() == panel->size(), 60000);
+    clickAt(shown.topLeft() + button->mapTo(panel, button->rect().center()));
 }
 
 bool closeTo(QPointF a, QPointF b) { return qAbs(a.x() - b.x()) <= 1.5 && qAbs(a.y() - b.y()) <= 1.5; }
@@ -147,16 +180,21 @@ private Q_SLOTS:
         QCOMPARE(said.messages, QStringList{QStringLiteral("Recording steps: click through your task")});
         auto* panel = qobject_cast<StepPanelView*>(recorder->panel());
         QVERIFY(panel);
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, pictova::testing::kStateWaitMs));
 
+        // The panel covers part of the helper's window, once the window
+        // manager has placed both.
+        QRect shown;
+        QTRY_VERIFY((shown = onScreen(panel)).size() == panel->size());
+        const QPointF covered = QRectF(shown).center();
         WindowInfo window;
-        for (const WindowInfo& w : Capturer::onScreenWindows())
-            if (w.title == kTitle) window = w;
-        QCOMPARE(window.title, kTitle);
+        const auto helperWindow = [&window] {
+            for (const WindowInfo& w : Capturer::onScreenWindows())
+                if (w.title == kTitle) window = w;
+            return window.title == kTitle;
+        };
+        QTRY_VERIFY(helperWindow() && window.frame.contains(covered));
         QVERIFY(!window.app.isEmpty());
-        // The panel covers part of the helper's window.
-        const QPointF covered = QRectF(panel->frameGeometry()).center();
-        QVERIFY(window.frame.contains(covered));
 
         // A click on the button: the whole window, with the click where it was.
         clickAt(save_);
@@ -190,17 +228,16 @@ private Q_SLOTS:
 
         // Clicks on the panel are the panel's own: Pause, then a click that is
         // not recorded, then Resume.
-        const QPoint pause = panel->pauseButton()->mapToGlobal(panel->pauseButton()->rect().center());
-        clickAt(pause);
-        QTRY_VERIFY(recorder->paused());
+        clickOnPanel(panel, panel->pauseButton());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->paused(), 30000);
         clickAt(desktop + QPoint(400, 0));
-        clickAt(pause);
-        QTRY_VERIFY(!recorder->paused());
+        clickOnPanel(panel, panel->pauseButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->paused(), 30000);
         QCOMPARE(recorder->steps().size(), 3);
         QCOMPARE(sounds, 3);
 
         // Done: one document per step and one guide made from them.
-        clickAt(panel->doneButton()->mapToGlobal(panel->doneButton()->rect().center()));
+        clickOnPanel(panel, panel->doneButton());
         QTRY_VERIFY(!StepRecorder::current());
         // The guide is built by the template builder itself.
         QTRY_COMPARE(opened.size(), 1);
@@ -232,31 +269,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--helper") == 0) return runHelper(argc, argv);
 
-    // A session bus of our own, so the accessibility bus it starts belongs to
+    // A session of our own, so the accessibility bus it starts belongs to
     // this test alone.
-    QProcess privateBus;
-    privateBus.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray address;
-    if (privateBus.waitForStarted()) {
-        while (!address.contains('\n') && privateBus.waitForReadyRead(5000))
-            address += privateBus.readAllStandardOutput();
-    }
-    address = address.trimmed();
-    if (!address.isEmpty()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        accessibility = true;
-    }
+    SessionBus session;
+    accessibility = session.running();
 
     int rc = 0;
     {
         QApplication app(argc, argv);
         StepCaptureTest test;
         rc = QTest::qExec(&test, argc, argv);
-    }
-    if (privateBus.state() != QProcess::NotRunning) {
-        privateBus.terminate();
-        if (!privateBus.waitForFinished(3000)) privateBus.kill();
     }
     return rc;
 }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace pictova;
@@ -63,8 +65,9 @@ private Q_SLOTS:
         QVERIFY(run("xdotool", {"mousemove", "300", "300"}));
         capturer.start(CaptureMode::allInOne);
         QTRY_COMPARE(capturer.overlays().size(), 2);
-        for (SelectionWindow* w : capturer.overlays()) QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(300);  // the key overlay has taken the pointer
+        for (SelectionWindow* w : capturer.overlays()) QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));
+        QTRY_VERIFY(std::any_of(capturer.overlays().cbegin(), capturer.overlays().cend(),
+                                [](const SelectionWindow* w) { return w->holdsInput(); }));
 
         QVERIFY(run("xdotool", {"mousemove", "1500", "300"}));
         QTest::qWait(100);
@@ -76,7 +79,7 @@ private Q_SLOTS:
         }
         QVERIFY(run("xdotool", {"mouseup", "1"}));
 
-        QTRY_COMPARE_WITH_TIMEOUT(captured.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(captured.size(), 1, pictova::testing::kStateWaitMs);
         QCOMPARE(captured.first().size(), QSize(200, 100));
         QVERIFY(capturer.overlays().isEmpty());
     }

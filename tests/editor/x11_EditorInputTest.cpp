@@ -65,10 +65,10 @@ class X11EditorInputTest : public QObject {
 
     EditorWindowController* open(std::unique_ptr<EditorModel> model) {
         EditorWindowController* c = editors->present(std::move(model));
-        if (!c || !QTest::qWaitForWindowExposed(c->window())) return nullptr;
+        if (!c || !QTest::qWaitForWindowExposed(c->window(), pictova::testing::kStateWaitMs)) return nullptr;
         QTest::qWait(300);
         if (!xdotool({QStringLiteral("windowactivate"), num(int(c->window()->winId()))})) return nullptr;
-        if (!QTest::qWaitFor([c] { return c->window()->isActiveWindow(); }, 5000)) return nullptr;
+        if (!QTest::qWaitFor([c] { return c->window()->isActiveWindow(); }, pictova::testing::kStateWaitMs)) return nullptr;
         return c;
     }
 

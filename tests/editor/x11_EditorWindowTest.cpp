@@ -4,6 +4,7 @@
 // undoes and redoes, as a person would. When PICTOVA_TEST_SHOTS names a
 // folder, screenshots of the window at fit and at 200 % are written there.
 
+#include "common/Faces.h"
 #include "support/XDoTool.h"
 #include "app/AppCommands.h"
 #include "editing/Library.h"
@@ -40,7 +41,7 @@ QImage samplePicture() {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(0, 0, 1200, 56, QColor(236, 238, 242));
     p.fillRect(0, 56, 230, 704, QColor(243, 244, 247));
-    QFont font(Fonts::uiFamily());
+    QFont font = pictova::testing::namedFont(Fonts::uiFamily());
     font.setPixelSize(17);
     p.setFont(font);
     p.setPen(QColor(60, 64, 72));
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(editors.open().size(), 1);
         controller = editors.open().value(doc->id);
         QVERIFY(controller);
-        QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(controller->window(), pictova::testing::kStateWaitMs));
         QTest::qWait(400);
         QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(controller->window()->winId())}));
         QTRY_VERIFY(controller->window()->isActiveWindow());

@@ -138,7 +138,7 @@ private Q_SLOTS:
         view.setThumbSize(size);
         view.resize(1040, 680);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, pictova::testing::kStateWaitMs));
         LibraryGridView* grid = view.grid();
         QStringList wrong;
         for (int width = 720; width <= 1500; ++width) {
@@ -170,7 +170,7 @@ private Q_SLOTS:
         LibraryView view(f.lib());
         view.resize(1040, 680);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, pictova::testing::kStateWaitMs));
         LibrarySidebar* sidebar = view.sidebar();
         view.browser().setFilter(LibraryFilter::tag("draft"));
         QVERIFY(sidebar->itemFor(LibraryFilter::tag("draft"))->isSelected());
@@ -229,7 +229,7 @@ private Q_SLOTS:
         LibraryView view(f.lib());
         view.resize(1040, 680);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, pictova::testing::kStateWaitMs));
         LibraryGridView* grid = view.grid();
         QTRY_VERIFY(grid->visualRect(grid->model()->index(6, 0)).isValid());
         QList<QRectF> cells;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         LibraryView view(f.lib());
         view.resize(1040, 680);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, pictova::testing::kStateWaitMs));
         QWidget* vp = view.grid()->viewport();
         QList<QUuid> opened;
         connect(&view, &LibraryView::editorRequested, this, [&](const QUuid& id) { opened.append(id); });

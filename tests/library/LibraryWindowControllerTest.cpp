@@ -33,7 +33,7 @@ private Q_SLOTS:
         QCOMPARE(w->minimumSize(), QSize(720, 440));
         QVERIFY(!w->isVisible());
         c.showWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));
         QCOMPARE(w->size(), QSize(1040, 680));
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY2((w->geometry().center() - screenCentre).manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(w->geometry().center().x()).arg(w->geometry().center().y()).arg(screenCentre.x()).arg(screenCentre.y())));
@@ -48,7 +48,7 @@ private Q_SLOTS:
         {
             LibraryWindowController c(f.lib(), store, commands);
             c.showWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(c.window()));
+            QVERIFY(QTest::qWaitForWindowExposed(c.window(), pictova::testing::kStateWaitMs));
             c.window()->setGeometry(60, 80, 900, 600);
             c.window()->close();
         }

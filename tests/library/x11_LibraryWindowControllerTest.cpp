@@ -175,7 +175,7 @@ private Q_SLOTS:
         connect(&c, &LibraryWindowController::editorRequested, this, [&](const QUuid& id) { opened.append(id); });
         c.showWindow();
         QMainWindow* w = c.window();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, pictova::testing::kStateWaitMs));
         LibraryView* view = c.view();
         LibraryGridView* grid = view->grid();
         QCOMPARE(grid->model()->rowCount(), 50);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         spot.setWindowTitle("Drop here");
         spot.setGeometry(w->frameGeometry().right() + 40, w->y() + 100, 240, 240);
         spot.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&spot));
+        QVERIFY(QTest::qWaitForWindowExposed(&spot, pictova::testing::kStateWaitMs));
         const QPoint from = cellCentre(4);
         const QPoint to = spot.mapToGlobal(spot.rect().center());
         QStringList chain{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
@@ -301,7 +301,7 @@ private Q_SLOTS:
         }
         chain << "sleep" << "0.3" << "mouseup" << "1";
         QProcess::startDetached("xdotool", chain);
-        QTRY_VERIFY_WITH_TIMEOUT(!spot.urls.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!spot.urls.isEmpty(), pictova::testing::kStateWaitMs);
         QVERIFY(spot.formats.contains("text/uri-list"));
         QVERIFY(spot.formats.contains("image/png"));
         QVERIFY(spot.urls.first().toLocalFile().endsWith(".png"));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         xdotool({"key", "--window", QString::number(w->winId()), "alt+F4"});
         QTRY_VERIFY(!w->isVisible());
         c.showWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));
         QCOMPARE(view->searchField()->text(), QStringLiteral("log"));
     }
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         LibraryWindowController c(f.lib(), store, commands);
         QMainWindow* w = c.window();
         c.showWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));
         QTRY_VERIFY(!frameExtents(w).isEmpty());
         QVERIFY2(frameExtents(w)[2] > 0, "the window manager drew no title bar");
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -373,7 +373,7 @@ private Q_SLOTS:
         AppCommands commands;
         LibraryWindowController c(empty, store, commands);
         c.showWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(c.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(c.window(), pictova::testing::kStateWaitMs));
         QCOMPARE(c.view()->grid()->emptyTitle(), QStringLiteral("No captures yet"));
         shoot(c.window(), "library-empty");
     }

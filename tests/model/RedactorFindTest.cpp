@@ -1,5 +1,6 @@
 // Finding private information in rendered pictures.
 
+#include "common/Faces.h"
 #include "model/Redactor.h"
 
 #include "platform/Fonts.h"
@@ -54,7 +55,7 @@ struct ItemOnScreen {
 };
 
 ItemOnScreen drawItem(const QString& family, int px, const QString& text, qsizetype from, qsizetype length) {
-    QFont font(family);
+    QFont font = pictova::testing::namedFont(family);
     font.setPixelSize(px);
     const QFontMetricsF metrics(font);
     const QPointF origin(24, 20 + metrics.ascent());
@@ -221,7 +222,7 @@ private Q_SLOTS:
     // A table cell in small serif text on a dark page, read by the first pass
     // with a period lost and no confidence: the line is read again, larger.
     void doubtfulLineIsReadAgainLarger() {
-        QFont font(QStringLiteral("Liberation Serif"));
+        QFont font = pictova::testing::namedFont(QStringLiteral("Liberation Serif"));
         font.setPixelSize(11);
         const QFontMetricsF metrics(font);
         const double rowHeight = metrics.height() * 1.9;

@@ -2,6 +2,7 @@
 // mark left out by layout analysis joins become one stretch; pieces that
 // nothing joins stay apart.
 
+#include "common/Faces.h"
 #include "platform/Fonts.h"
 #include "platform/ocr/LayoutStretches.h"
 
@@ -16,7 +17,7 @@ using namespace pictova;
 namespace {
 
 QFont mono() {
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    QFont f = pictova::testing::namedFont(QStringLiteral("DejaVu Sans Mono"));
     f.setPixelSize(13);
     return f;
 }

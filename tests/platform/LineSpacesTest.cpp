@@ -3,6 +3,7 @@
 // words apart, and spaces read beside the narrow marks of evenly spaced code
 // where none is drawn, or beside narrow letters of a monospace line.
 
+#include "common/Faces.h"
 #include "platform/Fonts.h"
 #include "platform/ocr/LineCleanup.h"
 #include "platform/ocr/LineLetters.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
     void spacedSlashes() {
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(QStringLiteral("Noto Sans"));
+        QFont font = pictova::testing::namedFont(QStringLiteral("Noto Sans"));
         font.setPixelSize(13);
         Fixture f = drawnLine(drawn, read, font);
         OCR::Line& line = f.line;
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         boxesToInk(f);
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, family);
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(13);
         Fixture f = drawnLine(drawn, read, font);
         boxesToInk(f);
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(int, size);
         QFETCH(bool, join);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         boxesToInk(f);
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, family);
         QFETCH(QString, drawn);
         QFETCH(bool, monospace);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(13);
         Fixture f = drawnLine(drawn, drawn, font);
         boxesToInk(f);
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QFETCH(QString, family);
         QFETCH(QString, drawn);
         QFETCH(QString, read);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(13);
         Fixture f = drawnLine(drawn, read, font);
         boxesToInk(f);
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QFETCH(double, shift);
         QFETCH(QString, family);
         QFETCH(int, size);
-        QFont font(family);
+        QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         const double place = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));

@@ -1,3 +1,4 @@
+#include "common/Faces.h"
 #include "platform/Fonts.h"
 #include "platform/ocr/OCR.h"
 #include "platform/ocr/TesseractEngine.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         p.fillRect(QRect(20, 20, 480, 50), QColor(236, 238, 242));
-        QFont font(QStringLiteral("Noto Sans"));
+        QFont font = pictova::testing::namedFont(QStringLiteral("Noto Sans"));
         font.setPixelSize(30);
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
@@ -223,7 +224,7 @@ private Q_SLOTS:
             QStringLiteral("2026-03-21 14:29:42.765 level=ERROR request_id=eaa1122b3556 method=POST path=/api/v2/refunds client_ip=95.163.166.148 latency_ms=415"),
             QStringLiteral("2026-03-22 11:14:01.809 level=DEBUG request_id=3c4a69d4a9bd method=POST path=/api/v2/refunds scope=payments_write expires_at=2026-06-10"),
         };
-        QFont font(QStringLiteral("Liberation Mono"));
+        QFont font = pictova::testing::namedFont(QStringLiteral("Liberation Mono"));
         font.setPixelSize(12);
         const QFontMetricsF m(font);
         QImage picture(1200, 140, QImage::Format_RGBA8888_Premultiplied);
@@ -259,7 +260,7 @@ private Q_SLOTS:
         picture.fill(QColor(250, 250, 251));
         QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        QFont icons(Fonts::symbolFamily());
+        QFont icons = pictova::testing::namedFont(Fonts::symbolFamily());
         icons.setPixelSize(18);
         p.setFont(icons);
         p.setPen(QColor(110, 110, 118));

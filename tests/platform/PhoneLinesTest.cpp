@@ -4,6 +4,7 @@
 // reaches over the symbol, and the box of a lone digit may reach far below
 // its ink.
 
+#include "common/Faces.h"
 #include "platform/Fonts.h"
 #include "platform/ocr/LeadingSymbols.h"
 #include "platform/ocr/LineCleanup.h"
@@ -54,7 +55,7 @@ Fixture numberLine(const QString& drawn, const QString& read, const QFont& font,
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(Qt::black);
     if (symbol) {
-        QFont icons(Fonts::symbolFamily());
+        QFont icons = pictova::testing::namedFont(Fonts::symbolFamily());
         icons.setPixelSize(int(symbolSize));
         const QFontMetricsF im(icons);
         p.setFont(icons);

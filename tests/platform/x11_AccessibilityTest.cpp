@@ -3,6 +3,7 @@
 // as that application (a window with a few Qt controls that publish
 // themselves over AT-SPI), and looks up what lies under points of it.
 
+#include "common/SessionBus.h"
 #include "platform/x11/Accessibility.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ int runHelper(int argc, char** argv) {
     return app.exec();
 }
 
-QProcess* bus = nullptr;
+bool sessionRunning = false;
 
 }  // namespace
 
@@ -65,7 +66,7 @@ class AccessibilityTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!bus) QSKIP("no private session bus could be started");
+        QVERIFY2(sessionRunning, "dbus-daemon is needed for this test (scripts/deps installs it)");
         helper_.setProgram(QCoreApplication::applicationFilePath());
         helper_.setArguments({QStringLiteral("--helper")});
         auto env = QProcessEnvironment::systemEnvironment();
@@ -135,12 +136,12 @@ private Q_SLOTS:
         own.setWindowTitle(QStringLiteral("Own window"));
         own.setGeometry(save.x() - 60, save.y() - 40, 200, 120);
         own.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QVERIFY(QTest::qWaitForWindowExposed(&own, pictova::testing::kStateWaitMs));
         own.raise();
-        QTRY_VERIFY_WITH_TIMEOUT(!Accessibility::elementAt(save), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Accessibility::elementAt(save), pictova::testing::kStateWaitMs);
         QVERIFY(!Accessibility::elementAt(own.mapToGlobal(own.rect().center())));
         own.hide();
-        QTRY_VERIFY_WITH_TIMEOUT(Accessibility::elementAt(save), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Accessibility::elementAt(save), pictova::testing::kStateWaitMs);
     }
 
     void emptyDesktopGivesNothing() {
@@ -153,32 +154,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--helper") == 0) return runHelper(argc, argv);
 
-    // A session bus of our own, so the accessibility bus it starts belongs to
+    // A session of our own, so the accessibility bus it starts belongs to
     // this test alone.
-    QProcess privateBus;
-    privateBus.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
-    QByteArray address;
-    if (privateBus.waitForStarted()) {
-        while (!address.contains('\n') && privateBus.waitForReadyRead(5000))
-            address += privateBus.readAllStandardOutput();
-    }
-    address = address.trimmed();
-    if (!address.isEmpty()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        bus = &privateBus;
-    }
+    SessionBus session;
+    sessionRunning = session.running();
 
     int rc = 0;
     {
         QApplication app(argc, argv);
         AccessibilityTest test;
         rc = QTest::qExec(&test, argc, argv);
-    }
-    if (privateBus.state() != QProcess::NotRunning) {
-        privateBus.terminate();
-        if (!privateBus.waitForFinished(3000)) privateBus.kill();
     }
     return rc;
 }

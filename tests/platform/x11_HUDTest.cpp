@@ -17,12 +17,12 @@ private Q_SLOTS:
         window.resize(300, 200);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
 
         HUD::show(QStringLiteral("Copied to clipboard"), QStringLiteral("doc.on.doc"), 0.3);
         QPointer<QWidget> panel = HUD::panel();
         QVERIFY(panel);
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, pictova::testing::kStateWaitMs));
         QTest::qWait(200);
         QCOMPARE(QApplication::activeWindow(), &window);
         QCOMPARE(QGuiApplication::focusWindow(), window.windowHandle());

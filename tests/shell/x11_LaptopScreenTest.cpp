@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "support/ScreenReader.h"
-#include "support/SessionBus.h"
+#include "common/SessionBus.h"
 #include "support/X11Drive.h"
 
 using namespace pictova;
@@ -250,14 +250,14 @@ private Q_SLOTS:
         QVERIFY2(d.start(QSize(1366, 768)), "Xvfb and openbox are needed for this test");
         Program app;
         QVERIFY(app.start(d, 1));
-        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Library$")).isEmpty(); }, 20000),
+        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Library$")).isEmpty(); }, pictova::testing::kStateWaitMs),
                  "the library window did not open");
         x11drive::spin(500);
         const quint64 library = d.windows(app.pid(), QStringLiteral("^Pictova Library$")).first();
         d.xdotool({QStringLiteral("windowactivate"), QString::number(library)});
         x11drive::spin(300);
         d.key(QStringLiteral("ctrl+comma"));
-        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Settings$")).isEmpty(); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Settings$")).isEmpty(); }, pictova::testing::kStateWaitMs),
                  "the settings window did not open");
         x11drive::spin(500);
 
@@ -273,7 +273,7 @@ private Q_SLOTS:
         x11drive::spin(400);
         d.shot(QStringLiteral("laptop-overlay-over-settings"));
         d.key(QStringLiteral("Escape"));
-        QVERIFY2(QTest::qWaitFor([&] { return !overlayShown(); }, 5000), "Escape did not cancel the overlay");
+        QVERIFY2(QTest::qWaitFor([&] { return !overlayShown(); }, pictova::testing::kStateWaitMs), "Escape did not cancel the overlay");
         x11drive::spin(500);
         QVERIFY2(!d.windows(app.pid(), QStringLiteral("^Pictova Settings$")).isEmpty(),
                  "Escape closed the settings instead of only the overlay");
@@ -283,7 +283,7 @@ private Q_SLOTS:
         d.xdotool({QStringLiteral("windowactivate"), QString::number(settings)});
         x11drive::spin(400);
         d.key(QStringLiteral("Escape"));
-        QVERIFY2(QTest::qWaitFor([&] { return d.windows(app.pid(), QStringLiteral("^Pictova Settings$")).isEmpty(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return d.windows(app.pid(), QStringLiteral("^Pictova Settings$")).isEmpty(); }, pictova::testing::kStateWaitMs),
                  "Escape in the settings window did not close it");
     }
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY2(d.start(screen), "Xvfb and openbox are needed for this test");
         Program app;
         QVERIFY(app.start(d, scale));
-        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Library$")).isEmpty(); }, 20000),
+        QVERIFY2(QTest::qWaitFor([&] { return !d.windows(app.pid(), QStringLiteral("^Pictova Library$")).isEmpty(); }, pictova::testing::kStateWaitMs),
                  "the library window did not open");
         x11drive::spin(500);
         const QList<quint64> before = d.windows(app.pid());
@@ -381,7 +381,7 @@ private Q_SLOTS:
             const std::optional<screenreader::Control> button = find(all, Tools::name(tool));
             QVERIFY2(button, qPrintable(Tools::name(tool) + QStringLiteral(" is not on the screen")));
             d.click(onScreen(button->rect).center());
-            QVERIFY2(QTest::qWaitFor([&] { return hintShown(tool); }, 5000),
+            QVERIFY2(QTest::qWaitFor([&] { return hintShown(tool); }, pictova::testing::kStateWaitMs),
                      qPrintable(Tools::name(tool) + QStringLiteral(" did not answer a click")));
         }
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
             const QList<quint64> shown = d.windows(app.pid());
             d.click(onScreen(button->rect).center());
             QList<quint64> opened;
-            QVERIFY2(QTest::qWaitFor([&] { return !(opened = newWindows(d, app.pid(), shown)).isEmpty(); }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return !(opened = newWindows(d, app.pid(), shown)).isEmpty(); }, pictova::testing::kStateWaitMs),
                      qPrintable(name + QStringLiteral(" opened nothing")));
             x11drive::spin(300);
             for (quint64 w : opened) {
@@ -402,7 +402,7 @@ private Q_SLOTS:
             }
             d.shot(QStringLiteral("editor-") + label + QLatin1Char('-') + name);
             d.key(QStringLiteral("Escape"));
-            QVERIFY2(QTest::qWaitFor([&] { return newWindows(d, app.pid(), shown).isEmpty(); }, 5000),
+            QVERIFY2(QTest::qWaitFor([&] { return newWindows(d, app.pid(), shown).isEmpty(); }, pictova::testing::kStateWaitMs),
                      qPrintable(name + QStringLiteral(" did not close with Escape")));
             x11drive::spin(200);
         };
@@ -420,11 +420,11 @@ private Q_SLOTS:
             const std::optional<screenreader::Control> b = find(controlsOf(app.pid(), title), Tools::name(tool));
             QVERIFY(b);
             d.click(onScreen(b->rect).center());
-            QVERIFY(QTest::qWaitFor([&] { return hintShown(tool); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return hintShown(tool); }, pictova::testing::kStateWaitMs));
         };
         clickTool(Tool::crop);
         d.drag(middle - QPoint(client.width() / 4, client.height() / 5), middle + QPoint(client.width() / 4, client.height() / 5));
-        QVERIFY2(QTest::qWaitFor([&] { return find(controlsOf(app.pid(), title), QStringLiteral("Reset Crop")).has_value(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return find(controlsOf(app.pid(), title), QStringLiteral("Reset Crop")).has_value(); }, pictova::testing::kStateWaitMs),
                  "the crop did not take");
         clickTool(Tool::rect);
         d.drag(middle - QPoint(60, 40), middle + QPoint(60, 40));

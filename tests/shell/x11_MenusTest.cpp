@@ -64,7 +64,7 @@ private Q_SLOTS:
         QApplication::setFont(Fonts::ui(13));
         x11drive::startTray(tray_);
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), pictova::testing::kStateWaitMs);
 
         Settings& settings = Settings::shared();
         Preset docs;
@@ -80,7 +80,7 @@ private Q_SLOTS:
         shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
         delegate_ = &shell_->delegate();
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), pictova::testing::kStateWaitMs);
         spin(300);
     }
 
@@ -100,18 +100,18 @@ private Q_SLOTS:
                  QString::number(icon->geometry().center().y())});
         spin(150);
         xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), pictova::testing::kStateWaitMs);
         QAction* presets = find(*menu, QStringLiteral("Presets"));
         QVERIFY(presets);
         xdotool({QStringLiteral("mousemove"), QString::number(centreOf(menu, presets).x()),
                  QString::number(centreOf(menu, presets).y())});
-        QTRY_VERIFY_WITH_TIMEOUT(presets->menu()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(presets->menu()->isVisible(), pictova::testing::kStateWaitMs);
         spin(400);
         shot(QStringLiteral("1-tray-menu"));
         QAction* docs = find(*presets->menu(), QStringLiteral("Docs && notes"));
         QVERIFY(docs);
         clickAt(centreOf(presets->menu(), docs));
-        QTRY_COMPARE_WITH_TIMEOUT(starts_.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(starts_.size(), 1, pictova::testing::kStateWaitMs);
         QCOMPARE(starts_.first().mode, CaptureMode::screen);
         QVERIFY(starts_.first().options);
         QCOMPARE(starts_.first().options->preset, QStringLiteral("Docs & notes"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void theSettingsWindowEditsPresetsAndShortcuts() {
         shell_->showSettings();
         QWidget* window = shell_->settingsWindow()->window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, pictova::testing::kStateWaitMs));
         spin(400);
         shot(QStringLiteral("2-settings"));
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(add);
         click(add);
         SettingsView* view = shell_->settingsWindow()->view();
-        QTRY_VERIFY_WITH_TIMEOUT(view->editor() && view->editor()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->editor() && view->editor()->isVisible(), pictova::testing::kStateWaitMs);
         spin(400);
         auto* name = view->editor()->findChild<QLineEdit*>(QStringLiteral("presetName"));
         click(name);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         spin(300);
         shot(QStringLiteral("3-preset-editor"));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QTRY_COMPARE_WITH_TIMEOUT(Settings::shared().presets().size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::shared().presets().size(), 2, pictova::testing::kStateWaitMs);
         QCOMPARE(Settings::shared().presets().last().name, QStringLiteral("Bug report"));
         QCOMPARE(Settings::shared().presets().last().key, 1);
 

@@ -33,7 +33,7 @@
 
 #include "support/LibraryFolder.h"
 #include "support/ScreenReader.h"
-#include "support/SessionBus.h"
+#include "common/SessionBus.h"
 #include "support/X11Drive.h"
 
 using libraryfiles::colorOf;
@@ -176,7 +176,7 @@ class RoadsX11Test : public QObject {
     void beginCapture() {
         library_.markSeen();
         xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("1000")});
-        QVERIFY2(QTest::qWaitFor([this] { return windowsDrawn(); }, 10000),
+        QVERIFY2(QTest::qWaitFor([this] { return windowsDrawn(); }, pictova::testing::kStateWaitMs),
                  "the other program's windows are not drawn on the screen");
     }
 
@@ -242,7 +242,7 @@ class RoadsX11Test : public QObject {
         app_.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), {});
         if (!app_.waitForStarted(5000)) return false;
         // Launching ends with the hot keys registered and the icon handed to the tray.
-        return QTest::qWaitFor([this] { return trayIcon().has_value(); }, 20000);
+        return QTest::qWaitFor([this] { return trayIcon().has_value(); }, pictova::testing::kStateWaitMs);
     }
 
     // Closes one of the program's windows as a person would: brings it to the
@@ -255,7 +255,7 @@ class RoadsX11Test : public QObject {
         xdotool({QStringLiteral("windowactivate"), QString::number(w)});
         spin(300);
         key(QStringLiteral("ctrl+w"));
-        QVERIFY2(QTest::qWaitFor([&] { return !visibleWindows().contains(w); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return !visibleWindows().contains(w); }, pictova::testing::kStateWaitMs),
                  qPrintable(name + QStringLiteral(" did not close")));
     }
 
@@ -282,7 +282,7 @@ class RoadsX11Test : public QObject {
 
     // Waits for the overlay of a capture and lets it settle under the pointer.
     void waitForOverlay() {
-        QVERIFY2(QTest::qWaitFor([this] { return overlayShown(); }, 10000), "the selection overlay did not show");
+        QVERIFY2(QTest::qWaitFor([this] { return overlayShown(); }, pictova::testing::kStateWaitMs), "the selection overlay did not show");
         spin(300);
     }
 
@@ -473,7 +473,7 @@ private Q_SLOTS:
         key(keys);
         if (gesture == Gesture::countdown) {
             // The countdown runs first, and only then is the screen taken.
-            QVERIFY2(QTest::qWaitFor([this] { return messageShown(); }, 5000), "no countdown message showed");
+            QVERIFY2(QTest::qWaitFor([this] { return messageShown(); }, pictova::testing::kStateWaitMs), "no countdown message showed");
             QVERIFY2(!overlayShown(), "the overlay showed before the countdown ended");
             shot(road + QStringLiteral("-countdown"));
         }
@@ -550,14 +550,14 @@ private Q_SLOTS:
     void aStepCaptureMakesAGuide() {
         beginCapture();
         key(QStringLiteral("ctrl+shift+r"));
-        QVERIFY2(QTest::qWaitFor([this] { return stepThumbnails() == 0; }, 10000),
+        QVERIFY2(QTest::qWaitFor([this] { return stepThumbnails() == 0; }, pictova::testing::kStateWaitMs),
                  "the step capture's panel did not show");
         const QRect orange = orange_.client;
         const QList<QPoint> clicks{orange.topLeft() + QPoint(80, 90), orange.center(),
                                    orange.bottomRight() - QPoint(90, 70)};
         for (int i = 0; i < clicks.size(); ++i) {
             clickAt(clicks.at(i));
-            QVERIFY2(QTest::qWaitFor([&] { return stepThumbnails() == i + 1; }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return stepThumbnails() == i + 1; }, pictova::testing::kStateWaitMs),
                      qPrintable(QStringLiteral("the panel never showed step %1").arg(i + 1)));
         }
         shot(QStringLiteral("steps-recording"));
@@ -693,7 +693,7 @@ private Q_SLOTS:
                 // The popover is drawn on the screen: title and text on its
                 // panel colour, also while its work changes its size.
                 if (popover && popover->width() >= 120 && popover->height() >= 80)
-                    QVERIFY2(QTest::qWaitFor([&] { return popoverDrawn(*popover); }, 5000),
+                    QVERIFY2(QTest::qWaitFor([&] { return popoverDrawn(*popover); }, pictova::testing::kStateWaitMs),
                              qPrintable(road + QStringLiteral(" opened a popover that does not show drawn on the screen")));
             } else if (what == QLatin1String("key")) {
                 key(arg);
@@ -723,7 +723,7 @@ private Q_SLOTS:
             }
             spin(150);
         }
-        QVERIFY2(QTest::qWaitFor([&] { return recordShows(id, expect, marksBefore); }, 20000),
+        QVERIFY2(QTest::qWaitFor([&] { return recordShows(id, expect, marksBefore); }, pictova::testing::kStateWaitMs),
                  qPrintable(road + QStringLiteral(" changed nothing in the document")));
         spin(300);
         shot(QStringLiteral("popover-") + road);
@@ -828,7 +828,7 @@ int runWindows(int argc, char** argv) {
     const QList<std::pair<const char*, QWidget*>> windows{{"orange", &orange}, {"signs", &signs}, {"list", &list}};
     for (const auto& [name, w] : windows) {
         w->show();
-        if (!QTest::qWaitForWindowExposed(w)) return 2;
+        if (!QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs)) return 2;
     }
     // In place once the window manager has framed every window.
     if (!QTest::qWaitFor([&] {

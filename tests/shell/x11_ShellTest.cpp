@@ -115,14 +115,14 @@ private Q_SLOTS:
     void initTestCase() {
         x11drive::startTray(tray_);
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), pictova::testing::kStateWaitMs);
         window_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window")});
         const auto probeShown = [] {
             const QList<WindowInfo> windows = Capturer::onScreenWindows();
             return std::any_of(windows.cbegin(), windows.cend(),
                                [](const WindowInfo& w) { return w.title == QLatin1String("Probe"); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(probeShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(probeShown(), pictova::testing::kStateWaitMs);
 
         Settings& settings = Settings::shared();
         settings.setOpenEditor(false);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QSystemTrayIcon* icon = delegate_->statusItem();
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 10000);  // embedded in the tray
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), pictova::testing::kStateWaitMs);  // embedded in the tray
         QVERIFY(!shell_->libraryWindow());
         spin(300);
         shot(QStringLiteral("1-tray"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         Capturer* capturer = delegate_->capturer();
         QVERIFY(capturer);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
-        QTRY_VERIFY_WITH_TIMEOUT(!capturer->overlays().isEmpty() && capturer->overlays().first()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!capturer->overlays().isEmpty() && capturer->overlays().first()->isVisible(), pictova::testing::kStateWaitMs);
         spin(300);
         xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
         spin(200);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
         Library& library = Library::shared();
-        QTRY_COMPARE_WITH_TIMEOUT(library.docs().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(library.docs().size(), 1, pictova::testing::kStateWaitMs);
         const CaptureDoc doc = library.docs().first();
         QCOMPARE(doc.kind, QStringLiteral("Area"));
         QVERIFY(doc.width >= 230 && doc.width <= 250);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(library.folder() + QLatin1Char('/') + id + QStringLiteral(".json")));
         QVERIFY(library.folder().startsWith(QDir::homePath()));  // the test's own home
 
-        QTRY_VERIFY_WITH_TIMEOUT(ThumbnailPanel::current() && ThumbnailPanel::current()->id() == doc.id, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ThumbnailPanel::current() && ThumbnailPanel::current()->id() == doc.id, pictova::testing::kStateWaitMs);
         spin(600);
         shot(QStringLiteral("4-thumbnail"));
         ThumbnailPanel::current()->close(false);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         window.addAction(saveAs);
         window.show();
         window.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, pictova::testing::kStateWaitMs);
 
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});  // also the scrolling capture's
         QTRY_COMPARE(saved, 1);

@@ -66,7 +66,7 @@ private Q_SLOTS:
     void initTestCase() {
         x11drive::startTray(tray_);
         QVERIFY2(tray_.waitForStarted(5000), "trayer is needed for this test");
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), pictova::testing::kStateWaitMs);
 
         AppDelegate::Services s;
         s.startCapture = [](CaptureMode, int, std::optional<CaptureOptions>) {};
@@ -76,7 +76,7 @@ private Q_SLOTS:
         delegate_ = &shell_->delegate();
         connect(delegate_, &AppDelegate::editorRequested, this, [this](const QUuid& id) { opened_.append(id); });
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), pictova::testing::kStateWaitMs);
 
         helper_.setProgram(QCoreApplication::applicationFilePath());
         helper_.setArguments({QStringLiteral("--helper")});
@@ -84,8 +84,7 @@ private Q_SLOTS:
         QVERIFY(helper_.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!x11drive::windows({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                                      QStringLiteral("^") + kHelperTitle + QStringLiteral("$")})
-                                      .isEmpty(),
-                                 10000);
+                                      .isEmpty(), pictova::testing::kStateWaitMs);
         spin(300);
     }
 
@@ -102,22 +101,22 @@ private Q_SLOTS:
     void finishingFromTheTrayAddsNoStep() {
         const qsizetype before = Library::shared().docs().size();
         delegate_->menuSteps();
-        QTRY_VERIFY_WITH_TIMEOUT(StepRecorder::current() && StepRecorder::current()->monitoring(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(StepRecorder::current() && StepRecorder::current()->monitoring(), pictova::testing::kStateWaitMs);
         StepRecorder* recorder = StepRecorder::current();
         QWidget* panel = recorder->panel();
         QVERIFY(panel);
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, pictova::testing::kStateWaitMs));
 
         // One click in the other application, away from the recorder's panel.
         clickAt(kHelperGeometry.center() + QPoint(0, 80));
-        QTRY_COMPARE_WITH_TIMEOUT(recorder->steps().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->steps().size(), 1, pictova::testing::kStateWaitMs);
 
         // Our own tray icon opens its menu; its entry finishes the recording.
         QSystemTrayIcon* icon = delegate_->statusItem();
         QMenu* menu = icon->contextMenu();
         QVERIFY(menu);
         clickAt(icon->geometry().center());
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), pictova::testing::kStateWaitMs);
         spin(300);
         shot(QStringLiteral("step-tray-menu"));
         QCOMPARE(recorder->steps().size(), 1);
@@ -126,8 +125,8 @@ private Q_SLOTS:
         clickAt(menu->mapToGlobal(menu->actionGeometry(finish).center()));
 
         // The guide is made of the one real step.
-        QTRY_VERIFY_WITH_TIMEOUT(!StepRecorder::current(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(opened_.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StepRecorder::current(), pictova::testing::kStateWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(opened_.size(), 1, pictova::testing::kStateWaitMs);
         QList<CaptureDoc> steps, guides;
         for (const CaptureDoc& d : Library::shared().docs()) {
             if (d.kind == QLatin1String("Step")) steps.append(d);

@@ -71,7 +71,7 @@ class TrayX11Test : public QObject {
     QWidget* settingsWindow() {
         delegate_->menuSettings();
         QWidget* window = shell_->settingsWindow()->window();
-        if (!QTest::qWaitForWindowActive(window, 5000)) return nullptr;
+        if (!QTest::qWaitForWindowActive(window, pictova::testing::kStateWaitMs)) return nullptr;
         spin(200);
         return window;
     }
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(icon);
         QVERIFY(icon->geometry().isEmpty());
         startTray(QStringLiteral("0xe8e8e8"));
-        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), pictova::testing::kStateWaitMs);
     }
 
     void theIconReadsOnLightAndDarkPanels_data() {
@@ -117,9 +117,9 @@ private Q_SLOTS:
         QSystemTrayIcon* icon = delegate_->statusItem();
         QVERIFY(icon);
         stopTray();
-        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable() || icon->geometry().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable() || icon->geometry().isEmpty(), pictova::testing::kStateWaitMs);
         startTray(tint);
-        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), pictova::testing::kStateWaitMs);
         spin(800);
         const QRect at = icon->geometry();
         shot(QStringLiteral("tray-") + QLatin1String(QTest::currentDataTag()));

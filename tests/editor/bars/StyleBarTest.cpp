@@ -337,7 +337,7 @@ private Q_SLOTS:
         column->addStretch(1);
         window.resize(width, 60);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
         QApplication::processEvents();
         QCOMPARE(bar.width(), std::max(width, bar.minimumSizeHint().width()));
 
@@ -405,7 +405,7 @@ private Q_SLOTS:
         column->addWidget(barOwned);
         window.resize(1200, 60);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
         // Narrow enough that Reset Crop, Rotate and arrange wait in the panel.
         int width = 1200;
         while (!bar.shelved().contains(bar.arrangeGroup()) && width > 400) {
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(more->shown());
         Popover* panel = more->popover();
         QVERIFY(panel && panel->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, pictova::testing::kStateWaitMs));
         for (QWidget* g : {bar.arrangeGroup(), static_cast<QWidget*>(bar.resetCropButton())}) {
             QVERIFY(g->isVisible());
             QCOMPARE(Popover::of(g), panel);

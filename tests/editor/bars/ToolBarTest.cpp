@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(dividers.size(), 4);
         bar.resize(1600, 44);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, pictova::testing::kStateWaitMs));
         for (int g = 0; g < 4; ++g) {
             const int lastOfGroup = bar.toolButton(ToolBar::standardGroups()[g].last())->geometry().right();
             const int firstOfNext = bar.toolButton(ToolBar::standardGroups()[g + 1].first())->geometry().left();
@@ -99,7 +99,7 @@ private Q_SLOTS:
         ToolBar bar(*m, EditorPanels::toolBar());
         bar.resize(bar.sizeHint());
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, pictova::testing::kStateWaitMs));
         PopoverButton* button = nullptr;
         for (PopoverButton* b : bar.findChildren<PopoverButton*>())
             if (b->text() == command) button = b;

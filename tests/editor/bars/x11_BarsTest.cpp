@@ -109,7 +109,7 @@ private Q_SLOTS:
         m->setTool(Tool::stamp);
         Harness window(*m);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
         window.activateWindow();
         QTest::qWait(200);
         shoot(QStringLiteral("bars"), &window);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(tools && style);
         QWidget* window = editor->window();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, pictova::testing::kStateWaitMs));
         QTest::qWait(300);
         // Everything in the tool bar is inside the window.
         QVERIFY(tools->exportButton()->mapTo(window, QPoint(tools->exportButton()->width(), 0)).x() <= window->width());
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(m);
         Harness window(*m);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, pictova::testing::kStateWaitMs));
         QGuiApplication::clipboard()->clear();
 
         QVERIFY(click(window.tools->shareButton()));

@@ -188,7 +188,7 @@ private Q_SLOTS:
         auto m = fx.model(docFor(picture), picture);
         RedactButton button(m->review());
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(QTest::qWaitForWindowExposed(&button, pictova::testing::kStateWaitMs));
         button.click();
         QVERIFY(m->review().scanning());
         clickAnchor(button.popover());

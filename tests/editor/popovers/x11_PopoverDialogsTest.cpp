@@ -126,7 +126,7 @@ private Q_SLOTS:
         style = qobject_cast<StyleBar*>(editor->root()->styleBar());
         QVERIFY(tools && style);
         editor->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor->window(), pictova::testing::kStateWaitMs));
         QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(editor->window()->winId())}));
         QTRY_VERIFY(editor->window()->isActiveWindow());
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(click(p->colorWell()));
         QTRY_VERIFY(p->colorWell()->panel());
         QColorDialog* panel = p->colorWell()->panel();
-        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QVERIFY(QTest::qWaitForWindowActive(panel, pictova::testing::kStateWaitMs));
         QVERIFY(popover->isVisible() && popover->held());
         QCOMPARE(button->popover(), popover);
         QLineEdit* html = htmlField(panel);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(click(p->colorWell()));
         QTRY_VERIFY(p->colorWell()->panel());
         QColorDialog* panel = p->colorWell()->panel();
-        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QVERIFY(QTest::qWaitForWindowActive(panel, pictova::testing::kStateWaitMs));
         QVERIFY(popover->isVisible() && popover->held());
         QWidget* grid = basicColours(panel);
         QVERIFY(grid);
@@ -247,7 +247,7 @@ private Q_SLOTS:
             chooser.setOption(QFileDialog::DontUseNativeDialog);
             chooser.setFileMode(QFileDialog::ExistingFiles);
             QTimer::singleShot(0, &chooser, [&] {
-                if (!QTest::qWaitForWindowActive(&chooser)) return chooser.reject();
+                if (!QTest::qWaitForWindowActive(&chooser, pictova::testing::kStateWaitMs)) return chooser.reject();
                 heldOpen = heldOpen && popover->isVisible();
                 xdotool({QStringLiteral("type"), QStringLiteral("\"first.png\" \"second.png\"")});
                 shoot(QStringLiteral("stamps-file-chooser"));

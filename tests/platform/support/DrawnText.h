@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QString>
 
+#include "common/Faces.h"
+
 namespace pictova::testing {
 
 inline QFont fontOf(const QString& family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f(family);
+    QFont f = namedFont(family);
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;
