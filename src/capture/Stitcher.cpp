@@ -1,5 +1,6 @@
 #include "capture/Stitcher.h"
 
+#include "capture/RowHash.h"
 #include "platform/PictureLimits.h"
 
 #include <QtEndian>
@@ -147,6 +148,15 @@ std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) cons
         sig.cells[k] = plain ? pixelWord(row + 4 * starts[c]) : hash;
     };
     int y = 0;
+    if (stride == 1 && rowhash::available()) {
+        std::uint64_t hashes[kCells * 8];
+        for (; y + 8 <= h; y += 8) {
+            rowhash::hash8(bits + y * bpl, bpl, starts, ends, kCells, hashes);
+            for (int c = 0; c < kCells; ++c)
+                for (int i = 0; i < 8; ++i)
+                    store(y + i, c, hashes[c * 8 + i]);
+        }
+    }
     for (; y + 4 <= h; y += 4) {
         const uchar* row = bits + y * bpl;
         std::uint64_t hashes[4];

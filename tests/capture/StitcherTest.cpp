@@ -199,6 +199,53 @@ private Q_SLOTS:
         QCOMPARE(s.height(), expected.height());
     }
 
+    // Every cell of a signature is the 64-bit FNV-1a hash of its sampled
+    // pixel words (or the colour of a plain cell), whichever way the
+    // processor computes it: rows in blocks or one by one, every column or
+    // every second one, the scrollbar strip left out.
+    void signatureIsTheRowHash_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("every column, rows left over") << QSize(700, 37) << 18 << false;
+        QTest::newRow("every second column") << QSize(1300, 20) << 36 << false;
+        QTest::newRow("narrow cells") << QSize(61, 9) << 0 << false;
+        QTest::newRow("turned") << QSize(90, 640) << 18 << true;
+    }
+    void signatureIsTheRowHash() {
+        QFETCH(QSize, size);
+        QFETCH(int, bar);
+        QFETCH(bool, horizontal);
+        QImage frame = texturedPage(size.width(), size.height(), 77);
+        // Some plain rows and cells among the textured ones.
+        for (int y = 3; y < size.height(); y += 5)
+            for (int x = 0; x < size.width() / 2; ++x) frame.setPixel(x, y, 0xff336699);
+        Stitcher s(horizontal);
+        s.scrollbarWidth = bar;
+        const std::optional<Stitcher::Signature> sig = s.signature(frame);
+        QVERIFY(sig);
+        const int w = size.width();
+        const int first = horizontal ? std::min(bar, w - 1) : 0;
+        const int span = horizontal ? w - first : std::max(1, w - bar);
+        const int stride = span < 600 ? 1 : span / 600;
+        QCOMPARE(sig->rows(), size.height());
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* px = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+            for (int c = 0; c < Stitcher::kCells; ++c) {
+                const int start = first + span * c / 8, end = std::max(first + span * (c + 1) / 8, start + 1);
+                std::uint64_t hash = 0xcbf29ce484222325ull;
+                bool plain = true;
+                for (int x = start; x < end; x += stride) {
+                    hash = (hash ^ px[x]) * 0x100000001b3ull;
+                    plain = plain && px[x] == px[start];
+                }
+                const size_t k = size_t(y) * 8 + size_t(c);
+                QCOMPARE(bool(sig->plain[k]), plain);
+                QCOMPARE(sig->cells[k], plain ? std::uint64_t(px[start]) : hash);
+            }
+        }
+    }
+
     void identicalFrameRefreshesTheLastStrip() {
         const QImage page = texturedPage(200, 400, 5);
         Stitcher s;
