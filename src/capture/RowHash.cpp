@@ -27,37 +27,54 @@ bool available() {
 
 namespace {
 
-// Eight rows of eight pixels turned so that column j holds pixel j of the
-// eight rows.
-__attribute__((target("avx2"))) inline void transpose(__m256i r[8]) {
-    const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
-    const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
-    const __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
-    const __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
-    const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
-    const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
-    const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
-    const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
-    r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
-    r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
-    r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
-    r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
-    r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
-    r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
-    r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
-    r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+// One step of the hash in each of eight rows: the 32-bit words in `words`
+// (the upper halves of its 64-bit lanes are left out).
+__attribute__((target("avx512f,avx512dq"))) inline __m512i step(__m512i h, __m512i words, __m512i prime) {
+    const __m512i low = _mm512_set1_epi64(0xffffffff);
+    return _mm512_mullo_epi64(_mm512_ternarylogic_epi64(h, words, low, 0x78), prime);  // h ^ (words & low)
 }
 
-__attribute__((target("avx512f,avx512dq,avx2"))) inline __m512i step(__m512i h, __m256i words, __m512i prime) {
-    return _mm512_mullo_epi64(_mm512_xor_si512(h, _mm512_maskz_cvtepu32_epi64(0xff, words)), prime);
+// The rows `i` and `i + 1` of eight pixels from `at`, side by side.
+__attribute__((target("avx512f,avx2"))) inline __m512i twoRows(const uchar* at, qsizetype bpl, int i) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i * bpl));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + (i + 1) * bpl));
+    return _mm512_maskz_inserti64x4(0xff, _mm512_castsi256_si512(first), second, 1);
 }
 
-// Pixel x of the eight rows.
-__attribute__((target("avx2"))) inline __m256i column(const uchar* row0, qsizetype bpl, int x) {
-    alignas(32) quint32 w[8];
-    for (int i = 0; i < 8; ++i)
-        std::memcpy(&w[i], row0 + i * bpl + 4 * qsizetype(x), 4);
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+// Eight pixels of eight rows from `at` take sixteen steps of the hash in
+// each row: the pixels are turned so that one 64-bit lane holds pixels 2p
+// and 2p + 1 of one row, and each half is taken in turn.
+__attribute__((target("avx512f,avx512dq,avx2"))) inline __m512i hashBlock(__m512i h, const uchar* at, qsizetype bpl,
+                                                                           __m512i prime) {
+    const __m512i z01 = twoRows(at, bpl, 0), z23 = twoRows(at, bpl, 2);
+    const __m512i z45 = twoRows(at, bpl, 4), z67 = twoRows(at, bpl, 6);
+    const __m512i even = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);
+    const __m512i odd = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i a = _mm512_permutex2var_epi64(z01, even, z23), b = _mm512_permutex2var_epi64(z01, odd, z23);
+    const __m512i c = _mm512_permutex2var_epi64(z45, even, z67), d = _mm512_permutex2var_epi64(z45, odd, z67);
+    const __m512i lower = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i upper = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    const __m512i q0 = _mm512_permutex2var_epi64(a, lower, c), q1 = _mm512_permutex2var_epi64(a, upper, c);
+    const __m512i q2 = _mm512_permutex2var_epi64(b, lower, d), q3 = _mm512_permutex2var_epi64(b, upper, d);
+    h = step(h, q0, prime);
+    h = step(h, _mm512_maskz_srli_epi64(0xff, q0, 32), prime);
+    h = step(h, q1, prime);
+    h = step(h, _mm512_maskz_srli_epi64(0xff, q1, 32), prime);
+    h = step(h, q2, prime);
+    h = step(h, _mm512_maskz_srli_epi64(0xff, q2, 32), prime);
+    h = step(h, q3, prime);
+    return step(h, _mm512_maskz_srli_epi64(0xff, q3, 32), prime);
+}
+
+// Pixel x of the eight rows, in the lower halves of the lanes.
+__attribute__((target("avx512f"))) inline __m512i column(const uchar* row0, qsizetype bpl, int x) {
+    alignas(64) std::uint64_t w[8];
+    for (int i = 0; i < 8; ++i) {
+        quint32 word;
+        std::memcpy(&word, row0 + i * bpl + 4 * qsizetype(x), 4);
+        w[i] = word;
+    }
+    return _mm512_load_si512(w);
 }
 
 // Two cells side by side, so that two chains of multiplications overlap.
@@ -69,17 +86,8 @@ __attribute__((target("avx512f,avx512dq,avx2"))) void hashPair(const uchar* row0
     const int common = std::min(endA - startA, endB - startB);
     int j = 0;
     for (; j + 8 <= common; j += 8) {
-        __m256i a[8], b[8];
-        for (int i = 0; i < 8; ++i) {
-            a[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + i * bpl + 4 * qsizetype(startA + j)));
-            b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + i * bpl + 4 * qsizetype(startB + j)));
-        }
-        transpose(a);
-        transpose(b);
-        for (int k = 0; k < 8; ++k) {
-            ha = step(ha, a[k], prime);
-            hb = step(hb, b[k], prime);
-        }
+        ha = hashBlock(ha, row0 + 4 * qsizetype(startA + j), bpl, prime);
+        hb = hashBlock(hb, row0 + 4 * qsizetype(startB + j), bpl, prime);
     }
     for (int x = startA + j; x < endA; ++x)
         ha = step(ha, column(row0, bpl, x), prime);
