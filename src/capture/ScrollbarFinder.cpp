@@ -12,6 +12,7 @@ void ScrollbarFinder::start(const QImage& frame, int columns) {
     for (Edge& e : edges_)
         e.columns.assign(size_t(columns_), Column{});
     take(frame, columns_, newest_);
+    first_ = newest_;
 }
 
 void ScrollbarFinder::take(const QImage& frame, int columns, std::vector<quint32>& into) {
@@ -117,17 +118,18 @@ bool ScrollbarFinder::movedThumb(Column& column, View older, View newer, int fir
     while (newTop < last && newer[newTop] == track)
         ++newTop;
     const int downTop = newTop - first, downBottom = last - oldBottom;
-    // The two ends moved alike (a stippled thumb may show an end a row off).
-    if (downTop < 1 || downBottom < 1 || std::abs(downTop - downBottom) > 2)
-        return false;
+    // Both ends moved down, by about as much (a stippled thumb may show an
+    // end a row off; a terminal's thumb may grow a little as it leaves the
+    // top), and no faster than the content.
     const int down = std::max(downTop, downBottom);
-    const qint64 length = oldBottom - first + 1;
-    // No faster than the content: the thumb is to the track what the view
-    // is to the page, and the track holds the thumb where it was and where
-    // it went. A long thumb (one not stretched to a least length) is also no
-    // slower than that ratio allows in a view no taller than the frame.
-    if (down > shift + 1 || qint64(down) * (length + down) > qint64(shift) * length + 2 * (length + down))
+    if (downTop < 1 || downBottom < 1 || std::abs(downTop - downBottom) > std::max(2, down / 4) || down > shift + 1)
         return false;
+    // A long thumb (one not stretched to a toolkit's least length) is to
+    // the track what the view is to the page, and the view is no taller than
+    // the frame: it moves at least that share of the content's move. Content
+    // whose rows repeat, which can look like a thumb moving by less than a
+    // row, is told apart by this.
+    const qint64 length = oldBottom - first + 1;
     if (length >= kNaturalThumb && qint64(down + 2) * height_ < qint64(shift) * length)
         return false;
     // Where the thumb was and is, it shows the same: its pattern stays in
@@ -187,16 +189,19 @@ std::optional<ScrollbarFinder::Paint> ScrollbarFinder::paint(Side side, const QI
     }
     if (top >= rows)
         return std::nullopt;
-    // Where the track ends in the newest frame: below the lowest thumb seen,
-    // as far as the track's colour goes. What lies below (a status line) is
-    // kept.
+    // Where the track ends in the newest frame: below the lowest thumb seen
+    // and the lowest row that changed since the first frame (where the
+    // thumb is now), as far as the track's colour goes. What lies below (a
+    // status line) is kept.
     int bottom = height_;
     for (int i = lo; i <= hi; ++i) {
         const Column& c = e.columns[size_t(i)];
         if (!c.isBar())
             continue;
-        const View newest = view(newest_, side, i);
-        int y = std::min(c.thumbBottom + 1, height_);
+        const View newest = view(newest_, side, i), start = view(first_, side, i);
+        int y = height_;
+        while (y > c.thumbBottom + 1 && newest[y - 1] == start[y - 1])
+            --y;
         while (y < height_ && newest[y] == c.track)
             ++y;
         bottom = std::min(bottom, y);

@@ -95,6 +95,7 @@ private:
     int height_ = 0;
     int width_ = 0;
     std::array<Edge, 2> edges_;
+    std::vector<quint32> first_;   // the first frame's columns
     std::vector<quint32> newest_;  // the newest frame's columns
     std::vector<quint32> taken_;   // the frame's coming in
 };
