@@ -50,40 +50,38 @@ void ScrollbarFinder::moved(const QImage& frame, int shift, const QRect& covered
             if (column.bar == 0 && column.content >= 2)
                 continue;
             const int x = s == left ? i : width_ - 1 - i;
-            // Rows where something stands in front of the content say
-            // nothing about this column.
-            int skipFrom = 0, skipTo = 0;
+            // Where something stands in front of the content (the capture's
+            // own panel), the column is watched on its longer part beside it.
+            int from = 0, to = height_;
             if (!covered.isEmpty() && x >= covered.left() && x <= covered.right()) {
-                skipFrom = covered.top();
-                skipTo = covered.bottom() + 1;
+                if (covered.top() > height_ - 1 - covered.bottom())
+                    to = std::clamp(covered.top(), 0, height_);
+                else
+                    from = std::clamp(covered.bottom() + 1, 0, height_);
             }
-            judge(column, view(newest_, s, i), view(taken_, s, i), shift, skipFrom, skipTo);
+            judge(column, view(newest_, s, i), view(taken_, s, i), shift, from, to);
         }
     }
     newest_.swap(taken_);
 }
 
-void ScrollbarFinder::judge(Column& column, View older, View newer, int shift, int skipFrom, int skipTo) const {
-    const int rows = height_;
-    auto skipped = [&](int y) { return y >= skipFrom && y < skipTo; };
+void ScrollbarFinder::judge(Column& column, View older, View newer, int shift, int from, int to) const {
     // The rows that changed, from the first to the last.
     int first = -1, last = -1;
-    for (int y = 0; y < rows; ++y) {
-        if (older[y] != newer[y] && !skipped(y)) {
+    for (int y = from; y < to; ++y) {
+        if (older[y] != newer[y]) {
             first = y;
             break;
         }
     }
     if (first < 0)
         return;  // it stood still: nothing learnt
-    for (int y = rows - 1; y >= first; --y) {
-        if (older[y] != newer[y] && !skipped(y)) {
+    for (int y = to - 1; y >= first; --y) {
+        if (older[y] != newer[y]) {
             last = y;
             break;
         }
     }
-    if (skipTo > first && skipFrom <= last)
-        return;  // the change reaches under the cover: nothing learnt
     if (movedThumb(column, older, newer, first, last, shift)) {
         ++column.bar;
         return;
@@ -91,9 +89,9 @@ void ScrollbarFinder::judge(Column& column, View older, View newer, int shift, i
     // Of the rows that changed, how many show what the content brought
     // there. Rows that stand still (a title bar, a heading) say nothing.
     int told = 0, along = 0;
-    for (int y = first; y <= last && y + shift < rows; ++y) {
+    for (int y = first; y <= last && y + shift < to; ++y) {
         const quint32 was = older[y], is = newer[y];
-        if (was != is && !skipped(y + shift)) {
+        if (was != is) {
             ++told;
             along += is == older[y + shift];
         }
@@ -174,16 +172,18 @@ std::optional<ScrollbarFinder::Paint> ScrollbarFinder::paint(Side side, const QI
     hi = end - 1;
 
     // Where the track begins in the first frame: above the highest thumb
-    // seen, as far as the track's colour goes. What lies above (a title
-    // bar, a tool bar, a heading) is kept.
+    // seen, as far as the track's colour goes and the rows that the thumb
+    // has left since (where it stood in the first frame). What lies above (a
+    // title bar, a tool bar, a heading) is kept.
     const int rows = firstStrip.height();
     int top = 0;
     for (int i = lo; i <= hi; ++i) {
         const Column& c = e.columns[size_t(i)];
         if (!c.isBar())
             continue;
+        const View start = view(first_, side, i), newest = view(newest_, side, i);
         int y = std::min(c.thumbTop, rows);
-        while (y > 0 && pixel(i, y - 1) == c.track)
+        while (y > 0 && (pixel(i, y - 1) == c.track || (y - 1 < height_ && start[y - 1] != newest[y - 1])))
             --y;
         top = std::max(top, y);
     }

@@ -85,7 +85,9 @@ private:
     // Whether a column's change between two frames is a thumb that moved
     // down against the content; notes where it was when it is.
     bool movedThumb(Column& column, View older, View newer, int first, int last, int shift) const;
-    void judge(Column& column, View older, View newer, int shift, int skipFrom, int skipTo) const;
+    // Learns from the change of one column between two frames, in rows
+    // [from, to).
+    void judge(Column& column, View older, View newer, int shift, int from, int to) const;
 
     // A thumb at least this long is as long as the view's share of the page
     // makes it, not stretched to a toolkit's least length.

@@ -202,12 +202,19 @@ private Q_SLOTS:
     // of its lines and captured with auto-scroll: the bar's thumb is painted
     // away, and every line is read whole from the picture, its first letters
     // beside the bar included.
+    void aTerminalWithItsBarOnTheLeftIsClean_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("window") << false;
+        QTest::newRow("maximised") << true;
+    }
     void aTerminalWithItsBarOnTheLeftIsClean() {
+        QFETCH(bool, maximised);
         if (!OCR::available()) QSKIP("the text recognition engine is not installed");
-        constexpr int kLines = 120;
+        const int kLines = maximised ? 200 : 120;
         QProcess term;
         term.start(QStringLiteral("xterm"),
                    {QStringLiteral("-sb"), QStringLiteral("-leftbar"), QStringLiteral("-T"), QStringLiteral("A long log"),
+                    maximised ? QStringLiteral("-maximized") : QStringLiteral("-ut"),
                     QStringLiteral("-geometry"), QStringLiteral("70x30+300+120"), QStringLiteral("-fa"),
                     QStringLiteral("Liberation Mono"), QStringLiteral("-fs"), QStringLiteral("13"), QStringLiteral("-bg"),
                     QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"), QStringLiteral("-sl"),
@@ -217,8 +224,16 @@ private Q_SLOTS:
                         .arg(kLines)});
         QVERIFY2(term.waitForStarted(5000), "xterm is needed for this test");
         std::optional<QRect> area;
-        QVERIFY2(QTest::qWaitFor([&] { return (area = windowNamed(QStringLiteral("^A long log$"))).has_value(); }, 10000),
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         area = windowNamed(QStringLiteral("^A long log$"));
+                         return area && (!maximised || area->width() > screenWidth * 9 / 10);
+                     },
+                     10000),
                  "the terminal did not show");
+        // A maximised terminal may reach past the screen's edge by part of a line.
+        *area &= QGuiApplication::primaryScreen()->geometry();
         // Back to the first line: wheel clicks up until the screen stops changing.
         xdotool({QStringLiteral("mousemove"), QString::number(area->center().x()), QString::number(area->center().y())});
         QImage before;
@@ -226,7 +241,7 @@ private Q_SLOTS:
             [&] {
                 xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("4")});
                 const QImage now = grab(*area);
-                const bool still = now == before;
+                const bool still = !now.isNull() && now == before;
                 before = now;
                 return still;
             },
