@@ -1,5 +1,6 @@
 #include "capture/Stitcher.h"
 
+#include "capture/RowHash.h"
 #include "platform/PictureLimits.h"
 
 #include <QtEndian>
@@ -61,48 +62,43 @@ std::optional<QImage> turnBack(const QImage& in) {
     return out;
 }
 
-// One cell of one row: its hash and whether it is plain (every sampled word
-// equals the first).
-struct Cell {
+// The hash of one cell of one row.
+inline std::uint64_t hashCell(const uchar* row, int start, int end, int stride) {
     std::uint64_t hash = kFnvBasis;
-    std::uint64_t diff = 0;  // OR of every word XOR the first: 0 when plain
-};
-
-inline Cell hashCell(const uchar* row, int start, int end, int stride) {
-    Cell cell;
-    const std::uint64_t first = pixelWord(row + 4 * start);
-    for (int x = 4 * start; x < 4 * end; x += 4 * stride) {
-        const std::uint64_t w = pixelWord(row + x);
-        cell.hash = (cell.hash ^ w) * kFnvPrime;
-        cell.diff |= w ^ first;
-    }
-    return cell;
+    for (int x = 4 * start; x < 4 * end; x += 4 * stride)
+        hash = (hash ^ pixelWord(row + x)) * kFnvPrime;
+    return hash;
 }
 
-// The same for four rows at once: four independent hash chains that the
-// processor overlaps.
-inline void hashCell4(const uchar* const rows[4], int start, int end, int stride, Cell out[4]) {
-    const uchar *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+// The hashes of one cell in four rows at once: four independent chains
+// that the processor overlaps, with nothing else in the loop.
+inline void hashCell4(const uchar* row0, qsizetype bpl, int start, int end, int stride,
+                      std::uint64_t out[4]) {
     std::uint64_t h0 = kFnvBasis, h1 = kFnvBasis, h2 = kFnvBasis, h3 = kFnvBasis;
-    const std::uint64_t f0 = pixelWord(r0 + 4 * start), f1 = pixelWord(r1 + 4 * start),
-                        f2 = pixelWord(r2 + 4 * start), f3 = pixelWord(r3 + 4 * start);
-    std::uint64_t d0 = 0, d1 = 0, d2 = 0, d3 = 0;
-    for (int x = 4 * start; x < 4 * end; x += 4 * stride) {
-        const std::uint64_t w0 = pixelWord(r0 + x), w1 = pixelWord(r1 + x), w2 = pixelWord(r2 + x),
-                            w3 = pixelWord(r3 + x);
-        h0 = (h0 ^ w0) * kFnvPrime;
-        h1 = (h1 ^ w1) * kFnvPrime;
-        h2 = (h2 ^ w2) * kFnvPrime;
-        h3 = (h3 ^ w3) * kFnvPrime;
-        d0 |= w0 ^ f0;
-        d1 |= w1 ^ f1;
-        d2 |= w2 ^ f2;
-        d3 |= w3 ^ f3;
+    const uchar* const stop = row0 + 4 * qsizetype(end);
+    const qsizetype step = 4 * qsizetype(stride);
+    for (const uchar* p = row0 + 4 * qsizetype(start); p < stop; p += step) {
+        h0 = (h0 ^ pixelWord(p)) * kFnvPrime;
+        h1 = (h1 ^ pixelWord(p + bpl)) * kFnvPrime;
+        h2 = (h2 ^ pixelWord(p + 2 * bpl)) * kFnvPrime;
+        h3 = (h3 ^ pixelWord(p + 3 * bpl)) * kFnvPrime;
     }
-    out[0] = {h0, d0};
-    out[1] = {h1, d1};
-    out[2] = {h2, d2};
-    out[3] = {h3, d3};
+    out[0] = h0;
+    out[1] = h1;
+    out[2] = h2;
+    out[3] = h3;
+}
+
+// Whether every sampled pixel of a cell has the colour of the first; a
+// textured cell is told at its first pixel of another colour.
+inline bool plainCell(const uchar* row, int start, int end, int stride) {
+    const auto* px = reinterpret_cast<const quint32*>(row);
+    const quint32 first = px[start];
+    for (int x = start + stride; x < end; x += stride) {
+        if (px[x] != first)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -144,21 +140,30 @@ std::optional<Stitcher::Signature> Stitcher::signature(const QImage& input) cons
     sig.plain.resize(size_t(h) * kCells);
     const uchar* bits = frame->constBits();
     const qsizetype bpl = frame->bytesPerLine();
-    auto store = [&](int y, int c, const Cell& cell) {
+    auto store = [&](int y, int c, std::uint64_t hash) {
         const size_t k = size_t(y) * kCells + c;
-        const bool plain = cell.diff == 0;
+        const uchar* row = bits + y * bpl;
+        const bool plain = plainCell(row, starts[c], ends[c], stride);
         sig.plain[k] = plain ? 1 : 0;
-        sig.cells[k] = plain ? pixelWord(bits + y * bpl + 4 * starts[c]) : cell.hash;
+        sig.cells[k] = plain ? pixelWord(row + 4 * starts[c]) : hash;
     };
     int y = 0;
+    if (stride == 1 && rowhash::available()) {
+        std::uint64_t hashes[kCells * 8];
+        for (; y + 8 <= h; y += 8) {
+            rowhash::hash8(bits + y * bpl, bpl, starts, ends, kCells, hashes);
+            for (int c = 0; c < kCells; ++c)
+                for (int i = 0; i < 8; ++i)
+                    store(y + i, c, hashes[c * 8 + i]);
+        }
+    }
     for (; y + 4 <= h; y += 4) {
-        const uchar* rows[4] = {bits + y * bpl, bits + (y + 1) * bpl, bits + (y + 2) * bpl,
-                                bits + (y + 3) * bpl};
-        Cell cells[4];
+        const uchar* row = bits + y * bpl;
+        std::uint64_t hashes[4];
         for (int c = 0; c < kCells; ++c) {
-            hashCell4(rows, starts[c], ends[c], stride, cells);
+            hashCell4(row, bpl, starts[c], ends[c], stride, hashes);
             for (int i = 0; i < 4; ++i)
-                store(y + i, c, cells[i]);
+                store(y + i, c, hashes[i]);
         }
     }
     for (; y < h; ++y) {
@@ -340,10 +345,13 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
         width_ = frame.width();
         frameHeight_ = height_ = frame.height();
         strips_ = {frame};
+        stripFrom_ = {0};
         stitched_ = frame.height();
         recent_ = {Recent{std::move(*sig), 0}};
         lastSlice_ = RowRange{0, frameHeight_};
         lastFrame_ = frame;
+        if (watchesScrollbars())
+            scrollbars_.start(frame, scrollbarWidth);
         return Step::first();
     }
     if (frame.width() != width_ || frame.height() != frameHeight_)
@@ -400,6 +408,7 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
     if (!piece)
         return Step::lost();
     strips_.append(*piece);
+    stripFrom_.append(start);
     stitched_ += end - start;
 
     std::vector<std::uint8_t> stillCells(std::min(newest.cells.size(), sig->cells.size()));
@@ -407,7 +416,8 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
         stillCells[k] = newest.cells[k] == sig->cells[k] && !sig->plain[k];
     sticky_ = std::move(stillCells);
 
-    watchOtherEdge(lastFrame_, frame, *shift, frameHeight_ - std::max(footer_, fixedRows) - *shift);
+    if (watchesScrollbars())
+        scrollbars_.moved(frame, *shift, coveredTurned(frame.width()));
 
     lastSlice_ = RowRange{start, end};
     lastShift_ = *shift;
@@ -421,14 +431,19 @@ Stitcher::Step Stitcher::add(const QImage& input, std::optional<int> expected, b
     return Step::added(end - start);
 }
 
-void Stitcher::leaveOutCovered(Signature& sig, int frameWidth) const {
+QRect Stitcher::coveredTurned(int frameWidth) const {
     if (covered.isEmpty() || frameWidth < 1)
+        return {};
+    // In horizontal mode the frame's rows become columns, its bottom row the
+    // left-hand column.
+    return horizontal_ ? QRect(frameWidth - 1 - covered.bottom(), covered.left(), covered.height(), covered.width())
+                       : covered;
+}
+
+void Stitcher::leaveOutCovered(Signature& sig, int frameWidth) const {
+    const QRect turned = coveredTurned(frameWidth);
+    if (turned.isEmpty())
         return;
-    // In turned terms: in horizontal mode the frame's rows become columns,
-    // its bottom row the left-hand column.
-    const QRect turned = horizontal_ ? QRect(frameWidth - 1 - covered.bottom(), covered.left(),
-                                             covered.height(), covered.width())
-                                     : covered;
     int starts[kCells], ends[kCells];
     cellBounds(frameWidth, starts, ends);
     const int last = std::min(sig.rows() - 1, turned.bottom());
@@ -443,59 +458,21 @@ void Stitcher::leaveOutCovered(Signature& sig, int frameWidth) const {
     }
 }
 
-void Stitcher::watchOtherEdge(const QImage& older, const QImage& newer, int shift, int count) {
-    const int bar = scrollbarWidth;
-    if (bar <= 0 || bar >= width_ / 4 || shift <= 0 || count <= 0 || older.size() != newer.size() ||
-        older.width() != width_)
-        return;
-    count = std::min(count, older.height() - shift);
-    edgeTold_.resize(size_t(bar), 0);
-    edgeMoved_.resize(size_t(bar), 0);
-    for (int i = 0; i < bar; ++i) {
-        const int x = horizontal_ ? width_ - 1 - i : i;
-        qint64 told = 0, moved = 0;
-        for (int r = 0; r < count; ++r) {
-            const quint32 still = reinterpret_cast<const quint32*>(older.constScanLine(r))[x];
-            const quint32 along = reinterpret_cast<const quint32*>(older.constScanLine(r + shift))[x];
-            if (still == along)
-                continue;
-            ++told;
-            if (reinterpret_cast<const quint32*>(newer.constScanLine(r))[x] == along)
-                ++moved;
-        }
-        edgeTold_[size_t(i)] += told;
-        edgeMoved_[size_t(i)] += moved;
-    }
+bool Stitcher::watchesScrollbars() const {
+    return hideScrollbar && scrollbarWidth > 0 && scrollbarWidth < width_ / 4;
 }
 
-int Stitcher::otherBarWidth() const {
-    // Columns that stay in place, from the edge inwards; plain columns (a
-    // trough's border) between them count with them. The first column that
-    // moves with the content ends the bar. The plain columns between the bar
-    // and the content (its edge line, the page's margin) are painted too,
-    // with the one nearest the content, so that no line is left beside the
-    // text.
-    constexpr qint64 kEnough = 4;
-    const int bar = std::min<int>(scrollbarWidth, int(edgeTold_.size()));
-    int lastStill = -1, firstMoving = bar;
-    for (int i = 0; i < bar; ++i) {
-        const qint64 told = edgeTold_[size_t(i)], moved = edgeMoved_[size_t(i)];
-        if (told < kEnough)
-            continue;
-        if (2 * moved >= told) {
-            firstMoving = i;
-            break;
-        }
-        lastStill = i;
-    }
-    if (lastStill < 0)
-        return 0;
-    return std::max(lastStill + 1, firstMoving - 1);
+std::optional<ScrollbarFinder::Paint> Stitcher::scrollbarPaint(ScrollbarFinder::Side side) const {
+    if (!watchesScrollbars() || strips_.isEmpty())
+        return std::nullopt;
+    return scrollbars_.paint(side, strips_.first());
 }
 
 void Stitcher::refresh(const QImage& frame, Signature sig) {
     recent_.front().sig = std::move(sig);
     lastFrame_ = frame;
+    if (watchesScrollbars())
+        scrollbars_.refresh(frame);
     // Content that finished drawing late replaces its earlier state.
     if (lastSlice_ && !strips_.isEmpty() && strips_.last().height() == lastSlice_->length()) {
         if (std::optional<QImage> piece = rows(frame, lastSlice_->start, lastSlice_->end))
@@ -518,6 +495,7 @@ void Stitcher::trimEnd(int count) {
             return;
         }
         strips_.removeLast();
+        stripFrom_.removeLast();
         stitched_ -= h;
         count -= h;
     }
@@ -553,22 +531,30 @@ std::optional<QImage> Stitcher::image() const {
             std::memcpy(out.scanLine(y), p.constScanLine(r), bytes);
     }
 
-    const int bar = scrollbarWidth;
-    if (hideScrollbar && bar > 0 && bar < width_ / 4) {
-        // The other edge's bar, as wide as it was seen to be.
-        const int other = otherBarWidth();
-        for (int r = 0; r < out.height(); ++r) {
-            auto* px = reinterpret_cast<quint32*>(out.scanLine(r));
-            if (horizontal_) {
-                std::fill(px, px + bar, px[bar]);
-                if (other > 0)
-                    std::fill(px + width_ - other, px + width_, px[width_ - other - 1]);
-            } else {
-                std::fill(px + width_ - bar, px + width_, px[width_ - bar - 1]);
-                if (other > 0)
-                    std::fill(px, px + other, px[other]);
-            }
+    // The scroll bars seen at the side edges, painted over in the rows the
+    // strips took from the frames' track, and in the rows of the footer that
+    // the track ran through; a real footer, below the bar, is kept as it was.
+    for (const auto side : {ScrollbarFinder::left, ScrollbarFinder::right}) {
+        const std::optional<ScrollbarFinder::Paint> paint = scrollbarPaint(side);
+        if (!paint)
+            continue;
+        auto column = [&](int i) { return side == ScrollbarFinder::left ? i : width_ - 1 - i; };
+        const int from = std::min(column(paint->from), column(paint->to - 1));
+        const int count = paint->to - paint->from;
+        const int source = column(paint->source);
+        auto fill = [&](int y) {
+            auto* px = reinterpret_cast<quint32*>(out.scanLine(y));
+            std::fill(px + from, px + from + count, px[source]);
+        };
+        int y = 0;
+        for (qsizetype s = 0; s < strips_.size(); ++s) {
+            const int h = strips_[s].height();
+            for (int r = std::max(0, paint->top - stripFrom_[s]); r < h; ++r)
+                fill(y + r);
+            y += h;
         }
+        for (int r = std::max(frameHeight_ - footer_, paint->top); r < paint->bottom && y + r - (frameHeight_ - footer_) < out.height(); ++r)
+            fill(y + r - (frameHeight_ - footer_));
     }
     if (horizontal_)
         return turnBack(out);

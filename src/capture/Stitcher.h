@@ -5,12 +5,14 @@
 // Every frame is reduced to a compact signature: 8 numbers per pixel row.
 // The shift between two frames is found by comparing signatures, and only
 // the rows a shift revealed are appended. Rows that stay fixed at the bottom
-// of the area (a status bar, a footer) appear once, at the end; the strip
-// where the scrollbar sits can be painted over in the finished picture. A
-// scrollbar at the other edge (on the left, as terminals have it) is told
-// from content by its not moving with the content, and painted over alike.
+// of the area (a status bar, a footer) appear once, at the end. The strip
+// where the scrollbar sits is left out of matching; in the finished picture
+// a scroll bar at either side edge is painted over where it was seen to be
+// one (ScrollbarFinder), and nothing else is.
 //
 // Pure pixel code: no thread, timer or window, and the screen is never read.
+
+#include "capture/ScrollbarFinder.h"
 
 #include <QImage>
 #include <QList>
@@ -55,7 +57,9 @@ public:
     // Set by the owner right after creation.
     int maxHeight = 40000;     // rows of the picture at most, footer included
     int scrollbarWidth = 0;    // columns of the scrollbar strip at the frame's edge
-    bool hideScrollbar = true; // paint that strip over in image()
+    // Paint over, in image(), the scroll bars seen within that many columns
+    // of either side edge.
+    bool hideScrollbar = true;
     // A part of the frames (in their own orientation) that something in
     // front of the content covers, such as the capture's own panel: left out
     // of matching. What the frames hold there is taken into the picture as
@@ -82,11 +86,8 @@ public:
     int footer() const { return footer_; }
     int lastShift() const { return lastShift_; }
     bool lastShiftTrusted() const { return lastShiftTrusted_; }
-    // Columns at the edge opposite the scrollbar strip (the left in vertical
-    // mode) that stay in place while the content scrolls, as a scrollbar
-    // does, with the plain columns between them and the content but the
-    // last: at most scrollbarWidth; 0 when the content reaches that edge.
-    int otherBarWidth() const;
+    // What image() paints at a side edge of the (turned) picture.
+    std::optional<ScrollbarFinder::Paint> scrollbarPaint(ScrollbarFinder::Side side) const;
 
     // Building blocks, public for the tests.
     // The signature of a frame already in turned orientation and 8-bit RGBA
@@ -119,21 +120,23 @@ private:
     void trimEnd(int rows);
     // Rows start..end of a frame at full width, as a picture of their own.
     static std::optional<QImage> rows(const QImage& frame, int start, int end);
-    // Watches the columns at the other edge over one accepted shift of
-    // `shift` rows from `older` to `newer`, of which `rows` are compared.
     // The columns of the 8 cells of a (turned) frame row of width w, the
     // scrollbar strip left out; gives the number of columns they span.
     int cellBounds(int w, int starts[kCells], int ends[kCells]) const;
+    // `covered` in turned terms, for a frame `frameWidth` wide before turning.
+    QRect coveredTurned(int frameWidth) const;
     // Marks the cells that `covered` reaches as plain, so that they neither
     // count nor vote.
     void leaveOutCovered(Signature& sig, int frameWidth) const;
-    void watchOtherEdge(const QImage& older, const QImage& newer, int shift, int rows);
+    // Whether scroll bars are looked for and painted over.
+    bool watchesScrollbars() const;
 
     bool horizontal_ = false;
     int width_ = 0;
     int height_ = 0;
     int frameHeight_ = 0;
     QList<QImage> strips_;
+    QList<int> stripFrom_;  // the frame row each strip starts at
     int stitched_ = 0;  // sum of the strips' heights
     std::vector<Recent> recent_;  // newest first
     std::optional<std::vector<std::uint8_t>> sticky_;
@@ -142,11 +145,7 @@ private:
     int footer_ = 0;
     int lastShift_ = 0;
     bool lastShiftTrusted_ = false;
-    // Per column of the other edge, counted from the edge: the rows where the
-    // content's move and standing still would show different pixels, and how
-    // many of those showed the content's move.
-    std::vector<qint64> edgeTold_;
-    std::vector<qint64> edgeMoved_;
+    ScrollbarFinder scrollbars_;
 };
 
 }  // namespace pictova

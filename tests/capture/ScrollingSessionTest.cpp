@@ -252,9 +252,28 @@ private Q_SLOTS:
         QVERIFY(fake.waits.contains(ScrollingSession::kAutoPause));
     }
 
+    // The setting reaches the stitcher: a scroll bar at the area's edge is
+    // painted over, or kept.
+    void hideScrollbarSettingPaintsTheStrip_data() {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("hidden") << true;
+        QTest::newRow("kept") << false;
+    }
     void hideScrollbarSettingPaintsTheStrip() {
+        QFETCH(bool, hide);
         FakeDesktop fake{texturedPage(300, 600, 13), QSize(300, 400)};
-        fake.hideScrollbar = true;
+        fake.hideScrollbar = hide;
+        const int bar = int(display().scale * ScrollingSession::kScrollbarPoints);
+        constexpr quint32 kThumb = 0xff707070;
+        // The page's window with its bar: a plain track, and a thumb that is
+        // to the track what the view is to the page.
+        fake.glitch = [&] {
+            QImage f = fake.page.copy(0, fake.top, 300, 400);
+            for (int y = 0; y < 400; ++y)
+                for (int x = 300 - bar; x < 300; ++x)
+                    f.setPixel(x, y, y >= fake.top * 400 / 600 && y < (fake.top + 400) * 400 / 600 ? kThumb : 0xffe6e6e6);
+            return f;
+        };
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
@@ -263,10 +282,16 @@ private Q_SLOTS:
         fake.runToGrab();
         s.finish(false);
         const QImage& picture = *result.picture;
-        const int bar = int(display().scale * ScrollingSession::kScrollbarPoints);
         QCOMPARE(picture.copy(0, 0, 300 - bar, 600), fake.page.copy(0, 0, 300 - bar, 600));
-        for (int x = 300 - bar; x < 300; ++x)
-            QCOMPARE(picture.copy(x, 0, 1, 600), picture.copy(300 - bar - 1, 0, 1, 600));
+        int thumb = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 300 - bar; x < 300; ++x)
+                thumb += picture.pixel(x, y) == kThumb;
+        QCOMPARE(thumb == 0, hide);
+        if (hide) {
+            for (int x = 300 - bar; x < 300; ++x)
+                QCOMPARE(picture.copy(x, 0, 1, 600), picture.copy(300 - bar - 1, 0, 1, 600));
+        }
     }
 
     void autoScrollNeedsSyntheticInput() {

@@ -47,6 +47,116 @@ QImage stitch(Stitcher& s, const QImage& page, const QList<int>& tops, int frame
 
 QImage column(const QImage& image, int x) { return image.copy(x, 0, 1, image.height()); }
 
+// A window as a scrolling capture of it sees it: a title bar with an icon and
+// a close box in its corners, maybe a sticky heading, a list of rows that
+// all begin alike, a status line with a size grip, and scroll bars at
+// either side: a terminal's on the left (a stippled thumb, no arrows, an
+// edge line), a list's on the right (arrows, an outlined thumb).
+struct ListWindow {
+    int width = 600, height = 420;
+    int title = 24, sticky = 0, footer = 20;
+    int rows = 90;
+    bool leftBar = false, rightBar = false;
+    bool toEdge = false;  // the rows run to the right edge
+    static constexpr int kRow = 20, kBar = 16;
+    static constexpr quint32 kThumb = 0xff5a3c8c, kTrough = 0xffd9d9d9;
+
+    int textLeft() const { return leftBar ? kBar + 1 : 2; }
+    int view() const { return height - title - sticky - footer; }
+    int pageHeight() const { return rows * kRow; }
+
+    static void block(QImage& image, int x, int y, int w, int h, quint32 colour) {
+        for (int j = std::max(0, y); j < std::min(image.height(), y + h); ++j)
+            for (int i = std::max(0, x); i < std::min(image.width(), x + w); ++i)
+                image.setPixel(i, j, colour);
+    }
+    // The rows: the same "Ro" at the start of each, then the row's number.
+    QImage list() const {
+        QImage page(width, pageHeight(), kFormat);
+        page.fill(0xffffffff);
+        for (int r = 0; r < rows; ++r) {
+            const int y = r * kRow, x = textLeft();
+            block(page, x, y + 4, 2, 12, 0xff202020);
+            block(page, x, y + 4, 7, 2, 0xff202020);
+            block(page, x + 6, y + 4, 2, 6, 0xff202020);
+            block(page, x, y + 9, 7, 2, 0xff202020);
+            block(page, x + 4, y + 11, 2, 5, 0xff202020);
+            block(page, x + 10, y + 9, 6, 7, 0xff202020);
+            block(page, x + 12, y + 11, 2, 3, 0xffffffff);
+            for (int b = 0; b < 8; ++b)
+                if ((r + 1) >> b & 1) block(page, x + 24 + 6 * b, y + 5, 4, 10, 0xff202020);
+            // Words of the row's own, to the right edge or to the middle.
+            quint32 state = 0x9e3779b9u * quint32(r + 1);
+            const int end = toEdge ? width : width / 2;
+            for (int cx = x + 80; cx < end;) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                const int w = 4 + int(state % 9);
+                block(page, cx, y + 5 + int(state >> 8) % 3, std::min(w, end - cx), 8, 0xff202020);
+                cx += w + 2 + int((state >> 12) % 6);
+            }
+        }
+        return page;
+    }
+    QImage top() const {
+        QImage t(width, title + sticky, kFormat);
+        t.fill(0xff303030);
+        if (title) {
+            block(t, 4, 6, 12, 12, 0xffe07020);                  // the icon
+            block(t, width - 18, 5, 14, 14, 0xffc03030);         // the close box
+            block(t, width - 13, 10, 4, 4, 0xffffffff);
+            block(t, 30, 8, 120, 8, 0xffd0d0d0);                 // the title
+        }
+        if (sticky) {
+            block(t, 0, title, width, sticky, 0xff2050a0);
+            for (int x = 0; x < width; x += 23) block(t, x, title + 8, 12, 14, 0xfff0f0f0);
+        }
+        return t;
+    }
+    QImage bottom() const {
+        QImage b(width, footer, kFormat);
+        b.fill(0xffe0e0e0);
+        if (footer) {
+            block(b, 0, 0, width, 1, 0xff909090);
+            block(b, 3, 6, 150, 8, 0xff505050);
+            for (int i = 0; i < 4; ++i) block(b, width - 4 - 4 * i, footer - 4 - 4 * (3 - i), 2, 2 + 4 * (3 - i), 0xff707070);
+        }
+        return b;
+    }
+    // What the window shows scrolled to `at`.
+    QImage frame(int at) const {
+        QImage f = stacked({top(), list().copy(0, at, width, view()), bottom()});
+        const int trackTop = title, trackEnd = height - footer;
+        auto thumb = [&](int from, int to) {
+            const int track = to - from;
+            const int start = from + int(qint64(track) * at / pageHeight());
+            return std::pair(start, start + std::max(8, int(qint64(track) * view() / pageHeight())));
+        };
+        if (leftBar) {
+            const auto [a, b] = thumb(trackTop, trackEnd);
+            for (int y = trackTop; y < trackEnd; ++y)
+                for (int x = 0; x < kBar; ++x)
+                    f.setPixel(x, y, x == kBar - 1 ? 0xff000000 : y >= a && y < b && (x + y) % 2 ? kThumb : kTrough);
+        }
+        if (rightBar) {
+            const int x0 = width - kBar;
+            block(f, x0, trackTop, kBar, trackEnd - trackTop, kTrough);
+            block(f, x0, trackTop, kBar, kBar, 0xffb0b0b0);
+            block(f, x0 + 5, trackTop + 5, 6, 6, 0xff303030);
+            block(f, x0, trackEnd - kBar, kBar, kBar, 0xffb0b0b0);
+            block(f, x0 + 5, trackEnd - kBar + 5, 6, 6, 0xff303030);
+            const auto [a, b] = thumb(trackTop + kBar, trackEnd - kBar);
+            block(f, x0 + 1, a, kBar - 2, b - a, 0xff303030);
+            block(f, x0 + 2, a + 1, kBar - 4, b - a - 2, kThumb);
+        }
+        return f;
+    }
+    // The whole list under its title bar and over its status line, without
+    // scroll bars.
+    QImage whole() const { return stacked({top(), list(), bottom()}); }
+};
+
 }  // namespace
 
 class StitcherTest : public QObject {
@@ -87,6 +197,53 @@ private Q_SLOTS:
         QCOMPARE(s.footer(), footerRows);
         QCOMPARE(s.width(), width);
         QCOMPARE(s.height(), expected.height());
+    }
+
+    // Every cell of a signature is the 64-bit FNV-1a hash of its sampled
+    // pixel words (or the colour of a plain cell), whichever way the
+    // processor computes it: rows in blocks or one by one, every column or
+    // every second one, the scrollbar strip left out.
+    void signatureIsTheRowHash_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("every column, rows left over") << QSize(700, 37) << 18 << false;
+        QTest::newRow("every second column") << QSize(1300, 20) << 36 << false;
+        QTest::newRow("narrow cells") << QSize(61, 9) << 0 << false;
+        QTest::newRow("turned") << QSize(90, 640) << 18 << true;
+    }
+    void signatureIsTheRowHash() {
+        QFETCH(QSize, size);
+        QFETCH(int, bar);
+        QFETCH(bool, horizontal);
+        QImage frame = texturedPage(size.width(), size.height(), 77);
+        // Some plain rows and cells among the textured ones.
+        for (int y = 3; y < size.height(); y += 5)
+            for (int x = 0; x < size.width() / 2; ++x) frame.setPixel(x, y, 0xff336699);
+        Stitcher s(horizontal);
+        s.scrollbarWidth = bar;
+        const std::optional<Stitcher::Signature> sig = s.signature(frame);
+        QVERIFY(sig);
+        const int w = size.width();
+        const int first = horizontal ? std::min(bar, w - 1) : 0;
+        const int span = horizontal ? w - first : std::max(1, w - bar);
+        const int stride = span < 600 ? 1 : span / 600;
+        QCOMPARE(sig->rows(), size.height());
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* px = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+            for (int c = 0; c < Stitcher::kCells; ++c) {
+                const int start = first + span * c / 8, end = std::max(first + span * (c + 1) / 8, start + 1);
+                std::uint64_t hash = 0xcbf29ce484222325ull;
+                bool plain = true;
+                for (int x = start; x < end; x += stride) {
+                    hash = (hash ^ px[x]) * 0x100000001b3ull;
+                    plain = plain && px[x] == px[start];
+                }
+                const size_t k = size_t(y) * 8 + size_t(c);
+                QCOMPARE(bool(sig->plain[k]), plain);
+                QCOMPARE(sig->cells[k], plain ? std::uint64_t(px[start]) : hash);
+            }
+        }
     }
 
     void identicalFrameRefreshesTheLastStrip() {
@@ -312,21 +469,26 @@ private Q_SLOTS:
     }
 
     // The strip of the scrollbar is left out of matching, so a moving thumb
-    // does not disturb it, and painted over with the pixel beside it.
+    // does not disturb it. A bar there (a plain track, a thumb that moves
+    // down as the content moves up) is painted over with the pixel beside
+    // it; a strip that holds content is kept.
     void scrollbarStrip_data() {
         QTest::addColumn<bool>("horizontal");
         QTest::addColumn<int>("bar");
         QTest::addColumn<bool>("hide");
+        QTest::addColumn<bool>("track");  // false: the page's content runs under the thumb
         QTest::addColumn<bool>("painted");
-        QTest::newRow("36 of 1000, hidden") << false << 36 << true << true;
-        QTest::newRow("36 of 1000, kept by setting") << false << 36 << false << false;
-        QTest::newRow("300 of 1000 is no scrollbar") << false << 300 << true << false;
-        QTest::newRow("horizontal, 36 rows") << true << 36 << true << true;
+        QTest::newRow("36 of 1000, hidden") << false << 36 << true << true << true;
+        QTest::newRow("36 of 1000, kept by setting") << false << 36 << false << true << false;
+        QTest::newRow("300 of 1000 is no scrollbar") << false << 300 << true << true << false;
+        QTest::newRow("horizontal, 36 rows") << true << 36 << true << true << true;
+        QTest::newRow("content in the strip is kept") << false << 36 << true << false << false;
     }
     void scrollbarStrip() {
         QFETCH(bool, horizontal);
         QFETCH(int, bar);
         QFETCH(bool, hide);
+        QFETCH(bool, track);
         QFETCH(bool, painted);
         // Built in the stitcher's turned terms, where the content scrolls up
         // and the strip lies at the right (vertical) or the left (horizontal).
@@ -336,10 +498,16 @@ private Q_SLOTS:
         const QImage page = texturedPage(1000, 1400, 31);
         auto frame = [&](int top) {
             QImage f = page.copy(0, top, 1000, 600);
-            // The thumb: a block in the strip whose place follows the scroll.
-            for (int y = top / 2; y < top / 2 + 80; ++y)
-                for (int x = stripStart; x < stripStart + bar; ++x)
-                    f.setPixel(x, y, 0xff808080);
+            // The thumb is to the track what the view is to the page.
+            const int thumbTop = top * 600 / 1400, thumbLength = 600 * 600 / 1400;
+            for (int y = 0; y < 600; ++y) {
+                for (int x = stripStart; x < stripStart + bar; ++x) {
+                    if (y >= thumbTop && y < thumbTop + thumbLength)
+                        f.setPixel(x, y, 0xff808080);
+                    else if (track)
+                        f.setPixel(x, y, 0xffe0e0e0);
+                }
+            }
             // A horizontal frame is the turned one turned back: its content
             // scrolls left and its scrollbar lies at the bottom.
             return horizontal ? f.transformed(QTransform().rotate(-90)) : f;
@@ -357,12 +525,99 @@ private Q_SLOTS:
         QCOMPARE(picture.size(), QSize(1000, 1400));
         QCOMPARE(picture.copy(contentStart, 0, 1000 - bar, 1400), page.copy(contentStart, 0, 1000 - bar, 1400));
         const QImage beside = column(picture, besideColumn);
+        int thumbPixels = 0;
+        for (int y = 0; y < 1400; ++y)
+            for (int x = stripStart; x < stripStart + bar; ++x)
+                thumbPixels += picture.pixel(x, y) == 0xff808080;
         for (int x : {stripStart, stripStart + bar / 2, stripStart + bar - 1}) {
             if (painted)
                 QCOMPARE(column(picture, x), beside);
             else
                 QVERIFY(column(picture, x) != beside);
         }
+        QCOMPARE(thumbPixels == 0, painted);
+    }
+
+
+    // A window scrolled under a fixed title bar and status line: every pixel
+    // of content is kept, the rows' left edges pixel for pixel however alike
+    // they begin and whether they move by whole rows or not; the title bar
+    // and status line show once, as they were; a scroll bar is painted over
+    // only where its thumb was seen moving against the content.
+    void windowKeepsItsContent_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("title");
+        QTest::addColumn<int>("sticky");
+        QTest::addColumn<int>("footer");
+        QTest::addColumn<bool>("leftBar");
+        QTest::addColumn<bool>("rightBar");
+        QTest::addColumn<bool>("toEdge");
+        QTest::addColumn<int>("step");
+        QTest::newRow("list, no bar, whole rows") << 600 << 420 << 24 << 0 << 20 << false << false << false << 60;
+        QTest::newRow("list, no bar, any rows") << 600 << 420 << 24 << 0 << 20 << false << false << false << 137;
+        QTest::newRow("list, bar on the right, whole rows") << 600 << 420 << 24 << 0 << 20 << false << true << false << 100;
+        QTest::newRow("list, bar on the right, any rows") << 600 << 420 << 24 << 0 << 20 << false << true << false << 151;
+        QTest::newRow("bar on the left") << 600 << 420 << 24 << 0 << 20 << true << false << false << 120;
+        QTest::newRow("maximised terminal") << 1366 << 740 << 0 << 0 << 0 << true << false << true << 333;
+        QTest::newRow("sticky heading") << 600 << 420 << 24 << 30 << 20 << false << true << true << 140;
+    }
+    void windowKeepsItsContent() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, title);
+        QFETCH(int, sticky);
+        QFETCH(int, footer);
+        QFETCH(bool, leftBar);
+        QFETCH(bool, rightBar);
+        QFETCH(bool, toEdge);
+        QFETCH(int, step);
+        ListWindow w;
+        w.width = width;
+        w.height = height;
+        w.title = title;
+        w.sticky = sticky;
+        w.footer = footer;
+        w.rows = (height * 4) / ListWindow::kRow;
+        w.leftBar = leftBar;
+        w.rightBar = rightBar;
+        w.toEdge = toEdge;
+        const QImage whole = w.whole();
+
+        Stitcher s;
+        s.scrollbarWidth = 18;
+        QList<int> tops;
+        for (int at = 0; at < w.pageHeight() - w.view(); at += step) tops.append(at);
+        tops.append(w.pageHeight() - w.view());
+        int previous = 0;
+        for (int at : tops) {
+            const Step got = s.add(w.frame(at));
+            if (at == 0) {
+                QCOMPARE(got, Step::first());
+            } else {
+                QCOMPARE(got.kind, Step::Kind::added);
+                QCOMPARE(s.lastShift(), at - previous);
+            }
+            previous = at;
+        }
+        const QImage picture = *s.image();
+        QCOMPARE(picture.size(), whole.size());
+
+        // Outside the bars, every pixel is the window's.
+        const int left = leftBar ? ListWindow::kBar : 0, right = rightBar ? width - ListWindow::kBar : width;
+        QCOMPARE(picture.copy(left, 0, right - left, picture.height()), whole.copy(left, 0, right - left, whole.height()));
+        // The title bar's corners and the status line are kept where the bars run.
+        const int contentEnd = picture.height() - footer;
+        QCOMPARE(picture.copy(0, 0, width, title), whole.copy(0, 0, width, title));
+        QCOMPARE(picture.copy(0, contentEnd, width, footer), whole.copy(0, contentEnd, width, footer));
+        // The bars are painted over, with nothing of their thumbs left.
+        for (const auto& [from, to] : {std::pair(0, left), std::pair(right, width)}) {
+            int thumb = 0;
+            for (int y = title; y < contentEnd; ++y)
+                for (int x = from; x < to; ++x) thumb += picture.pixel(x, y) == ListWindow::kThumb;
+            QCOMPARE(thumb, 0);
+        }
+        if (sticky) QCOMPARE(picture.copy(0, title, right, sticky), whole.copy(0, title, right, sticky));
     }
 
     // A scrollbar at the other edge (a terminal's, on the left) stays in
@@ -412,7 +667,13 @@ private Q_SLOTS:
             QCOMPARE(step, top == 0 ? Step::first() : Step::added(top - previous));
             previous = top;
         }
-        QCOMPARE(s.otherBarWidth(), barWidth);
+        if (hide && barWidth > 0) {
+            const auto paint = s.scrollbarPaint(horizontal ? ScrollbarFinder::right : ScrollbarFinder::left);
+            QVERIFY(paint);
+            QCOMPARE(paint->from, 0);
+            QCOMPARE(paint->to, barWidth);
+            QCOMPARE(paint->top, 0);
+        }
         QImage picture = *s.image();
         if (horizontal) picture = picture.transformed(QTransform().rotate(90));
         QCOMPARE(picture.size(), page.size());
@@ -432,9 +693,9 @@ private Q_SLOTS:
             const QImage beside = column(picture, edgeX(barWidth));
             for (int i : {0, barWidth / 2, barWidth - 1}) QCOMPARE(column(picture, edgeX(i)), beside);
         }
-        // The content beside the bar is the page's, up to the strip at the
-        // scrollbar's own edge, which is painted as before.
-        const int from = horizontal ? 36 : barWidth, to = horizontal ? 800 - barWidth : 800 - 36;
+        // The content beside the bar is the page's, up to the far edge: the
+        // strip at the scrollbar's own edge holds content here, and is kept.
+        const int from = horizontal ? 0 : barWidth, to = horizontal ? 800 - barWidth : 800;
         QCOMPARE(picture.copy(from, 0, to - from, pageHeight), page.copy(from, 0, to - from, pageHeight));
     }
 };

@@ -9,13 +9,17 @@
 #include "capture/ScrollPanelView.h"
 #include "platform/DisplayServer.h"
 #include "platform/Screens.h"
+#include "platform/ocr/OCR.h"
 #include "platform/x11/SyntheticInput.h"
 #include "support/Pages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -153,6 +157,35 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
     return run;
 }
 
+// What xdotool prints, or nothing when it fails.
+QString xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(5000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where a window lies on the screen (its client area), found by its name.
+std::optional<QRect> windowNamed(const QString& name) {
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
+    const QString id = found.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (!info.waitForFinished(5000) || info.exitCode() != 0) return std::nullopt;
+    int x = 0, y = 0, w = -1, h = -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (key == QLatin1String("Absolute upper-left X")) x = value;
+        else if (key == QLatin1String("Absolute upper-left Y")) y = value;
+        else if (key == QLatin1String("Width")) w = value;
+        else if (key == QLatin1String("Height")) h = value;
+    }
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
 }  // namespace
 
 class ScrollingCaptureTest : public QObject {
@@ -162,6 +195,114 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(DisplayServer::shared().usable());
         QVERIFY(SyntheticInput::available());
+    }
+
+
+    // A terminal with its scroll bar on the left (xterm), scrolled to the top
+    // of its lines and captured with auto-scroll: the bar's thumb is painted
+    // away, and every line is read whole from the picture, its first letters
+    // beside the bar included.
+    void aTerminalWithItsBarOnTheLeftIsClean_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("window") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void aTerminalWithItsBarOnTheLeftIsClean() {
+        QFETCH(bool, maximised);
+        if (!OCR::available()) QSKIP("the text recognition engine is not installed");
+        const int kLines = maximised ? 200 : 120;
+        QProcess term;
+        term.start(QStringLiteral("xterm"),
+                   {QStringLiteral("-sb"), QStringLiteral("-leftbar"), QStringLiteral("-T"), QStringLiteral("A long log"),
+                    maximised ? QStringLiteral("-maximized") : QStringLiteral("-ut"),
+                    QStringLiteral("-geometry"), QStringLiteral("70x30+300+120"), QStringLiteral("-fa"),
+                    QStringLiteral("Liberation Mono"), QStringLiteral("-fs"), QStringLiteral("13"), QStringLiteral("-bg"),
+                    QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"), QStringLiteral("-sl"),
+                    QStringLiteral("1000"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("i=1; while [ $i -le %1 ]; do echo \"log line $i of the run\"; i=$((i+1)); done; "
+                                   "printf '\\033[?25l'; exec sleep 600")
+                        .arg(kLines)});
+        QVERIFY2(term.waitForStarted(5000), "xterm is needed for this test");
+        std::optional<QRect> area;
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         area = windowNamed(QStringLiteral("^A long log$"));
+                         return area && (!maximised || area->width() > screenWidth * 9 / 10);
+                     },
+                     10000),
+                 "the terminal did not show");
+        // A maximised terminal may reach past the screen's edge by part of a line.
+        *area &= QGuiApplication::primaryScreen()->geometry();
+        // Back to the first line: wheel clicks up until the screen stops changing.
+        xdotool({QStringLiteral("mousemove"), QString::number(area->center().x()), QString::number(area->center().y())});
+        QImage before;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("4")});
+                const QImage now = grab(*area);
+                const bool still = !now.isNull() && now == before;
+                before = now;
+                return still;
+            },
+            30000));
+        // The thumb as the terminal shows it: the colours of the bar's
+        // columns other than its track's.
+        const int barColumns = 12;
+        QSet<QRgb> thumb;
+        const QRgb track = before.pixel(1, before.height() - 2);
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < barColumns; ++x)
+                if (before.pixel(x, y) != track) thumb.insert(before.pixel(x, y));
+        QVERIFY2(!thumb.isEmpty(), "no scroll bar at the terminal's left");
+
+        DisplayServer& server = DisplayServer::shared();
+        std::optional<Screen> display = Screens::underPoint(Screens::list(server), QPointF(area->center()));
+        QVERIFY(display);
+        int calls = 0;
+        std::optional<QImage> picture;
+        ScrollingSession session(
+            *display, QRectF(display->localRect(QRectF(*area))),
+            [&](std::optional<QImage> p) {
+                ++calls;
+                picture = std::move(p);
+            },
+            ScrollingSession::desktop(), [] { return true; });
+        session.start();
+        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0; }, 10000));
+        session.toggleAuto();
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 120000));
+        term.kill();
+        term.waitForFinished(3000);
+        QVERIFY(picture);
+        if (const QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS"); !shots.isEmpty())
+            picture->save(shots + QStringLiteral("/xterm-picture.png"));
+        QVERIFY2(picture->height() > 2 * area->height(), qPrintable(QStringLiteral("only %1 rows").arg(picture->height())));
+
+        int left = 0;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < barColumns; ++x)
+                left += thumb.contains(picture->pixel(x, y));
+        QCOMPARE(left, 0);
+        // Every line read from the picture begins with its first word whole,
+        // beside the painted bar (where the old rule painted "log" down to
+        // "og"). How the reading lays out the rest of a line, and whether it
+        // takes the monospaced "l" for an "L", is the text recognition's own
+        // matter.
+        const QString text = OCR::recognize(picture->convertToFormat(QImage::Format_RGB32), true);
+        if (const QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS"); !shots.isEmpty()) {
+            QFile out(shots + QStringLiteral("/xterm-text.txt"));
+            if (out.open(QIODevice::WriteOnly)) out.write(text.toUtf8());
+        }
+        const QRegularExpression numbered(QStringLiteral("\\b[Ll]ine \\d+"));
+        QStringList read, cut;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.contains(numbered)) continue;
+            read.append(line);
+            if (!line.startsWith(QLatin1String("log "))) cut.append(line);
+        }
+        QVERIFY2(read.size() >= kLines / 2, qPrintable(QStringLiteral("only %1 lines read").arg(read.size())));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // The panel goes below the area; the border lies around it. A window of

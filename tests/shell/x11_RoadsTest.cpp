@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -371,6 +372,16 @@ class RoadsX11Test : public QObject {
                 return m.value(QStringLiteral("text")).toString() == arg;
         }
         return false;
+    }
+
+    // How tall the scrolling capture's picture is so far, as its panel shows
+    // it ("700 × 1234 px"); 0 before the first frame.
+    int scrollingHeight() const {
+        for (const screenreader::Control& c : screenreader::controls(pid())) {
+            if (c.role != QLatin1String("label") || !c.name.endsWith(QLatin1String(" px"))) continue;
+            return c.name.section(QStringLiteral(" × "), 1).chopped(3).toInt();
+        }
+        return 0;
     }
 
 private Q_SLOTS:
@@ -766,6 +777,107 @@ private Q_SLOTS:
         shot(QStringLiteral("colour-picked"));
         key(QStringLiteral("Escape"));
         spin(300);
+    }
+
+    // (Late among the roads: its tall record would push the captures the
+    // library roads look for out of the library's view.)
+    // A Tk list window (wish) under its own title line and over a status
+    // line, with Tk's scroll bar at its right, captured by a click on it and
+    // scrolled by hand with the wheel, by whole rows as Tk does: the
+    // record's text holds every row, each beginning as it does on the
+    // screen ("Row 001"), so a search finds it. The rest of each row, and
+    // what the reading makes of the window's edge line before it ("[" or
+    // "I"), are left to the text recognition's own tests.
+    void aScrollingCaptureOfATkListKeepsEveryRow() {
+        constexpr int kTkRows = 120;
+        // The roads before leave an editor and the library open over the windows.
+        closeEditors();
+        if (!visibleWindows(exactly(QStringLiteral("Pictova Library"))).isEmpty())
+            closeWindow(QStringLiteral("Pictova Library"));
+        QProcess wish;
+        wish.start(QStringLiteral("wish"), {});
+        QVERIFY2(wish.waitForStarted(5000), "wish (tk) is needed for this test");
+        const QByteArray script = QStringLiteral(
+            "wm title . {Tk rows}\n"
+            "wm geometry . 700x600+1000+620\n"
+            "font create rowfont -family {Liberation Sans} -size -19\n"
+            "label .title -text {Rows of a list} -font rowfont -background #d8dce8 -anchor w\n"
+            "label .status -text {%1 rows} -font rowfont -background #e8e8e8 -anchor w\n"
+            "scrollbar .s -command {.l yview}\n"
+            "listbox .l -font rowfont -yscrollcommand {.s set} -activestyle none -highlightthickness 0 "
+            "-background white -selectmode single\n"
+            "pack .title -side top -fill x\n"
+            "pack .status -side bottom -fill x\n"
+            "pack .s -side right -fill y\n"
+            "pack .l -side left -fill both -expand 1\n"
+            "for {set i 1} {$i <= %1} {incr i} {.l insert end [format {Row %03d  item %d of the list} $i $i]}\n"
+            "update\n"
+            "puts \"ready [font actual rowfont -family]\"\n"
+            "flush stdout\n").arg(kTkRows).toUtf8();
+        wish.write(script);
+        QByteArray out;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         out += wish.readAllStandardOutput();
+                         return out.contains('\n');
+                     },
+                     20000),
+                 "the Tk window did not show");
+        QCOMPARE(out.trimmed(), QByteArray("ready Liberation Sans"));
+        const QList<quint64> shown = x11drive::windows({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                        QStringLiteral("^Tk rows$")});
+        QVERIFY2(!shown.isEmpty(), "the Tk window is not on the screen");
+        const auto tk = x11drive::geometry(shown.first());
+        QVERIFY(tk);
+        const QPoint overList = tk->center();
+
+        beginCapture();
+        key(QStringLiteral("ctrl+shift+s"));
+        waitForOverlay();
+        clickAt(overList);
+        const auto done = control(QString(), QStringLiteral("push button"), QStringLiteral("Done"));
+        QVERIFY2(done, "the scrolling capture's panel did not show");
+        QVERIFY2(QTest::qWaitFor([this] { return scrollingHeight() > 0; }, 10000), "the capture took no first frame");
+        // Scroll by hand until the list ends: every turn of the wheel must
+        // show in the picture's height before the next.
+        xdotool({QStringLiteral("mousemove"), QString::number(overList.x()), QString::number(overList.y())});
+        int height = scrollingHeight();
+        for (int turn = 0; turn < kTkRows; ++turn) {
+            xdotool({QStringLiteral("click"), QStringLiteral("5")});
+            if (!QTest::qWaitFor([&] { return scrollingHeight() > height; }, 4000)) break;  // the end of the list
+            height = scrollingHeight();
+        }
+        shot(QStringLiteral("tk-list-scrolled"));
+        clickAt(done->rect.center());
+
+        const QList<QJsonObject> landed = library_.waitForNew(1, 30000);
+        QVERIFY2(landed.size() == 1, "the scrolling capture gave no picture");
+        const QJsonObject record = landed.first();
+        seeInEditor(record, QStringLiteral("tk-list"));
+        QCOMPARE(record.value(QStringLiteral("kind")).toString(), QStringLiteral("Scrolling"));
+        const QImage picture = library_.picture(record);
+        // Far taller than the window: the list was stitched.
+        QVERIFY2(picture.height() > 3 * tk->height(), qPrintable(QStringLiteral("only %1 rows high").arg(picture.height())));
+        if (const QString shots = qEnvironmentVariable("PICTOVA_TEST_SHOTS"); !shots.isEmpty())
+            picture.save(shots + QStringLiteral("/tk-list-picture.png"));
+        QString text;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto r = library_.record(record.value(QStringLiteral("id")).toString());
+                         text = r ? r->value(QStringLiteral("text")).toString() : QString();
+                         return !text.isEmpty();
+                     },
+                     60000),
+                 "the capture's text was never read");
+        QStringList missing;
+        for (int n = 1; n <= kTkRows; ++n) {
+            const QRegularExpression number(QStringLiteral("Row %1\\b").arg(n, 3, 10, QLatin1Char('0')));
+            if (!text.contains(number)) missing.append(QString::number(n));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("rows not in the text: %1\ntext: %2")
+                                                   .arg(missing.join(QLatin1Char(' ')), text.left(3000))));
+        wish.kill();
+        wish.waitForFinished(3000);
     }
 
     // A setting changed in the settings window (from the tray menu) is still
