@@ -40,7 +40,8 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
 
 // Replaces the file as a whole: a failed or interrupted write leaves the old
 // one. The new content is written to "path.pictova-tmp.XXXXXX" beside it
-// (six letters or digits), renamed into place, and the folder synced so that
+// (six letters or digits; a name too long for that tail to fit within 255
+// bytes is cut short before it, between two characters), renamed into place, and the folder synced so that
 // the rename survives a power cut. A link or anything but a plain file at
 // `path` is refused, never followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
