@@ -211,6 +211,34 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     return ok;
 }
 
+std::optional<QString> plainFileAt(const QString& path, QString* what) {
+    const auto refuse = [what](const char* kind) -> std::optional<QString> {
+        if (what) *what = QString::fromLatin1(kind);
+        return std::nullopt;
+    };
+    if (path.isEmpty()) return refuse("no file");
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT) return path;
+        return refuse("out of reach");
+    }
+    QString file = path;
+    if (S_ISLNK(st.st_mode)) {
+        // Where the links lead in the end; stat() follows every one of them.
+        if (::stat(name.constData(), &st) != 0) return refuse("a link that leads nowhere");
+        file = QFileInfo(path).canonicalFilePath();
+        if (file.isEmpty() || ::lstat(QFile::encodeName(file).constData(), &st) != 0)
+            return refuse("a link that leads nowhere");
+    }
+    if (S_ISREG(st.st_mode)) return file;
+    if (S_ISFIFO(st.st_mode)) return refuse("a pipe");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return refuse("a device");
+    if (S_ISSOCK(st.st_mode)) return refuse("a socket");
+    if (S_ISDIR(st.st_mode)) return refuse("a folder");
+    return refuse("not a plain file");
+}
+
 std::optional<QByteArray> readInside(const QString& path, const QString& folder, qint64 maxBytes) {
     const int fd = openInside(path, folder, maxBytes);
     if (fd < 0) return std::nullopt;

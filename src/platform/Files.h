@@ -46,6 +46,15 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
 // `path` is refused, never followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
 
+// Where a file that is read and written whole by another library (the
+// settings file) may be used: `path` when nothing is there yet or a plain
+// file is, or the plain file that a link at `path` leads to (a link made by a
+// dotfile manager keeps working, and the file it leads to is written). Nothing
+// for anything else there, with what it is in `what` ("a pipe", "a device",
+// "a socket", "a folder", "a link that leads nowhere"): it must be left
+// alone, never opened, as opening a pipe waits for a writer. Never waits.
+std::optional<QString> plainFileAt(const QString& path, QString* what = nullptr);
+
 // True when `name` is a temporary file that writeAtomically makes for the
 // file named `of`, and nothing else.
 bool isTemporaryName(const QString& name, const QString& of);

@@ -41,6 +41,12 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
     connect(delegate_, &AppDelegate::editorRequested, this, &Shell::openEditor);
     connect(desktop_, &SystemDesktop::editorRequested, this, &Shell::openEditor);
+    // A settings file that can't be used has been left alone: say so once
+    // the application runs.
+    if (const QString problem = settings_.problem(); !problem.isEmpty())
+        QMetaObject::invokeMethod(
+            desktop_, [desktop = desktop_, problem] { desktop->message(problem, QStringLiteral("exclamationmark.triangle.fill"), 4); },
+            Qt::QueuedConnection);
 }
 
 Shell::~Shell() {
