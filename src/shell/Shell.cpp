@@ -2,6 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/SettingsWindow.h"
+#include "app/TextFieldPaste.h"
 #include "assistant/AIEngine.h"
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
@@ -30,6 +31,9 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
                                  Assistant::services(AIEngine::shared()), this)),
       desktop_(new SystemDesktop(library_, this)) {
     Fonts::registerAll();
+    // Every text field, in whatever window or dialog, pastes without
+    // waiting on the program that holds the clipboard.
+    TextFieldPaste::install();
     services.assistant = Assistant::services(AIEngine::shared());
 
     services.library = &library_;
