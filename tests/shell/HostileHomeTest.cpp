@@ -1,6 +1,8 @@
 // The built program started in a home that works against it (offscreen, in
 // folders of its own): a settings file that is a pipe or a link to a device
-// neither keeps it from starting nor gets opened or replaced.
+// neither keeps it from starting nor gets opened or replaced; a runtime
+// folder so deep that the socket's path won't fit still leaves one instance,
+// which every later start reaches.
 
 #include "platform/SingleInstance.h"
 
@@ -98,6 +100,44 @@ private Q_SLOTS:
         QCOMPARE(typeOf(conf), before);
         const QString said = QString::fromLocal8Bit(app.process.readAllStandardError());
         QVERIFY2(said.contains(QLatin1String("Pictova: The settings file Pictova.conf is")), qPrintable(said));
+    }
+
+    // A runtime folder deeper than a socket's path allows: the first start
+    // listens in the short private folder, and later starts, through the
+    // starting program or of the application itself, hand over to it.
+    void aDeepRuntimeFolderKeepsOneInstance() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(makePrivate(home.path()));
+        const QString runtime = home.filePath(QString(120, u'r'));
+        QVERIFY(makePrivate(runtime));
+        const QString display = QStringLiteral(":deep-runtime-%1").arg(QCoreApplication::applicationPid());
+        const QProcessEnvironment env = environment(home.path(), runtime, display);
+
+        Running first;
+        first.process.setProcessEnvironment(env);
+        first.process.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.process.start(QStringLiteral(PICTOVA_BINARY_DIR "/pictova"), {});
+        QVERIFY(first.process.waitForStarted(10000));
+        const QString socket =
+            QStringLiteral("/tmp/pictova-%1/").arg(::geteuid()) + SingleInstance::socketName(display);
+        QTRY_VERIFY_WITH_TIMEOUT(SingleInstance::ask(socket, 500) == SingleInstance::Answer::answered, 60000);
+
+        for (const char* program : {"/pictova", "/pictova-app"}) {
+            Running second;
+            second.process.setProcessEnvironment(env);
+            second.process.start(QStringLiteral(PICTOVA_BINARY_DIR) + QLatin1String(program), {});
+            // The second start's own wait is bounded; this bound only keeps
+            // a second instance from holding the test.
+            QVERIFY2(second.process.waitForFinished(SingleInstance::kAnswerWaitMs + 60000), program);
+            QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.process.exitCode(), 0);
+        }
+        QCOMPARE(first.process.state(), QProcess::Running);
+        QCOMPARE(SingleInstance::ask(socket, 5000), SingleInstance::Answer::answered);
+        first.process.terminate();
+        first.process.waitForFinished(30000);
+        QFile::remove(socket);  // left behind by an end without clearing up
     }
 };
 
