@@ -138,7 +138,7 @@ private Q_SLOTS:
         spin->setRange(0, 1000);
         layout->addWidget(plain);
         layout->addWidget(spin);
-        auto* name = presets.findChild<QLineEdit*>();
+        auto* name = presets.findChild<QLineEdit*>(QStringLiteral("presetName"));
         QVERIFY(name);
 
         int ticks = 0;
