@@ -110,10 +110,12 @@ private Q_SLOTS:
         QTest::newRow("temp folder through ..") << false << "/../tmp" << QByteArray(":7") << false << "";
         QTest::newRow("display not ASCII") << true << "" << QByteArray(":\xc3\xa9") << false << "";
         QTest::newRow("no display") << true << "" << QByteArray() << true << "";
-        // A path too long for a socket: both go to the short folder.
+        // A path too long for a socket: both go to the short folder, shared
+        // by every run of this user, so the display is this run's own.
         const QString deep = QString(120, u'd');
-        QTest::newRow("deep runtime folder") << true << "" << QByteArray(":deep-runtime") << true << deep;
-        QTest::newRow("deep temp folder") << false << "" << QByteArray(":deep-temp") << true << deep;
+        const QByteArray run = QByteArray::number(QCoreApplication::applicationPid());
+        QTest::newRow("deep runtime folder") << true << "" << ":deep-runtime-" + run << true << deep;
+        QTest::newRow("deep temp folder") << false << "" << ":deep-temp-" + run << true << deep;
         QTest::newRow("too long even there") << true << "" << QByteArray(":" + QByteArray(120, 'x')) << false << deep;
     }
     void theStartingProgramFindsTheSameSocket() {
