@@ -138,6 +138,14 @@ void insertText(QWidget* field, const QString& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field); plain && !plain->isReadOnly()) plain->insertPlainText(text);
 }
 
+bool canPerformOn(Command command, QWidget* field) { return textCan(field, command).value_or(false); }
+
+bool performOn(Command command, QWidget* field) {
+    if (!canPerformOn(command, field)) return false;
+    textDo(field, command);
+    return true;
+}
+
 bool isTextField(QWidget* widget) {
     return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
            qobject_cast<QPlainTextEdit*>(widget);

@@ -51,6 +51,11 @@ bool perform(Command command, QWidget* window = nullptr);
 // CommandTarget::commandName); empty when none takes it.
 QString name(Command command, QWidget* window = nullptr);
 
+// The same for one text field, whether it has the focus or not: false for
+// any other widget and any command a text field doesn't take.
+bool canPerformOn(Command command, QWidget* field);
+bool performOn(Command command, QWidget* field);
+
 // Whether the widget is a text field that takes the editing commands itself.
 bool isTextField(QWidget* widget);
 // Inserts text at the cursor of an editable text field; nothing for any

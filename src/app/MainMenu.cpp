@@ -1,17 +1,13 @@
 #include "app/MainMenu.h"
 
 #include "app/AppCommands.h"
-#include "platform/x11/ClipboardOffer.h"
+#include "app/TextFieldPaste.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMouseEvent>
 
 namespace pictova {
 
@@ -77,6 +73,8 @@ MainMenu::MainMenu(QWidget* window, AppCommands& commands) : QMenuBar(window), w
                  item(QStringLiteral("Zoom"), {}, Command::zoom)});
     addMenuWith(QStringLiteral("Help"), {app(commands.guides)});
     qApp->installEventFilter(this);
+    // Its text fields, as every other, paste without waiting.
+    TextFieldPaste::install();
     refresh();
 }
 
@@ -117,44 +115,6 @@ QMenu* MainMenu::addMenuWith(const QString& title, const QList<Item>& items) {
     return menu;
 }
 
-void MainMenu::textFieldMenu(QWidget* field, const QPoint& at) {
-    field->setFocus(Qt::PopupFocusReason);
-    auto* menu = new QMenu(field);
-    menu->setObjectName(QStringLiteral("textFieldMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QWidget> window = window_;
-    auto* line = qobject_cast<QLineEdit*>(field);
-    if (line) {
-        QAction* undo = menu->addAction(QStringLiteral("&Undo"), line, &QLineEdit::undo);
-        undo->setShortcut(QKeySequence::Undo);
-        undo->setEnabled(!line->isReadOnly() && line->isUndoAvailable());
-        QAction* redo = menu->addAction(QStringLiteral("&Redo"), line, &QLineEdit::redo);
-        redo->setShortcut(QKeySequence::Redo);
-        redo->setEnabled(!line->isReadOnly() && line->isRedoAvailable());
-        menu->addSeparator();
-    }
-    const std::pair<const char*, Command> items[] = {{"Cu&t", Command::cut},
-                                                     {"&Copy", Command::copy},
-                                                     {"&Paste", Command::paste},
-                                                     {"Delete", Command::remove}};
-    const QKeySequence keys[] = {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence()};
-    for (std::size_t i = 0; i < std::size(items); ++i) {
-        const Command c = items[i].second;
-        QAction* a = menu->addAction(QString::fromLatin1(items[i].first), this, [window, c] {
-            if (window) Commands::perform(c, window);
-        });
-        a->setShortcut(keys[i]);
-        a->setEnabled(Commands::canPerform(c, window_));
-    }
-    menu->addSeparator();
-    QAction* all = menu->addAction(QStringLiteral("Select All"), this, [window] {
-        if (window) Commands::perform(Command::selectAll, window);
-    });
-    all->setShortcut(QKeySequence::SelectAll);
-    all->setEnabled(Commands::canPerform(Command::selectAll, window_));
-    menu->popup(at);
-}
-
 QAction* MainMenu::item(const QString& menu, const QString& title) const {
     for (QAction* top : actions()) {
         if (!top->menu() || top->text() != menu) continue;
@@ -179,49 +139,14 @@ void MainMenu::refresh() {
 }
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::ContextMenu &&
-         type != QEvent::MouseButtonRelease) ||
-        !window_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
-        return QMenuBar::eventFilter(watched, event);
-    if (type == QEvent::MouseButtonRelease) {
-        // A middle click pastes the text selected elsewhere, which Qt would
-        // ask its holder for and wait: it is fetched in the background.
-        auto* widget = static_cast<QWidget*>(watched);
-        QWidget* field = Commands::isTextField(widget) ? widget : widget->parentWidget();
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton || !field ||
-            !Commands::isTextField(field) || !clipboard || !clipboard->supportsSelection() ||
-            clipboard->ownsSelection())
-            return QMenuBar::eventFilter(watched, event);
-        ClipboardOffer::shared().fetchSelectedText(field, [field = QPointer<QWidget>(field)](const QString& text) {
-            Commands::insertText(field, text);
-        });
-        return true;
-    }
-    if (type == QEvent::ContextMenu) {
-        // A text field's own menu reads the clipboard as it opens, waiting on
-        // the program that holds it: the same items, from what is known.
-        auto* widget = static_cast<QWidget*>(watched);
-        QWidget* field = Commands::isTextField(widget) ? widget : widget->parentWidget();
-        if (!field || !Commands::isTextField(field) || ClipboardOffer::shared().local())
-            return QMenuBar::eventFilter(watched, event);
-        textFieldMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    const auto* key = static_cast<QKeyEvent*>(event);
     // Before a key is matched against the shortcuts of this window; only a
     // key that can be one of them (typing asks nothing).
-    if (type == QEvent::ShortcutOverride &&
-        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ||
-         key->key() == Qt::Key_Backspace))
-        refresh();
-    // A text field's own paste keys would wait on the program that holds the
-    // clipboard: they paste as the Paste command does.
-    if (type == QEvent::KeyPress && key->matches(QKeySequence::Paste) && !ClipboardOffer::shared().local() &&
-        Commands::isTextField(static_cast<QWidget*>(watched))) {
-        Commands::perform(Command::paste, window_);
-        return true;
+    if (event->type() == QEvent::ShortcutOverride && window_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ||
+            key->key() == Qt::Key_Backspace)
+            refresh();
     }
     return QMenuBar::eventFilter(watched, event);
 }

@@ -7,7 +7,8 @@
 // its command now; states are brought up to date when a menu opens and
 // before a key that may be a shortcut is matched against the shortcuts.
 // Nothing here waits on another program: Paste knows the clipboard's
-// content from ClipboardOffer.
+// content from ClipboardOffer, and the window's text fields paste through
+// TextFieldPaste.
 
 #include "app/Commands.h"
 
@@ -48,8 +49,6 @@ protected:
 private:
     struct Item;
     QMenu* addMenuWith(const QString& title, const QList<Item>& items);
-    // A text field's editing menu that never waits on the clipboard.
-    void textFieldMenu(QWidget* field, const QPoint& at);
 
     QPointer<QWidget> window_;
     QList<std::pair<QAction*, std::function<bool()>>> validators_;

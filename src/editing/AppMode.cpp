@@ -1,5 +1,7 @@
 #include "editing/AppMode.h"
 
+#include "editing/SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,7 +52,8 @@ QString docsDefaultsFile() { return configFolder() + QStringLiteral("/Pictova.do
 
 QSettings& docsDefaults() {
     static QSettings* store = [] {
-        auto* s = new QSettings(docsDefaultsFile(), QSettings::IniFormat);
+        // Never a pipe or a device at its name: those are left alone.
+        QSettings* s = SettingsFile::open(docsDefaultsFile()).settings.release();
         s->clear();
         s->sync();
         return s;

@@ -1,6 +1,7 @@
 #include "editing/Settings.h"
 
 #include "editing/AppMode.h"
+#include "editing/SettingsFile.h"
 #include "model/Json.h"
 #include "platform/LoginItem.h"
 
@@ -90,8 +91,11 @@ QJsonObject mapJson(const QMap<QString, T>& map) {
 
 }  // namespace
 
-Settings::Settings(const QString& file, QObject* parent)
-    : QObject(parent), owned_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {
+Settings::Settings(const QString& file, QObject* parent) : QObject(parent) {
+    SettingsFile::Store opened = SettingsFile::open(file);
+    owned_ = std::move(opened.settings);
+    problem_ = opened.problem;
+    if (problem_.isEmpty()) file_ = file;
     d_ = owned_.get();
     standard_ = owned_.get();
     read();
@@ -106,9 +110,13 @@ Settings::~Settings() = default;
 
 Settings& Settings::shared() {
     static Settings* instance = [] {
-        static QSettings standard(AppMode::standardDefaultsFile(), QSettings::IniFormat);
-        QSettings& store = AppMode::docs() ? AppMode::docsDefaults() : standard;
-        return new Settings(store, standard);
+        const QString file = AppMode::standardDefaultsFile();
+        static SettingsFile::Store standard = SettingsFile::open(file);
+        QSettings& store = AppMode::docs() ? AppMode::docsDefaults() : *standard.settings;
+        auto* settings = new Settings(store, *standard.settings);
+        settings->problem_ = standard.problem;
+        if (standard.problem.isEmpty()) settings->file_ = file;
+        return settings;
     }();
     return *instance;
 }
@@ -139,10 +147,28 @@ void Settings::announce(void (Settings::*signal)()) {
     Q_EMIT changed();
 }
 
+void Settings::write(QSettings*& store, const char* key, const QVariant& value) {
+    // The file may have been swapped for something that must not be opened
+    // since it was read: from then on this run keeps its settings privately.
+    if (!file_.isEmpty() && store == standard_ && !SettingsFile::stillUsable(file_)) leaveFile();
+    store->setValue(QLatin1String(key), value);
+    store->sync();
+}
+
+void Settings::leaveFile() {
+    problem_ = SettingsFile::problemText(file_, QStringLiteral("no longer a plain file"));
+    qWarning().noquote() << QStringLiteral("Pictova: ") + problem_ + QStringLiteral(" (") + file_ + QStringLiteral(")");
+    file_.clear();
+    std::unique_ptr<QSettings> fresh = SettingsFile::openPrivate();
+    for (const QString& key : standard_->allKeys()) fresh->setValue(key, standard_->value(key));
+    if (d_ == standard_) d_ = fresh.get();
+    standard_ = fresh.get();
+    fallback_ = std::move(fresh);
+}
+
 void Settings::assignFlag(bool& field, bool value, const char* key, void (Settings::*signal)()) {
     field = value;
-    d_->setValue(QLatin1String(key), value);
-    d_->sync();
+    write(d_, key, value);
     announce(signal);
 }
 
@@ -151,8 +177,7 @@ void Settings::saveJson(const QJsonValue& value, const char* key) {
     // the store keeps what it had.
     if (!json::allFinite(value)) return;
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    d_->setValue(QLatin1String(key), doc.toJson(QJsonDocument::Compact));
-    d_->sync();
+    write(d_, key, doc.toJson(QJsonDocument::Compact));
 }
 
 void Settings::setOpenEditor(bool on) { assignFlag(openEditor_, on, "openEditor", &Settings::openEditorChanged); }
@@ -181,8 +206,7 @@ void Settings::setCheckForUpdates(bool on) {
 
 void Settings::setDelaySeconds(int seconds) {
     delaySeconds_ = seconds;
-    d_->setValue(QStringLiteral("delaySeconds"), seconds);
-    d_->sync();
+    write(d_, "delaySeconds", seconds);
     announce(&Settings::delaySecondsChanged);
 }
 
@@ -245,8 +269,7 @@ double Settings::lastUpdateCheck() const {
 }
 
 void Settings::setLastUpdateCheck(double secondsSince1970) {
-    standard_->setValue(QStringLiteral("lastUpdateCheck"), secondsSince1970);
-    standard_->sync();
+    write(standard_, "lastUpdateCheck", secondsSince1970);
 }
 
 }  // namespace pictova

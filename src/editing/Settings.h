@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
 
     // The store every preference is read from and written to.
     QSettings& store() const { return *d_; }
+    // Why the settings file is not used (see SettingsFile): empty while it
+    // is, else the text to show the user.
+    const QString& problem() const { return problem_; }
 
     bool openEditor() const { return openEditor_; }
     bool copyToClipboard() const { return copyToClipboard_; }
@@ -106,11 +110,20 @@ Q_SIGNALS:
 
 private:
     void read();
+    // Stores the value in `store` (d_ or standard_) and writes it out.
+    void write(QSettings*& store, const char* key, const QVariant& value);
+    // Goes on in a private store once the file is no longer fit to use.
+    void leaveFile();
     void assignFlag(bool& field, bool value, const char* key, void (Settings::*signal)());
     void saveJson(const QJsonValue& value, const char* key);
     void announce(void (Settings::*signal)());
 
     std::unique_ptr<QSettings> owned_;
+    std::unique_ptr<QSettings> fallback_;
+    // The settings file standard_ reads and writes; empty when it isn't one
+    // that must be checked before each write.
+    QString file_;
+    QString problem_;
     QSettings* d_ = nullptr;
     QSettings* standard_ = nullptr;
 

@@ -129,9 +129,31 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
     return out;
 }
 
+namespace {
+
+constexpr char kTemporaryMark[] = ".pictova-tmp.";
+constexpr qsizetype kTemporaryTail = qsizetype(sizeof kTemporaryMark - 1) + 6;
+// The longest file name the file systems we write to take, in bytes.
+constexpr qsizetype kNameMax = 255;
+
+// What the temporary file of a write to the file named `name` (bytes)
+// starts with: the name itself, or as much of it as leaves room for the
+// tail, cut between two characters.
+QByteArray temporaryStem(const QByteArray& name) {
+    if (name.size() + kTemporaryTail <= kNameMax) return name;
+    qsizetype cut = kNameMax - kTemporaryTail;
+    while (cut > 0 && (quint8(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.left(cut);
+}
+
+}  // namespace
+
 bool isTemporaryName(const QString& name, const QString& of) {
     static const QRegularExpression tail(QStringLiteral("^\\.pictova-tmp\\.[A-Za-z0-9]{6}$"));
-    return name.size() == of.size() + 19 && name.startsWith(of) && tail.match(QStringView(name).mid(of.size())).hasMatch();
+    const QByteArray stem = temporaryStem(QFile::encodeName(of));
+    const QByteArray bytes = QFile::encodeName(name);
+    return bytes.size() == stem.size() + kTemporaryTail && bytes.startsWith(stem) &&
+           tail.match(QFile::decodeName(bytes.mid(stem.size()))).hasMatch();
 }
 
 namespace {
@@ -158,10 +180,12 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     if (!exists && errno != ENOENT) return false;
 
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray stem = target.left(slash + 1) + temporaryStem(target.mid(slash + 1));
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".pictova-tmp.";
+        temp = stem + kTemporaryMark;
         for (int i = 0; i < 6; ++i) temp += kLetters[QRandomGenerator::global()->bounded(62)];
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
@@ -179,13 +203,40 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     }
     // The rename lives in the folder: until the folder is on disk too, a
     // power cut may bring back the old file, or none.
-    const int slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return false;
     ok = ::fsync(dir) == 0;
     ::close(dir);
     return ok;
+}
+
+std::optional<QString> plainFileAt(const QString& path, QString* what) {
+    const auto refuse = [what](const char* kind) -> std::optional<QString> {
+        if (what) *what = QString::fromLatin1(kind);
+        return std::nullopt;
+    };
+    if (path.isEmpty()) return refuse("no file");
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT) return path;
+        return refuse("out of reach");
+    }
+    QString file = path;
+    if (S_ISLNK(st.st_mode)) {
+        // Where the links lead in the end; stat() follows every one of them.
+        if (::stat(name.constData(), &st) != 0) return refuse("a link that leads nowhere");
+        file = QFileInfo(path).canonicalFilePath();
+        if (file.isEmpty() || ::lstat(QFile::encodeName(file).constData(), &st) != 0)
+            return refuse("a link that leads nowhere");
+    }
+    if (S_ISREG(st.st_mode)) return file;
+    if (S_ISFIFO(st.st_mode)) return refuse("a pipe");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return refuse("a device");
+    if (S_ISSOCK(st.st_mode)) return refuse("a socket");
+    if (S_ISDIR(st.st_mode)) return refuse("a folder");
+    return refuse("not a plain file");
 }
 
 std::optional<QByteArray> readInside(const QString& path, const QString& folder, qint64 maxBytes) {

@@ -40,10 +40,20 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
 
 // Replaces the file as a whole: a failed or interrupted write leaves the old
 // one. The new content is written to "path.pictova-tmp.XXXXXX" beside it
-// (six letters or digits), renamed into place, and the folder synced so that
+// (six letters or digits; a name too long for that tail to fit within 255
+// bytes is cut short before it, between two characters), renamed into place, and the folder synced so that
 // the rename survives a power cut. A link or anything but a plain file at
 // `path` is refused, never followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+// Where a file that is read and written whole by another library (the
+// settings file) may be used: `path` when nothing is there yet or a plain
+// file is, or the plain file that a link at `path` leads to (a link made by a
+// dotfile manager keeps working, and the file it leads to is written). Nothing
+// for anything else there, with what it is in `what` ("a pipe", "a device",
+// "a socket", "a folder", "a link that leads nowhere"): it must be left
+// alone, never opened, as opening a pipe waits for a writer. Never waits.
+std::optional<QString> plainFileAt(const QString& path, QString* what = nullptr);
 
 // True when `name` is a temporary file that writeAtomically makes for the
 // file named `of`, and nothing else.

@@ -172,35 +172,44 @@ bool someoneListens(const char* path) {
     return listens;
 }
 
-bool existingSocketPath(char* out, std::size_t size) {
-    if (!out || size == 0) return false;
-    std::size_t used = 0;
-    if (!existingFolder(out, size, used)) {
-        out[0] = '\0';
-        return false;
-    }
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) display = std::getenv("WAYLAND_DISPLAY");
-    if (!display) display = "";
-    if (!plainAscii(display) || !append(out, size, used, "/instance-")) {
-        out[0] = '\0';
-        return false;
-    }
-    // Every character other than letters, digits, ".", "-" and "_" is "_".
+namespace {
+
+// Appends "/instance-" and the display with every character other than
+// letters, digits, ".", "-" and "_" as "_"; false when it doesn't fit.
+bool appendSocketName(char* out, std::size_t size, std::size_t& used, const char* display) {
+    if (!append(out, size, used, "/instance-")) return false;
     for (const char* c = display; *c; ++c) {
         const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
                            *c == '.' || *c == '-' || *c == '_';
         const char one[2] = {plain ? *c : '_', '\0'};
-        if (!append(out, size, used, one)) {
-            out[0] = '\0';
-            return false;
-        }
-    }
-    if (used >= sizeof(sockaddr_un::sun_path)) {
-        out[0] = '\0';
-        return false;
+        if (!append(out, size, used, one)) return false;
     }
     return true;
+}
+
+bool fitsSocket(std::size_t length) { return length < sizeof(sockaddr_un::sun_path); }
+
+}  // namespace
+
+bool existingSocketPath(char* out, std::size_t size) {
+    if (!out || size == 0) return false;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) display = std::getenv("WAYLAND_DISPLAY");
+    if (!display) display = "";
+    std::size_t used = 0;
+    if (plainAscii(display) && existingFolder(out, size, used) && appendSocketName(out, size, used, display)) {
+        if (fitsSocket(used)) return true;
+        // Too long for a socket: the short folder, when it is fit to use.
+        char user[32];
+        std::snprintf(user, sizeof user, "/pictova-%u", static_cast<unsigned>(::geteuid()));
+        used = 0;
+        out[0] = '\0';
+        if (append(out, size, used, kShortParent) && append(out, size, used, user) && privateFolder(out) &&
+            appendSocketName(out, size, used, display) && fitsSocket(used))
+            return true;
+    }
+    out[0] = '\0';
+    return false;
 }
 
 }  // namespace pictova::InstanceClient

@@ -33,14 +33,22 @@ Answer ask(const char* path, int timeoutMs = kAnswerWaitMs);
 // them; false for no socket or one that nobody listens on.
 bool someoneListens(const char* path);
 
+// Where the socket goes when the path in the private folder is too long for
+// a socket (a deep runtime or temp folder): the folder "pictova-" and the
+// user id right in this folder, which must be a real folder of this user,
+// closed to others, as the private folder is.
+inline constexpr char kShortParent[] = "/tmp";
+
 // The socket file of this user on this display, from the environment, when
 // its folder is already there and fit to use: a real folder of this user,
 // closed to others, at "pictova" in $XDG_RUNTIME_DIR (when that folder is
 // the user's own and closed to others) or else at "pictova-" and the user id
 // in $TMPDIR or /tmp. Writes the path to `out` and answers true; false, with
 // nothing decided, for anything it doesn't handle (no such folder yet, a
-// display name that isn't plain ASCII, a path too long for a socket): the
-// application then looks for itself.
+// display name that isn't plain ASCII, a path too long for a socket even in
+// the short folder): the application then looks for itself. When the path
+// in the private folder is too long for a socket, the socket is in the short
+// folder under kShortParent, where the application listens then.
 bool existingSocketPath(char* out, std::size_t size);
 
 }  // namespace pictova::InstanceClient

@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/un.h>
+
 namespace pictova {
 
 namespace {
@@ -61,12 +63,28 @@ QString SingleInstance::socketName(const QString& display) {
     return name;
 }
 
+namespace {
+
+bool fitsSocket(const QString& path) {
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+}  // namespace
+
 QString SingleInstance::defaultPath() {
     const std::optional<QString> root = TempFolder::root();
     if (!root) return {};
     QString display = qEnvironmentVariable("DISPLAY");
     if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    return *root + QLatin1Char('/') + socketName(display);
+    const QString path = *root + QLatin1Char('/') + socketName(display);
+    if (fitsSocket(path)) return path;
+    // A socket's path is short: when the private folder lies too deep for
+    // one, the socket goes in the short private folder, where the starting
+    // program looks then too.
+    const std::optional<QString> shortRoot = TempFolder::rootIn(QString::fromLatin1(InstanceClient::kShortParent), false);
+    if (!shortRoot) return {};
+    const QString shorter = *shortRoot + QLatin1Char('/') + socketName(display);
+    return fitsSocket(shorter) ? shorter : QString();
 }
 
 SingleInstance::SingleInstance(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {}

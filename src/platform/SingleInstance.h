@@ -42,7 +42,9 @@ public:
     static Answer ask(const QString& path, int timeoutMs = kAnswerWaitMs);
 
     // The socket of this user on this display, in the private temporary
-    // folder; empty when that folder can't be had.
+    // folder, or, where that path is too long for a socket, in the private
+    // folder under InstanceClient::kShortParent; empty when no folder can be
+    // had or the path is too long even there.
     static QString defaultPath();
     // The socket name for a display name: "instance-" and the display with
     // every character other than letters, digits, ".", "-" and "_" as "_".

@@ -2,6 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/SettingsWindow.h"
+#include "app/TextFieldPaste.h"
 #include "assistant/AIEngine.h"
 #include "assistant/AIPanel.h"
 #include "assistant/Assistant.h"
@@ -30,6 +31,9 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
                                  Assistant::services(AIEngine::shared()), this)),
       desktop_(new SystemDesktop(library_, this)) {
     Fonts::registerAll();
+    // Every text field, in whatever window or dialog, pastes without
+    // waiting on the program that holds the clipboard.
+    TextFieldPaste::install();
     services.assistant = Assistant::services(AIEngine::shared());
 
     services.library = &library_;
@@ -41,6 +45,12 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
     connect(delegate_, &AppDelegate::editorRequested, this, &Shell::openEditor);
     connect(desktop_, &SystemDesktop::editorRequested, this, &Shell::openEditor);
+    // A settings file that can't be used has been left alone: say so once
+    // the application runs.
+    if (const QString problem = settings_.problem(); !problem.isEmpty())
+        QMetaObject::invokeMethod(
+            desktop_, [desktop = desktop_, problem] { desktop->message(problem, QStringLiteral("exclamationmark.triangle.fill"), 4); },
+            Qt::QueuedConnection);
 }
 
 Shell::~Shell() {

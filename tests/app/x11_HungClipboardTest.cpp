@@ -1,17 +1,22 @@
-// A window's menu bar and text field while another program holds the
-// clipboard: typing, opening the Edit menu and pasting never wait on that
-// program, whether it answers or has hung.
+// A window's menu bar and text field, and the text fields of dialogs, while
+// another program holds the clipboard: typing, opening the Edit menu and
+// pasting never wait on that program, whether it answers or has hung.
 
 #include "app/AppCommands.h"
 #include "app/MainMenu.h"
+#include "app/PresetEditor.h"
+#include "app/TextFieldPaste.h"
 #include "platform/x11/ClipboardOffer.h"
 
 #include "platform/support/ClipboardHolder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,6 +113,75 @@ private Q_SLOTS:
 
         // Every question the hung program got came from the watcher of its
         // own connection, never from a read that would wait for the answer.
+        const QStringList asked = hung.requests();
+        QVERIFY(!asked.isEmpty());
+        for (const QString& property : asked)
+            QVERIFY2(property.startsWith(QLatin1String("PICTOVA_CLIPBOARD_")), qPrintable(property));
+    }
+
+    // The fields of a dialog, in a window of its own without a menu bar,
+    // as the application's text fields all are: the paste keys, the middle
+    // click and the field's menu go past the hung program, whichever kind of
+    // field it is.
+    void dialogFieldsNeverWaitOnAHungHolder() {
+        ClipboardHolder hung(ClipboardHolder::Mode::hung, {QStringLiteral("UTF8_STRING")}, "never sent");
+        QVERIFY(hung.take());
+        QVERIFY(hung.take("PRIMARY"));
+        // As the application puts it in place when it starts.
+        TextFieldPaste::install();
+
+        PresetEditor presets(Preset::defaults().first(), {}, [](std::optional<Preset>) {});
+        QDialog other;
+        auto* layout = new QVBoxLayout(&other);
+        auto* plain = new QPlainTextEdit;
+        auto* spin = new QSpinBox;
+        spin->setRange(0, 1000);
+        layout->addWidget(plain);
+        layout->addWidget(spin);
+        auto* name = presets.findChild<QLineEdit*>(QStringLiteral("presetName"));
+        QVERIFY(name);
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        const QList<std::pair<QDialog*, QWidget*>> fields = {{&presets, name}, {&other, plain}, {&other, spin}};
+        for (auto [dialog, field] : fields) {
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+            QWidget* text = TextFieldPaste::fieldOf(field);
+            QVERIFY(text);
+            const QPoint inside = field == plain ? QPoint(8, 8) : QPoint(field->width() / 2, field->height() / 2);
+
+            const int before = ticks;
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+            QTest::mouseClick(field == plain ? plain->viewport() : text, Qt::MiddleButton, {}, inside);
+            QTest::keyClick(field, Qt::Key_7);
+            QTRY_VERIFY(ticks > before);
+            const QString typed = field == plain ? plain->toPlainText() : qobject_cast<QLineEdit*>(text)->text();
+            QVERIFY2(typed.endsWith(QLatin1Char('7')) && !typed.contains(QLatin1String("never")), qPrintable(typed));
+
+            // Its own menu opens with Paste off.
+            QWidget* clicked = field == plain ? plain->viewport() : field;
+            QContextMenuEvent click(QContextMenuEvent::Mouse, inside, clicked->mapToGlobal(inside));
+            QApplication::sendEvent(clicked, &click);
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = text->findChild<QMenu*>(QStringLiteral("textFieldMenu"))) && menu->isVisible());
+            QAction* paste = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QLatin1String("&Paste")) paste = a;
+            QVERIFY(paste && !paste->isEnabled());
+            menu->close();
+            dialog->close();
+        }
+
+        // Only the watcher of our own connection asked the hung program.
         const QStringList asked = hung.requests();
         QVERIFY(!asked.isEmpty());
         for (const QString& property : asked)

@@ -879,11 +879,21 @@ private Q_SLOTS:
         QVERIFY(name.toUtf8().size() <= 255);
     }
 
+    // Names up to the 255-byte limit are written too.
+    void exportTempWritesIntoAPrivateFolder_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "Report 3/4";
+        QString flags;
+        for (int i = 0; i < 61; ++i) flags += QStringLiteral("🇫🇷");
+        QTest::newRow("flags") << flags;
+        // A consonant with a vowel and a tone mark: one character of nine bytes.
+        QTest::newRow("Thai") << QStringLiteral("กี่").repeated(50);
+    }
     void exportTempWritesIntoAPrivateFolder() {
+        QFETCH(QString, title);
         Library lib(folder());
         const CaptureDoc doc =
-            *lib.add(picture(40, 30, QColor(10, 132, 255)), QStringLiteral("Files"), QStringLiteral("Report 3/4"),
-                     QStringLiteral("Area"), {});
+            *lib.add(picture(40, 30, QColor(10, 132, 255)), QStringLiteral("Files"), title, QStringLiteral("Area"), {});
         const auto path = lib.exportTemp(doc.id);
         QVERIFY(path);
         const QFileInfo info(*path);

@@ -1,5 +1,6 @@
 #include "editing/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace pictova;
 
@@ -290,6 +296,112 @@ private Q_SLOTS:
         QVERIFY(!s.launchAtLogin());
         QCOMPARE(spy.count(), 3);
         qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Anything but a plain file (or a link to one) at the settings file's
+    // name is never opened, written or replaced: the settings start from
+    // their defaults, work for this run, and the reason is kept to be shown.
+    void leavesAnythingButAPlainFileAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link that leads nowhere") << "dangling";
+        QTest::newRow("link to a pipe") << "pipeLink";
+    }
+    void leavesAnythingButAPlainFileAlone() {
+        QFETCH(QString, kind);
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("Pictova.conf"));
+        const QString pipe = here.filePath(QStringLiteral("pipe"));
+        const QString nowhere = here.filePath(QStringLiteral("nowhere.conf"));
+        int listening = -1;
+        if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "pipeLink") {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, path));
+        }
+        if (kind == "device") QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        if (kind == "dangling") QVERIFY(QFile::link(nowhere, path));
+        if (kind == "folder") QVERIFY(QDir().mkdir(path));
+        if (kind == "socket") {
+            listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = QFile::encodeName(path);
+            QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        const auto typeOf = [](const QString& p) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+        };
+        const mode_t before = typeOf(path);
+        const QString linkedTo = QFileInfo(path).symLinkTarget();
+        {
+            Settings s(path);
+            QVERIFY2(s.problem().contains(QLatin1String("Pictova.conf")), qPrintable(s.problem()));
+            QCOMPARE(s.delaySeconds(), 5);
+            QCOMPARE(s.presets(), Preset::defaults());
+            s.setDelaySeconds(9);
+            s.setOpenEditor(false);
+            s.setLastUpdateCheck(1234);
+            QCOMPARE(s.delaySeconds(), 9);
+            QVERIFY(!s.openEditor());
+            QCOMPARE(s.lastUpdateCheck(), 1234.0);
+            QCOMPARE(s.store().value(QStringLiteral("delaySeconds")).toInt(), 9);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(typeOf(path), before);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), linkedTo);
+        QVERIFY(!QFile::exists(nowhere));
+        if (kind == "pipeLink") QCOMPARE(typeOf(pipe), mode_t(S_IFIFO));
+        if (kind == "folder") QVERIFY(QDir(path).isEmpty());
+        if (listening >= 0) ::close(listening);
+    }
+
+    // A dotfile manager's link to a plain file keeps working: read through,
+    // and written to the file it leads to, the link staying a link.
+    void readsAndWritesThroughALinkToAPlainFile() {
+        QTemporaryDir here;
+        QVERIFY(QDir(here.path()).mkdir(QStringLiteral("dotfiles")));
+        const QString target = here.filePath(QStringLiteral("dotfiles/Pictova.conf"));
+        const QString path = here.filePath(QStringLiteral("Pictova.conf"));
+        QSettings(target, QSettings::IniFormat).setValue(QStringLiteral("delaySeconds"), 3);
+        QVERIFY(QFile::link(QStringLiteral("dotfiles/Pictova.conf"), path));
+        {
+            Settings s(path);
+            QVERIFY(s.problem().isEmpty());
+            QCOMPARE(s.delaySeconds(), 3);
+            s.setDelaySeconds(8);
+        }
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(QSettings(target, QSettings::IniFormat).value(QStringLiteral("delaySeconds")).toInt(), 8);
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Pictova.conf")});
+    }
+
+    // A file swapped for a pipe while the settings are in use is left alone
+    // from then on; the settings go on for this run.
+    void aFileSwappedForAPipeIsLeftAlone() {
+        Settings s(file());
+        s.setDelaySeconds(4);
+        QVERIFY(s.problem().isEmpty());
+        QCoreApplication::processEvents();  // the store's own later update, as the event loop runs it
+        QVERIFY(QFile::remove(file()));
+        QCOMPARE(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+        s.setDelaySeconds(6);
+        s.setPlaySound(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.delaySeconds(), 6);
+        QVERIFY(!s.playSound());
+        QVERIFY(!s.problem().isEmpty());
+        QVERIFY(QFileInfo(file()).exists() && !QFileInfo(file()).isFile());
+        QVERIFY(QFile::remove(file()));
     }
 };
 

@@ -82,6 +82,37 @@ private Q_SLOTS:
         QCOMPARE(names(), before);
     }
 
+    // A name near the 255-byte limit, of any script, is written whole: the
+    // temporary file beside it is cut short instead, and goes.
+    void writesNamesAtTheLengthLimit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("236 bytes, room for the tail") << QString(232, 'a') + ".png";
+        QTest::newRow("237 bytes") << QString(233, 'a') + ".png";
+        QTest::newRow("255 bytes") << QString(251, 'a') + ".png";
+        QTest::newRow("Thai, 253 bytes") << QString(83, QChar(0x0E01)) + ".png";
+        QTest::newRow("emoji, 252 bytes") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + ".png";
+        QTest::newRow("mixed, cut inside a character") << QString(232, 'a') + QString(5, QChar(0x0E01)) + ".png";
+    }
+    void writesNamesAtTheLengthLimit() {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QVERIFY(Files::writeAtomically(at(name), "first"));
+        QVERIFY(Files::writeAtomically(at(name), "second"));
+        QCOMPARE(contentOf(at(name)), QByteArray("second"));
+        QCOMPARE(names(), QStringList{name});
+
+        // The name of its temporary file fits, keeps whole characters and is
+        // told from others.
+        const QByteArray bytes = QFile::encodeName(name);
+        QByteArray stem = bytes.left(std::min<qsizetype>(bytes.size(), 255 - 19));
+        while (!QString::fromUtf8(stem).toUtf8().startsWith(stem)) stem.chop(1);
+        const QString temporary = QString::fromUtf8(stem) + ".pictova-tmp.Ab12Cd";
+        QVERIFY(QFile::encodeName(temporary).size() <= 255);
+        QVERIFY(Files::isTemporaryName(temporary, name));
+        if (bytes.size() > 255 - 19) QVERIFY(!Files::isTemporaryName(name + ".pictova-tmp.Ab12Cd", name));
+        QVERIFY(!Files::isTemporaryName(temporary, "b" + name));
+    }
+
     void readsOnlyPlainFilesInsideTheFolder_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("reads");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -101,31 +102,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tmpSuffix");
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<bool>("found");
-        QTest::newRow("runtime folder") << true << "" << QByteArray(":0") << true;
-        QTest::newRow("runtime folder, screen") << true << "" << QByteArray("host/x:1.0") << true;
-        QTest::newRow("open runtime folder: temp folder") << false << "" << QByteArray(":7") << true;
-        QTest::newRow("temp folder named with a slash") << false << "/" << QByteArray(":7") << true;
-        QTest::newRow("temp folder through ..") << false << "/../tmp" << QByteArray(":7") << false;
-        QTest::newRow("display not ASCII") << true << "" << QByteArray(":\xc3\xa9") << false;
-        QTest::newRow("no display") << true << "" << QByteArray() << true;
+        QTest::addColumn<QString>("deep");  // a folder inside the runtime or temp folder, as their path
+        QTest::newRow("runtime folder") << true << "" << QByteArray(":0") << true << "";
+        QTest::newRow("runtime folder, screen") << true << "" << QByteArray("host/x:1.0") << true << "";
+        QTest::newRow("open runtime folder: temp folder") << false << "" << QByteArray(":7") << true << "";
+        QTest::newRow("temp folder named with a slash") << false << "/" << QByteArray(":7") << true << "";
+        QTest::newRow("temp folder through ..") << false << "/../tmp" << QByteArray(":7") << false << "";
+        QTest::newRow("display not ASCII") << true << "" << QByteArray(":\xc3\xa9") << false << "";
+        QTest::newRow("no display") << true << "" << QByteArray() << true << "";
+        // A path too long for a socket: both go to the short folder, shared
+        // by every run of this user, so the display is this run's own.
+        const QString deep = QString(120, u'd');
+        const QByteArray run = QByteArray::number(QCoreApplication::applicationPid());
+        QTest::newRow("deep runtime folder") << true << "" << ":deep-runtime-" + run << true << deep;
+        QTest::newRow("deep temp folder") << false << "" << ":deep-temp-" + run << true << deep;
+        QTest::newRow("too long even there") << true << "" << QByteArray(":" + QByteArray(120, 'x')) << false << deep;
     }
     void theStartingProgramFindsTheSameSocket() {
         QFETCH(bool, runtimePrivate);
         QFETCH(QString, tmpSuffix);
         QFETCH(QByteArray, display);
         QFETCH(bool, found);
-        QTemporaryDir runtime, temp;
-        QVERIFY(runtime.isValid() && temp.isValid());
-        QVERIFY(QDir(temp.path()).mkdir(QStringLiteral("tmp")));
-        QVERIFY(QFile::setPermissions(runtime.path(), runtimePrivate ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                                          QFile::ReadOther | QFile::ExeOther));
+        QFETCH(QString, deep);
+        QTemporaryDir runtimeTop, temp;
+        QVERIFY(runtimeTop.isValid() && temp.isValid());
+        const QString tmp = QStringLiteral("tmp") + (deep.isEmpty() || runtimePrivate ? QString() : QLatin1Char('/') + deep);
+        QVERIFY(QDir(temp.path()).mkpath(tmp));
+        QString runtimePath = runtimeTop.path();
+        if (!deep.isEmpty() && runtimePrivate) {
+            QVERIFY(QDir(runtimePath).mkdir(deep));
+            runtimePath += QLatin1Char('/') + deep;
+        }
+        QVERIFY(QFile::setPermissions(runtimePath, runtimePrivate ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                       QFile::ReadOther | QFile::ExeOther));
         const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"};
         std::optional<QByteArray> saved[4];
         for (int i = 0; i < 4; ++i)
             if (qEnvironmentVariableIsSet(names[i])) saved[i] = qgetenv(names[i]);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        qputenv("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("tmp")) + tmpSuffix));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath));
+        qputenv("TMPDIR", QFile::encodeName(temp.filePath(tmp) + tmpSuffix));
         qputenv("DISPLAY", display);
         qunsetenv("WAYLAND_DISPLAY");
         char path[4096];
@@ -141,11 +157,14 @@ private Q_SLOTS:
                 qunsetenv(names[i]);
         }
         QVERIFY(!before);
-        QVERIFY(!listening.isEmpty());
+        QCOMPARE(listening.isEmpty(), display.size() > 100);  // only the long display has nowhere to go
         QCOMPARE(after, found);
         if (!found) return;
         QCOMPARE(named, listening);
-        QVERIFY(named.startsWith(runtimePrivate ? runtime.path() : temp.path()));
+        if (deep.isEmpty())
+            QVERIFY(named.startsWith(runtimePrivate ? runtimePath : temp.path()));
+        else
+            QCOMPARE(QFileInfo(named).path(), QStringLiteral("/tmp/pictova-%1").arg(::geteuid()));
         // And it is asked there: with the application listening, it answers.
         int reopened = 0;
         SingleInstance first(listening);

@@ -15,6 +15,7 @@
 #include "shell/CaptureRoad.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
+#include "platform/widgets/HUD.h"
 #include "platform/widgets/ScreenPermission.h"
 #include "editor/bars/AIButton.h"
 #include "editor/EditorRoot.h"
@@ -32,9 +33,13 @@
 #include <QMainWindow>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -54,9 +59,17 @@ QAction* action(QMenu* menu, const QString& text) {
 }
 
 // A shell on its own folder, launched: no tray, so the library window shows.
+// The settings file of a launched shell: a plain one, or a pipe in its place.
+QString settingsFile(const QTemporaryDir& dir, bool pipe) {
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    if (pipe) ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    return path;
+}
+
 struct Launched {
     QTemporaryDir dir;
-    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    bool settingsPipe = false;
+    Settings settings{settingsFile(dir, settingsPipe)};
     Library library{dir.filePath(QStringLiteral("library"))};
     FakeKeys keys;
     Capturer capturer{settings, Capturer::Services{}};
@@ -76,7 +89,7 @@ struct Launched {
     } tray;
     std::unique_ptr<Shell> shell;
 
-    Launched() {
+    explicit Launched(bool settingsPipe = false) : settingsPipe(settingsPipe) {
         settings.setPresets({});
         AppDelegate::Services s;
         s.settings = &settings;
@@ -105,6 +118,21 @@ class ShellTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A settings file that must be left alone: the application runs on its
+    // defaults, and the user is told, in the log and on screen.
+    void aSettingsFileLeftAloneIsToldOf() {
+        const QPointer<QWidget> before = HUD::panel();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Pictova: The settings file settings\\.ini is a pipe")));
+        Launched app(true);
+        QTRY_COMPARE(app.shell->delegate().mode(), AppDelegate::Mode::normal);
+        QVERIFY(!app.settings.problem().isEmpty());
+        QTRY_VERIFY(HUD::panel() && HUD::panel() != before.data() && HUD::panel()->isVisible());
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(app.dir.filePath(QStringLiteral("settings.ini"))).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+
     // A capture that ends in the preview: its picture opens the capture in
     // an editor of the shell's.
     void thePreviewOfACaptureOpensItInAnEditor() {
