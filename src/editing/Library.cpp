@@ -30,6 +30,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace pictova {
@@ -52,14 +53,6 @@ bool isLeftoverOfAWrite(const QString& name) {
     if (cut <= 0) return false;
     const QString of = name.left(cut);
     return ours.match(of).hasMatch() && Files::isTemporaryName(name, of);
-}
-
-// Marks that draw from the picture's own pixels need it whole.
-bool marksReadPicture(const CaptureDoc& doc) {
-    return std::any_of(doc.annotations.begin(), doc.annotations.end(), [](const Annotation& a) {
-        using Kind = Annotation::Kind;
-        return a.kind == Kind::blur || a.kind == Kind::magnify || a.kind == Kind::fill || a.kind == Kind::patch;
-    });
 }
 
 // Whether two states of a document give the same thumbnail.
@@ -388,52 +381,89 @@ void Library::startThumbnail(const CaptureDoc& doc) {
 
 void Library::thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb) {
     makingThumbs_.remove(doc.id);
-    // A save made one meanwhile, or the document is gone.
-    if (thumbs_.contains(doc.id) || deleted_.contains(doc.id)) return;
     const std::optional<CaptureDoc> now = this->doc(doc.id);
-    if (!now) return;
-    if (!sameLook(*now, doc)) {
-        // Made for an older state: made again for this one.
-        startThumbnail(*now);
-        return;
+    // A save made one meanwhile, or the document is gone.
+    if (!thumbs_.contains(doc.id) && !deleted_.contains(doc.id) && now) {
+        if (!sameLook(*now, doc)) {
+            // Made for an older state: made again for this one.
+            startThumbnail(*now);
+            return;
+        }
+        if (thumb)
+            storeThumbnail(doc.id, *thumb);
+        else
+            refusedThumbs_.insert(doc.id);
     }
-    if (!thumb) {
-        refusedThumbs_.insert(doc.id);
-        return;
-    }
-    storeThumbnail(doc.id, *thumb);
+    Q_EMIT thumbnailSettled(doc.id);
 }
+
+namespace {
+std::atomic<int> thumbnailsMade{0};
+}  // namespace
+
+int Library::thumbnailsMadeFromFiles() { return thumbnailsMade.load(); }
 
 std::optional<QImage> Library::makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc) {
     if (folder.isEmpty()) return std::nullopt;
-    if (doc.maskID || !doc.cutList().isEmpty() || marksReadPicture(doc)) {
-        std::optional<QImage> base = readBase(folder, doc.id);
-        if (!base) return std::nullopt;
-        const QImage work = workingPicture(doc, *base, readMask(folder, doc));
-        base.reset();
-        return makeThumbnail(work, doc);
-    }
+    ++thumbnailsMade;
+    const QList<Cut> cuts = doc.cutList();
     const bool across = doc.orientation && doc.orientation->quarterTurns() % 2 == 1;
-    // Read at the scale at which the thumbnail shows the picture at most: its
-    // frame (the crop, else the turned picture) reduced to the thumbnail's side.
+    // Read near the scale at which the thumbnail shows the picture: its frame
+    // (the crop, else the cut and turned picture) reduced to the thumbnail's
+    // side; and never more pixels than kMaxThumbnailRead, whatever
+    // the frame (a small crop or a picture cut nearly whole away is then shown
+    // from fewer pixels than the thumbnail has).
     const auto sizeFor = [&](QSize full) -> QSize {
-        const QSizeF turned = across ? QSizeF(full.transposed()) : QSizeF(full);
+        const QSize cut = Cutter::appliedSize(full, cuts);
+        const QSizeF turned = across ? QSizeF(cut.transposed()) : QSizeF(cut);
         const QSizeF frame = doc.crop ? doc.crop->normalized().size() : turned;
         const double longer = std::max(frame.width(), frame.height());
-        if (!std::isfinite(longer)) return {};  // no thumbnail can be made of it
-        if (longer <= kThumbSide) return full;
-        const double scale = kThumbSide / longer;
+        if (!std::isfinite(longer) || full.isEmpty()) return {};  // no thumbnail can be made of it
+        // Twice the thumbnail's scale: a reduced pixel that straddles an edge
+        // of the crop or of the picture's content then blends less of it.
+        double scale = longer <= kThumbSide ? 1.0 : 2.0 * kThumbSide / longer;
+        scale = std::min(scale, std::sqrt(double(kMaxThumbnailRead) / (double(full.width()) * full.height())));
+        if (scale >= 1) return full;
         const auto side = [scale](int n) { return std::clamp(int(std::ceil(n * scale)) + 1, 1, n); };
-        return QSize(side(full.width()), side(full.height()));
+        QSize want(side(full.width()), side(full.height()));
+        // The +1 of each side must not take it past the bound.
+        while (qint64(want.width()) * want.height() > kMaxThumbnailRead && want.width() > 1 && want.height() > 1)
+            want = QSize(want.width() - 1, want.height() - 1);
+        return want;
     };
     const QString path = folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral(".png");
     std::optional<Files::ScaledPicture> read =
         Files::readScaledPictureInside(path, folder, QImage::Format_RGBA8888_Premultiplied, sizeFor);
-    if (!read) return std::nullopt;
-    // Turned and filtered at the reduced size; there is no mask and no cut.
-    const QImage work = workingPicture(doc, read->image, std::nullopt);
+    if (!read || read->image.isNull() || read->fullSize.isEmpty()) return std::nullopt;
+    const QSize reducedSize = read->image.size();
+    const double sx = double(reducedSize.width()) / read->fullSize.width();
+    const double sy = double(reducedSize.height()) / read->fullSize.height();
+
+    // The mask at the same scale (it is stretched over the picture).
+    std::optional<QImage> mask;
+    if (doc.maskID) {
+        const QString maskPath = folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral("-mask-") +
+                                 idText(*doc.maskID) + QStringLiteral(".png");
+        std::optional<Files::ScaledPicture> m = Files::readScaledPictureInside(
+            maskPath, folder, QImage::Format_Grayscale8,
+            [reducedSize](QSize full) { return full.boundedTo(reducedSize); });
+        if (m) mask = std::move(m->image);
+    }
+    // Cuts at the same scale; marks, crop and effects stay in the full
+    // picture's coordinates, which flattening maps onto the reduced one.
+    CaptureDoc reduced = doc;
+    if (doc.cuts) {
+        for (Cut& c : *reduced.cuts) {
+            const double k = c.vertical ? sx : sy;
+            c.start *= k;
+            c.end *= k;
+        }
+    }
+    const QImage work = workingPicture(reduced, read->image, mask);
     read->image = QImage();
-    const QSize full = across ? read->fullSize.transposed() : read->fullSize;
+    mask.reset();
+    const QSize cut = Cutter::appliedSize(read->fullSize, cuts);
+    const QSize full = across ? cut.transposed() : cut;
     return Renderer::flattenThumbnail(work, doc, kThumbSide, true, full);
 }
 

@@ -90,7 +90,9 @@ public:
     // from the stored picture in the background and this gives nothing for
     // now: when it is made it is written, cached and thumbVersion() raised.
     // One that can't be made is remembered and not tried again until the
-    // document is saved. Asking never writes the record.
+    // document is saved. Asking never writes the record. This is the one
+    // maker of thumbnails from stored pictures: every view asks here, so a
+    // document's thumbnail is made once however many views show it.
     std::optional<QImage> thumbnail(const QUuid& id);
     // True while the thumbnail of the document is being made.
     bool makingThumbnail(const QUuid& id) const { return makingThumbs_.contains(id); }
@@ -135,10 +137,15 @@ public:
     static std::optional<QImage> readMask(const QString& folder, const CaptureDoc& doc);
     static QImage workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask);
     static std::optional<QImage> makeThumbnail(const QImage& working, const CaptureDoc& doc);
-    // The thumbnail of a stored document made from its files. The picture is
-    // decoded reduced to what the thumbnail shows of it when nothing needs it
-    // whole (a mask, cuts, or marks that read the picture).
+    // The thumbnail of a stored document made from its files. The picture
+    // and its mask are decoded reduced to what the thumbnail shows of them,
+    // never more than kMaxThumbnailRead pixels, and the cuts, the mask and
+    // the marks that read the picture work at that scale.
     static std::optional<QImage> makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc);
+    // How many thumbnails this process has made from stored pictures.
+    static int thumbnailsMadeFromFiles();
+    // The most pixels a thumbnail made from the files decodes of a picture.
+    static constexpr qint64 kMaxThumbnailRead = qint64(2048) * 2048;
     // Writes a thumbnail made for a listed document, caches it and raises
     // thumbVersion(); false when the file could not be written. Nothing for
     // a document that is no longer listed.
@@ -150,6 +157,9 @@ public:
 Q_SIGNALS:
     void docsChanged();
     void thumbVersionChanged();
+    // A thumbnail that thumbnail() started making is done with: cached and
+    // written, or found impossible, or not needed any more.
+    void thumbnailSettled(const QUuid& id);
 
 private:
     QString filePath(const QString& name) const;
