@@ -73,12 +73,17 @@ Library::Library(const QString& folder, bool documentationMode, QObject* parent)
       folder_(folder.isEmpty() ? QString() : QDir::cleanPath(folder)),
       documentationMode_(documentationMode) {
     thumbPool_.setMaxThreadCount(1);
+    writePool_.setMaxThreadCount(2);
     if (!folder_.isEmpty()) QDir().mkpath(folder_);
     load();
 }
 
-// Thumbnails still being made are dropped with the library.
-Library::~Library() { thumbPool_.waitForDone(); }
+// Thumbnails still being made are dropped with the library; saves handed
+// over are written first.
+Library::~Library() {
+    writePool_.waitForDone();
+    thumbPool_.waitForDone();
+}
 
 QString Library::picturesFolder() {
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -98,6 +103,13 @@ Library& Library::shared() {
         // run's captures: the library then lives in a folder that can't be made.
         return new Library(folder.value_or(QString()), true);
     }();
+    // Saves handed over are on disk before the process ends.
+    static const bool finishing = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, instance, [] { instance->finishSaves(); });
+        return true;
+    }();
+    Q_UNUSED(finishing);
     return *instance;
 }
 
@@ -262,8 +274,7 @@ void Library::addInBackground(NewCapture capture, std::function<void(std::option
     watcher->setFuture(writing);
 }
 
-bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
-    if (deleted_.contains(doc.id)) return false;
+CaptureDoc Library::listSaved(const CaptureDoc& doc, bool touch) {
     refusedThumbs_.remove(doc.id);  // the edit may have made it possible
     CaptureDoc copy = doc;
     if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
@@ -275,6 +286,14 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
         docs_.prepend(copy);
     }
     Q_EMIT docsChanged();
+    return copy;
+}
+
+bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
+    if (deleted_.contains(doc.id)) return false;
+    // Written after the saves handed over before it, never before them.
+    if (savePending(doc.id)) return saveInBackground(doc, base, isWorking, touch);
+    const CaptureDoc copy = listSaved(doc, touch);
 
     bool ok = writeRecord(copy);
     if (base.isNull()) return ok;
@@ -283,6 +302,76 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     std::optional<QImage> thumb = makeThumbnail(work, copy);
     if (!thumb) return ok;
     return storeThumbnail(copy.id, *thumb) && ok;
+}
+
+bool Library::saveInBackground(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch,
+                               std::function<void(bool)> done) {
+    if (deleted_.contains(doc.id)) return false;
+    const CaptureDoc copy = listSaved(doc, touch);
+    // The mask is read here, from the cache, so that the worker touches no
+    // state of the library.
+    queueWrite(copy, base.isNull() || isWorking ? base : working(copy, base), std::move(done));
+    return true;
+}
+
+void Library::queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done) {
+    auto waiting = queued_.find(doc.id);
+    if (waiting == queued_.end()) {
+        waiting = queued_.insert(doc.id, Write{doc, working, {}});
+    } else {
+        // Replaced by the newer state; a thumbnail asked for before still comes.
+        waiting->doc = doc;
+        if (!working.isNull()) waiting->working = working;
+    }
+    if (done) waiting->done.append(std::move(done));
+    startWrite(doc.id);
+}
+
+void Library::startWrite(const QUuid& id) {
+    if (writing_.contains(id) || !queued_.contains(id)) return;
+    Write write = queued_.take(id);
+    writing_.insert(id);
+    const QString folder = folder_;
+    struct Written {
+        bool ok = false;
+        std::optional<QImage> thumb;
+    };
+    QFuture<Written> writing = QtConcurrent::run(&writePool_, [folder, doc = write.doc, working = write.working] {
+        Written w;
+        if (folder.isEmpty()) return w;
+        const QString base = folder + QLatin1Char('/') + idText(doc.id);
+        const std::optional<QByteArray> record = DocRecord::write(doc);
+        w.ok = record && Files::writeAtomically(base + QStringLiteral(".json"), *record);
+        if (working.isNull()) return w;
+        std::optional<QImage> thumb = makeThumbnail(working, doc);
+        if (!thumb) return w;
+        const std::optional<QByteArray> png = Files::encodePng(*thumb);
+        w.ok = png && Files::writeAtomically(base + QStringLiteral("-thumb.png"), *png) && w.ok;
+        w.thumb = std::move(thumb);  // shown even when its file could not be written
+        return w;
+    });
+    auto* watcher = new QFutureWatcher<Written>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, id, done = std::move(write.done)] {
+                const Written w = watcher->future().resultCount() > 0 ? watcher->result() : Written{};
+                watcher->deleteLater();
+                writing_.remove(id);
+                if (w.thumb && !deleted_.contains(id) && doc(id)) {
+                    thumbs_.insert(id, *w.thumb);
+                    ++thumbVersion_;
+                    Q_EMIT thumbVersionChanged();
+                }
+                startWrite(id);
+                for (const auto& call : done) call(w.ok);
+            });
+    watcher->setFuture(writing);
+}
+
+void Library::finishSaves() {
+    while (!writing_.isEmpty() || !queued_.isEmpty()) {
+        writePool_.waitForDone();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 std::optional<QImage> Library::makeThumbnail(const QImage& working, const CaptureDoc& doc) {
@@ -626,7 +715,10 @@ void Library::storeText(const QUuid& id, const QString& text) {
     if (listed == docs_.end()) return;
     listed->text = text;
     Q_EMIT docsChanged();
-    writeRecord(*listed);
+    if (savePending(id))
+        queueWrite(*listed, QImage(), {});  // after the saves handed over before it
+    else
+        writeRecord(*listed);
 }
 
 }  // namespace pictova

@@ -76,7 +76,24 @@ public:
     // the text pass stored it. A document deleted in this run is not brought
     // back. False when a file could not be written (the old file is then left
     // whole, and docs() holds the new state), or for a deleted document.
+    // While saves of the document handed to saveInBackground are still being
+    // written, this one is handed over too, to be written after them.
     bool save(const CaptureDoc& doc, const QImage& base = QImage(), bool isWorking = false, bool touch = true);
+
+    // save() with the files written on a worker, so that a slow disk never
+    // holds this thread: docs() holds the new state at once, and the record
+    // and thumbnail are made and written in the background, the saves of
+    // one capture in the order they were asked for (a save still waiting
+    // for an older one of the same capture is replaced by a newer one).
+    // `done` is called on this thread with whether the files were written
+    // (not called when the library is gone by then). False, with nothing
+    // handed over, for a document deleted in this run.
+    bool saveInBackground(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch,
+                          std::function<void(bool)> done = {});
+    // Whether saves of the capture are still being written.
+    bool savePending(const QUuid& id) const { return writing_.contains(id) || queued_.contains(id); }
+    // Waits until every save handed over is on disk (before the process ends).
+    void finishSaves();
 
     std::optional<CaptureDoc> doc(const QUuid& id) const;
     // The captured picture as stored.
@@ -168,6 +185,9 @@ private:
     void storeText(const QUuid& id, const QString& text);
     bool writeRecord(const CaptureDoc& doc) const;
     void startThumbnail(const CaptureDoc& doc);
+    CaptureDoc listSaved(const CaptureDoc& doc, bool touch);
+    void queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done);
+    void startWrite(const QUuid& id);
     void thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb);
 
     QString folder_;
@@ -179,6 +199,14 @@ private:
     QSet<QUuid> refusedThumbs_;  // can't be made from the document as it is
     QSet<QUuid> makingThumbs_;
     QThreadPool thumbPool_;  // one at a time: a large picture takes much memory
+    struct Write {
+        CaptureDoc doc;
+        QImage working;  // null: the record alone
+        QList<std::function<void(bool)>> done;
+    };
+    QHash<QUuid, Write> queued_;  // waiting for the capture's write under way
+    QSet<QUuid> writing_;
+    QThreadPool writePool_;
     int thumbVersion_ = 0;
 };
 

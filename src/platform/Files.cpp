@@ -155,6 +155,15 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 }  // namespace
 
+namespace {
+std::function<void(const QString&)>& syncHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+}  // namespace
+
+void setSyncHook(std::function<void(const QString& path)> hook) { syncHook() = std::move(hook); }
+
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) return false;
     const QByteArray target = QFile::encodeName(path);
@@ -173,8 +182,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes.constData(), bytes.size());
+    if (ok && syncHook()) syncHook()(path);
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // rename() replaces whatever is at the destination by now, a link
     // included, without following it.

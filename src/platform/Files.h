@@ -45,6 +45,11 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
 // `path` is refused, never followed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
 
+// Called on the writing thread with the path of each file that
+// writeAtomically is about to sync to disk; nothing by default. Stands in for
+// a slow disk in tests. Set it only while no write is under way.
+void setSyncHook(std::function<void(const QString& path)> hook);
+
 // True when `name` is a temporary file that writeAtomically makes for the
 // file named `of`, and nothing else.
 bool isTemporaryName(const QString& name, const QString& of);
