@@ -625,6 +625,9 @@ QStringList Library::entriesOf(const QUuid& id) const {
 
 QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
     QSet<QUuid> kept;
+    // A save still being written would bring a record back after its files
+    // went to the Trash.
+    if (std::any_of(ids.begin(), ids.end(), [this](const QUuid& id) { return savePending(id); })) finishSaves();
     for (const QUuid& id : ids) {
         // All files or none: a capture that lost some of its files to the
         // Trash would come back without them at the next start. The record

@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
@@ -554,6 +555,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.library->savePending(id), 60000);
         QCOMPARE(storedRecord(*fixture.library, id)->annotations.size(), 1);
         QVERIFY(QFile::exists(fixture.library->folder() + QLatin1Char('/') + uuidText(id) + QStringLiteral("-thumb.png")));
+    }
+
+    // Quitting with a save still held by a slow disk: closing every editor
+    // returns only once the edit is on disk.
+    void quittingWaitsForTheSavesHandedOver() {
+        EditorWindowController* c = openWindow(solid(64, 48));
+        const QUuid id = c->model().doc().id;
+        const QString record = uuidText(id) + QStringLiteral(".json");
+        QSemaphore reached, released;
+        std::atomic<bool> holding{true};
+        Files::setSyncHook([&](const QString& path) {
+            if (!path.endsWith(QLatin1Char('/') + record) || !holding.exchange(false)) return;
+            reached.release();
+            released.tryAcquire(1, 120000);
+        });
+        // The disk is let go only once the write is held.
+        std::unique_ptr<QThread> disk(QThread::create([&] {
+            if (reached.tryAcquire(1, 120000)) released.release();
+        }));
+        disk->start();
+        const auto unhook = qScopeGuard([&] {
+            released.release();
+            disk->wait();
+            fixture.library->finishSaves();
+            Files::setSyncHook({});
+        });
+        c->model().addMarks({mark(Annotation::Kind::rect, QPointF(5, 5), QPointF(30, 30))});
+        QVERIFY(editors->closeAll());
+        QVERIFY(!fixture.library->savePending(id));
+        QVERIFY(storedRecord(*fixture.library, id));
+        QCOMPARE(storedRecord(*fixture.library, id)->annotations.size(), 1);
     }
 
     // Closing while a text is typed keeps the text and saves it.
