@@ -2,6 +2,8 @@
 
 #include "editing/Library.h"
 
+#include <QPointer>
+
 namespace pictova {
 
 namespace {
@@ -17,9 +19,10 @@ AutoSave::AutoSave(Library& library, std::function<const CaptureDoc&()> doc, std
 
 bool AutoSave::saveNow() {
     wait_.stop();
-    const bool ok = library_->save(doc_(), picture_(), true, true);
-    Q_EMIT saved(ok);
-    return ok;
+    QPointer<AutoSave> self(this);
+    return library_->saveInBackground(doc_(), picture_(), true, true, [self](bool ok) {
+        if (self) Q_EMIT self->saved(ok);
+    });
 }
 
 }  // namespace pictova

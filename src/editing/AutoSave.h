@@ -1,6 +1,8 @@
 #pragma once
-// The autosave of one editor: the document's record and thumbnail written
-// through the library a moment after the last change, or at once when asked.
+// The autosave of one editor: the document's record and thumbnail handed to
+// the library a moment after the last change, or at once when asked, and
+// written there in the background: a slow disk never holds the editor, and
+// a save handed over is written even when the editor is gone by then.
 // Main thread only.
 
 #include "model/CaptureDoc.h"
@@ -25,8 +27,9 @@ public:
 
     // (Re)starts the wait: saveNow() 0.6 s after the last call.
     void schedule() { wait_.start(); }
-    // Cancels a pending save and writes the record and thumbnail at once;
-    // whether they were written.
+    // Cancels a pending wait and hands the record and thumbnail to the
+    // library to write at once; whether they were handed over. saved() tells
+    // when they are written.
     bool saveNow();
     // Cancels a pending save.
     void cancel() { wait_.stop(); }
@@ -34,7 +37,7 @@ public:
     bool pending() const { return wait_.isActive(); }
 
 Q_SIGNALS:
-    // After each save, with its result.
+    // After each save is written, with its result.
     void saved(bool ok);
 
 private:

@@ -30,6 +30,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace pictova {
@@ -54,14 +55,6 @@ bool isLeftoverOfAWrite(const QString& name) {
     return ours.match(of).hasMatch() && Files::isTemporaryName(name, of);
 }
 
-// Marks that draw from the picture's own pixels need it whole.
-bool marksReadPicture(const CaptureDoc& doc) {
-    return std::any_of(doc.annotations.begin(), doc.annotations.end(), [](const Annotation& a) {
-        using Kind = Annotation::Kind;
-        return a.kind == Kind::blur || a.kind == Kind::magnify || a.kind == Kind::fill || a.kind == Kind::patch;
-    });
-}
-
 // Whether two states of a document give the same thumbnail.
 bool sameLook(const CaptureDoc& a, const CaptureDoc& b) {
     return a.width == b.width && a.height == b.height && a.crop == b.crop && a.annotations == b.annotations &&
@@ -80,12 +73,17 @@ Library::Library(const QString& folder, bool documentationMode, QObject* parent)
       folder_(folder.isEmpty() ? QString() : QDir::cleanPath(folder)),
       documentationMode_(documentationMode) {
     thumbPool_.setMaxThreadCount(1);
+    writePool_.setMaxThreadCount(2);
     if (!folder_.isEmpty()) QDir().mkpath(folder_);
     load();
 }
 
-// Thumbnails still being made are dropped with the library.
-Library::~Library() { thumbPool_.waitForDone(); }
+// Thumbnails still being made are dropped with the library; saves handed
+// over are written first.
+Library::~Library() {
+    writePool_.waitForDone();
+    thumbPool_.waitForDone();
+}
 
 QString Library::picturesFolder() {
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -105,6 +103,13 @@ Library& Library::shared() {
         // run's captures: the library then lives in a folder that can't be made.
         return new Library(folder.value_or(QString()), true);
     }();
+    // Saves handed over are on disk before the process ends.
+    static const bool finishing = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, instance, [] { instance->finishSaves(); });
+        return true;
+    }();
+    Q_UNUSED(finishing);
     return *instance;
 }
 
@@ -269,8 +274,7 @@ void Library::addInBackground(NewCapture capture, std::function<void(std::option
     watcher->setFuture(writing);
 }
 
-bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
-    if (deleted_.contains(doc.id)) return false;
+CaptureDoc Library::listSaved(const CaptureDoc& doc, bool touch) {
     refusedThumbs_.remove(doc.id);  // the edit may have made it possible
     CaptureDoc copy = doc;
     if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
@@ -282,6 +286,14 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
         docs_.prepend(copy);
     }
     Q_EMIT docsChanged();
+    return copy;
+}
+
+bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch) {
+    if (deleted_.contains(doc.id)) return false;
+    // Written after the saves handed over before it, never before them.
+    if (savePending(doc.id)) return saveInBackground(doc, base, isWorking, touch);
+    const CaptureDoc copy = listSaved(doc, touch);
 
     bool ok = writeRecord(copy);
     if (base.isNull()) return ok;
@@ -290,6 +302,76 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     std::optional<QImage> thumb = makeThumbnail(work, copy);
     if (!thumb) return ok;
     return storeThumbnail(copy.id, *thumb) && ok;
+}
+
+bool Library::saveInBackground(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch,
+                               std::function<void(bool)> done) {
+    if (deleted_.contains(doc.id)) return false;
+    const CaptureDoc copy = listSaved(doc, touch);
+    // The mask is read here, from the cache, so that the worker touches no
+    // state of the library.
+    queueWrite(copy, base.isNull() || isWorking ? base : working(copy, base), std::move(done));
+    return true;
+}
+
+void Library::queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done) {
+    auto waiting = queued_.find(doc.id);
+    if (waiting == queued_.end()) {
+        waiting = queued_.insert(doc.id, Write{doc, working, {}});
+    } else {
+        // Replaced by the newer state; a thumbnail asked for before still comes.
+        waiting->doc = doc;
+        if (!working.isNull()) waiting->working = working;
+    }
+    if (done) waiting->done.append(std::move(done));
+    startWrite(doc.id);
+}
+
+void Library::startWrite(const QUuid& id) {
+    if (writing_.contains(id) || !queued_.contains(id)) return;
+    Write write = queued_.take(id);
+    writing_.insert(id);
+    const QString folder = folder_;
+    struct Written {
+        bool ok = false;
+        std::optional<QImage> thumb;
+    };
+    QFuture<Written> writing = QtConcurrent::run(&writePool_, [folder, doc = write.doc, working = write.working] {
+        Written w;
+        if (folder.isEmpty()) return w;
+        const QString base = folder + QLatin1Char('/') + idText(doc.id);
+        const std::optional<QByteArray> record = DocRecord::write(doc);
+        w.ok = record && Files::writeAtomically(base + QStringLiteral(".json"), *record);
+        if (working.isNull()) return w;
+        std::optional<QImage> thumb = makeThumbnail(working, doc);
+        if (!thumb) return w;
+        const std::optional<QByteArray> png = Files::encodePng(*thumb);
+        w.ok = png && Files::writeAtomically(base + QStringLiteral("-thumb.png"), *png) && w.ok;
+        w.thumb = std::move(thumb);  // shown even when its file could not be written
+        return w;
+    });
+    auto* watcher = new QFutureWatcher<Written>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, id, done = std::move(write.done)] {
+                const Written w = watcher->future().resultCount() > 0 ? watcher->result() : Written{};
+                watcher->deleteLater();
+                writing_.remove(id);
+                if (w.thumb && !deleted_.contains(id) && doc(id)) {
+                    thumbs_.insert(id, *w.thumb);
+                    ++thumbVersion_;
+                    Q_EMIT thumbVersionChanged();
+                }
+                startWrite(id);
+                for (const auto& call : done) call(w.ok);
+            });
+    watcher->setFuture(writing);
+}
+
+void Library::finishSaves() {
+    while (!writing_.isEmpty() || !queued_.isEmpty()) {
+        writePool_.waitForDone();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 std::optional<QImage> Library::makeThumbnail(const QImage& working, const CaptureDoc& doc) {
@@ -388,52 +470,89 @@ void Library::startThumbnail(const CaptureDoc& doc) {
 
 void Library::thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb) {
     makingThumbs_.remove(doc.id);
-    // A save made one meanwhile, or the document is gone.
-    if (thumbs_.contains(doc.id) || deleted_.contains(doc.id)) return;
     const std::optional<CaptureDoc> now = this->doc(doc.id);
-    if (!now) return;
-    if (!sameLook(*now, doc)) {
-        // Made for an older state: made again for this one.
-        startThumbnail(*now);
-        return;
+    // A save made one meanwhile, or the document is gone.
+    if (!thumbs_.contains(doc.id) && !deleted_.contains(doc.id) && now) {
+        if (!sameLook(*now, doc)) {
+            // Made for an older state: made again for this one.
+            startThumbnail(*now);
+            return;
+        }
+        if (thumb)
+            storeThumbnail(doc.id, *thumb);
+        else
+            refusedThumbs_.insert(doc.id);
     }
-    if (!thumb) {
-        refusedThumbs_.insert(doc.id);
-        return;
-    }
-    storeThumbnail(doc.id, *thumb);
+    Q_EMIT thumbnailSettled(doc.id);
 }
+
+namespace {
+std::atomic<int> thumbnailsMade{0};
+}  // namespace
+
+int Library::thumbnailsMadeFromFiles() { return thumbnailsMade.load(); }
 
 std::optional<QImage> Library::makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc) {
     if (folder.isEmpty()) return std::nullopt;
-    if (doc.maskID || !doc.cutList().isEmpty() || marksReadPicture(doc)) {
-        std::optional<QImage> base = readBase(folder, doc.id);
-        if (!base) return std::nullopt;
-        const QImage work = workingPicture(doc, *base, readMask(folder, doc));
-        base.reset();
-        return makeThumbnail(work, doc);
-    }
+    ++thumbnailsMade;
+    const QList<Cut> cuts = doc.cutList();
     const bool across = doc.orientation && doc.orientation->quarterTurns() % 2 == 1;
-    // Read at the scale at which the thumbnail shows the picture at most: its
-    // frame (the crop, else the turned picture) reduced to the thumbnail's side.
+    // Read near the scale at which the thumbnail shows the picture: its frame
+    // (the crop, else the cut and turned picture) reduced to the thumbnail's
+    // side; and never more pixels than kMaxThumbnailRead, whatever
+    // the frame (a small crop or a picture cut nearly whole away is then shown
+    // from fewer pixels than the thumbnail has).
     const auto sizeFor = [&](QSize full) -> QSize {
-        const QSizeF turned = across ? QSizeF(full.transposed()) : QSizeF(full);
+        const QSize cut = Cutter::appliedSize(full, cuts);
+        const QSizeF turned = across ? QSizeF(cut.transposed()) : QSizeF(cut);
         const QSizeF frame = doc.crop ? doc.crop->normalized().size() : turned;
         const double longer = std::max(frame.width(), frame.height());
-        if (!std::isfinite(longer)) return {};  // no thumbnail can be made of it
-        if (longer <= kThumbSide) return full;
-        const double scale = kThumbSide / longer;
+        if (!std::isfinite(longer) || full.isEmpty()) return {};  // no thumbnail can be made of it
+        // Twice the thumbnail's scale: a reduced pixel that straddles an edge
+        // of the crop or of the picture's content then blends less of it.
+        double scale = longer <= kThumbSide ? 1.0 : 2.0 * kThumbSide / longer;
+        scale = std::min(scale, std::sqrt(double(kMaxThumbnailRead) / (double(full.width()) * full.height())));
+        if (scale >= 1) return full;
         const auto side = [scale](int n) { return std::clamp(int(std::ceil(n * scale)) + 1, 1, n); };
-        return QSize(side(full.width()), side(full.height()));
+        QSize want(side(full.width()), side(full.height()));
+        // The +1 of each side must not take it past the bound.
+        while (qint64(want.width()) * want.height() > kMaxThumbnailRead && want.width() > 1 && want.height() > 1)
+            want = QSize(want.width() - 1, want.height() - 1);
+        return want;
     };
     const QString path = folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral(".png");
     std::optional<Files::ScaledPicture> read =
         Files::readScaledPictureInside(path, folder, QImage::Format_RGBA8888_Premultiplied, sizeFor);
-    if (!read) return std::nullopt;
-    // Turned and filtered at the reduced size; there is no mask and no cut.
-    const QImage work = workingPicture(doc, read->image, std::nullopt);
+    if (!read || read->image.isNull() || read->fullSize.isEmpty()) return std::nullopt;
+    const QSize reducedSize = read->image.size();
+    const double sx = double(reducedSize.width()) / read->fullSize.width();
+    const double sy = double(reducedSize.height()) / read->fullSize.height();
+
+    // The mask at the same scale (it is stretched over the picture).
+    std::optional<QImage> mask;
+    if (doc.maskID) {
+        const QString maskPath = folder + QLatin1Char('/') + idText(doc.id) + QStringLiteral("-mask-") +
+                                 idText(*doc.maskID) + QStringLiteral(".png");
+        std::optional<Files::ScaledPicture> m = Files::readScaledPictureInside(
+            maskPath, folder, QImage::Format_Grayscale8,
+            [reducedSize](QSize full) { return full.boundedTo(reducedSize); });
+        if (m) mask = std::move(m->image);
+    }
+    // Cuts at the same scale; marks, crop and effects stay in the full
+    // picture's coordinates, which flattening maps onto the reduced one.
+    CaptureDoc reduced = doc;
+    if (doc.cuts) {
+        for (Cut& c : *reduced.cuts) {
+            const double k = c.vertical ? sx : sy;
+            c.start *= k;
+            c.end *= k;
+        }
+    }
+    const QImage work = workingPicture(reduced, read->image, mask);
     read->image = QImage();
-    const QSize full = across ? read->fullSize.transposed() : read->fullSize;
+    mask.reset();
+    const QSize cut = Cutter::appliedSize(read->fullSize, cuts);
+    const QSize full = across ? cut.transposed() : cut;
     return Renderer::flattenThumbnail(work, doc, kThumbSide, true, full);
 }
 
@@ -506,6 +625,9 @@ QStringList Library::entriesOf(const QUuid& id) const {
 
 QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
     QSet<QUuid> kept;
+    // A save still being written would bring a record back after its files
+    // went to the Trash.
+    if (std::any_of(ids.begin(), ids.end(), [this](const QUuid& id) { return savePending(id); })) finishSaves();
     for (const QUuid& id : ids) {
         // All files or none: a capture that lost some of its files to the
         // Trash would come back without them at the next start. The record
@@ -596,7 +718,10 @@ void Library::storeText(const QUuid& id, const QString& text) {
     if (listed == docs_.end()) return;
     listed->text = text;
     Q_EMIT docsChanged();
-    writeRecord(*listed);
+    if (savePending(id))
+        queueWrite(*listed, QImage(), {});  // after the saves handed over before it
+    else
+        writeRecord(*listed);
 }
 
 }  // namespace pictova

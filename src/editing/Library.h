@@ -76,7 +76,24 @@ public:
     // the text pass stored it. A document deleted in this run is not brought
     // back. False when a file could not be written (the old file is then left
     // whole, and docs() holds the new state), or for a deleted document.
+    // While saves of the document handed to saveInBackground are still being
+    // written, this one is handed over too, to be written after them.
     bool save(const CaptureDoc& doc, const QImage& base = QImage(), bool isWorking = false, bool touch = true);
+
+    // save() with the files written on a worker, so that a slow disk never
+    // holds this thread: docs() holds the new state at once, and the record
+    // and thumbnail are made and written in the background, the saves of
+    // one capture in the order they were asked for (a save still waiting
+    // for an older one of the same capture is replaced by a newer one).
+    // `done` is called on this thread with whether the files were written
+    // (not called when the library is gone by then). False, with nothing
+    // handed over, for a document deleted in this run.
+    bool saveInBackground(const CaptureDoc& doc, const QImage& base, bool isWorking, bool touch,
+                          std::function<void(bool)> done = {});
+    // Whether saves of the capture are still being written.
+    bool savePending(const QUuid& id) const { return writing_.contains(id) || queued_.contains(id); }
+    // Waits until every save handed over is on disk (before the process ends).
+    void finishSaves();
 
     std::optional<CaptureDoc> doc(const QUuid& id) const;
     // The captured picture as stored.
@@ -90,7 +107,9 @@ public:
     // from the stored picture in the background and this gives nothing for
     // now: when it is made it is written, cached and thumbVersion() raised.
     // One that can't be made is remembered and not tried again until the
-    // document is saved. Asking never writes the record.
+    // document is saved. Asking never writes the record. This is the one
+    // maker of thumbnails from stored pictures: every view asks here, so a
+    // document's thumbnail is made once however many views show it.
     std::optional<QImage> thumbnail(const QUuid& id);
     // True while the thumbnail of the document is being made.
     bool makingThumbnail(const QUuid& id) const { return makingThumbs_.contains(id); }
@@ -135,10 +154,15 @@ public:
     static std::optional<QImage> readMask(const QString& folder, const CaptureDoc& doc);
     static QImage workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask);
     static std::optional<QImage> makeThumbnail(const QImage& working, const CaptureDoc& doc);
-    // The thumbnail of a stored document made from its files. The picture is
-    // decoded reduced to what the thumbnail shows of it when nothing needs it
-    // whole (a mask, cuts, or marks that read the picture).
+    // The thumbnail of a stored document made from its files. The picture
+    // and its mask are decoded reduced to what the thumbnail shows of them,
+    // never more than kMaxThumbnailRead pixels, and the cuts, the mask and
+    // the marks that read the picture work at that scale.
     static std::optional<QImage> makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc);
+    // How many thumbnails this process has made from stored pictures.
+    static int thumbnailsMadeFromFiles();
+    // The most pixels a thumbnail made from the files decodes of a picture.
+    static constexpr qint64 kMaxThumbnailRead = qint64(2048) * 2048;
     // Writes a thumbnail made for a listed document, caches it and raises
     // thumbVersion(); false when the file could not be written. Nothing for
     // a document that is no longer listed.
@@ -150,6 +174,9 @@ public:
 Q_SIGNALS:
     void docsChanged();
     void thumbVersionChanged();
+    // A thumbnail that thumbnail() started making is done with: cached and
+    // written, or found impossible, or not needed any more.
+    void thumbnailSettled(const QUuid& id);
 
 private:
     QString filePath(const QString& name) const;
@@ -158,6 +185,9 @@ private:
     void storeText(const QUuid& id, const QString& text);
     bool writeRecord(const CaptureDoc& doc) const;
     void startThumbnail(const CaptureDoc& doc);
+    CaptureDoc listSaved(const CaptureDoc& doc, bool touch);
+    void queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done);
+    void startWrite(const QUuid& id);
     void thumbnailMade(const CaptureDoc& doc, const std::optional<QImage>& thumb);
 
     QString folder_;
@@ -169,6 +199,14 @@ private:
     QSet<QUuid> refusedThumbs_;  // can't be made from the document as it is
     QSet<QUuid> makingThumbs_;
     QThreadPool thumbPool_;  // one at a time: a large picture takes much memory
+    struct Write {
+        CaptureDoc doc;
+        QImage working;  // null: the record alone
+        QList<std::function<void(bool)>> done;
+    };
+    QHash<QUuid, Write> queued_;  // waiting for the capture's write under way
+    QSet<QUuid> writing_;
+    QThreadPool writePool_;
     int thumbVersion_ = 0;
 };
 

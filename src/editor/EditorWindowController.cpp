@@ -1,5 +1,7 @@
 #include "editor/EditorWindowController.h"
 
+#include <utility>
+
 #include "app/Commands.h"
 #include "app/MainMenu.h"
 
@@ -152,7 +154,11 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
     static SavePanelDialogs savePanel;
     dialogs_ = &savePanel;
     connect(model_.get(), &EditorModel::saved, this, [this](bool ok) {
+        lastSaveFailed_ = !ok;
         if (ok) keptOpenOnce_ = false;
+        if (ok && std::exchange(announceSave_, false))
+            model_->tell(QStringLiteral("Saved to library"), QStringLiteral("checkmark.circle.fill"), 1.4);
+        if (!ok) announceSave_ = false;
     });
     EditorUndo::group().addStack(&model_->undo());
     installCommands(commands);
@@ -207,7 +213,9 @@ void EditorWindowController::windowActivated() { EditorUndo::group().setActiveSt
 bool EditorWindowController::windowWillClose() {
     if (closed_) return true;
     canvas_->commitText();
-    if (!model_->saveNow() && !keptOpenOnce_) {
+    // The last save is handed to the library, which writes it in the
+    // background: closing waits for no disk.
+    if ((!model_->saveNow() || lastSaveFailed_) && !keptOpenOnce_) {
         // The edits are not on disk: the window stays this once, so that
         // nothing is dropped without the user knowing.
         keptOpenOnce_ = true;
@@ -285,8 +293,7 @@ void EditorWindowController::syncZoom() {
 
 void EditorWindowController::saveDocument() {
     canvas_->commitText();
-    if (model_->saveNow())
-        model_->tell(QStringLiteral("Saved to library"), QStringLiteral("checkmark.circle.fill"), 1.4);
+    announceSave_ = model_->saveNow();
 }
 
 void EditorWindowController::exportImage() {

@@ -114,6 +114,8 @@ private:
     std::unique_ptr<QWidget> window_;
     ExportDialogs* dialogs_ = nullptr;
     bool keptOpenOnce_ = false;
+    bool lastSaveFailed_ = false;  // the newest save written so far failed
+    bool announceSave_ = false;    // Save was chosen: say so once it is written
     bool closed_ = false;
 };
 

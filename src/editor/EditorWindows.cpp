@@ -83,6 +83,9 @@ bool EditorWindows::closeAll() {
     const QList<EditorWindowController*> controllers = open_.values();
     for (EditorWindowController* c : controllers)
         if (open_.values().contains(c)) c->window()->close();
+    // The process is about to end: what the editors handed over is written
+    // before this returns.
+    library_.finishSaves();
     return open_.isEmpty();
 }
 

@@ -41,8 +41,8 @@ public:
     EditorWindowController* present(std::unique_ptr<EditorModel> model);
     // The open editors by document id.
     const QHash<QUuid, EditorWindowController*>& open() const { return open_; }
-    // Runs the close sequence of every open editor (for Quit); true when none
-    // stays open.
+    // Runs the close sequence of every open editor (for Quit) and waits until
+    // their saves are on disk; true when none stays open.
     bool closeAll();
 
 Q_SIGNALS:

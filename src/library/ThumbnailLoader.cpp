@@ -43,6 +43,7 @@ struct ThumbnailLoader::Read {
 ThumbnailLoader::ThumbnailLoader(Library& library, QObject* parent)
     : QObject(parent), library_(library), cache_(kCacheKiB) {
     pool_.setMaxThreadCount(kWorkers);
+    connect(&library_, &Library::thumbnailSettled, this, &ThumbnailLoader::settled);
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -51,7 +52,7 @@ ThumbnailLoader::~ThumbnailLoader() {
 }
 
 bool ThumbnailLoader::busy() const {
-    return !queue_.isEmpty() || !running_.isEmpty() || !missing_.isEmpty() || remaking_;
+    return !queue_.isEmpty() || !running_.isEmpty() || !missing_.isEmpty() || !waiting_.isEmpty();
 }
 
 QImage ThumbnailLoader::image(const QUuid& id, QSize box) {
@@ -127,44 +128,39 @@ void ThumbnailLoader::finish(const QUuid& id, int version, QSize box, const Read
 
 void ThumbnailLoader::remake() {
     remakeQueued_ = false;
-    if (remaking_ || missing_.isEmpty()) return;
-    const QUuid id = missing_.takeFirst();
-    const std::optional<CaptureDoc> doc = library_.doc(id);
-    if (!doc || library_.folder().isEmpty()) {
-        if (Entry* e = cache_.object(id)) e->version = library_.thumbVersion();
-        remakeNext();
-        return;
+    // The library is the one maker: it makes a missing thumbnail from the
+    // stored picture in the background, once, whoever asks.
+    while (!missing_.isEmpty()) {
+        const QUuid id = missing_.takeFirst();
+        if (!library_.doc(id) || library_.folder().isEmpty()) {
+            if (Entry* e = cache_.object(id)) e->version = library_.thumbVersion();
+            continue;
+        }
+        if (const std::optional<QImage> thumb = library_.thumbnail(id)) {
+            takeFromLibrary(id, *thumb);
+        } else if (library_.makingThumbnail(id)) {
+            waiting_.insert(id);
+        } else if (Entry* e = cache_.object(id)) {
+            e->version = library_.thumbVersion();  // it can't be made
+        }
     }
-    // Made from the stored picture off this thread: a large picture takes
-    // long to decode, and it is read only as large as its thumbnail needs.
-    remaking_ = true;
-    QPointer<ThumbnailLoader> self(this);
-    pool_.start([self, folder = library_.folder(), doc = *doc, version = library_.thumbVersion()] {
-        std::optional<QImage> thumb = Library::makeThumbnailFromFile(folder, doc);
-        QMetaObject::invokeMethod(
-            self, [self, id = doc.id, version, thumb = std::move(thumb)] {
-                if (self) self->remade(id, version, thumb);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
-void ThumbnailLoader::remade(const QUuid& id, int version, const std::optional<QImage>& thumb) {
-    remaking_ = false;
-    Entry* e = cache_.object(id);
-    if (version != library_.thumbVersion()) {
-        // The library wrote thumbnails meanwhile, perhaps this one: read again.
-        if (e) e->version = -1;
-        ask(id, e ? e->box : roundedUp(QSize(1, 1)));
-    } else if (thumb && library_.storeThumbnail(id, *thumb)) {
-        const QSize box = e ? e->box : roundedUp(QSize(1, 1));
-        const QFileInfo info(thumbPath(id));
-        store(id, {fitted(*thumb, box), box, library_.thumbVersion(), info.lastModified(), info.size()});
-        Q_EMIT loaded(id);
-    } else if (e) {
+void ThumbnailLoader::settled(const QUuid& id) {
+    if (!waiting_.remove(id)) return;
+    // From the library's cache: asking again starts nothing.
+    if (const std::optional<QImage> thumb = library_.makingThumbnail(id) ? std::nullopt : library_.thumbnail(id))
+        takeFromLibrary(id, *thumb);
+    else if (Entry* e = cache_.object(id))
         e->version = library_.thumbVersion();
-    }
-    remakeNext();
+}
+
+void ThumbnailLoader::takeFromLibrary(const QUuid& id, const QImage& thumb) {
+    Entry* e = cache_.object(id);
+    const QSize box = e ? e->box : roundedUp(QSize(1, 1));
+    const QFileInfo info(thumbPath(id));
+    store(id, {fitted(thumb, box), box, library_.thumbVersion(), info.lastModified(), info.size()});
+    Q_EMIT loaded(id);
 }
 
 void ThumbnailLoader::remakeNext() {

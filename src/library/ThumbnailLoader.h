@@ -6,9 +6,8 @@
 // when a better picture has arrived, always in a later turn of the event
 // loop. After the library writes thumbnails the cached ones are checked
 // against their files again. A thumbnail file that is missing, or not one of
-// a thumbnail's size, is made again from the stored picture in the
-// background, one at a time, and stored through the library. Main thread
-// only.
+// a thumbnail's size, is asked of the library, which makes it again from the
+// stored picture in the background. Main thread only.
 
 #include <QCache>
 #include <QDateTime>
@@ -64,7 +63,8 @@ private:
     void pump();
     void finish(const QUuid& id, int version, QSize box, const Read& read);
     void remake();
-    void remade(const QUuid& id, int version, const std::optional<QImage>& thumb);
+    void settled(const QUuid& id);
+    void takeFromLibrary(const QUuid& id, const QImage& thumb);
     void remakeNext();
     void store(const QUuid& id, Entry entry);
     QString thumbPath(const QUuid& id) const;
@@ -77,8 +77,8 @@ private:
     QList<Ask> queue_;          // newest first
     QSet<QUuid> running_;
     QList<QUuid> missing_;      // to be made again on the main thread
+    QSet<QUuid> waiting_;       // being made by the library
     bool remakeQueued_ = false;
-    bool remaking_ = false;
 };
 
 }  // namespace pictova

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pictova {
 
@@ -43,15 +44,36 @@ QRectF Cut::map(const QRectF& rect) const {
 
 namespace Cutter {
 
-std::optional<QImage> apply(const QImage& picture, const Cut& cut) {
-    if (picture.isNull()) return std::nullopt;
-    const int w = picture.width(), h = picture.height();
-    const double extent = cut.vertical ? w : h;
+namespace {
 
+// The band [lo, hi) of whole pixels that a cut removes from a picture of
+// w x h; empty when it removes nothing.
+std::pair<double, double> bandOf(const Cut& cut, int w, int h) {
+    const double extent = cut.vertical ? w : h;
     double first = std::min(cut.start, extent);
     const double lo = (std::isnan(first) || first < 0) ? 0.0 : std::round(first);
     double last = std::min(cut.end, extent);
     const double hi = std::isnan(last) ? lo : std::round(std::max(lo, last));
+    return {lo, hi};
+}
+
+}  // namespace
+
+QSize appliedSize(QSize size, const QList<Cut>& cuts) {
+    for (const Cut& cut : cuts) {
+        const auto [lo, hi] = bandOf(cut, size.width(), size.height());
+        if (hi <= lo) continue;
+        const int d = int(hi - lo);
+        const QSize next = cut.vertical ? QSize(size.width() - d, size.height()) : QSize(size.width(), size.height() - d);
+        if (next.width() >= 1 && next.height() >= 1) size = next;
+    }
+    return size;
+}
+
+std::optional<QImage> apply(const QImage& picture, const Cut& cut) {
+    if (picture.isNull()) return std::nullopt;
+    const int w = picture.width(), h = picture.height();
+    const auto [lo, hi] = bandOf(cut, w, h);
     if (hi <= lo) return picture;
 
     const int d = int(hi - lo);

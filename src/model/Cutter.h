@@ -23,6 +23,10 @@ std::optional<QImage> apply(const QImage& picture, const Cut& cut);
 // The cuts applied one after another; a cut that gives nothing is passed over.
 QImage apply(const QImage& picture, const QList<Cut>& cuts);
 
+// The size of a picture of `size` after the cuts, as apply() would give it,
+// worked out without any picture.
+QSize appliedSize(QSize size, const QList<Cut>& cuts);
+
 // Draws the seam of one cut at position `at` across a picture of `size`.
 void drawSeam(double at, bool vertical, Cut::Edge edge, QSize size, QPainter& ctx);
 

@@ -250,8 +250,42 @@ bool isSolid(const Annotation& mark) {
            std::isfinite(box.height()) && !box.isEmpty();
 }
 
+namespace {
+
+// A mark moved into the coordinates of a picture reduced by (sx, sy): its
+// points and corner radius, which is all that fills, patches and the solid
+// marks they see take from their place.
+Annotation reducedMark(const Annotation& a, double sx, double sy) {
+    Annotation r = a;
+    r.start = QPointF(a.start.x() * sx, a.start.y() * sy);
+    r.end = QPointF(a.end.x() * sx, a.end.y() * sy);
+    for (QPointF& p : r.points) p = QPointF(p.x() * sx, p.y() * sy);
+    if (r.radius) *r.radius *= std::min(sx, sy);
+    return r;
+}
+
+// Fill and patch marks work on the picture's own pixels: on a reduced picture
+// they are worked out at its scale and drawn back at the marks' scale.
+void drawOnReduced(const Annotation& mark, const QImage& base, QSizeF size, const QList<QRectF>& blurs,
+                   const QList<Annotation>& solids, QPainter& ctx) {
+    const double sx = base.width() / size.width(), sy = base.height() / size.height();
+    QList<QRectF> reducedBlurs;
+    for (const QRectF& b : blurs)
+        reducedBlurs.append(QRectF(b.x() * sx, b.y() * sy, b.width() * sx, b.height() * sy));
+    QList<Annotation> reducedSolids;
+    for (const Annotation& s : solids) reducedSolids.append(reducedMark(s, sx, sy));
+    const Annotation reduced = reducedMark(mark, sx, sy);
+    ctx.scale(1 / sx, 1 / sy);
+    if (mark.kind == Kind::fill)
+        drawFill(reduced, base, base.size(), reducedBlurs, reducedSolids, ctx);
+    else
+        drawPatch(reduced, base, ctx);
+}
+
+}  // namespace
+
 void draw(const Annotation& mark, const QImage& base, const std::optional<QImage>& pixelated,
-          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids) {
+          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids, QSizeF shown) {
     ctx.save();
     Painting::prepare(ctx);
     ctx.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -259,7 +293,8 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
     const double width = std::max(finiteOr(mark.lineWidth, 0), 0.0);
     ctx.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     ctx.setBrush(color);
-    const QSizeF size = pictureSize(base, pixelated);
+    const QSizeF size = shown.isEmpty() ? pictureSize(base, pixelated) : shown;
+    const bool reduced = !base.isNull() && !size.isEmpty() && QSizeF(base.size()) != size;
 
     switch (mark.kind) {
     case Kind::arrow: drawArrow(mark, ctx); break;
@@ -274,9 +309,19 @@ void draw(const Annotation& mark, const QImage& base, const std::optional<QImage
     case Kind::spotlight: drawSpotlight(mark, ctx); break;
     case Kind::magnify: drawMagnify(mark, base, size, pixelated, blurs, solids, ctx); break;
     case Kind::stamp: Stamps::draw(ctx, mark.text, mark.box(), mark.color); break;
-    case Kind::fill: drawFill(mark, base, size, blurs, solids, ctx); break;
+    case Kind::fill:
+        if (reduced)
+            drawOnReduced(mark, base, size, blurs, solids, ctx);
+        else
+            drawFill(mark, base, size, blurs, solids, ctx);
+        break;
     case Kind::erase: drawErase(mark, ctx); break;
-    case Kind::patch: drawPatch(mark, base, ctx); break;
+    case Kind::patch:
+        if (reduced)
+            drawOnReduced(mark, base, size, blurs, solids, ctx);
+        else
+            drawPatch(mark, base, ctx);
+        break;
     }
     ctx.restore();
 }

@@ -26,9 +26,13 @@ namespace pictova::Renderer {
 // it over blurred areas); `blurs` are the boxes of the document's blur marks;
 // `solids` are the solid marks it sees (see solidsSeenBy): fills and lenses
 // see the area each covers as it shows, never the picture beneath.
+// `shown` is the size, in the coordinates of `ctx`, of the picture that `base`
+// and `pixelated` show, when they were read reduced from a larger one (empty:
+// their own size); marks that read them then read them at that reduction.
 // The painter's state is the same after the call as before.
 void draw(const Annotation& mark, const QImage& base, const std::optional<QImage>& pixelated,
-          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids = {});
+          const QList<QRectF>& blurs, QPainter& ctx, const QList<Annotation>& solids = {},
+          QSizeF shown = QSizeF());
 
 // Whether a mark hides what lies beneath it under one solid colour: a filled
 // rectangle (square or rounded corners) or ellipse whose colour is fully opaque.

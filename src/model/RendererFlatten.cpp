@@ -150,10 +150,18 @@ std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
     // draw it clipped to the blur boxes). A blur mark hides something: without
     // a pixellated copy, give nothing rather than a picture that shows it.
     std::optional<QImage> pix;
-    if (pixelatedIn && !pixelatedIn->isNull() && pixelatedIn->size() == b.size())
+    // A picture read reduced is pixellated at its scale, in the cells of the
+    // full picture reduced alike.
+    const double sx = double(b.width()) / full.width(), sy = double(b.height()) / full.height();
+    if (pixelatedIn && !pixelatedIn->isNull() && pixelatedIn->size() == b.size()) {
         pix = pixelatedIn;
-    else if (!blurs.isEmpty())
+    } else if (!blurs.isEmpty() && full == b.size()) {
         pix = pixelatedWithin(b, blurs);
+    } else if (!blurs.isEmpty()) {
+        QList<QRectF> areas;
+        for (const QRectF& r : blurs) areas.append(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+        pix = pixelatedWithin(b, areas, cellFor(full) * std::min(sx, sy));
+    }
     if (!blurs.isEmpty() && !pix) return std::nullopt;
 
     QPainter p(&canvas);
@@ -218,7 +226,7 @@ std::optional<QImage> flattenInto(const QImage& base, const CaptureDoc& doc,
     }
 
     for (qsizetype i = 0; i < doc.annotations.size(); ++i)
-        draw(doc.annotations[i], b, pix, blurs, p, solidsSeenBy(doc.annotations, i));
+        draw(doc.annotations[i], b, pix, blurs, p, solidsSeenBy(doc.annotations, i), QSizeF(full));
     p.restore();
 
     if (cs > 0) {

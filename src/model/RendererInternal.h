@@ -29,7 +29,11 @@ void drawScaledText(QPainter& p, const ScaledFont& font, const QRectF& rect, int
 
 // The pixellated copy computed only in the cells that meet `areas`; the rest of
 // the picture is left unset, so it may be shown only under a clip to those areas.
-std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas);
+// `cell` is the side of the cells, or 0 for the picture's own (cellFor); a
+// picture read reduced takes the cells of the full picture, reduced alike.
+std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas, double cell = 0);
+// The side of the pixellated copy's cells on a picture of this size.
+double cellFor(QSize picture);
 
 // A cached flood mask with the bounding box of its non-zero pixels.
 struct FillMask {

@@ -34,7 +34,8 @@ namespace {
 struct CellGrid {
     int W, H;
     double cell;
-    CellGrid(int w, int h) : W(w), H(h), cell(std::max(14.0, std::max(w, h) / 90.0)) {}
+    CellGrid(int w, int h) : W(w), H(h), cell(cellFor(QSize(w, h))) {}
+    CellGrid(int w, int h, double c) : W(w), H(h), cell(c) {}
     int column(int x) const { return int(std::floor((x + 0.5) / cell)); }
     int row(int y) const { return int(std::floor((H - y - 0.5) / cell)); }
 };
@@ -111,12 +112,15 @@ std::optional<QImage> pixelated(const QImage& picture) {
     return out;
 }
 
-std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas) {
+double cellFor(QSize picture) { return std::max(14.0, std::max(picture.width(), picture.height()) / 90.0); }
+
+std::optional<QImage> pixelatedWithin(const QImage& picture, const QList<QRectF>& areas, double cell) {
     const QImage src = Painting::standard(picture);
     if (src.isNull()) return std::nullopt;
     QImage out(src.size(), Painting::kFormat);
     if (out.isNull()) return std::nullopt;
-    const CellGrid grid(src.width(), src.height());
+    if (!(cell > 0) || !std::isfinite(cell)) cell = cellFor(src.size());
+    const CellGrid grid(src.width(), src.height(), std::max(cell, 1.0));
     for (const QRectF& area : areas) {
         const QRectF r = area.normalized();
         if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))

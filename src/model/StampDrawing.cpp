@@ -48,6 +48,13 @@ QRectF fitted(const QSizeF& size, const QRectF& r) {
     return QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
 }
 
+// The size the rectangle takes on the painter's device, in device pixels.
+QSizeF deviceSize(const QPainter& p, const QRectF& r) {
+    const double ratio = p.device() ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
+    const QSizeF s = p.combinedTransform().mapRect(r).size() * ratio;
+    return std::isfinite(s.width()) && std::isfinite(s.height()) ? s : QSizeF();
+}
+
 // Symbols are square.
 QRectF fittedSquare(const QRectF& r) { return fitted(QSizeF(1, 1), r); }
 
@@ -170,7 +177,8 @@ void draw(QPainter& p, const QString& ref, const QRectF& box, const RGBA& tint) 
     } else if (ref.startsWith(QLatin1String("sf:"))) {
         drawSymbol(p, v, r, side, tint);
     } else if (ref.startsWith(QLatin1String("file:"))) {
-        if (const auto pic = StampPictures::get(ref)) StampPictures::draw(p, *pic, fitted(pic->size, r));
+        if (const auto pic = StampPictures::get(ref, deviceSize(p, r)))
+            StampPictures::draw(p, *pic, fitted(pic->size, r));
     }
     p.restore();
 }

@@ -3,6 +3,7 @@
 #include "model/Stamps.h"
 #include "platform/Files.h"
 #include "platform/PictureLimits.h"
+#include "platform/PngReducer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -61,30 +62,69 @@ std::optional<Picture> readPdf(QByteArray bytes) {
     return pic;
 }
 
-std::optional<Picture> readRaster(QByteArray bytes) {
+// The pixels a picture of natural size `natural` takes fitted into `box`,
+// never more than its own; its own size for an empty box.
+QSize fittedPixels(QSizeF natural, QSizeF box) {
+    const QSize whole = natural.toSize();
+    if (box.isEmpty() || natural.isEmpty() || !std::isfinite(box.width()) || !std::isfinite(box.height()))
+        return whole;
+    const double k = std::min({1.0, box.width() / natural.width(), box.height() / natural.height()});
+    return QSize(std::clamp(int(std::ceil(natural.width() * k)), 1, whole.width()),
+                 std::clamp(int(std::ceil(natural.height() * k)), 1, whole.height()));
+}
+
+// Whether a cached picture draws sharp into `box`.
+bool goodFor(const Picture& pic, QSizeF box) {
+    if (!pic.svg.isEmpty() || pic.raster.isNull() || pic.raster.size() == pic.size.toSize()) return true;
+    const QSize want = fittedPixels(pic.size, box);
+    return pic.raster.width() >= want.width() && pic.raster.height() >= want.height();
+}
+
+std::optional<Picture> readRaster(QByteArray bytes, QSizeF box) {
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && !PictureLimits::fits(size)) return std::nullopt;
-    QImage img = reader.read();
+    // Turned a quarter by its orientation tag, the picture is shown across.
+    const bool across = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize shown = size.isValid() && across ? size.transposed() : size;
+    const QSize want = size.isValid() ? fittedPixels(QSizeF(shown), box) : QSize();
+    QImage img;
+    if (want.isValid() && want != shown) {
+        // Decoded straight at the size it is drawn at: a large picture is
+        // never held whole.
+        std::optional<QImage> reduced;
+        if (!across && reader.format() == "png" && buffer.seek(0)) reduced = PngReducer::read(buffer, want);
+        if (reduced) {
+            img = std::move(*reduced);
+        } else {
+            buffer.seek(0);
+            QImageReader again(&buffer);
+            again.setAutoTransform(true);
+            again.setScaledSize(across ? want.transposed() : want);
+            img = again.read();
+        }
+    } else {
+        img = reader.read();
+    }
     if (img.isNull()) return std::nullopt;
     Picture pic;
     pic.raster = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    pic.size = pic.raster.size();
+    pic.size = shown.isValid() ? QSizeF(shown) : QSizeF(pic.raster.size());
     return pic;
 }
 
 // The file is opened once, without following a link, and only if what was
 // opened lies in the stamp folder; the decoders read from memory.
-std::optional<Picture> read(const QString& path) {
+std::optional<Picture> read(const QString& path, QSizeF box) {
     std::optional<QByteArray> bytes = Files::readInside(path, Stamps::folder(), kMaxFileBytes);
     if (!bytes) return std::nullopt;
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("svg")) return readSvg(*bytes);
     if (ext == QLatin1String("pdf")) return readPdf(std::move(*bytes));
-    return readRaster(std::move(*bytes));
+    return readRaster(std::move(*bytes), box);
 }
 
 }  // namespace
@@ -107,19 +147,33 @@ std::optional<QString> pathOf(const QString& ref) {
     return path;
 }
 
-std::shared_ptr<const Picture> get(const QString& ref) {
+std::shared_ptr<const Picture> cached(const QString& ref, QSizeF box) {
+    QMutexLocker lock(&cacheLock);
+    const auto it = cache.constFind(ref);
+    return it != cache.constEnd() && goodFor(**it, box) ? *it : nullptr;
+}
+
+std::shared_ptr<const Picture> get(const QString& ref, QSizeF box) {
+    QSizeF readAt = box;
     {
         QMutexLocker lock(&cacheLock);
         const auto it = cache.constFind(ref);
-        if (it != cache.constEnd()) return *it;
+        if (it != cache.constEnd()) {
+            if (goodFor(**it, box)) return *it;
+            // Read again large enough for every size asked so far.
+            if (!box.isEmpty()) readAt = box.expandedTo(QSizeF((*it)->raster.size()));
+        }
     }
     const std::optional<QString> path = pathOf(ref);
-    std::optional<Picture> pic = path ? read(*path) : std::nullopt;
+    std::optional<Picture> pic = path ? read(*path, readAt) : std::nullopt;
     QMutexLocker lock(&cacheLock);
     if (!pic) {
         cache.remove(ref);
         return nullptr;
     }
+    // Another thread may have read it larger meanwhile: the larger one stays.
+    const auto it = cache.constFind(ref);
+    if (it != cache.constEnd() && (*it)->raster.width() > pic->raster.width() && goodFor(**it, box)) return *it;
     auto shared = std::make_shared<const Picture>(std::move(*pic));
     cache.insert(ref, shared);
     return shared;

@@ -1,8 +1,9 @@
 #pragma once
-// The pictures of the user's stamp files, read once per reference and kept
-// for the life of the process (until the stamp is removed or the stamp folder
-// changes). Safe to use from any thread: the cache is locked only around
-// lookups and updates, never while a file is read.
+// The pictures of the user's stamp files, kept for the life of the process
+// (until the stamp is removed or the stamp folder changes). A raster picture
+// is decoded at most at the size it is drawn at, and read again only when it
+// is drawn larger than it was read. Safe to use from any thread: the cache is
+// locked only around lookups and updates, never while a file is read.
 
 #include <QByteArray>
 #include <QImage>
@@ -19,7 +20,7 @@ namespace pictova::StampPictures {
 
 // A stamp file's picture: pixels, or the SVG document drawn at any size.
 struct Picture {
-    QImage raster;
+    QImage raster;  // possibly reduced from the natural size
     QByteArray svg;
     QSizeF size;  // natural size; may be empty for an SVG without one
 };
@@ -29,11 +30,15 @@ struct Picture {
 // exists, its resolved path lies inside the stamp folder. Nothing otherwise.
 std::optional<QString> pathOf(const QString& ref);
 
-// The picture of a "file:" reference: from the cache, else read from the
-// stamp folder (PNG, JPEG, TIFF and other raster formats Qt reads, SVG, and
-// the first page of a PDF) and cached. A failed read drops any cache entry
-// and gives nothing, so the next call tries the file again.
-std::shared_ptr<const Picture> get(const QString& ref);
+// The picture of a "file:" reference, good for drawing fitted into a box of
+// `box` device pixels (empty: at its natural size): from the cache when the
+// cached one is large enough, else read from the stamp folder (PNG, JPEG,
+// TIFF and other raster formats Qt reads, SVG, and the first page of a PDF)
+// at that size and cached. A failed read drops any cache entry and gives
+// nothing, so the next call tries the file again.
+std::shared_ptr<const Picture> get(const QString& ref, QSizeF box = QSizeF());
+// The cached picture when it is good for `box`; nothing (and no read) else.
+std::shared_ptr<const Picture> cached(const QString& ref, QSizeF box);
 
 void forget(const QString& ref);
 void clear();

@@ -2,6 +2,7 @@
 
 #include "platform/PictureLimits.h"
 #include "platform/PngEncoder.h"
+#include "platform/PngReducer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -112,13 +113,18 @@ std::optional<ScaledPicture> readScaledPictureInside(const QString& path, const 
         } else if (want.width() >= full.width() || want.height() >= full.height()) {
             if (std::optional<QImage> whole = decode(reader, format, PictureLimits::kMaxSide))
                 out = ScaledPicture{std::move(*whole), full};
-        } else {
+        } else if (file.seek(0); std::optional<QImage> reduced = PngReducer::read(file, want)) {
+            // Our own PNG files, reduced row by row whatever their kind.
+            reduced->convertTo(format);
+            if (!reduced->isNull()) out = ScaledPicture{std::move(*reduced), full};
+        } else if (file.seek(0)) {
             // Left to the decoder's own allocation, which stays within Qt's
             // limit: a decoder that could only reduce after reading the whole
             // picture fails here rather than take its full size in memory.
-            reader.setScaledSize(want);
+            QImageReader again(&file);
+            again.setScaledSize(want);
             QImage image;
-            if (reader.read(&image) && image.size() == want) {
+            if (again.read(&image) && image.size() == want) {
                 image.convertTo(format);
                 if (!image.isNull()) out = ScaledPicture{std::move(image), full};
             }
@@ -171,6 +177,15 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 }  // namespace
 
+namespace {
+std::function<void(const QString&)>& syncHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+}  // namespace
+
+void setSyncHook(std::function<void(const QString& path)> hook) { syncHook() = std::move(hook); }
+
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) return false;
     const QByteArray target = QFile::encodeName(path);
@@ -191,8 +206,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes.constData(), bytes.size());
+    if (ok && syncHook()) syncHook()(path);
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // rename() replaces whatever is at the destination by now, a link
     // included, without following it.

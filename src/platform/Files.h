@@ -55,6 +55,11 @@ bool writeAtomically(const QString& path, const QByteArray& bytes);
 // alone, never opened, as opening a pipe waits for a writer. Never waits.
 std::optional<QString> plainFileAt(const QString& path, QString* what = nullptr);
 
+// Called on the writing thread with the path of each file that
+// writeAtomically is about to sync to disk; nothing by default. Stands in for
+// a slow disk in tests. Set it only while no write is under way.
+void setSyncHook(std::function<void(const QString& path)> hook);
+
 // True when `name` is a temporary file that writeAtomically makes for the
 // file named `of`, and nothing else.
 bool isTemporaryName(const QString& name, const QString& of);

@@ -318,7 +318,10 @@ private Q_SLOTS:
         QCOMPARE(m->doc().annotations, before);
         // The document stays one that can be saved.
         m->nudge(QPointF(1, 1));
+        QSignalSpy saves(m.get(), &EditorModel::saved);
         QVERIFY(m->saveNow());
+        QTRY_COMPARE(saves.count(), 1);
+        QCOMPARE(saves.first().first().toBool(), true);
     }
 
     void deletingIsOneStepThatUndoesInPlace_data() {

@@ -270,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(m->savePending());
         QVERIFY(m->saveNow());
         QVERIFY(!m->savePending());
-        QCOMPARE(saves.count(), 1);
+        QTRY_COMPARE(saves.count(), 1);  // once it is written
+        QCOMPARE(saves.first().first().toBool(), true);
         QVERIFY(!saves.wait(900));
         QVERIFY(storedRecord(*fx.library, m->doc().id));
     }
@@ -300,8 +301,8 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        QVERIFY(!m->saveNow());
-        QCOMPARE(messages.count(), 1);
+        QVERIFY(m->saveNow());  // handed over; the write fails in the background
+        QTRY_COMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("Couldn't save the capture"));
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("exclamationmark.triangle.fill"));
         QCOMPARE(messages.first().at(2).toDouble(), 1.4);
@@ -311,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(folder));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(m->saveNow());
+        QTRY_VERIFY(storedRecord(*fx.library, m->doc().id));
         QCOMPARE(storedRecord(*fx.library, m->doc().id)->annotations.size(), 1);
     }
 

@@ -769,6 +769,14 @@ private Q_SLOTS:
         QTest::newRow("turned and cropped") << "turn crop";
         QTest::newRow("filtered") << "filter";
         QTest::newRow("with a mark and a border") << "mark border";
+        // What works on the picture's own pixels works at the reduced scale.
+        QTest::newRow("blurred") << "blur";
+        QTest::newRow("masked") << "mask";
+        QTest::newRow("cut") << "cut";
+        QTest::newRow("cut, turned and blurred") << "cut turn blur";
+        QTest::newRow("filled") << "fill";
+        QTest::newRow("patched") << "patch";
+        QTest::newRow("magnified") << "magnify";
     }
     void aReducedReadGivesTheSameThumbnail() {
         QFETCH(QString, change);
@@ -797,7 +805,32 @@ private Q_SLOTS:
             doc.effects.border = true;
             doc.effects.borderWidth = 40;
         }
-        const std::optional<QImage> whole = Library::makeThumbnail(Library::workingPicture(doc, shot, std::nullopt), doc);
+        const auto mark = [&](Annotation::Kind kind, QPointF start, QPointF end) {
+            Annotation a;
+            a.kind = kind;
+            a.start = start;
+            a.end = end;
+            a.color = RGBA::bytes(250, 200, 0);
+            a.lineWidth = 10;
+            doc.annotations.append(a);
+            return &doc.annotations.last();
+        };
+        if (change.contains("blur")) mark(Annotation::Kind::blur, QPointF(700, 400), QPointF(1700, 1100));
+        if (change.contains("fill")) mark(Annotation::Kind::fill, QPointF(1900, 1100), QPointF(1900, 1100));
+        if (change.contains("patch"))
+            mark(Annotation::Kind::patch, QPointF(1500, 850), QPointF(2300, 1350))->points = {QPointF(-1000, -590)};
+        if (change.contains("magnify")) mark(Annotation::Kind::magnify, QPointF(1000, 550), QPointF(1400, 950));
+        std::optional<QImage> mask;
+        if (change.contains("mask")) {
+            QImage grey(2400, 1500, QImage::Format_Grayscale8);
+            grey.fill(255);
+            QPainter(&grey).fillRect(QRect(0, 0, 600, 1500), QColor(0, 0, 0));
+            doc.maskID = QUuid::createUuid();
+            QVERIFY(grey.save(lib.maskURL(doc.id, *doc.maskID)));
+            mask = grey;
+        }
+        if (change.contains("cut")) doc.cuts = QList<Cut>{Cut{false, 300, 600, Cut::Edge::none}};
+        const std::optional<QImage> whole = Library::makeThumbnail(Library::workingPicture(doc, shot, mask), doc);
         const std::optional<QImage> reduced = Library::makeThumbnailFromFile(folder(), doc);
         QVERIFY(whole && reduced);
         QCOMPARE(reduced->size(), whole->size());
@@ -816,9 +849,14 @@ private Q_SLOTS:
                         return true;
             return false;
         };
+        // A reduced pixel may straddle the crop's edge and blend in a little
+        // of what lies past it: the outermost pixels of a crop may differ.
+        const auto onTheFrame = [&](int x, int y) {
+            return doc.crop && (x == 0 || y == 0 || x == a.width() - 1 || y == a.height() - 1);
+        };
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x)
-                if (far(a.pixelColor(x, y), b.pixelColor(x, y)) && !nearAnEdge(x, y))
+                if (far(a.pixelColor(x, y), b.pixelColor(x, y)) && !nearAnEdge(x, y) && !onTheFrame(x, y))
                     QFAIL(qPrintable(QStringLiteral("differs at %1, %2").arg(x).arg(y)));
     }
 

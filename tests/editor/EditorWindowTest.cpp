@@ -18,7 +18,9 @@
 #include "editor/bars/StatusBar.h"
 #include "editor/bars/StyleBar.h"
 #include "editor/bars/ToolBar.h"
+#include "model/DocRecord.h"
 #include "model/Renderer.h"
+#include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/HUD.h"
 
@@ -35,15 +37,27 @@
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <atomic>
+
 using namespace pictova;
 using namespace pictova::testing;
 
 namespace {
+
+// The record of a capture as it is on disk.
+std::optional<CaptureDoc> storedRecord(const Library& library, const QUuid& id) {
+    QFile f(library.folder() + QLatin1Char('/') + uuidText(id) + QStringLiteral(".json"));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return DocRecord::read(f.readAll());
+}
 
 class FakeDialogs : public ExportDialogs {
 public:
@@ -473,27 +487,105 @@ private Q_SLOTS:
         QObject listening;
         connect(&c->model(), &EditorModel::messageShown, &listening, [&](const QString& text) { told << text; });
         c->saveDocument();
-        QCOMPARE(told, QStringList{QStringLiteral("Saved to library")});
+        QTRY_COMPARE(told, QStringList{QStringLiteral("Saved to library")});  // once it is written
         QVERIFY(fixture.library->doc(c->model().doc().id));
         breakLibrary();
         told.clear();
         c->saveDocument();
-        QCOMPARE(told, QStringList{QStringLiteral("Couldn't save the capture")});
+        QTRY_COMPARE(told, QStringList{QStringLiteral("Couldn't save the capture")});
+        QVERIFY(!told.contains(QStringLiteral("Saved to library")));
     }
 
-    // A window whose save fails stays open once and says so; a second close ends it.
+    // A window whose last save failed stays open once and says so; a second
+    // close ends it.
     void closeAfterAFailedSave() {
         EditorWindowController* c = openWindow(solid(50, 50));
         QStringList told;
         QObject listening;
         connect(&c->model(), &EditorModel::messageShown, &listening, [&](const QString& text) { told << text; });
         breakLibrary();
+        QVERIFY(c->model().saveNow());
+        QTRY_COMPARE(told, QStringList{QStringLiteral("Couldn't save the capture")});
         QVERIFY(!c->window()->close());
         QCOMPARE(editors->open().size(), 1);
         QCOMPARE(told.size(), 2);
         QVERIFY(told.last().contains(QStringLiteral("Close the window again")));
         QVERIFY(c->window()->close());
         QVERIFY(editors->open().isEmpty());
+    }
+
+    // A slow disk: closing hands the last save over and returns while the
+    // disk still holds its write; opening the capture again meanwhile shows
+    // the edit, and once the disk is done the record holds it.
+    void closingDoesNotWaitForTheDisk() {
+        const QImage picture = solid(64, 48);
+        EditorWindowController* c = openWindow(picture);
+        const QUuid id = c->model().doc().id;
+        QVERIFY(Files::writeAtomically(fixture.library->folder() + QLatin1Char('/') + uuidText(id) +
+                                           QStringLiteral(".png"),
+                                       *Files::encodePng(picture)));
+        const QString record = uuidText(id) + QStringLiteral(".json");
+        QSemaphore reached, released;
+        std::atomic<bool> holding{true};
+        Files::setSyncHook([&](const QString& path) {
+            if (!path.endsWith(QLatin1Char('/') + record) || !holding.exchange(false)) return;
+            reached.release();
+            released.tryAcquire(1, 120000);  // never for ever, whatever happens
+        });
+        const auto unhook = qScopeGuard([&] {
+            released.release();
+            fixture.library->finishSaves();
+            Files::setSyncHook({});
+        });
+        c->model().addMarks({mark(Annotation::Kind::rect, QPointF(5, 5), QPointF(30, 30))});
+
+        QVERIFY(c->window()->close());
+        QVERIFY(editors->open().isEmpty());
+        QVERIFY(reached.tryAcquire(1, 60000));  // the record's write is under way, held by the disk
+        QVERIFY(fixture.library->savePending(id));
+        const std::optional<CaptureDoc> onDisk = storedRecord(*fixture.library, id);
+        QVERIFY(!onDisk || onDisk->annotations.isEmpty());
+
+        // Opened again before the disk is done: the edit is there.
+        editors->show(id);
+        QVERIFY(editors->open().value(id));
+        QCOMPARE(editors->open().value(id)->model().doc().annotations.size(), 1);
+
+        released.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.library->savePending(id), 60000);
+        QCOMPARE(storedRecord(*fixture.library, id)->annotations.size(), 1);
+        QVERIFY(QFile::exists(fixture.library->folder() + QLatin1Char('/') + uuidText(id) + QStringLiteral("-thumb.png")));
+    }
+
+    // Quitting with a save still held by a slow disk: closing every editor
+    // returns only once the edit is on disk.
+    void quittingWaitsForTheSavesHandedOver() {
+        EditorWindowController* c = openWindow(solid(64, 48));
+        const QUuid id = c->model().doc().id;
+        const QString record = uuidText(id) + QStringLiteral(".json");
+        QSemaphore reached, released;
+        std::atomic<bool> holding{true};
+        Files::setSyncHook([&](const QString& path) {
+            if (!path.endsWith(QLatin1Char('/') + record) || !holding.exchange(false)) return;
+            reached.release();
+            released.tryAcquire(1, 120000);
+        });
+        // The disk is let go only once the write is held.
+        std::unique_ptr<QThread> disk(QThread::create([&] {
+            if (reached.tryAcquire(1, 120000)) released.release();
+        }));
+        disk->start();
+        const auto unhook = qScopeGuard([&] {
+            released.release();
+            disk->wait();
+            fixture.library->finishSaves();
+            Files::setSyncHook({});
+        });
+        c->model().addMarks({mark(Annotation::Kind::rect, QPointF(5, 5), QPointF(30, 30))});
+        QVERIFY(editors->closeAll());
+        QVERIFY(!fixture.library->savePending(id));
+        QVERIFY(storedRecord(*fixture.library, id));
+        QCOMPARE(storedRecord(*fixture.library, id)->annotations.size(), 1);
     }
 
     // Closing while a text is typed keeps the text and saves it.
@@ -528,7 +620,7 @@ private Q_SLOTS:
         QVERIFY(shown && shown != before);
         QVERIFY(shown->isVisible());
         c->saveDocument();
-        QVERIFY(HUD::panel() && HUD::panel() != shown);
+        QTRY_VERIFY(HUD::panel() && HUD::panel() != shown);
     }
 
     // Export asks with the desktop's save panel on the window, unless the

@@ -250,6 +250,8 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
         QTRY_VERIFY(editors.open().isEmpty());
         controller = nullptr;
+        // The close handed its save over; it lands on disk soon after.
+        QTRY_VERIFY(!Library::shared().savePending(id));
         Library fresh(Library::shared().folder());
         const std::optional<CaptureDoc> stored = fresh.doc(id);
         QVERIFY(stored);

@@ -7,6 +7,8 @@
 #include "library/LibraryView.h"
 #include "library/Thumb.h"
 #include "library/ThumbnailLoader.h"
+#include "common/HugePng.h"
+#include "model/DocRecord.h"
 #include "support/LibraryFixture.h"
 
 #include <QLineEdit>
@@ -17,12 +19,23 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/resource.h>
+
+#include <cstring>
+
 using namespace pictova;
 using pictova::testing::LibraryFixture;
 
 namespace {
 
 const QDateTime kStart(QDate(2026, 3, 10), QTime(9, 0));
+
+// The most memory the process has held at once.
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 QPoint centreOf(LibraryGridView* grid, const QUuid& id) {
     const QModelIndex index = grid->model()->index(static_cast<LibraryGridModel*>(grid->model())->rowOf(id), 0);
@@ -386,6 +399,94 @@ private Q_SLOTS:
         QTRY_VERIFY(!fresh.image(d.id, QSize(100, 100)).isNull());
         QVERIFY(QFile::exists(thumb));
         QTRY_VERIFY(!fresh.busy());
+    }
+
+    // A 23000 x 23000 capture in a small file, its record with a blur mark, a
+    // mask or a cut, and no thumbnail: the grid and the tray menu both ask for
+    // it at once. It is made once, from a reduced read of the picture (and of
+    // the mask) with the blur, mask and cut applied at that scale, and
+    // nothing near the picture's decoded size is ever held.
+    void aHugeCaptureGetsOneThumbnailFromAReducedRead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("blur mark") << "blur";
+        QTest::newRow("mask") << "mask";
+        QTest::newRow("one cut") << "cut";
+    }
+    void aHugeCaptureGetsOneThumbnailFromAReducedRead() {
+        QFETCH(QString, change);
+        constexpr int kSide = 23000;
+        LibraryFixture f;
+        CaptureDoc doc = LibraryFixture::doc("Huge", kStart);
+        doc.width = doc.height = kSide;
+        // A light page with dark bands across it and two dark dots: one under
+        // the blur mark, one outside it.
+        const QRect hidden(11440, 13000, 120, 120), shown(11440, 20000, 120, 120);
+        const auto page = [&](int y, uchar* rgb) {
+            const bool band = (y / 997) % 7 == 3;
+            std::memset(rgb, band ? 40 : 245, size_t(kSide) * 3);
+            for (const QRect& dot : {hidden, shown})
+                if (y >= dot.top() && y <= dot.bottom())
+                    std::memset(rgb + size_t(dot.left()) * 3, 20, size_t(dot.width()) * 3);
+        };
+        const QString base = QDir(f.folder()).filePath(uuidText(doc.id));
+        QVERIFY(testing::writeHugePng(base + ".png", kSide, kSide, 3, page));
+        QVERIFY(QFileInfo(base + ".png").size() < 4 << 20);
+        if (change == "blur") {
+            Annotation blur;
+            blur.kind = Annotation::Kind::blur;
+            blur.start = QPointF(5000, 12000);
+            blur.end = QPointF(18000, 14500);
+            doc.annotations = {blur};
+        } else if (change == "mask") {
+            doc.maskID = QUuid::createUuid();
+            QVERIFY(testing::writeHugePng(f.lib().maskURL(doc.id, *doc.maskID), kSide, kSide, 1,
+                                          [](int, uchar* grey) {
+                                              std::memset(grey, 0, kSide / 2);  // the left half is dropped
+                                              std::memset(grey + kSide / 2, 255, kSide - kSide / 2);
+                                          }));
+        } else {
+            doc.cuts = QList<Cut>{Cut{false, 0, 2991, Cut::Edge::none}};  // up to the first band
+        }
+        {
+            QFile record(base + ".json");
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write(*DocRecord::write(doc));
+        }
+
+        Library lib(f.folder());
+        QVERIFY(lib.doc(doc.id));
+        ThumbnailLoader grid(lib);
+        const int made = Library::thumbnailsMadeFromFiles();
+        const long peak = peakResidentKiB();
+        QVERIFY(!lib.thumbnail(doc.id));  // the tray's recent captures
+        QVERIFY(grid.image(doc.id, QSize(200, 200)).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!grid.image(doc.id, QSize(200, 200)).isNull(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lib.makingThumbnail(doc.id) && !grid.busy(), 120000);
+        const long grown = peakResidentKiB() - peak;
+        QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        QCOMPARE(Library::thumbnailsMadeFromFiles() - made, 1);
+
+        const std::optional<QImage> thumb = lib.thumbnail(doc.id);
+        QVERIFY(thumb);
+        QCOMPARE(QImage(base + "-thumb.png").size(), thumb->size());
+        const auto grey = [&](int x, int y) { return qGray(thumb->pixel(x, y)); };
+        const auto at = [](int v) { return int(v * 480.0 / kSide); };
+        if (change == "blur") {
+            QCOMPARE(thumb->size(), QSize(480, 480));
+            QVERIFY2(grey(at(11500), at(20060)) < 140, "the dot outside the blur shows");
+            QVERIFY2(grey(at(11500), at(13060)) > 180, "the dot under the blur is hidden");
+            QVERIFY(grey(240, at(3500)) < 80);   // a band
+            QVERIFY(grey(240, at(1000)) > 220);  // the page
+        } else if (change == "mask") {
+            QCOMPARE(thumb->size(), QSize(480, 480));
+            QCOMPARE(thumb->pixelColor(100, 240).alpha(), 0);
+            QCOMPARE(thumb->pixelColor(380, 240).alpha(), 255);
+            QVERIFY(grey(380, at(3500)) < 80);
+        } else {
+            QCOMPARE(thumb->size(), QSize(480, 417));  // 23000 x 20009
+            QVERIFY(grey(240, 10) < 80);   // the first band is now at the top
+            QVERIFY(grey(240, 40) > 220);
+        }
     }
 };
 

@@ -1,5 +1,8 @@
 #include "model/Stamps.h"
 
+#include "common/HugePng.h"
+#include "model/StampPictures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -7,6 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstring>
 
 using namespace pictova;
 
@@ -43,6 +50,13 @@ int inked(const QImage& img) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += qAlpha(img.pixel(x, y)) > 0;
     return n;
+}
+
+// The most memory the process has held at once.
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 const RGBA kNavy = RGBA::bytes(30, 42, 68);
@@ -364,6 +378,47 @@ private Q_SLOTS:
         // Removing the stamp forgets it.
         Stamps::removeCustom("file:late.png");
         QCOMPARE(inked(drawn("file:late.png", kRed)), 0);
+    }
+
+    // A 5000 x 5000 picture in a small file is decoded at the size it is
+    // drawn at, never whole; it is kept, and read again only to be drawn
+    // larger than it was read.
+    void bigPicturesAreReadAtTheSizeTheyAreDrawn() {
+        constexpr int kSide = 5000;
+        QVERIFY(QDir().mkpath(Stamps::folder()));
+        // Red on the left, blue on the right.
+        QVERIFY(testing::writeHugePng(Stamps::folder() + "/big.png", kSide, kSide, 3, [](int, uchar* rgb) {
+            for (int x = 0; x < kSide; ++x) {
+                uchar* px = rgb + size_t(x) * 3;
+                px[0] = x < kSide / 2 ? 255 : 0;
+                px[1] = 0;
+                px[2] = x < kSide / 2 ? 0 : 255;
+            }
+        }));
+        const QString ref = QStringLiteral("file:big.png");
+        const long peak = peakResidentKiB();
+        const QImage small = drawn(ref, kRed, QRectF(0, 0, 40, 40), {40, 40});
+        const long grown = peakResidentKiB() - peak;
+        QVERIFY2(grown < 40 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        QCOMPARE(small.pixelColor(8, 20), QColor(Qt::red));
+        QCOMPARE(small.pixelColor(32, 20), QColor(Qt::blue));
+
+        const std::shared_ptr<const StampPictures::Picture> read = StampPictures::cached(ref, QSizeF(40, 40));
+        QVERIFY(read);
+        QCOMPARE(read->size, QSizeF(kSide, kSide));
+        QVERIFY(read->raster.width() <= 40 && read->raster.height() <= 40);
+        // Drawn again at that size or smaller: the same picture, not read again.
+        drawn(ref, kRed, QRectF(0, 0, 20, 20), {20, 20});
+        QCOMPARE(StampPictures::get(ref, QSizeF(40, 40)).get(), read.get());
+
+        // Drawn larger: read again at that size, and kept for the smaller sizes too.
+        const QImage large = drawn(ref, kRed, QRectF(0, 0, 400, 400), {400, 400});
+        QCOMPARE(large.pixelColor(100, 200), QColor(Qt::red));
+        QCOMPARE(large.pixelColor(300, 200), QColor(Qt::blue));
+        const std::shared_ptr<const StampPictures::Picture> larger = StampPictures::cached(ref, QSizeF(400, 400));
+        QVERIFY(larger);
+        QVERIFY(larger->raster.width() >= 400 && larger->raster.width() < kSide);
+        QCOMPARE(StampPictures::get(ref, QSizeF(40, 40)).get(), larger.get());
     }
 
     void preview() {

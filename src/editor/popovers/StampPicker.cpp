@@ -1,5 +1,11 @@
 #include "editor/popovers/StampPicker.h"
 
+#include "model/StampPictures.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include "editing/EditorModel.h"
 #include "editing/Settings.h"
 #include "model/Stamps.h"
@@ -71,7 +77,30 @@ void StampCell::paintEvent(QPaintEvent*) {
         p.setPen(QPen(accentColor(this), 2));
         p.drawPath(tile);
     }
-    p.drawImage(QRectF(5, 5, 30, 30), Stamps::preview(ref_, model_.style().color, 30, PaintArea::ratio(p)));
+    // A picture of the user's is read off the main thread, at the tile's
+    // size; the tile shows it once it is there.
+    const double ratio = PaintArea::ratio(p);
+    if (ref_.startsWith(QLatin1String("file:")) && !unreadable_ &&
+        !StampPictures::cached(ref_, QSizeF(26, 26) * ratio)) {
+        if (!reading_) {
+            reading_ = true;
+            QPointer<StampCell> self(this);
+            QThreadPool::globalInstance()->start([self, ref = ref_, box = QSizeF(26, 26) * ratio] {
+                const bool read = StampPictures::get(ref, box) != nullptr;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, read] {
+                        if (!self) return;
+                        self->reading_ = false;
+                        self->unreadable_ = !read;
+                        self->update();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
+    p.drawImage(QRectF(5, 5, 30, 30), Stamps::preview(ref_, model_.style().color, 30, ratio));
 }
 
 // ---- StampPicker ------------------------------------------------------------------------

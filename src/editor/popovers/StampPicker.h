@@ -42,6 +42,8 @@ private:
     EditorModel& model_;
     QString ref_;
     QAction* remove_ = nullptr;
+    bool reading_ = false;     // its picture is being read off the main thread
+    bool unreadable_ = false;  // the last read gave nothing
 };
 
 class StampPicker : public QWidget {

@@ -206,7 +206,7 @@ private Q_SLOTS:
         bar.show();
         QSignalSpy saved(m.get(), &EditorModel::saved);
         bar.shareButton()->click();
-        QCOMPARE(saved.count(), 1);
+        QTRY_COMPARE(saved.count(), 1);
         ShareMenu* menu = bar.shareButton()->menu();
         QVERIFY(menu);
         const QImage shared(menu->path());

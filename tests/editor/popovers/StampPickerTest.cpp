@@ -12,7 +12,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include "model/StampPictures.h"
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -89,6 +94,37 @@ private Q_SLOTS:
                 }
             QVERIFY2(inked > 40, qPrintable(title));
         }
+    }
+
+    // The user's pictures are read for the picker's tiles off the main
+    // thread: painting the picker never waits for a file, and each tile
+    // shows its picture once it is read.
+    void ownStampTilesAreReadInTheBackground() {
+        QImage big(3000, 3000, QImage::Format_RGB32);
+        big.fill(QColor(0, 160, 0));
+        QVERIFY(big.save(fx.stamps.filePath(QStringLiteral("big.png"))));
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        // Every worker of the shared pool is held until the first paint is done.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore held;
+        for (int i = 0; i < pool->maxThreadCount(); ++i) pool->start([&held] { held.acquire(); });
+        const auto release = qScopeGuard([&] {
+            held.release(pool->maxThreadCount());
+            pool->waitForDone();
+        });
+        StampPicker picker(*m, [] {});
+        const QList<StampCell*> own = picker.cells(QStringLiteral("My stamps"));
+        QCOMPARE(own.size(), 1);
+        const QString ref = own.first()->ref();
+        const QImage first = own.first()->grab().toImage();  // paints at once, with the tile alone
+        QVERIFY(!StampPictures::cached(ref, QSizeF(26, 26)));
+        QCOMPARE(first.pixelColor(20, 20), first.pixelColor(1, 20));
+
+        held.release(pool->maxThreadCount());
+        QTRY_VERIFY(StampPictures::cached(ref, QSizeF(26, 26)));
+        QTRY_COMPARE(own.first()->grab().toImage().pixelColor(20, 20), QColor(0, 160, 0));
+        const std::shared_ptr<const StampPictures::Picture> read = StampPictures::cached(ref, QSizeF(26, 26));
+        QVERIFY(read->raster.width() < 100);  // at the tile's size, not the picture's
     }
 
     void choosing_data() {
