@@ -233,11 +233,13 @@ std::optional<CaptureDoc> fromJson(const QJsonObject& o) {
     CaptureDoc d;
     QJsonValue annotations;
     if (!present(o, "annotations", annotations) || !annotations.isArray()) return std::nullopt;
+    const QJsonArray marks = annotations.toArray();
     d.annotations.clear();
-    for (const QJsonValue& e : annotations.toArray()) {
+    d.annotations.reserve(marks.size());
+    for (const QJsonValue& e : marks) {
         auto a = annotationFromJson(e);
         if (!a) return std::nullopt;
-        d.annotations << *a;
+        d.annotations.append(std::move(*a));
     }
     if (!need(o, "app", json::text, d.app) || !need(o, "created", json::date, d.created) ||
         !need(o, "effects", effectsFromJson, d.effects) || !need(o, "favorite", json::flag, d.favorite) ||
