@@ -141,8 +141,14 @@ void Library::load() {
     std::vector<qsizetype> indices(decoded.size());
     std::iota(indices.begin(), indices.end(), qsizetype(0));
     QtConcurrent::blockingMap(indices, [&](qsizetype i) {
-        if (const std::optional<QByteArray> bytes = Files::readInside(records[i], folder, kMaxRecordBytes))
-            decoded[size_t(i)] = DocRecord::read(*bytes);
+        const std::optional<QByteArray> bytes = Files::readInside(records[i], folder, kMaxRecordBytes);
+        if (!bytes) return;
+        QStringList notes;
+        decoded[size_t(i)] = DocRecord::read(*bytes, &notes);
+        // A value brought into range keeps the capture; the log says which.
+        if (decoded[size_t(i)])
+            for (const QString& note : notes)
+                qWarning().noquote() << QStringLiteral("Pictova: %1: %2").arg(QFileInfo(records[i]).fileName(), note);
     });
     // One document per id. A copied record ("ID copy.json") holds the same id
     // as its original: the record named by the id wins, else the first name.
