@@ -227,6 +227,11 @@ private Q_SLOTS:
         QTest::newRow("tag not text") << with("tags", QJsonArray{1});
         QTest::newRow("short uuid") << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F"));
         QTest::newRow("braced uuid") << with("id", QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
+        QTest::newRow("uuid hyphen moved") << with("id", QStringLiteral("0A1B2C3D4-E5F-6071-8293-A4B5C6D7E8F9"));
+        QTest::newRow("uuid letter beyond f") << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8G9"));
+        QTest::newRow("uuid wide digit")
+            << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F") + QChar(0xFF19));
+        QTest::newRow("uuid digits in place of hyphens") << with("id", QStringLiteral("0A1B2C3D04E5F06071082930A4B5C6D7E8F9"));
         QTest::newRow("fractional date") << with("created", QStringLiteral("2025-03-07T14:05:09.5Z"));
         QTest::newRow("date without zone") << with("created", QStringLiteral("2025-03-07T14:05:09"));
         QTest::newRow("impossible date") << with("created", QStringLiteral("2025-02-30T14:05:09Z"));
