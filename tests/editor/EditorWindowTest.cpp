@@ -568,14 +568,17 @@ private Q_SLOTS:
 
         QList<QImage> printed;
         QWidget* printedFor = nullptr;
-        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window) {
+        bool printBlocks = false;
+        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window, bool blocks) {
                                   printed = pictures;
                                   printedFor = window;
+                                  printBlocks = blocks;
                               },
                               .chooseFile = {}});
         c->printDocument();
         Printing::setDialogs({});
         QCOMPARE(printedFor, c->window());
+        QVERIFY(printBlocks);
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.first().size(), QSize(70, 40));
     }
