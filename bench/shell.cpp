@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -109,10 +110,37 @@ private:
     xcb_window_t root_;
 };
 
+// Notes when a tray icon is first painted in the tray (the icon's own window,
+// embedded by the tray host), in nanoseconds of `clock`.
+struct IconShown : QObject {
+    QElapsedTimer* clock = nullptr;
+    qint64 at = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (at < 0 && event->type() == QEvent::Paint &&
+            qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            at = clock->nsecsElapsed();
+        return false;
+    }
+};
+
+// From `begin` to the first paint of a tray icon in the tray, in ns; -1 when none came.
+qint64 timeToTrayIcon(const std::function<void()>& begin) {
+    QElapsedTimer clock;
+    IconShown shown;
+    shown.clock = &clock;
+    qApp->installEventFilter(&shown);
+    clock.start();
+    begin();
+    waitFor([&] { return shown.at >= 0; }, 10000);
+    qApp->removeEventFilter(&shown);
+    return shown.at;
+}
+
 struct App {
     QProcess wm, tray;
     std::unique_ptr<Shell> shell;
     Input input;
+    qint64 bareIconNs = -1, shellIconNs = -1;
 
     App() {
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -122,7 +150,19 @@ struct App {
         Settings::shared().setShowThumbnail(true);
         Settings::shared().setPlaySound(false);
         Settings::shared().setCopyToClipboard(false);
-        shell = std::make_unique<Shell>(AppDelegate::Runs{});
+        // The start to the tray icon, beside a bare tray icon in the same tray.
+        {
+            std::unique_ptr<QSystemTrayIcon> bare;
+            bareIconNs = timeToTrayIcon([&] {
+                QPixmap picture(22, 22);
+                picture.fill(Qt::black);
+                bare = std::make_unique<QSystemTrayIcon>(QIcon(picture));
+                bare->show();
+            });
+            bare.reset();
+            wait(300);
+        }
+        shellIconNs = timeToTrayIcon([this] { shell = std::make_unique<Shell>(AppDelegate::Runs{}); });
         waitFor([this] { return shell->delegate().mode() == AppDelegate::Mode::normal; }, 10000);
     }
     ~App() {
@@ -208,9 +248,15 @@ int main(int argc, char** argv) {
         QApplication qapp(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Pictova"));
         QApplication::setQuitOnLastWindowClosed(false);
-        Fonts::registerAll();
+        // Fonts are the application's own business at start: not registered here.
         App running;
         app = &running;
+        Fonts::registerAll();
+        std::printf("start to tray icon: %.1f ms, bare tray icon %.1f ms, ratio %.2f\n", double(running.shellIconNs) / 1e6,
+                    double(running.bareIconNs) / 1e6,
+                    running.bareIconNs > 0 && running.shellIconNs > 0
+                        ? double(running.shellIconNs) / double(running.bareIconNs)
+                        : 0.0);
         wait(2000);  // the application idles after launch
         std::printf("resident memory, idle after launch: %.1f MB (aim: at or below 45) %s\n", residentMB(),
                     breakdown().c_str());

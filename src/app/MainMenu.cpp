@@ -95,6 +95,19 @@ MainMenu* MainMenu::install(QWidget* window, AppCommands& commands) {
 QMenu* MainMenu::addMenuWith(const QString& title, const QList<Item>& items) {
     QMenu* menu = addMenu(title);
     menu->setObjectName(title);
+    // A menu closed with Escape leaves the bar waiting for a letter of its
+    // own: the keys go back to the window instead (a letter chooses a tool),
+    // unless another of the bar's menus opened meanwhile.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window()->focusWidget() != this || QApplication::activePopupWidget()) return;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(this, &escape);
+            },
+            Qt::QueuedConnection);
+    });
     for (const Item& i : items) {
         if (i.shared) {
             menu->addAction(i.shared);

@@ -83,13 +83,14 @@ Preset PresetEditor::finished(Preset preset, const QSet<int>& taken) {
 }
 
 void PresetEditor::build() {
-    setFixedWidth(420);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The sheet's height follows its rows as they show and hide.
+    // The sheet's height follows its rows as they show and hide; its width is
+    // the form's, which is fixed (the layout sizes the sheet by its content).
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setSpacing(0);
     auto* form = new QWidget(this);
+    form->setFixedWidth(420);
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(20, 20, 20, 8);
     formLayout->setSpacing(18);

@@ -158,19 +158,20 @@ Dialogs& dialogs() {
 
 void setDialogs(Dialogs stand) { dialogs() = std::move(stand); }
 
-void print(const QList<QImage>& pictures, QWidget* window) {
+void print(const QList<QImage>& pictures, QWidget* window, bool blocksWindow) {
     if (pictures.isEmpty()) return;
-    if (dialogs().print) return dialogs().print(pictures, window);
+    if (dialogs().print) return dialogs().print(pictures, window, blocksWindow);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto* dialog = new QPrintDialog(printer.get(), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Print"));
     dialog->setMinMax(1, int(pictures.size()));
     QObject::connect(dialog, &QDialog::accepted, [printer, pictures] { paint(pictures, *printer); });
-    if (window) {
+    if (window && blocksWindow) {
         dialog->open();
     } else {
-        // A dialog of its own: it blocks no window while it is up.
+        // Blocks no window while it is up; with a window, it is that window's
+        // dialog and so stays above it.
         dialog->setWindowModality(Qt::NonModal);
         dialog->show();
         dialog->raise();

@@ -42,15 +42,16 @@ QRectF placement(const QSizeF& size, const QSizeF& firstSize, const QRectF& shee
 bool paint(const QList<QImage>& pictures, QPagedPaintDevice& device);
 
 // Asks for a printer with the print dialog and prints one sheet per picture.
-// With a window the dialog is modal to it; without one it is a window of its
-// own that blocks no other. Either way print() returns at once.
+// With a window the dialog stays above it, and is modal to it unless
+// `blocksWindow` is false; without one it is a window of its own that blocks
+// no other. Either way print() returns at once.
 // Nothing happens for an empty list or a cancelled dialog.
-void print(const QList<QImage>& pictures, QWidget* window);
+void print(const QList<QImage>& pictures, QWidget* window, bool blocksWindow = true);
 // Stand-ins for the dialogs, so that tests never block: the print dialog
 // with its printer (given what print() was given), and the file chooser of
 // exportPDF when its seams name none. Empty members are the real dialogs.
 struct Dialogs {
-    std::function<void(const QList<QImage>& pictures, QWidget* window)> print;
+    std::function<void(const QList<QImage>& pictures, QWidget* window, bool blocksWindow)> print;
     std::function<std::optional<QString>(const QString& proposedName)> chooseFile;
 };
 void setDialogs(Dialogs dialogs);

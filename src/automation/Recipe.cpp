@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pictova {
 
@@ -27,7 +28,13 @@ public:
 
     std::optional<QString> text(const char* key) { return get<QString>(key, "a string", json::text); }
     std::optional<double> number(const char* key) { return get<double>(key, "a number", json::real); }
-    std::optional<qint64> whole(const char* key) { return get<qint64>(key, "a whole number", json::whole); }
+    // A whole number beyond what is read exactly is refused by naming the range.
+    std::optional<qint64> whole(const char* key) {
+        const QJsonValue v = object_.value(QLatin1String(key));
+        const bool beyond = v.isDouble() && std::isfinite(v.toDouble()) && std::trunc(v.toDouble()) == v.toDouble();
+        return get<qint64>(key, beyond ? "a whole number from -9000000000000000 to 9000000000000000" : "a whole number",
+                           json::whole);
+    }
     std::optional<bool> flag(const char* key) { return get<bool>(key, "true or false", json::flag); }
 
     QString requiredText(const char* key) {

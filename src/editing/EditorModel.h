@@ -121,8 +121,9 @@ public:
 
     // The canvas's gestures on marks: one step from the press to the release.
     enum class Gesture { move, resize, editText };
-    // Opens the gesture's step ("Move", "Resize", "Edit Text"), at the press.
-    void beginGesture(Gesture gesture);
+    // Opens the gesture's step ("Move", "Resize", "Edit Text"), at the press;
+    // under `name` instead when one is given.
+    void beginGesture(Gesture gesture, const QString& name = {});
     // Changes the mark `id` while a gesture runs: no step of its own, no save
     // and no redraw (the canvas repaints what the mark covers). False when
     // there is no such mark.

@@ -113,7 +113,8 @@ void EditorModel::placePlan(const QString& request, const QList<Annotation>& mar
 
 // ---- gestures -----------------------------------------------------------------
 
-void EditorModel::beginGesture(Gesture gesture) {
+void EditorModel::beginGesture(Gesture gesture, const QString& name) {
+    if (!name.isEmpty()) return checkpoint(name);
     switch (gesture) {
     case Gesture::move: checkpoint(QStringLiteral("Move")); return;
     case Gesture::resize: checkpoint(QStringLiteral("Resize")); return;

@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace pictova {
 
@@ -137,21 +139,30 @@ void Library::load() {
     // Records are read and decoded on every core; the results keep the
     // listing order, and this call returns only when all are done. Only plain
     // files of the folder are read, never through a link, and none larger
-    // than a record can sensibly be.
+    // than a record can sensibly be. Each record is decoded straight into its
+    // own slot, so that no document is copied on the way.
     const QString folder = folder_;
-    const QList<std::optional<CaptureDoc>> decoded =
-        QtConcurrent::blockingMapped<QList<std::optional<CaptureDoc>>>(records, [folder](const QString& path) {
-            const std::optional<QByteArray> bytes = Files::readInside(path, folder, kMaxRecordBytes);
-            return bytes ? DocRecord::read(*bytes) : std::optional<CaptureDoc>();
-        });
+    std::vector<std::optional<CaptureDoc>> decoded(size_t(records.size()));
+    std::vector<qsizetype> indices(decoded.size());
+    std::iota(indices.begin(), indices.end(), qsizetype(0));
+    QtConcurrent::blockingMap(indices, [&](qsizetype i) {
+        const std::optional<QByteArray> bytes = Files::readInside(records[i], folder, kMaxRecordBytes);
+        if (!bytes) return;
+        QStringList notes;
+        decoded[size_t(i)] = DocRecord::read(*bytes, &notes);
+        // A value brought into range keeps the capture; the log says which.
+        if (decoded[size_t(i)])
+            for (const QString& note : notes)
+                qWarning().noquote() << QStringLiteral("Pictova: %1: %2").arg(QFileInfo(records[i]).fileName(), note);
+    });
     // One document per id. A copied record ("ID copy.json") holds the same id
     // as its original: the record named by the id wins, else the first name.
     QList<CaptureDoc> found;
     QStringList foundNames;
     QHash<QUuid, qsizetype> slot;
     found.reserve(decoded.size());
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const std::optional<CaptureDoc>& doc = decoded[i];
+    for (qsizetype i = 0; i < qsizetype(decoded.size()); ++i) {
+        std::optional<CaptureDoc>& doc = decoded[size_t(i)];
         if (!doc || !present.contains(idText(doc->id) + QStringLiteral(".png"))) continue;
         const QString name = QFileInfo(records[i]).fileName();
         const auto ownName = [&](const QString& n) {
@@ -160,13 +171,13 @@ void Library::load() {
         if (auto seen = slot.constFind(doc->id); seen != slot.constEnd()) {
             const QString& other = foundNames[*seen];
             if (!ownName(other) && (ownName(name) || name < other)) {
-                found[*seen] = *doc;
+                found[*seen] = std::move(*doc);
                 foundNames[*seen] = name;
             }
             continue;
         }
         slot.insert(doc->id, found.size());
-        found.append(*doc);
+        found.append(std::move(*doc));
         foundNames.append(name);
     }
     std::stable_sort(found.begin(), found.end(),

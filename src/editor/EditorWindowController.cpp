@@ -168,13 +168,8 @@ EditorWindowController::EditorWindowController(std::unique_ptr<EditorModel> mode
     // The window is never so narrow that the tool bar's controls are squeezed
     // or cut, nor larger than the screen.
     window_->setMinimumSize(minimumSize(visible, tools->sizeHint().width()));
-    QSize content = contentSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize())
-                        .expandedTo(window_->minimumSize());
-    // Where the screen has room, the window opens wide enough for the style
-    // bar's fullest row, so that its groups wait in More only on a narrow
-    // screen or in a window made narrower.
-    content.setWidth(std::max(content.width(), std::min(style->widestWidth(), int(0.95 * visible.width()))));
-    window_->resize(content);
+    window_->resize(openingSize(CanvasGeometry::canvasRect(model_->doc()).size(), visible, scale, chromeSize(),
+                                tools->sizeHint().width()));
     QRect frame(QPoint(0, 0), window_->size());
     frame.moveCenter(visible.center());
     window_->move(frame.topLeft());
@@ -245,6 +240,11 @@ QSize EditorWindowController::minimumSize(const QRect& visibleFrame, int toolBar
     QSize least(std::max(1040, toolBarWidth), 520);
     if (visibleFrame.isValid()) least = least.boundedTo(visibleFrame.size());
     return least;
+}
+
+QSize EditorWindowController::openingSize(QSizeF picturePixels, const QRect& visibleFrame, double scale, QSize chrome,
+                                         int toolBarWidth) {
+    return contentSize(picturePixels, visibleFrame, scale, chrome).expandedTo(minimumSize(visibleFrame, toolBarWidth));
 }
 
 QSize EditorWindowController::chromeSize() const {

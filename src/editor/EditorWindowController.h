@@ -82,6 +82,11 @@ public:
     // frame. The style bar fits any width (what doesn't fit waits in its More
     // panel).
     static QSize minimumSize(const QRect& visibleFrame, int toolBarWidth);
+    // The size a window opens at: its content size, grown to its least size.
+    // The style bar never widens it (on a narrow window its groups wait in
+    // More).
+    static QSize openingSize(QSizeF picturePixels, const QRect& visibleFrame, double scale, QSize chrome,
+                             int toolBarWidth);
     // What the window holds around the viewport: the menu bar, the tool bar,
     // the style bar, the status bar, the dividers and the scroll area's frame.
     QSize chromeSize() const;

@@ -59,8 +59,8 @@ QMenu* LibraryView::menu(const CaptureDoc& clicked) {
         });
     m->addAction(
         n == 1 ? QStringLiteral("Print…") : QStringLiteral("Print ") + QString::number(n) + QStringLiteral("…"),
-        // Printing runs on its own, not as a sheet: the library stays usable.
-        this, [this, targets] { Printing::print(browser_->finishedPictures(targets), nullptr); });
+        // Printing is not a sheet: the library stays usable, below the dialog.
+        this, [this, targets] { Printing::print(browser_->finishedPictures(targets), window(), false); });
     m->addAction(QStringLiteral("Show in Files"), this, [this, id] { showInFiles(id); });
     m->addSeparator();
     m->addAction(QStringLiteral("Move to Trash"), this, [this, targets] { browser_->trash(targets); });

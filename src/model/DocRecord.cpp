@@ -167,16 +167,37 @@ std::optional<QList<Cut>> cutsFromJson(const QJsonValue& v) {
     return cuts;
 }
 
-std::optional<Orientation> orientationFromJson(const QJsonValue& v) {
+// A number without fraction, of any size JSON holds. Whole numbers are kept
+// as int in a document; the readers below bring larger ones into range.
+std::optional<double> wholeOfAnySize(const QJsonValue& v) {
+    const std::optional<double> d = json::real(v);
+    if (!d || std::trunc(*d) != *d) return std::nullopt;
+    return d;
+}
+
+bool withinInt(double d) { return d >= double(INT_MIN) && d <= double(INT_MAX); }
+
+void note(QStringList* notes, const QString& text) {
+    if (notes) notes->append(text);
+}
+
+std::optional<Orientation> orientationFromJson(const QJsonValue& v, QStringList* notes) {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
     Orientation r;
-    qint64 turns = 0;
-    if (!need(o, "flipped", json::flag, r.flipped) || !need(o, "turns", json::whole, turns))
+    double turns = 0;
+    if (!need(o, "flipped", json::flag, r.flipped) || !need(o, "turns", wholeOfAnySize, turns))
         return std::nullopt;
     // Any whole number of turns is allowed; beyond the range of int only its
-    // quarter turn matters.
-    r.turns = turns < INT_MIN || turns > INT_MAX ? int(((turns % 4) + 4) % 4) : int(turns);
+    // quarter turn is kept (the remainder of a double is exact).
+    if (withinInt(turns)) {
+        r.turns = int(turns);
+    } else {
+        r.turns = int(std::fmod(std::fmod(turns, 4.0) + 4.0, 4.0));
+        note(notes, QStringLiteral("orientation turns %1 out of range, kept as %2")
+                        .arg(QString::number(turns, 'g', 17))
+                        .arg(r.turns));
+    }
     return r;
 }
 
@@ -193,16 +214,16 @@ std::optional<QList<QPointF>> pointsFromJson(const QJsonValue& v) {
 
 }  // namespace
 
-std::optional<Annotation> annotationFromJson(const QJsonValue& v) {
+std::optional<Annotation> annotationFromJson(const QJsonValue& v, QStringList* notes) {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
     Annotation a;
     QString kind;
-    qint64 number = 0;
+    double number = 0;
     if (!need(o, "color", json::color, a.color) || !need(o, "end", json::point, a.end) ||
         !need(o, "filled", json::flag, a.filled) || !need(o, "fontSize", json::real, a.fontSize) ||
         !need(o, "id", json::uuid, a.id) || !need(o, "kind", json::text, kind) ||
-        !need(o, "lineWidth", json::real, a.lineWidth) || !need(o, "number", json::whole, number) ||
+        !need(o, "lineWidth", json::real, a.lineWidth) || !need(o, "number", wholeOfAnySize, number) ||
         !need(o, "points", pointsFromJson, a.points) || !need(o, "start", json::point, a.start) ||
         !need(o, "text", json::text, a.text) || !maybe(o, "radius", json::real, a.radius) ||
         !maybe(o, "tag", json::text, a.tag))
@@ -212,7 +233,11 @@ std::optional<Annotation> annotationFromJson(const QJsonValue& v) {
     a.kind = *k;
     // Any whole number is allowed; one beyond the range of int reads as the
     // nearest number that can be shown.
-    a.number = int(std::clamp<qint64>(number, INT_MIN, INT_MAX));
+    a.number = int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
+    if (!withinInt(number))
+        note(notes, QStringLiteral("mark %1: number %2 out of range, shown as %3")
+                        .arg(uuidText(a.id), QString::number(number, 'g', 17))
+                        .arg(a.number));
     return a;
 }
 
@@ -229,15 +254,17 @@ std::optional<QByteArray> write(const CaptureDoc& doc) {
     return QJsonDocument(*o).toJson(QJsonDocument::Indented);
 }
 
-std::optional<CaptureDoc> fromJson(const QJsonObject& o) {
+std::optional<CaptureDoc> fromJson(const QJsonObject& o, QStringList* notes) {
     CaptureDoc d;
     QJsonValue annotations;
     if (!present(o, "annotations", annotations) || !annotations.isArray()) return std::nullopt;
+    const QJsonArray marks = annotations.toArray();
     d.annotations.clear();
-    for (const QJsonValue& e : annotations.toArray()) {
-        auto a = annotationFromJson(e);
+    d.annotations.reserve(marks.size());
+    for (const QJsonValue& e : marks) {
+        auto a = annotationFromJson(e, notes);
         if (!a) return std::nullopt;
-        d.annotations << *a;
+        d.annotations.append(std::move(*a));
     }
     if (!need(o, "app", json::text, d.app) || !need(o, "created", json::date, d.created) ||
         !need(o, "effects", effectsFromJson, d.effects) || !need(o, "favorite", json::flag, d.favorite) ||
@@ -248,16 +275,17 @@ std::optional<CaptureDoc> fromJson(const QJsonObject& o) {
         !maybe(o, "altText", json::text, d.altText) || !maybe(o, "crop", json::rect, d.crop) ||
         !maybe(o, "cuts", cutsFromJson, d.cuts) || !maybe(o, "filter", json::text, d.filter) ||
         !maybe(o, "maskID", json::uuid, d.maskID) ||
-        !maybe(o, "orientation", orientationFromJson, d.orientation))
+        !maybe(o, "orientation", [notes](const QJsonValue& v) { return orientationFromJson(v, notes); },
+               d.orientation))
         return std::nullopt;
     return d;
 }
 
-std::optional<CaptureDoc> read(const QByteArray& data) {
+std::optional<CaptureDoc> read(const QByteArray& data, QStringList* notes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return fromJson(document.object());
+    return fromJson(document.object(), notes);
 }
 
 }  // namespace pictova::DocRecord

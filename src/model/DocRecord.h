@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,9 +18,12 @@ namespace pictova::DocRecord {
 std::optional<QByteArray> write(const CaptureDoc& doc);
 std::optional<QJsonObject> toJson(const CaptureDoc& doc);
 
-std::optional<CaptureDoc> read(const QByteArray& data);
-std::optional<CaptureDoc> fromJson(const QJsonObject& object);
+// A value that JSON holds but a document can't is brought into range rather
+// than losing the record: a whole number beyond int is clamped (turns keep
+// their quarter turn). `notes`, when given, gets one line for each.
+std::optional<CaptureDoc> read(const QByteArray& data, QStringList* notes = nullptr);
+std::optional<CaptureDoc> fromJson(const QJsonObject& object, QStringList* notes = nullptr);
 
-std::optional<Annotation> annotationFromJson(const QJsonValue& v);
+std::optional<Annotation> annotationFromJson(const QJsonValue& v, QStringList* notes = nullptr);
 
 }  // namespace pictova::DocRecord

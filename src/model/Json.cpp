@@ -46,11 +46,16 @@ std::optional<QString> text(const QJsonValue& v) {
 }
 
 std::optional<QUuid> uuid(const QJsonValue& v) {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!v.isString()) return std::nullopt;
     const QString s = v.toString();
-    if (!form.match(s).hasMatch()) return std::nullopt;
+    // 8-4-4-4-12 hex digits, checked by hand: every mark of every record has one.
+    if (s.size() != 36) return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = s[i].unicode();
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphen ? c != u'-' : !hex) return std::nullopt;
+    }
     QUuid id = QUuid::fromString(s);
     if (id.isNull() && s != QStringLiteral("00000000-0000-0000-0000-000000000000")) return std::nullopt;
     return id;

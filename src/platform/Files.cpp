@@ -58,8 +58,9 @@ std::optional<QImage> decode(QImageReader& reader, QImage::Format format, int ma
 }
 
 // The descriptor of the plain file at `path` inside `folder`, opened without
-// following a link at `path`; -1 for anything else.
-int openInside(const QString& path, const QString& folder, qint64 maxBytes) {
+// following a link at `path`; -1 for anything else. `size` gets the file's
+// size when it was opened.
+int openInside(const QString& path, const QString& folder, qint64 maxBytes, qint64* size = nullptr) {
     const QString base = QFileInfo(folder).canonicalFilePath();
     if (base.isEmpty() || path.isEmpty()) return -1;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -70,7 +71,10 @@ int openInside(const QString& path, const QString& folder, qint64 maxBytes) {
     const ssize_t length = ::readlink(self.constData(), real, PATH_MAX);
     if (length > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
         const QString opened = QFile::decodeName(QByteArray(real, int(length)));
-        if (opened.startsWith(base + QLatin1Char('/'))) return fd;
+        if (opened.startsWith(base + QLatin1Char('/'))) {
+            if (size) *size = qint64(st.st_size);
+            return fd;
+        }
     }
     ::close(fd);
     return -1;
@@ -256,17 +260,31 @@ std::optional<QString> plainFileAt(const QString& path, QString* what) {
 }
 
 std::optional<QByteArray> readInside(const QString& path, const QString& folder, qint64 maxBytes) {
-    const int fd = openInside(path, folder, maxBytes);
+    qint64 size = 0;
+    const int fd = openInside(path, folder, maxBytes, &size);
     if (fd < 0) return std::nullopt;
-    std::optional<QByteArray> out;
-    QFile file;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        QByteArray bytes = file.read(maxBytes + 1);
-        if (bytes.size() <= maxBytes && file.error() == QFileDevice::NoError) out = std::move(bytes);
+    // The buffer is sized by the file, one byte more to see it end, and grows
+    // only for a file that grew since it was opened, never past the limit.
+    QByteArray bytes(std::min(size, maxBytes) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    bool ok = true;
+    while (ok) {
+        if (got == bytes.size()) {
+            if (got > maxBytes) break;
+            bytes.resize(std::min(maxBytes + 1, std::max<qint64>(2 * got, 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += n;
     }
-    file.close();
     ::close(fd);
-    return out;
+    if (!ok || got > maxBytes) return std::nullopt;
+    bytes.truncate(got);
+    return bytes;
 }
 
 }  // namespace pictova::Files

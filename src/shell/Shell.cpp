@@ -11,13 +11,14 @@
 #include "editor/EditorWindows.h"
 #include "library/LibraryWindowController.h"
 #include "platform/Fonts.h"
+#include "platform/Opener.h"
+#include "platform/widgets/HUD.h"
 #include "shell/HotKeys.h"
 #include "shell/Product.h"
 #include "shell/SystemDesktop.h"
 #include "shell/UpdateChecker.h"
 
 #include <QAction>
-#include <QDesktopServices>
 
 namespace pictova {
 
@@ -39,7 +40,14 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
     services.library = &library_;
     services.settings = &settings_;
     if (!services.checkForUpdates) services.checkForUpdates = [](bool userInitiated) { UpdateChecker::check(userInitiated); };
-    if (!services.openGuides) services.openGuides = [] { QDesktopServices::openUrl(Product::guides()); };
+    if (!services.openGuides) {
+        services.openGuides = [this] {
+            Opener::open(Product::guides(), this, [] {
+                HUD::show(Opener::failureMessage(QStringLiteral("the guides")),
+                          QStringLiteral("exclamationmark.triangle.fill"), 3);
+            });
+        };
+    }
 
     delegate_ = new AppDelegate(std::move(runs), std::move(services), *this, *desktop_, *commands_, this);
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -161,6 +162,34 @@ private Q_SLOTS:
         // Save still reaches the window.
         QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(window.done, QList<Command>{Command::save});
+    }
+
+    // A menu closed with Escape gives the keys back to the window: the next
+    // letter reaches the canvas, not the menu bar.
+    void escapeFromAMenuGivesTheKeysBack() {
+        FakeEditor window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* canvas = new FakeCanvas;
+        layout->addWidget(canvas);
+        MainMenu* bar = MainMenu::install(&window, commands_);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        canvas->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(canvas), 10000);
+        QMenu* file = bar->findChild<QMenu*>(QStringLiteral("File"));
+        QVERIFY(file);
+        bar->setActiveAction(file->menuAction());  // as a click on it does
+        QTRY_VERIFY_WITH_TIMEOUT(file->isVisible(), 10000);
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!file->isVisible(), 10000);
+        // The window is active again once the menu is gone (a window manager
+        // does this; the offscreen platform is told).
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(canvas), 10000);
+        QVERIFY(!bar->hasFocus());
+        QVERIFY(!bar->activeAction());
     }
 
     // Typing in a field asks nothing of the window's commands; a key that

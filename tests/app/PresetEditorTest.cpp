@@ -128,6 +128,21 @@ private Q_SLOTS:
         QVERIFY(!delay->up()->isEnabled());
     }
 
+    // The sheet is as wide as it is meant to be, whatever its rows need, and
+    // stays so as rows show and hide.
+    void sheetIs420Wide() {
+        Preset p;
+        Sheet sheet(p);
+        sheet.editor->show();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.editor->isVisible(), 10000);
+        QCOMPARE(sheet.editor->width(), 420);
+        auto* mode = sheet.find<QComboBox>("presetMode");
+        mode->setCurrentIndex(3);
+        Q_EMIT mode->activated(3);
+        QCoreApplication::processEvents();
+        QCOMPARE(sheet.editor->width(), 420);
+    }
+
     void grabTextHidesAfterwardsAndKeepsIt() {
         Preset p;
         p.border = true;

@@ -9,6 +9,8 @@
 #include <QPdfDocument>
 #include <QPageRanges>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -234,6 +236,31 @@ private Q_SLOTS:
         seams.chooseFile = [](const QString&) -> std::optional<QString> { return std::nullopt; };
         Printing::exportPDF({a->id}, seams);
         QVERIFY(messages.isEmpty());
+    }
+
+    // The real print dialog belongs to the window it prints for, so that it
+    // stays above it; it is modal to it only when asked.
+    void printDialogStaysAboveItsWindow_data() {
+        QTest::addColumn<bool>("blocks");
+        QTest::newRow("sheet") << true;
+        QTest::newRow("beside") << false;
+    }
+    void printDialogStaysAboveItsWindow() {
+        QFETCH(bool, blocks);
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        Printing::print({picture}, &window, blocks);
+        QPrintDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = window.findChild<QPrintDialog*>()) && dialog->isVisible(), 20000);
+        QVERIFY(dialog->isWindow());
+        QCOMPARE(dialog->parentWidget(), &window);
+        QCOMPARE(dialog->windowModality(), blocks ? Qt::WindowModal : Qt::NonModal);
+        QPointer<QPrintDialog> gone(dialog);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 20000);
     }
 
     void proposedNames() {

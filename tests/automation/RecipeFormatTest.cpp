@@ -77,6 +77,12 @@ private Q_SLOTS:
         QTest::newRow("fullPage number") << QByteArray(j("{'route': '#/', 'fullPage': 1}")) << "fullPage";
         QTest::newRow("title number") << QByteArray(j("{'route': '#/', 'title': 3}")) << "title";
         QTest::newRow("wait fraction") << QByteArray(j("{'route': '#/', 'actions': [{'wait': 1.5}]}")) << "wait";
+        QTest::newRow("wait beyond the exact range")
+            << QByteArray(j("{'route': '#/', 'actions': [{'wait': 9007199254740991}]}"))
+            << "\"actions[0].wait\" must be a whole number from -9000000000000000 to 9000000000000000";
+        QTest::newRow("mark number far below")
+            << QByteArray(j("{'route': '#/', 'marks': [{'type': 'step', 'number': -1e300}]}"))
+            << "\"marks[0].number\" must be a whole number from -9000000000000000 to 9000000000000000";
         QTest::newRow("action not object") << QByteArray(j("{'route': '#/', 'actions': ['click']}")) << "actions[0]";
         QTest::newRow("crop without target") << QByteArray(j("{'route': '#/', 'crop': {'pad': 4}}")) << "target";
         QTest::newRow("crop pad text") << QByteArray(j("{'route': '#/', 'crop': {'target': 'x', 'pad': '4'}}")) << "pad";

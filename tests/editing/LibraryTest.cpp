@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -95,6 +96,22 @@ CaptureDoc plant(const QString& folder, const QDateTime& created, bool withPictu
     writeAll(folder + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral(".json"), *DocRecord::write(doc));
     if (withPicture) picture(8, 6).save(folder + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral(".png"));
     return doc;
+}
+
+// `root` with the value at `path` (member names, or array indices written as
+// numbers) replaced.
+QJsonValue replaced(const QJsonValue& root, const QStringList& path, const QJsonValue& value) {
+    if (path.isEmpty()) return value;
+    bool isIndex = false;
+    const int index = path.first().toInt(&isIndex);
+    if (isIndex && root.isArray()) {
+        QJsonArray a = root.toArray();
+        if (index < a.size()) a[index] = replaced(a[index], path.mid(1), value);
+        return a;
+    }
+    QJsonObject o = root.toObject();
+    o[path.first()] = replaced(o.value(path.first()), path.mid(1), value);
+    return o;
 }
 
 }  // namespace
@@ -273,6 +290,71 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(file(orphan.id, ".json")));
         QVERIFY(QFile::exists(oddPath));
         QVERIFY(QFile::exists(folder() + QStringLiteral("/broken.json")));
+    }
+
+    // A number that JSON holds but a document can't never hides the capture:
+    // it is brought into range, and the log names the record.
+    void outOfRangeValuesKeepTheCaptureListed_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("logged");
+        const QList<double> huge{1e16, -1e16, 9007199254740993.0, 1e300, -1e308};
+        const QStringList wholes{"annotations/0/number", "orientation/turns"};
+        const QStringList reals{"annotations/0/lineWidth", "annotations/0/fontSize", "annotations/1/radius",
+                                "annotations/0/start/0", "annotations/1/end/1", "annotations/2/points/0/1",
+                                "annotations/0/color/r", "width", "height", "effects/borderWidth",
+                                "effects/cornerRadius", "effects/borderColor/a", "crop/0/0", "crop/1/1",
+                                "cuts/0/start", "cuts/0/end"};
+        for (const QString& place : wholes + reals)
+            for (double v : huge)
+                QTest::newRow(qPrintable(QStringLiteral("%1 = %2").arg(place).arg(v, 0, 'g', 17)))
+                    << place << v << wholes.contains(place);
+        QTest::newRow("number just beyond int") << "annotations/0/number" << 2147483648.0 << true;
+        QTest::newRow("largest number of int") << "annotations/0/number" << 2147483647.0 << false;
+    }
+    void outOfRangeValuesKeepTheCaptureListed() {
+        QFETCH(QString, place);
+        QFETCH(double, value);
+        QFETCH(bool, logged);
+        QVERIFY(QDir().mkpath(folder()));
+        const QDateTime t0 = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+        const CaptureDoc before = plant(folder(), t0);
+        const CaptureDoc after = plant(folder(), t0.addDays(2));
+
+        CaptureDoc odd;
+        odd.created = odd.modified = t0.addDays(1);
+        odd.width = 40;
+        odd.height = 30;
+        Annotation step;
+        step.kind = Annotation::Kind::step;
+        step.start = QPointF(10, 10);
+        step.number = 3;
+        Annotation box;
+        box.kind = Annotation::Kind::rect;
+        box.start = QPointF(2, 2);
+        box.end = QPointF(20, 12);
+        box.radius = 4;
+        Annotation pen;
+        pen.kind = Annotation::Kind::pen;
+        pen.points = {QPointF(1, 1), QPointF(8, 5)};
+        odd.annotations = {step, box, pen};
+        odd.crop = QRectF(0, 0, 40, 30);
+        odd.cuts = QList<Cut>{Cut{true, 4, 6, Cut::Edge::line}};
+        odd.orientation = Orientation{1, false};
+        const QJsonValue record = replaced(*DocRecord::toJson(odd), place.split('/'), value);
+        QVERIFY(writeAll(file(odd.id, ".json"), QJsonDocument(record.toObject()).toJson()));
+        picture(40, 30).save(file(odd.id, ".png"));
+
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(uuidText(odd.id) + ".json") + ".*range"));
+        Library lib(folder());
+        QCOMPARE(ids(lib.docs()), (QStringList{uuidText(after.id), uuidText(odd.id), uuidText(before.id)}));
+        const CaptureDoc listed = *lib.doc(odd.id);
+        if (place == "annotations/0/number")
+            QCOMPARE(listed.annotations[0].number, int(std::clamp(value, double(INT_MIN), double(INT_MAX))));
+        if (place == "orientation/turns") QVERIFY(listed.orientation->quarterTurns() >= 0);
+        QCOMPARE(listed.annotations.size(), 3);
     }
 
     // What an interrupted atomic write of ours leaves behind goes at load;

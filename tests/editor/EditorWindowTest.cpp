@@ -182,6 +182,28 @@ private Q_SLOTS:
         QCOMPARE(EditorWindowController::minimumSize(visible, toolBar), expected);
     }
 
+    // A small picture opens at the default width, capped to the screen, and
+    // wider only for a tool bar that needs it; never for the style bar.
+    void openingSize_data() {
+        QTest::addColumn<QRect>("visible");
+        QTest::addColumn<int>("toolBar");
+        QTest::addColumn<int>("width");
+        QTest::newRow("laptop") << QRect(0, 0, 1366, 740) << 1024 << 1100;
+        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << 1024 << 1100;
+        QTest::newRow("tool bar needs more") << QRect(0, 0, 1366, 740) << 1177 << 1177;
+        QTest::newRow("narrow screen") << QRect(0, 0, 1100, 740) << 1024 << 1045;  // 0.95 of the screen
+        QTest::newRow("least width beyond 0.95 of the screen") << QRect(0, 0, 1060, 740) << 1024 << 1040;
+        QTest::newRow("narrower than the least") << QRect(0, 0, 1000, 740) << 1024 << 1000;
+    }
+    void openingSize() {
+        QFETCH(QRect, visible);
+        QFETCH(int, toolBar);
+        QFETCH(int, width);
+        const QSize size = EditorWindowController::openingSize(QSizeF(300, 200), visible, 1, QSize(0, 150), toolBar);
+        QCOMPARE(size.width(), width);
+        QCOMPARE(size.height(), std::min(560, int(0.9 * visible.height())));
+    }
+
     // However full the style bar gets, it never makes the window wider: the
     // least width is that of the screen rule, and the least window on a screen
     // 1280 wide holds the tool bar whole and the style bar's row inside the
@@ -660,14 +682,17 @@ private Q_SLOTS:
 
         QList<QImage> printed;
         QWidget* printedFor = nullptr;
-        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window) {
+        bool printBlocks = false;
+        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window, bool blocks) {
                                   printed = pictures;
                                   printedFor = window;
+                                  printBlocks = blocks;
                               },
                               .chooseFile = {}});
         c->printDocument();
         Printing::setDialogs({});
         QCOMPARE(printedFor, c->window());
+        QVERIFY(printBlocks);
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.first().size(), QSize(70, 40));
     }

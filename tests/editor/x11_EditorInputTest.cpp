@@ -124,6 +124,11 @@ private Q_SLOTS:
         QTRY_VERIFY(c->canvas()->hasFocus());
         auto* style = qobject_cast<StyleBar*>(c->root()->styleBar());
         QVERIFY(style);
+        // Wide enough for the style bar's whole row: none of its groups waits
+        // in More (a window opens at the default width, where some may).
+        c->window()->resize(std::max(c->window()->width(), style->widestWidth() + 40), c->window()->height());
+        QTRY_VERIFY(style->shelved().isEmpty());
+        QTRY_VERIFY(c->canvas()->hasFocus());
 
         if (control == QStringLiteral("width")) {
             QVERIFY(style->widthSlider()->isVisible());

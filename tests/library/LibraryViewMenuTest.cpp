@@ -307,9 +307,11 @@ private Q_SLOTS:
         QStringList proposed;
         QList<QImage> printed;
         QWidget* printWindow = nullptr;
-        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window) {
+        bool printBlocks = true;
+        Printing::setDialogs({.print = [&](const QList<QImage>& pictures, QWidget* window, bool blocks) {
                                   printed = pictures;
                                   printWindow = window;
+                                  printBlocks = blocks;
                               },
                               .chooseFile = [&](const QString& name) -> std::optional<QString> {
                                   proposed << name;
@@ -331,8 +333,9 @@ private Q_SLOTS:
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed[0].width(), 110);
         QCOMPARE(printed[1].width(), 140);
-        // Printed on its own, blocking no window.
-        QCOMPARE(printWindow, static_cast<QWidget*>(nullptr));
+        // Printed above the library, blocking no window.
+        QCOMPARE(printWindow, view.window());
+        QVERIFY(!printBlocks);
     }
 
     void newFromTemplateTakesTheTargets() {

@@ -227,6 +227,11 @@ private Q_SLOTS:
         QTest::newRow("tag not text") << with("tags", QJsonArray{1});
         QTest::newRow("short uuid") << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F"));
         QTest::newRow("braced uuid") << with("id", QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
+        QTest::newRow("uuid hyphen moved") << with("id", QStringLiteral("0A1B2C3D4-E5F-6071-8293-A4B5C6D7E8F9"));
+        QTest::newRow("uuid letter beyond f") << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8G9"));
+        QTest::newRow("uuid wide digit")
+            << with("id", QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F") + QChar(0xFF19));
+        QTest::newRow("uuid digits in place of hyphens") << with("id", QStringLiteral("0A1B2C3D04E5F06071082930A4B5C6D7E8F9"));
         QTest::newRow("fractional date") << with("created", QStringLiteral("2025-03-07T14:05:09.5Z"));
         QTest::newRow("date without zone") << with("created", QStringLiteral("2025-03-07T14:05:09"));
         QTest::newRow("impossible date") << with("created", QStringLiteral("2025-02-30T14:05:09Z"));
@@ -288,6 +293,9 @@ private Q_SLOTS:
         QTest::newRow("above int") << 5e9 << 1099511627777.0 << INT_MAX << 1;
         QTest::newRow("below int") << -5e9 << -1099511627778.0 << INT_MIN << 2;
         QTest::newRow("largest exact") << 9.0e15 << 9.0e15 << INT_MAX << 0;
+        QTest::newRow("beyond exact") << 1e16 << 1e16 + 2 << INT_MAX << 2;
+        QTest::newRow("far beyond") << -1e300 << 1e300 << INT_MIN << 0;
+        QTest::newRow("largest of int") << double(INT_MAX) << double(INT_MIN) << INT_MAX << 0;
     }
     void wholeNumbersOfAnySize() {
         QFETCH(double, number);
@@ -296,10 +304,15 @@ private Q_SLOTS:
         QFETCH(int, expectedQuarter);
         QJsonObject o = withMark(recordOf(fullDoc()), "number", number);
         o[QStringLiteral("orientation")] = QJsonObject{{QStringLiteral("flipped"), true}, {QStringLiteral("turns"), turns}};
-        const auto d = DocRecord::read(bytes(o));
+        QStringList notes;
+        const auto d = DocRecord::read(bytes(o), &notes);
         QVERIFY(d);
         QCOMPARE(d->annotations[0].number, expectedNumber);
         QCOMPARE(d->orientation->quarterTurns(), expectedQuarter);
+        // Each value brought into range is noted, and only those.
+        const auto beyondInt = [](double v) { return v < INT_MIN || v > INT_MAX; };
+        QCOMPARE(notes.size(), int(beyondInt(number)) + int(beyondInt(turns)));
+        if (beyondInt(number)) QVERIFY(notes.first().contains(uuidText(d->annotations[0].id)));
         QCOMPARE(DocRecord::read(*DocRecord::write(*d)), d);
     }
 

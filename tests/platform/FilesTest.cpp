@@ -146,6 +146,34 @@ private Q_SLOTS:
         if (reads) QCOMPARE(*bytes, QByteArray("stamp"));
     }
 
+    // The limit is the largest file read whole, whatever the file's size:
+    // one byte more is refused, and a file read is given byte for byte.
+    void readsUpToTheLimitAndRefusesMore_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("empty") << qint64(0) << qint64(100);
+        QTest::newRow("one byte") << qint64(1) << qint64(100);
+        QTest::newRow("just below") << qint64(99) << qint64(100);
+        QTest::newRow("exactly the limit") << qint64(100) << qint64(100);
+        QTest::newRow("one byte more") << qint64(101) << qint64(100);
+        QTest::newRow("far more") << qint64(70000) << qint64(100);
+        QTest::newRow("large, exactly the limit") << qint64(3 << 20) << qint64(3 << 20);
+        QTest::newRow("large, one byte more") << qint64((3 << 20) + 1) << qint64(3 << 20);
+        QTest::newRow("zero limit, empty") << qint64(0) << qint64(0);
+        QTest::newRow("zero limit, one byte") << qint64(1) << qint64(0);
+    }
+    void readsUpToTheLimitAndRefusesMore() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QVERIFY(QDir().mkpath(at("in")));
+        QByteArray content(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) content[i] = char((i * 131 + i / 251) & 0xff);
+        QVERIFY(put(at("in/record"), content));
+        const std::optional<QByteArray> bytes = Files::readInside(at("in/record"), at("in"), limit);
+        QCOMPARE(bool(bytes), size <= limit);
+        if (bytes) QVERIFY(*bytes == content);
+    }
+
     // Pictures are read like any file inside a folder, and only up to the
     // longer side the caller allows.
     void readsPicturesOnlyInsideAndWithinTheirSize_data() {

@@ -3,10 +3,13 @@
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
 #include "platform/FileManager.h"
+#include "platform/Opener.h"
+#include "platform/widgets/HUD.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -34,7 +37,11 @@ void ShareMenu::setLauncher(Launcher l) { launcher() = std::move(l); }
 ShareMenu::ShareMenu(const QString& path, QWidget* parent) : QMenu(parent), path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     open_ = addAction(QStringLiteral("Open in Default App"), this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path_));
+        // The menu is gone by the time the opener answers; its window is not.
+        QObject* context = parentWidget() ? static_cast<QObject*>(parentWidget()) : QCoreApplication::instance();
+        Opener::open(QUrl::fromLocalFile(path_), context, [name = QFileInfo(path_).fileName()] {
+            HUD::show(Opener::failureMessage(name), QStringLiteral("exclamationmark.triangle.fill"), 3);
+        });
     });
     email_ = addAction(QStringLiteral("Email"), this, [this] {
         // An argument list, never a command line: the file name can hold anything.

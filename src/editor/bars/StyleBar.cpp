@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+
+#include <iterator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWidgetItem>
@@ -146,8 +148,12 @@ StyleBar::StyleBar(EditorModel& model, const Panels& panels, QWidget* parent) : 
     // Colours.
     auto* colours = colours_ = new QHBoxLayout;
     colours->setSpacing(5);
+    // Names a screen reader speaks for the palette, in its order.
+    static const char* const kColourNames[] = {"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Navy", "White"};
     for (const RGBA& c : RGBA::palette()) {
         auto* s = new Swatch(c, this);
+        const qsizetype at = swatches_.size();
+        if (at < qsizetype(std::size(kColourNames))) s->setAccessibleName(QString::fromLatin1(kColourNames[at]));
         connect(s, &QAbstractButton::clicked, this, [this, c] { model_.setStyle([c](Style& st) { st.color = c; }); });
         swatches_.append(s);
         colours->addWidget(s);

@@ -6,6 +6,7 @@
 #include "model/MarkList.h"
 #include "model/MarkTraits.h"
 #include "model/Renderer.h"
+#include "model/TextBand.h"
 
 #include <QUndoStack>
 
@@ -18,6 +19,10 @@ namespace {
 
 namespace G = CanvasGeometry;
 using Kind = CanvasGesture::Drag::Kind;
+
+// The tallest line of text a flat highlighter swipe reaches to cover, in
+// picture pixels; a taller run of ink is a picture, not a line.
+constexpr int kLongestTextLine = 160;
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
@@ -205,7 +210,8 @@ void CanvasGesture::addMark(QPointF p) {
     model_.select(mark.id);
 
     if (*kind == Annotation::Kind::text) {
-        view_.beginEditing(mark.id);
+        // Typing the new mark's text is part of adding it, and named so.
+        view_.beginEditing(mark.id, QStringLiteral("Add ") + Tools::name(tool));
         return;
     }
     if (*kind == Annotation::Kind::step || *kind == Annotation::Kind::fill) return;
@@ -292,13 +298,23 @@ void CanvasGesture::release() {
             dropTinyMark(d.id);
         } else {
             if (a.kind == Annotation::Kind::highlight && std::abs(a.end.y() - a.start.y()) < a.lineWidth) {
-                // A flat swipe still marks a band as high as the line width,
-                // centred on it, instead of nothing at all.
-                model_.dragMark(d.id, [](Annotation& h) {
-                    const double mid = (h.start.y() + h.end.y()) / 2, half = h.lineWidth / 2;
+                // A flat swipe marks the line of text it runs through, from
+                // the ink's top to its bottom with a little room; where there
+                // is no such line, or the line width is taller, a band as high
+                // as the line width centred on the swipe.
+                const double mid = (a.start.y() + a.end.y()) / 2;
+                double top = mid - a.lineWidth / 2, bottom = mid + a.lineWidth / 2;
+                const auto band = TextBand::rowsAround(model_.base(), int(std::floor(std::min(a.start.x(), a.end.x()))),
+                                                       int(std::ceil(std::max(a.start.x(), a.end.x()))),
+                                                       int(std::floor(mid)), kLongestTextLine);
+                if (band && band->second + 1 - band->first + 4 > a.lineWidth) {
+                    top = band->first - 2;
+                    bottom = band->second + 1 + 2;
+                }
+                model_.dragMark(d.id, [top, bottom](Annotation& h) {
                     const bool down = h.end.y() >= h.start.y();
-                    h.start.setY(down ? mid - half : mid + half);
-                    h.end.setY(down ? mid + half : mid - half);
+                    h.start.setY(down ? top : bottom);
+                    h.end.setY(down ? bottom : top);
                 });
             }
             model_.endGesture();

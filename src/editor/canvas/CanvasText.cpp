@@ -33,7 +33,7 @@ QFont fieldFont(double pixelSize) {
 
 std::optional<QUuid> CanvasView::editingId() const { return editingId_; }
 
-void CanvasView::beginEditing(const QUuid& id) {
+void CanvasView::beginEditing(const QUuid& id, const QString& stepName) {
     const int i = indexOf(id);
     if (i < 0) return;
     commitText();
@@ -67,7 +67,7 @@ void CanvasView::beginEditing(const QUuid& id) {
     update();
     field->setFocus(Qt::OtherFocusReason);
 
-    model_.beginGesture(EditorModel::Gesture::editText);
+    model_.beginGesture(EditorModel::Gesture::editText, stepName);
 }
 
 void CanvasView::layoutTextField() {

@@ -59,7 +59,9 @@ public:
     void forgetBackdrop();
 
     // Typing text in place.
-    void beginEditing(const QUuid& id);
+    // `stepName` names the edit's undo step when it is not "Edit Text" (the
+    // typing of a mark just added is part of adding it).
+    void beginEditing(const QUuid& id, const QString& stepName = {});
     void commitText();
     std::optional<QUuid> editingId() const;
     QLineEdit* textField() const { return field_; }

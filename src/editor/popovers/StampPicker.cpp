@@ -10,10 +10,12 @@
 #include "editing/Settings.h"
 #include "model/Stamps.h"
 #include "platform/PaintArea.h"
+#include "platform/Opener.h"
 #include "platform/Symbols.h"
+#include "platform/widgets/HUD.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -152,8 +154,12 @@ StampPicker::StampPicker(EditorModel& model, std::function<void()> close, QWidge
     connect(add_, &QPushButton::clicked, this, &StampPicker::addImages);
     folder_ = new QPushButton(QStringLiteral("Show Folder"), this);
     folder_->setAutoDefault(false);
-    connect(folder_, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(Stamps::folder())); });
+    connect(folder_, &QPushButton::clicked, this, [] {
+        Opener::open(QUrl::fromLocalFile(Stamps::folder()), QCoreApplication::instance(), [] {
+            HUD::show(Opener::failureMessage(QStringLiteral("the stamp folder")),
+                      QStringLiteral("exclamationmark.triangle.fill"), 3);
+        });
+    });
     bottom->addWidget(add_);
     bottom->addWidget(folder_);
     bottom->addStretch(1);

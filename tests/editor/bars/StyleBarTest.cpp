@@ -16,6 +16,7 @@
 #include "editor/bars/StyleBar.h"
 #include "editor/EditorPanels.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -140,6 +141,16 @@ private Q_SLOTS:
         bar.swatches()[0]->click();
         QCOMPARE(m->style().color, RGBA::palette()[0]);
         QVERIFY(bar.swatches()[0]->ringed());
+    }
+
+    // Every swatch is named for a screen reader, each by its own colour.
+    void swatchesHaveNames() {
+        auto m = fx.model(docFor(solid(80, 60)), solid(80, 60));
+        StyleBar bar(*m, EditorPanels::styleBar());
+        QStringList names;
+        for (Swatch* s : bar.swatches()) names << s->accessibleName();
+        QCOMPARE(names, (QStringList{"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Navy", "White"}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar.swatches()[4])->text(QAccessible::Name), QStringLiteral("Blue"));
     }
 
     // With marks selected every delivered value is one "Style" step and gives

@@ -10,12 +10,16 @@
 #include "editor/controls/BarControls.h"
 #include "editor/popovers/RedactPanel.h"
 #include "editor/bars/ShareMenu.h"
+#include "platform/widgets/HUD.h"
 #include "editor/popovers/SimplifyPopover.h"
 #include "editor/bars/ToolBar.h"
 #include "editor/EditorPanels.h"
 #include "model/Renderer.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -235,6 +239,28 @@ private Q_SLOTS:
         menu->emailAction()->trigger();
         QCOMPARE(program, QStringLiteral("xdg-email"));
         QCOMPARE(arguments, (QStringList{QStringLiteral("--attach"), menu->path()}));
+    }
+
+    // With nothing installed to open the picture, a message says so.
+    void openThatNothingCanDoIsTold() {
+        QTemporaryDir bin;
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        auto m = fx.stored(solid(40, 30));
+        QVERIFY(m);
+        ToolBar bar(*m, EditorPanels::toolBar());
+        bar.show();
+        bar.shareButton()->click();
+        QVERIFY(bar.shareButton()->menu());
+        const QPointer<QWidget> before = HUD::panel();
+        bar.shareButton()->menu()->openAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(HUD::panel() && HUD::panel() != before.data(), 30000);
+        qputenv("PATH", path);
     }
 
     void shareOfADocumentTheLibraryLacksDoesNothing() {

@@ -5,6 +5,8 @@
 
 #include "platform/Fonts.h"
 
+#include <QFontInfo>
+#include <QPainter>
 #include <QUndoStack>
 
 using namespace pictova;
@@ -142,6 +144,60 @@ private Q_SLOTS:
         QCOMPARE(rig.model->undo().count(), 1);
         rig.model->undo().undo();
         QVERIFY(rig.marks().isEmpty());
+    }
+
+    // A flat swipe through a line of text covers the line, ascenders to
+    // descenders, whatever the line width; off the text, or with a line width
+    // taller than the text, it keeps the line-width band.
+    void flatHighlightCoversTheTextUnderIt_data() {
+        QTest::addColumn<double>("swipeY");
+        QTest::addColumn<double>("lineWidth");
+        QTest::addColumn<bool>("coversText");
+        QTest::newRow("through the letters") << 0.5 << 4.0 << true;
+        QTest::newRow("near the top of the letters") << 0.2 << 4.0 << true;
+        QTest::newRow("line width taller than the text") << 0.5 << 90.0 << false;
+        QTest::newRow("in the blank below") << 3.0 << 4.0 << false;
+    }
+    void flatHighlightCoversTheTextUnderIt() {
+        QFETCH(double, swipeY);
+        QFETCH(double, lineWidth);
+        QFETCH(bool, coversText);
+        QImage page(500, 300, QImage::Format_RGB32);
+        page.fill(QColor(252, 252, 250));
+        QFont face = Fonts::ui(30);
+        QCOMPARE(QFontInfo(face).family(), Fonts::uiFamily());
+        {
+            QPainter p(&page);
+            p.setFont(face);
+            p.setPen(QColor(30, 30, 30));
+            p.drawText(QPointF(40, 120), QStringLiteral("Quarterly paying"));
+        }
+        // Where the ink of the line lies.
+        int inkTop = -1, inkBottom = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    if (inkTop < 0) inkTop = y;
+                    inkBottom = y;
+                    break;
+                }
+        QVERIFY(inkBottom - inkTop > 20);
+        const double y = inkTop + swipeY * (inkBottom - inkTop);
+        CanvasRig rig(page);
+        rig.model->setTool(Tool::highlight);
+        rig.model->setStyle([&](Style& s) { s.lineWidth = lineWidth; });
+        rig.drag(QPointF(45, y), QPointF(300, y + 1));
+        QCOMPARE(rig.marks().size(), 1);
+        const QRectF box = rig.marks().first().box();
+        if (coversText) {
+            QVERIFY2(box.top() <= inkTop && box.bottom() >= inkBottom + 1,
+                     qPrintable(QStringLiteral("%1..%2 for ink %3..%4").arg(box.top()).arg(box.bottom()).arg(inkTop).arg(inkBottom)));
+            QVERIFY(box.height() <= inkBottom + 1 - inkTop + 6);
+        } else {
+            QCOMPARE(box.height(), lineWidth);
+            QCOMPARE(box.center().y(), y + 0.5);
+        }
+        QCOMPARE(rig.model->undo().count(), 1);
     }
 
     void shiftConstrains() {
@@ -352,6 +408,30 @@ private Q_SLOTS:
         } else {
             QCOMPARE(rig.marks()[0].start, QPointF(200, 200));
         }
+    }
+
+    // A new text mark opened for typing is named in Undo after what was done.
+    void addingTextIsNamedForTheTool_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("callout") << int(Tool::callout) << QStringLiteral("Add Callout");
+        QTest::newRow("text") << int(Tool::text) << QStringLiteral("Add Text");
+    }
+    void addingTextIsNamedForTheTool() {
+        QFETCH(int, tool);
+        QFETCH(QString, name);
+        CanvasRig rig;
+        rig.model->setTool(Tool(tool));
+        rig.click(QPointF(50, 50));
+        QVERIFY(rig.canvas->editingId());
+        QTest::keyClicks(rig.canvas->textField(), QStringLiteral("Hello"));
+        QTest::keyClick(rig.canvas->textField(), Qt::Key_Return);
+        QCOMPARE(rig.marks().size(), 1);
+        QCOMPARE(rig.model->undo().undoText(), name);
+        // Editing it later is an edit of its text.
+        rig.canvas->beginEditing(rig.marks()[0].id);
+        rig.canvas->commitText();
+        QCOMPARE(rig.model->undo().undoText(), QStringLiteral("Edit Text"));
     }
 
     // One event's checkpoints are one undo step: a new text mark that opens
