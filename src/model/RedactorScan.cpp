@@ -5,7 +5,7 @@
 
 #include "model/EdgeInk.h"
 #include "model/Renderer.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QTextBoundaryFinder>
 
