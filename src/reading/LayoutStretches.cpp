@@ -117,6 +117,62 @@ QRectF alongTheInk(const QImage& stretched, const QRectF& stretch) {
     return out;
 }
 
+// Lines of monospace text set one under the other ("log line 1", "log
+// line 2", ...) look like a table to layout analysis: it cuts them into
+// columns at their spaces and now and then leaves a column out altogether,
+// the short numbers at the lines' ends. Ink a word space after the end of a
+// stretch that no stretch holds continues it, as a reader would take it;
+// ink that reaches well above and below the row (the side of a field, a
+// rule) does not.
+void reachLostInk(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
+    const QRectF page = QRectF(stretched.rect()).translated(offset);
+    auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < stretched.width() && y < stretched.height() && stretched.constScanLine(y)[x] < 128;
+    };
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        const QRect r = rects[i].translated(-QPointF(offset)).toAlignedRect().intersected(stretched.rect());
+        if (r.isEmpty() || !page.contains(rects[i].center())) continue;
+        const int space = std::max(2, r.height()), reach = std::max(2, r.height() / 4);
+        // Whether column x of the row is held by another stretch.
+        auto held = [&](int x) {
+            const QPointF at(x + offset.x() + 0.5, r.center().y() + offset.y());
+            for (qsizetype j = 0; j < rects.size(); ++j)
+                if (j != i && rects[j].contains(at)) return true;
+            return false;
+        };
+        auto inkIn = [&](int x) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (dark(x, y)) return true;
+            return false;
+        };
+        auto offTheRow = [&](int x) {
+            bool above = true, below = true;
+            for (int k = 1; k <= reach; ++k) {
+                above = above && dark(x, r.top() - k);
+                below = below && dark(x, r.bottom() + k);
+            }
+            return above && below;
+        };
+        auto widen = [&](int from, int step, int edge) {
+            for (int x = from, blank = 0; x >= 0 && x < stretched.width() && blank <= space; x += step) {
+                if (held(x)) break;
+                if (inkIn(x)) {
+                    if (offTheRow(x)) break;
+                    edge = x;
+                    blank = 0;
+                } else {
+                    ++blank;
+                }
+            }
+            return edge;
+        };
+        const int right = widen(r.right() + 1, 1, r.right());
+        if (right == r.right()) continue;
+        QRectF& out = rects[i];
+        out.setRight(std::max(out.right(), double(right + 1 + offset.x())));
+    }
+}
+
 // Whether a mark that layout analysis left out joins two stretches of one
 // row, as the "=" of "TOKEN = process" does: both about as tall, sharing most
 // of their height, and between them ink with no blank wider than a word
@@ -206,6 +262,21 @@ void tidy(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
         const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
         rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
     }
+    // A block of a few lines taken for one word is no line either: it holds
+    // stretches of two rows or more.
+    const QList<QRectF> before = rects;
+    rects.removeIf([&](const QRectF& r) {
+        QList<double> rows;
+        for (const QRectF& o : before) {
+            if (o == r || o.height() >= r.height() / 1.5) continue;
+            const QRectF in = o.intersected(r);
+            if (in.width() * in.height() < 0.8 * o.width() * o.height()) continue;
+            if (std::none_of(rows.begin(), rows.end(), [&](double y) { return std::abs(y - o.center().y()) < o.height() / 2; }))
+                rows.append(o.center().y());
+        }
+        return rows.size() >= 2;
+    });
+    reachLostInk(rects, stretched, offset);
     // Two stretches over the same ink (layout analysis put one text in two
     // blocks, or the widening met) are one: otherwise it would be read twice.
     auto area = [](const QRectF& r) { return r.width() * r.height(); };

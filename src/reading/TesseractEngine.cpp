@@ -5,6 +5,7 @@
 #include "reading/LineRows.h"
 #include "reading/LineMends.h"
 #include "platform/Memory.h"
+#include "reading/SideBars.h"
 #include "reading/TextContrast.h"
 #include "reading/TextPolarity.h"
 
@@ -354,6 +355,7 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
     }
     for (Region& region : regions) {
         region.stretched = TextContrast::stretchedLocally(region.grey);
+        SideBars::erase(region.grey, region.stretched);
         TextContrast::removeRules(region.grey, region.stretched);
     }
     // On the page, the filled shapes that carry light text (bars, buttons) are
