@@ -5,6 +5,7 @@
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
 #include "reading/LineLetters.h"
+#include "reading/Marks.h"
 #include "reading/NumberSpacing.h"
 
 namespace pictova::LineMends {
@@ -24,6 +25,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendAtSigns(line, stretched, offset);
     LineLetters::mendSmallL(line, stretched, offset);
     LineLetters::dropSharedPlaces(line);
+    Marks::mendSevens(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::mendDoubledPeriods(line, stretched, offset);
     GlyphShapes::mendHexOnes(line);
