@@ -21,10 +21,18 @@ void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
         // left out.
         const QRectF area = g.box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * g.box.height()));
         const InkPieces pieces(stretched, offset, area);
+        // Only pieces of this glyph count: a neighbour's stroke may reach
+        // into the area.
+        const QRectF own = g.box;
+        auto ownPiece = [&](size_t i) {
+            const double middle = QRectF(pieces.boxes()[i]).center().x();
+            return middle >= own.left() && middle <= own.right();
+        };
         int total = 0, large = 0;
-        for (size_t i = 0; i < pieces.boxes().size(); ++i) total += pieces.size(i);
         for (size_t i = 0; i < pieces.boxes().size(); ++i)
-            if (pieces.size(i) * 10 >= total) ++large;  // specks of anti-aliasing aside
+            if (ownPiece(i)) total += pieces.size(i);
+        for (size_t i = 0; i < pieces.boxes().size(); ++i)
+            if (ownPiece(i) && pieces.size(i) * 10 >= total) ++large;  // specks of anti-aliasing aside
         if (total == 0 || large != 1) continue;
         // The seven read twice, as itself and as the mark over the same
         // ink ("7?" for "7"): the mark goes.
