@@ -11,7 +11,7 @@
 
 #include "editing/Library.h"
 #include "platform/Fonts.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include "support/BenchSupport.h"
 

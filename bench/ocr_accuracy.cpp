@@ -45,8 +45,8 @@
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
-#include "platform/ocr/OCR.h"
-#include "platform/ocr/TesseractEngine.h"
+#include "reading/OCR.h"
+#include "reading/TesseractEngine.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

@@ -6,7 +6,7 @@
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
-#include "platform/ocr/TesseractEngine.h"
+#include "reading/TesseractEngine.h"
 
 #include <QGuiApplication>
 #include <QPainter>

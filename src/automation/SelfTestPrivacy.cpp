@@ -4,7 +4,7 @@
 #include "automation/SelfTestKit.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 #include "platform/DisplayServer.h"
 #include "platform/LargeImage.h"
 #include "platform/Memory.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "platform/Sound.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/ScreenPermission.h"

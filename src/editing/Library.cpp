@@ -11,7 +11,7 @@
 #include "model/Stamps.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "platform/TempFolder.h"
 #include "platform/Trash.h"
 

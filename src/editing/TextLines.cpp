@@ -6,7 +6,7 @@
 #include "model/Marks.h"
 #include "model/Renderer.h"
 #include "model/Simplifier.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <algorithm>
 

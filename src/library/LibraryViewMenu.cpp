@@ -5,7 +5,7 @@
 #include "editing/Clipboard.h"
 #include "app/Printing.h"
 #include "platform/FileManager.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "platform/widgets/HUD.h"
 
 #include <QMenu>

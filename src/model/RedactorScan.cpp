@@ -5,7 +5,7 @@
 
 #include "model/EdgeInk.h"
 #include "model/Renderer.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QTextBoundaryFinder>
 
@@ -29,6 +29,9 @@ QRectF integral(const QRectF& r) {
     const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
     return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
+
+// A step of grey between neighbouring pixels that parts ink from paper.
+constexpr int kEdgeStep = 48;
 
 QRectF grown(const QRectF& r, double by) { return r.adjusted(-by, -by, by, by); }
 
@@ -70,6 +73,33 @@ void addItems(const OCR::Line& line, Map toPicture, QList<Finding>& findings) {
 
 bool confidentlyRead(const OCR::Line& line) {
     return line.confidence >= kConfident && looksLikeText(line.text);
+}
+
+// Whether the edge of the picture cuts the text of line L: along a side that
+// L comes within a few pixels of, the outermost pixels beside it go from
+// paper to ink and back, as the strokes of a cut letter do. A window's frame,
+// a title bar or a scroll bar there is one colour along the edge: what lies
+// beside it (a title, the window's buttons) is whole.
+bool cutByEdge(const QImage& picture, const QRectF& L) {
+    const int W = picture.width(), H = picture.height();
+    const QRect span = L.toAlignedRect().intersected(picture.rect());
+    if (span.isEmpty()) return false;
+    auto changes = [&](auto pixelAt, int from, int to) {
+        int n = 0, last = -1;
+        for (int i = from; i <= to; ++i) {
+            const int g = qGray(pixelAt(i));
+            if (last >= 0 && std::abs(g - last) > kEdgeStep) ++n;
+            last = g;
+        }
+        return n;
+    };
+    auto row = [&](int y) { return [&picture, y](int x) { return picture.pixel(x, y); }; };
+    auto column = [&](int x) { return [&picture, x](int y) { return picture.pixel(x, y); }; };
+    if (L.top() <= 3 && changes(row(0), span.left(), span.right()) >= 2) return true;
+    if (L.bottom() >= H - 3 && changes(row(H - 1), span.left(), span.right()) >= 2) return true;
+    if (L.left() <= 3 && changes(column(0), span.top(), span.bottom()) >= 2) return true;
+    if (L.right() >= W - 3 && changes(column(W - 1), span.top(), span.bottom()) >= 2) return true;
+    return false;
 }
 
 Finding cutOff(const QRectF& rect) {
@@ -153,7 +183,7 @@ QList<Finding> find(const QImage& picture) {
     // read again from a crop at twice the size.
     const QList<QRectF> lines = mergeIntoLines(OCR::textRectangles(picture));
     for (const QRectF& L : lines) {
-        const bool atEdge = L.top() <= 3 || L.bottom() >= H - 3 || L.left() <= 3 || L.right() >= W - 3;
+        const bool atEdge = cutByEdge(picture, L);
         auto covers = [&](const QRectF& r) { return coverage(L, r) > 0.5; };
         if (!atEdge && std::any_of(readBoxes.begin(), readBoxes.end(), covers) &&
             std::none_of(doubtfulBoxes.begin(), doubtfulBoxes.end(), covers)) {

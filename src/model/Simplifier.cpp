@@ -1,7 +1,7 @@
 #include "model/Simplifier.h"
 #include "model/Marks.h"
 
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QTextBoundaryFinder>
 

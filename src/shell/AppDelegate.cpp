@@ -13,7 +13,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Redactor.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "platform/Required.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"

@@ -4,7 +4,7 @@
 
 #include "capture/Stitcher.h"
 #include "platform/Fonts.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QPainter>
 #include <QTest>

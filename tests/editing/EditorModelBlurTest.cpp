@@ -7,7 +7,7 @@
 
 #include "editing/ExportJob.h"
 #include "model/Renderer.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 
 #include <QPainter>
 #include <QPdfDocument>

@@ -7,7 +7,7 @@
 #include "library/LibraryView.h"
 #include "library/TagPrompt.h"
 #include "library/TemplatePicker.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "support/LibraryFixture.h"
 #include "../editing/support/TextPicture.h"
 

@@ -4,7 +4,7 @@
 #include "model/Redactor.h"
 
 #include "platform/Fonts.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "support/Drawing.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "model/Simplifier.h"
 
 #include "platform/Fonts.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "support/Drawing.h"
 
 #include <QtTest>
