@@ -9,7 +9,7 @@
 #include "capture/ScrollPanelView.h"
 #include "platform/DisplayServer.h"
 #include "platform/Screens.h"
-#include "platform/ocr/OCR.h"
+#include "reading/OCR.h"
 #include "platform/x11/SyntheticInput.h"
 #include "support/Pages.h"
 
