@@ -53,6 +53,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "support/BareReading.h"
 #include "support/OcrScreens.h"
 #include "support/OcrWorkScreens.h"
 #include "support/OcrDirectoryScreens.h"
@@ -72,6 +73,9 @@
 #include <vector>
 
 using namespace pictova;
+using pictova::bench::BareReader;
+using pictova::bench::ReadWord;
+using pictova::bench::wordsOf;
 using namespace pictova::bench::ocr;
 
 namespace {
@@ -182,11 +186,6 @@ const Set& theSet() {
 }
 
 // A word read from a screen.
-struct ReadWord {
-    QString text;
-    QRectF box;
-};
-
 int editDistance(const QString& a, const QString& b) {
     std::vector<int> row(size_t(b.size()) + 1);
     for (size_t j = 0; j < row.size(); ++j) row[j] = int(j);
@@ -415,53 +414,6 @@ void score(const Screen& screen, bool tuning, const std::vector<ReadWord>& words
     }
 }
 
-std::vector<ReadWord> wordsOf(const QList<OCR::Line>& lines) {
-    std::vector<ReadWord> out;
-    for (const OCR::Line& line : lines) {
-        for (const OCR::Word& w : line.words) out.push_back(ReadWord{line.text.mid(w.start, w.length), w.box});
-    }
-    return out;
-}
-
-// One bare Tesseract pass: the English model without dictionaries, automatic
-// page layout, the picture as it is, recognition on this thread.
-class Bare {
-public:
-    Bare() {
-        using SetMaxActiveLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) set(0);
-        std::vector<std::string> names{"debug_file"}, values{"/dev/null"};
-        for (const char* dictionary : {"load_system_dawg", "load_freq_dawg"}) {
-            names.emplace_back(dictionary);
-            values.emplace_back("0");
-        }
-        const QByteArray folder = TesseractEngine::dataFolder().toLocal8Bit();
-        ok_ = api_.Init(folder.constData(), "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
-        api_.SetPageSegMode(tesseract::PSM_AUTO);
-    }
-    bool ok() const { return ok_; }
-    std::vector<ReadWord> read(const QImage& picture) {
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-        api_.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-        api_.SetSourceResolution(96);
-        std::vector<ReadWord> out;
-        if (api_.Recognize(nullptr) != 0) return out;
-        std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-        if (!it || it->Empty(tesseract::RIL_WORD)) return out;
-        do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-            int l = 0, t = 0, r = 0, b = 0;
-            if (!text || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
-            out.push_back(ReadWord{QString::fromUtf8(text.get()).trimmed(), QRectF(l, t, r - l, b - t)});
-        } while (it->Next(tesseract::RIL_WORD));
-        return out;
-    }
-
-private:
-    tesseract::TessBaseAPI api_;
-    bool ok_ = false;
-};
-
 Score ours, bare;
 
 void report(const char* name, const Score& s) {
@@ -544,7 +496,7 @@ void reportRedact() {
 }
 
 void BM_BareTesseract(benchmark::State& state) {
-    Bare engine;
+    BareReader engine;
     if (!engine.ok()) {
         state.SkipWithError("no English recognition data");
         return;

@@ -5,6 +5,7 @@
 // pixel for pixel. The program's own windows never show in a capture, so the
 // page can't be one of them.
 
+#include "common/XWindows.h"
 #include "capture/ScrollingSession.h"
 #include "capture/ScrollPanelView.h"
 #include "platform/DisplayServer.h"
@@ -170,20 +171,9 @@ std::optional<QRect> windowNamed(const QString& name) {
     const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
     const QString id = found.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (id.isEmpty()) return std::nullopt;
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    if (!info.waitForFinished(5000) || info.exitCode() != 0) return std::nullopt;
-    int x = 0, y = 0, w = -1, h = -1;
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
-        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-        if (key == QLatin1String("Absolute upper-left X")) x = value;
-        else if (key == QLatin1String("Absolute upper-left Y")) y = value;
-        else if (key == QLatin1String("Width")) w = value;
-        else if (key == QLatin1String("Height")) h = value;
-    }
-    if (w <= 0 || h <= 0) return std::nullopt;
-    return QRect(x, y, w, h);
+    const QRect rect = pictova::testing::xWindow(id).rect;
+    if (rect.isEmpty()) return std::nullopt;
+    return rect;
 }
 
 }  // namespace
@@ -269,7 +259,7 @@ private Q_SLOTS:
             },
             ScrollingSession::desktop(), [] { return true; });
         session.start();
-        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return session.height() > 0; }, pictova::testing::kStateWaitMs));
         session.toggleAuto();
         QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 120000));
         term.kill();

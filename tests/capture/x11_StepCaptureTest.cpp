@@ -4,6 +4,7 @@
 // with a guide. The test runs its own session bus so that the accessibility
 // service can describe the clicked controls.
 
+#include "common/XWindows.h"
 #include "common/SessionBus.h"
 #include "capture/Capturer.h"
 #include "capture/StepGuideMaker.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,16 +77,8 @@ void clickAt(QPoint at) {
 
 // Where the X server shows the window now: empty while it is not viewable.
 QRect onScreen(const QWidget* window) {
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
-    if (!info.waitForFinished(30000)) return {};
-    const QString out = QString::fromLatin1(info.readAllStandardOutput());
-    if (!out.contains(QLatin1String("Map State: IsViewable"))) return {};
-    const auto field = [&out](const char* name) {
-        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(out).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    const pictova::testing::XWindow shown = pictova::testing::xWindow(window->winId());
+    return shown.viewable ? shown.rect : QRect();
 }
 
 // The recorder takes its panel off the screen while it reads a step's
@@ -95,7 +87,8 @@ QRect onScreen(const QWidget* window) {
 // so does the test, at the place the server shows it.
 void clickOnPanel(const QWidget* panel, const QWidget* button) {
     QRect shown;
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && (shown = onScreen(panel)).size() == panel->size(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && (shown = onScreen(panel)).size() == panel->size(),
+                             pictova::testing::kStateWaitMs);
     clickAt(shown.topLeft() + button->mapTo(panel, button->rect().center()));
 }
 

@@ -1,5 +1,6 @@
 // Smart Redact on a real window captured with its frame: xterm under the
 // test's window manager (openbox), title bar, icon and buttons and all.
+#include "common/XWindows.h"
 #include "model/Redactor.h"
 
 #include <QGuiApplication>
@@ -10,36 +11,21 @@
 #include <QtTest>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QRect windowRect(const QString& id) {
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    auto value = [&](const char* label) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
-}
 
 // The window manager's frame around a window: left, top, right, bottom; nothing before it framed it.
 std::optional<QMargins> frameOf(const QString& id) {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
-                                          .match(run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+                                          .match(outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
     if (!m.hasMatch()) return std::nullopt;
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
 QString windowNamed(const QString& title) {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
-                                          .match(run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title}));
+                                          .match(outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title}));
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -71,7 +57,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), 20000);
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(!(id = windowNamed(title)).isEmpty() && frameOf(id), 20000);
-        const QRect framed = windowRect(id).marginsAdded(*frameOf(id));
+        const QRect framed = xWindow(id).rect.marginsAdded(*frameOf(id));
         QImage picture;
         QTRY_VERIFY_WITH_TIMEOUT((picture = QGuiApplication::primaryScreen()->grabWindow(0, framed.x(), framed.y(), framed.width(), framed.height()).toImage(),
                                   picture.size() == framed.size()), 20000);

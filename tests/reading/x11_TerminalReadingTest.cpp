@@ -1,5 +1,6 @@
 // Reading a real terminal: xterm under the test's X server, with its own
 // bitmap font and a TrueType face, with and without its scroll bar.
+#include "common/XWindows.h"
 #include "reading/OCR.h"
 
 #include <QGuiApplication>
@@ -10,25 +11,9 @@
 #include <QtTest>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// Where xterm's text window lies on the screen, from xwininfo.
-QRect windowRect(const QString& id) {
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    auto value = [&](const char* label) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
-}
 
 QImage grab(const QRect& r) {
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
@@ -54,7 +39,7 @@ class TerminalReadingTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         // The terminal's own bitmap font is installed (scripts/deps).
-        QVERIFY(run(QStringLiteral("xlsfonts"), {QStringLiteral("-fn"), QStringLiteral("-misc-fixed-medium-r-semicondensed--13-*-iso10646-1")})
+        QVERIFY(outputOf(QStringLiteral("xlsfonts"), {QStringLiteral("-fn"), QStringLiteral("-misc-fixed-medium-r-semicondensed--13-*-iso10646-1")})
                     .contains(QLatin1String("misc-fixed")));
     }
 
@@ -93,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(idText.open(QIODevice::ReadOnly));
         const QString id = QStringLiteral("0x%1").arg(idText.readAll().trimmed().toULongLong(), 0, 16);
         // The text window and the scroll bar beside it: the window's parent.
-        QRect area = windowRect(id);
+        QRect area = xWindow(id).rect;
         if (options.contains(QLatin1String("-sb"))) area.adjust(-20, 0, 0, 0);
         area = area.intersected(QGuiApplication::primaryScreen()->geometry());
         QTRY_VERIFY_WITH_TIMEOUT(lastRowDrawn(grab(area), rows), 20000);
