@@ -20,8 +20,13 @@ AutoSave::AutoSave(Library& library, std::function<const CaptureDoc&()> doc, std
 bool AutoSave::saveNow() {
     wait_.stop();
     QPointer<AutoSave> self(this);
-    return library_->saveInBackground(doc_(), picture_(), true, true, [self](bool ok) {
+    QPointer<Library> library(library_);
+    const QUuid id = doc_().id;
+    return library_->saveInBackground(doc_(), picture_(), true, true, [self, library, id](bool ok) {
         if (self) Q_EMIT self->saved(ok);
+        // Handed over by a window that has closed since: nobody else can
+        // tell the user that the edit is not on disk.
+        else if (!ok && library) Q_EMIT library->saveFailed(id);
     });
 }
 

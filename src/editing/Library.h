@@ -177,6 +177,9 @@ Q_SIGNALS:
     // A thumbnail that thumbnail() started making is done with: cached and
     // written, or found impossible, or not needed any more.
     void thumbnailSettled(const QUuid& id);
+    // A save handed over by an editor that has closed since could not be
+    // written: the edit is in docs() but not on disk.
+    void saveFailed(const QUuid& id);
 
 private:
     QString filePath(const QString& name) const;

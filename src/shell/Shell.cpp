@@ -53,6 +53,9 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
     connect(delegate_, &AppDelegate::editorRequested, this, &Shell::openEditor);
     connect(desktop_, &SystemDesktop::editorRequested, this, &Shell::openEditor);
+    connect(&library_, &Library::saveFailed, desktop_, [desktop = desktop_] {
+        desktop->message(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
+    });
     // A settings file that can't be used has been left alone: say so once
     // the application runs.
     if (const QString problem = settings_.problem(); !problem.isEmpty())
