@@ -67,7 +67,9 @@ class X11EditorInputTest : public QObject {
         EditorWindowController* c = editors->present(std::move(model));
         if (!c || !QTest::qWaitForWindowExposed(c->window(), pictova::testing::kStateWaitMs)) return nullptr;
         QTest::qWait(300);
-        if (!xdotool({QStringLiteral("windowactivate"), num(int(c->window()->winId()))})) return nullptr;
+        if (!QTest::qWaitFor([&] { return xdotool({QStringLiteral("windowactivate"), num(int(c->window()->winId()))}); },
+                             pictova::testing::kStateWaitMs))
+            return nullptr;
         if (!QTest::qWaitFor([c] { return c->window()->isActiveWindow(); }, pictova::testing::kStateWaitMs)) return nullptr;
         return c;
     }

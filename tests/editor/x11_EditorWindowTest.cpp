@@ -139,7 +139,8 @@ private Q_SLOTS:
         QVERIFY(controller);
         QVERIFY(QTest::qWaitForWindowExposed(controller->window(), pictova::testing::kStateWaitMs));
         QTest::qWait(400);
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(controller->window()->winId())}));
+        // The window manager activates the window once it manages it.
+        QTRY_VERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(controller->window()->winId())}));
         QTRY_VERIFY(controller->window()->isActiveWindow());
         QTRY_VERIFY(controller->canvas()->hasFocus());
         QCOMPARE(controller->window()->windowTitle(), QStringLiteral("Quarterly report"));

@@ -310,7 +310,9 @@ private Q_SLOTS:
 
         // Closing hides the window; showing it again brings back the same state.
         view->searchField()->setText("log");
-        xdotool({"key", "--window", QString::number(w->winId()), "alt+F4"});
+        // The window manager closes the active window on Alt+F4.
+        QTRY_VERIFY(xdotool({"windowactivate", "--sync", QString::number(w->winId())}));
+        xdotool({"key", "alt+F4"});
         QTRY_VERIFY(!w->isVisible());
         c.showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w, pictova::testing::kStateWaitMs));

@@ -76,7 +76,7 @@ private Q_SLOTS:
         helper_.start();
         QVERIFY(helper_.waitForStarted());
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += helper_.readAllStandardOutput()).contains("ready"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += helper_.readAllStandardOutput()).contains("ready"), pictova::testing::kStateWaitMs);
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() == 3)
@@ -112,8 +112,7 @@ private Q_SLOTS:
         std::shared_ptr<const AccessibleElement> e;
         // The helper registers with the service some time after it shows.
         QTRY_VERIFY_WITH_TIMEOUT((e = Accessibility::elementAt(at)) &&
-                                     e->string(QStringLiteral("AXRole")) == role,
-                                 20000);
+                                     e->string(QStringLiteral("AXRole")) == role, pictova::testing::kStateWaitMs);
         QCOMPARE(e->string(QStringLiteral("AXTitle")), std::optional<QString>(title));
         QVERIFY(!e->string(QStringLiteral("AXNoSuchAttribute")).has_value());
         // Climbing up passes the window and ends at the application.
@@ -131,7 +130,7 @@ private Q_SLOTS:
     // One of our own windows over the other application's button hides it.
     void ownWindowOnTopGivesNothing() {
         const QPoint save = points_.value(QStringLiteral("save"));
-        QTRY_VERIFY_WITH_TIMEOUT(Accessibility::elementAt(save), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Accessibility::elementAt(save), pictova::testing::kStateWaitMs);
         QWidget own;
         own.setWindowTitle(QStringLiteral("Own window"));
         own.setGeometry(save.x() - 60, save.y() - 40, 200, 120);

@@ -50,8 +50,7 @@ public:
         wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!wm_.waitForStarted(5000)) return false;
         return QTest::qWaitFor(
-            [this] { return output(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-            10000);
+            [this] { return output(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, pictova::testing::kStateWaitMs);
     }
 
     void stop() {
@@ -269,7 +268,7 @@ private Q_SLOTS:
             return false;
         };
         d.key(QStringLiteral("ctrl+shift+a"));
-        QVERIFY2(QTest::qWaitFor(overlayShown, 10000), "the selection overlay did not show");
+        QVERIFY2(QTest::qWaitFor(overlayShown, pictova::testing::kStateWaitMs), "the selection overlay did not show");
         x11drive::spin(400);
         d.shot(QStringLiteral("laptop-overlay-over-settings"));
         d.key(QStringLiteral("Escape"));
@@ -321,8 +320,7 @@ private Q_SLOTS:
                              }
                          }
                          return editor != 0;
-                     },
-                     20000),
+                     }, pictova::testing::kStateWaitMs),
                  "the capture did not open in the editor");
         x11drive::spin(1000);
         const QString label = QString::number(screen.width()) + QLatin1Char('x') + QString::number(screen.height());
@@ -341,8 +339,7 @@ private Q_SLOTS:
                      [&] {
                          all = controlsOf(app.pid(), title);
                          return find(all, Tools::name(Tool::select)).has_value();
-                     },
-                     10000),
+                     }, pictova::testing::kStateWaitMs),
                  "the editor's controls are not in the accessibility tree");
         // The service gives the program's own (logical) coordinates.
         const double ratio = scale;

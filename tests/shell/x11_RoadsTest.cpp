@@ -398,8 +398,7 @@ private Q_SLOTS:
                      [&] {
                          out += windows_.readAllStandardOutput();
                          return out.contains("ready");
-                     },
-                     20000),
+                     }, pictova::testing::kStateWaitMs),
                  "the other program's windows did not show");
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
@@ -505,7 +504,7 @@ private Q_SLOTS:
             key(QStringLiteral("space"));
         }
 
-        const QList<QJsonObject> landed = library_.waitForNew(1, 20000);
+        const QList<QJsonObject> landed = library_.waitForNew(1, pictova::testing::kStateWaitMs);
         QVERIFY2(landed.size() == 1, "no capture landed in the library");
         const QJsonObject record = landed.first();
         seeInEditor(record, road);
@@ -607,8 +606,7 @@ private Q_SLOTS:
                      [] {
                          const QString text = QGuiApplication::clipboard()->text();
                          return text.contains(kWords) && text.contains(kEmail);
-                     },
-                     20000),
+                     }, pictova::testing::kStateWaitMs),
                  qPrintable(QStringLiteral("the clipboard holds: ") + QGuiApplication::clipboard()->text()));
         QVERIFY(library_.waitForNew(1, 0).isEmpty());
         spin(300);
@@ -641,8 +639,7 @@ private Q_SLOTS:
                      [&] {
                          const QImage copied = QGuiApplication::clipboard()->image();
                          return copied.width() > window.width() && copied.height() > window.height();
-                     },
-                     10000),
+                     }, pictova::testing::kStateWaitMs),
                  "the finished picture was not copied");
         spin(800);
         shot(QStringLiteral("preset"));
@@ -691,8 +688,7 @@ private Q_SLOTS:
                     [&] {
                         buttons = screenreader::find(pid(), window, QStringLiteral("push button"), arg);
                         return !buttons.isEmpty();
-                    },
-                    10000);
+                    }, pictova::testing::kStateWaitMs);
                 QVERIFY2(!buttons.isEmpty(), qPrintable(QStringLiteral("the editor shows no button ") + arg));
                 const auto lowest = std::max_element(buttons.cbegin(), buttons.cend(), [](const auto& a, const auto& b) {
                     return a.rect.top() < b.rect.top();
@@ -728,8 +724,7 @@ private Q_SLOTS:
                              [&] {
                                  key(arg);
                                  return QTest::qWaitFor([&] { return recordShows(id, expect, marksBefore); }, 1000);
-                             },
-                             20000),
+                             }, pictova::testing::kStateWaitMs),
                          qPrintable(road + QStringLiteral(" changed nothing in the document")));
             }
             spin(150);
@@ -771,8 +766,7 @@ private Q_SLOTS:
         key(QStringLiteral("Return"));
         const QColor green(0x2e, 0x7d, 0x32);
         QVERIFY2(QTest::qWaitFor(
-                     [&] { return colorOf(effects().value(QStringLiteral("borderColor")).toObject()).rgb() == green.rgb(); },
-                     10000),
+                     [&] { return colorOf(effects().value(QStringLiteral("borderColor")).toObject()).rgb() == green.rgb(); }, pictova::testing::kStateWaitMs),
                  "the picked colour did not become the border's");
         shot(QStringLiteral("colour-picked"));
         key(QStringLiteral("Escape"));
@@ -820,8 +814,7 @@ private Q_SLOTS:
                      [&] {
                          out += wish.readAllStandardOutput();
                          return out.contains('\n');
-                     },
-                     20000),
+                     }, pictova::testing::kStateWaitMs),
                  "the Tk window did not show");
         QCOMPARE(out.trimmed(), QByteArray("ready Liberation Sans"));
         const QList<quint64> shown = x11drive::windows({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -837,20 +830,20 @@ private Q_SLOTS:
         clickAt(overList);
         const auto done = control(QString(), QStringLiteral("push button"), QStringLiteral("Done"));
         QVERIFY2(done, "the scrolling capture's panel did not show");
-        QVERIFY2(QTest::qWaitFor([this] { return scrollingHeight() > 0; }, 10000), "the capture took no first frame");
+        QVERIFY2(QTest::qWaitFor([this] { return scrollingHeight() > 0; }, pictova::testing::kStateWaitMs), "the capture took no first frame");
         // Scroll by hand until the list ends: every turn of the wheel must
         // show in the picture's height before the next.
         xdotool({QStringLiteral("mousemove"), QString::number(overList.x()), QString::number(overList.y())});
         int height = scrollingHeight();
         for (int turn = 0; turn < kTkRows; ++turn) {
             xdotool({QStringLiteral("click"), QStringLiteral("5")});
-            if (!QTest::qWaitFor([&] { return scrollingHeight() > height; }, 4000)) break;  // the end of the list
+            if (!QTest::qWaitFor([&] { return scrollingHeight() > height; }, 15000)) break;  // the end of the list
             height = scrollingHeight();
         }
         shot(QStringLiteral("tk-list-scrolled"));
         clickAt(done->rect.center());
 
-        const QList<QJsonObject> landed = library_.waitForNew(1, 30000);
+        const QList<QJsonObject> landed = library_.waitForNew(1, pictova::testing::kStateWaitMs);
         QVERIFY2(landed.size() == 1, "the scrolling capture gave no picture");
         const QJsonObject record = landed.first();
         seeInEditor(record, QStringLiteral("tk-list"));

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(tools && style);
         editor->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor->window(), pictova::testing::kStateWaitMs));
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(editor->window()->winId())}));
+        QTRY_VERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(editor->window()->winId())}));
         QTRY_VERIFY(editor->window()->isActiveWindow());
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!button->shown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(editor->window()->winId())}));
+        QTRY_VERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(editor->window()->winId())}));
         QVERIFY(key(QStringLiteral("ctrl+z")));
         QTRY_COMPARE(model->doc().effects.borderColor, navy);
         QVERIFY(model->doc().effects.border);
