@@ -58,6 +58,7 @@
 using namespace pictova;
 using pictova::bench::BareReader;
 using pictova::bench::ReadWord;
+using pictova::bench::editDistance;
 using pictova::bench::wordsOf;
 using namespace pictova::bench::programs;
 using pictova::bench::ocr::Writer;
@@ -302,21 +303,6 @@ std::vector<Screen>& theScreens() {
         return out;
     }();
     return screens;
-}
-
-int editDistance(const QString& a, const QString& b) {
-    std::vector<int> row(size_t(b.size()) + 1);
-    for (size_t j = 0; j < row.size(); ++j) row[j] = int(j);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int up = row[size_t(j)];
-            row[size_t(j)] = std::min({up + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row.back();
 }
 
 struct Tally {

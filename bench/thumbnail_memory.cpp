@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 
 #include "support/BenchSupport.h"
+#include "../tests/common/HugePng.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,6 @@
 #include <QtCore/qtestsupport_core.h>
 
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,58 +46,13 @@ int side() {
     return n > 0 ? n : 23000;
 }
 
-void chunk(QFile& out, const char* type, const QByteArray& data) {
-    const quint32 length = quint32(data.size());
-    const uchar be[4] = {uchar(length >> 24), uchar(length >> 16), uchar(length >> 8), uchar(length)};
-    out.write(reinterpret_cast<const char*>(be), 4);
-    QByteArray body(type, 4);
-    body += data;
-    out.write(body);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-    const uchar c[4] = {uchar(crc >> 24), uchar(crc >> 16), uchar(crc >> 8), uchar(crc)};
-    out.write(reinterpret_cast<const char*>(c), 4);
-}
-
 // An RGB PNG of plain content (a light page with a few dark bands), deflated
 // row by row so that the whole picture is never in memory here.
 bool writePlainPng(const QString& path, int w, int h) {
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header(13, '\0');
-    for (int i = 0; i < 4; ++i) {
-        header[i] = char(w >> (24 - 8 * i));
-        header[4 + i] = char(h >> (24 - 8 * i));
-    }
-    header[8] = 8;  // bits per sample
-    header[9] = 2;  // RGB
-    chunk(out, "IHDR", header);
-
-    z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    QByteArray row(1 + 3 * qsizetype(w), '\0');
-    QByteArray buffer(1 << 20, '\0');
-    auto drain = [&](int flush) {
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            z.avail_out = uInt(buffer.size());
-            deflate(&z, flush);
-            const qsizetype made = buffer.size() - z.avail_out;
-            if (made > 0) chunk(out, "IDAT", buffer.left(made));
-        } while (z.avail_out == 0);
-    };
-    for (int y = 0; y < h; ++y) {
+    return testing::writeHugePng(path, w, h, 3, [w](int y, uchar* samples) {
         const bool band = (y / 997) % 7 == 3;
-        const char v = band ? char(40) : char(245);
-        std::memset(row.data() + 1, v, size_t(row.size() - 1));
-        z.next_in = reinterpret_cast<Bytef*>(row.data());
-        z.avail_in = uInt(row.size());
-        drain(Z_NO_FLUSH);
-    }
-    drain(Z_FINISH);
-    deflateEnd(&z);
-    chunk(out, "IEND", {});
-    return out.error() == QFile::NoError;
+        std::memset(samples, band ? 40 : 245, size_t(3) * size_t(w));
+    });
 }
 
 long peakKiB() {

@@ -1,8 +1,9 @@
 #pragma once
-// The reading benches' baseline: one bare Tesseract pass (the English model
-// without dictionaries, automatic page layout, the picture as it is,
-// recognition on the calling thread), and the words of a reading of ours in
-// the same form, so that both are scored alike.
+// What the reading benches share: the edit distance they score by, and their
+// baseline, one bare Tesseract pass (the English model without dictionaries,
+// automatic page layout, the picture as it is, recognition on the calling
+// thread), beside the words of a reading of ours in the same form, so that
+// both are scored alike.
 
 #include "reading/OCR.h"
 #include "reading/TesseractEngine.h"
@@ -16,11 +17,28 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pictova::bench {
+
+// Characters to change, insert or drop to turn `a` into `b`.
+inline int editDistance(const QString& a, const QString& b) {
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j) row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int up = row[size_t(j)];
+            row[size_t(j)] = std::min({up + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row.back();
+}
 
 struct ReadWord {
     QString text;
