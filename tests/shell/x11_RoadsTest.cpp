@@ -831,15 +831,39 @@ private Q_SLOTS:
         const auto done = control(QString(), QStringLiteral("push button"), QStringLiteral("Done"));
         QVERIFY2(done, "the scrolling capture's panel did not show");
         QVERIFY2(QTest::qWaitFor([this] { return scrollingHeight() > 0; }, pictova::testing::kStateWaitMs), "the capture took no first frame");
-        // Scroll by hand until the list ends: every turn of the wheel must
-        // show in the picture's height before the next.
+        // Where the list shows its rows, as Tk says: the fractions of the
+        // list above the first and below the last row shown.
+        const auto listView = [&]() -> QByteArray {
+            out.clear();
+            wish.write("puts [.l yview]; flush stdout\n");
+            if (!QTest::qWaitFor(
+                    [&] {
+                        out += wish.readAllStandardOutput();
+                        return out.contains('\n');
+                    }, pictova::testing::kStateWaitMs))
+                return {};
+            return out.trimmed();
+        };
+        // Scroll by hand until the list shows its last row: every turn of the
+        // wheel must move the list and then show in the picture's height
+        // before the next.
         xdotool({QStringLiteral("mousemove"), QString::number(overList.x()), QString::number(overList.y())});
         int height = scrollingHeight();
-        for (int turn = 0; turn < kTkRows; ++turn) {
+        QByteArray view = listView();
+        QVERIFY2(!view.isEmpty(), "Tk did not say where its list stands");
+        for (int turn = 0; turn < kTkRows && !view.endsWith(" 1.0"); ++turn) {
             xdotool({QStringLiteral("click"), QStringLiteral("5")});
-            if (!QTest::qWaitFor([&] { return scrollingHeight() > height; }, 15000)) break;  // the end of the list
+            QByteArray moved;
+            QVERIFY2(QTest::qWaitFor([&] { return (moved = listView()) != view; }, pictova::testing::kStateWaitMs),
+                     "a turn of the wheel did not move the list");
+            view = moved;
+            QVERIFY2(QTest::qWaitFor([&] { return scrollingHeight() > height; }, pictova::testing::kStateWaitMs),
+                     qPrintable(QStringLiteral("the picture did not grow after the list moved to %1")
+                                    .arg(QString::fromLatin1(view))));
             height = scrollingHeight();
         }
+        QVERIFY2(view.endsWith(" 1.0"), qPrintable(QStringLiteral("the list never reached its end: %1")
+                                                        .arg(QString::fromLatin1(view))));
         shot(QStringLiteral("tk-list-scrolled"));
         clickAt(done->rect.center());
 
