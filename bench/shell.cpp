@@ -151,9 +151,11 @@ struct App {
         Settings::shared().setPlaySound(false);
         Settings::shared().setCopyToClipboard(false);
         // The start to the tray icon, beside a bare tray icon in the same tray.
-        {
+        // A first icon shown and taken away again pays what the process pays
+        // once for any icon, so that neither of the two measured pays it.
+        const auto bareIcon = [] {
             std::unique_ptr<QSystemTrayIcon> bare;
-            bareIconNs = timeToTrayIcon([&] {
+            const qint64 ns = timeToTrayIcon([&] {
                 QPixmap picture(22, 22);
                 picture.fill(Qt::black);
                 bare = std::make_unique<QSystemTrayIcon>(QIcon(picture));
@@ -161,7 +163,10 @@ struct App {
             });
             bare.reset();
             wait(300);
-        }
+            return ns;
+        };
+        bareIcon();
+        bareIconNs = bareIcon();
         shellIconNs = timeToTrayIcon([this] { shell = std::make_unique<Shell>(AppDelegate::Runs{}); });
         waitFor([this] { return shell->delegate().isReady(); }, 10000);
     }
