@@ -237,7 +237,7 @@ struct App {
         waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
         Settings::shared().setPlaySound(false);
         shell = std::make_unique<Shell>(AppDelegate::Runs{});
-        waitFor([this] { return shell->delegate().mode() == AppDelegate::Mode::normal; }, 10000);
+        waitFor([this] { return shell->delegate().isReady(); }, 10000);
     }
     ~App() {
         shell.reset();

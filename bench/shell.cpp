@@ -151,9 +151,11 @@ struct App {
         Settings::shared().setPlaySound(false);
         Settings::shared().setCopyToClipboard(false);
         // The start to the tray icon, beside a bare tray icon in the same tray.
-        {
+        // A first icon shown and taken away again pays what the process pays
+        // once for any icon, so that neither of the two measured pays it.
+        const auto bareIcon = [] {
             std::unique_ptr<QSystemTrayIcon> bare;
-            bareIconNs = timeToTrayIcon([&] {
+            const qint64 ns = timeToTrayIcon([&] {
                 QPixmap picture(22, 22);
                 picture.fill(Qt::black);
                 bare = std::make_unique<QSystemTrayIcon>(QIcon(picture));
@@ -161,9 +163,12 @@ struct App {
             });
             bare.reset();
             wait(300);
-        }
+            return ns;
+        };
+        bareIcon();
+        bareIconNs = bareIcon();
         shellIconNs = timeToTrayIcon([this] { shell = std::make_unique<Shell>(AppDelegate::Runs{}); });
-        waitFor([this] { return shell->delegate().mode() == AppDelegate::Mode::normal; }, 10000);
+        waitFor([this] { return shell->delegate().isReady(); }, 10000);
     }
     ~App() {
         shell.reset();
@@ -242,6 +247,11 @@ int main(int argc, char** argv) {
     const std::string privateHome = usePrivateHome();
     if (privateHome.empty()) return 2;
     const QByteArray home = QByteArray::fromStdString(privateHome);
+    // The private home goes once the application has ended, however the run ends.
+    struct RemoveHome {
+        QByteArray path;
+        ~RemoveHome() { QDir(QString::fromLocal8Bit(path)).removeRecursively(); }
+    } removeHome{home};
 
     int rc = 0;
     {
@@ -257,6 +267,12 @@ int main(int argc, char** argv) {
                     running.bareIconNs > 0 && running.shellIconNs > 0
                         ? double(running.shellIconNs) / double(running.bareIconNs)
                         : 0.0);
+        std::fflush(stdout);
+        // Only the start is measured when asked: each start wants a fresh process.
+        if (getenv("PICTOVA_BENCH_START_ONLY")) {
+            app = nullptr;
+            return rc;
+        }
         wait(2000);  // the application idles after launch
         std::printf("resident memory, idle after launch: %.1f MB (aim: at or below 45) %s\n", residentMB(),
                     breakdown().c_str());
@@ -310,6 +326,5 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
         app = nullptr;
     }
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
     return rc;
 }

@@ -5,6 +5,7 @@
 #include "automation/UIShots.h"
 #endif
 #include "editing/Library.h"
+#include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/SingleInstance.h"
 #include "shell/Product.h"
@@ -54,6 +55,14 @@ bool noDocumentationRun() { return false; }
 
 namespace {
 
+// The self-test or a documentation run is asked for.
+bool headlessRunAsked(char* argv[]) {
+    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) return true;
+    for (char** a = argv + 1; *a; ++a)
+        if (!std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui")) return true;
+    return false;
+}
+
 // A second start of the application hands over to the running one before
 // anything of its own is set up (display connection, fonts, settings): the
 // running one shows its library window and this process ends. The `pictova`
@@ -62,9 +71,7 @@ namespace {
 // the application itself. The self-test and the documentation runs don't
 // hand over. Answers the exit status when this process is to end, else -1.
 int handOverIfRunning(char* argv[]) {
-    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) return -1;
-    for (char** a = argv + 1; *a; ++a)
-        if (!std::strcmp(*a, "--recipes") || !std::strcmp(*a, "--ui")) return -1;
+    if (headlessRunAsked(argv)) return -1;
     switch (pictova::SingleInstance::ask(pictova::SingleInstance::defaultPath())) {
     case pictova::SingleInstance::Answer::answered:
         return 0;
@@ -103,6 +110,9 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Pictova"));
     QApplication::setApplicationVersion(pictova::Product::version());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The headless runs draw text from their first picture on; a normal
+    // launch registers the faces once its tray icon shows.
+    if (headlessRunAsked(argv)) pictova::Fonts::registerAll();
     // The self-test works on a library of its own; the shell it runs in gets
     // one without a folder, so that the user's library is neither made nor read.
     pictova::AppDelegate::Services services;

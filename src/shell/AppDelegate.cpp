@@ -15,6 +15,7 @@
 #include "model/Redactor.h"
 #include "reading/OCR.h"
 #include "platform/Required.h"
+#include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -53,6 +55,47 @@ private:
     AppDelegate& delegate_;
     Desktop& desktop_;
 };
+
+// Runs `then` once, on the turn of the event loop after `window` was first
+// painted, or after `patienceMs` should it not be painted by then; without
+// a window, on the next turn. Nothing runs once `context` is gone.
+void afterFirstPaint(QWidget* window, QObject* context, int patienceMs, std::function<void()> then) {
+    if (!window) {
+        QTimer::singleShot(0, context, std::move(then));
+        return;
+    }
+    class Watch final : public QObject {
+    public:
+        Watch(QWidget* w, QObject* context, int patienceMs, std::function<void()> then)
+            : QObject(context), window_(w), then_(std::move(then)) {
+            w->installEventFilter(this);
+            patience_.setSingleShot(true);
+            connect(&patience_, &QTimer::timeout, this, &Watch::fire);
+            patience_.start(patienceMs);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            // The paint itself comes first; the rest runs once it is done.
+            if (watched == window_ && event->type() == QEvent::Paint)
+                QMetaObject::invokeMethod(this, &Watch::fire, Qt::QueuedConnection);
+            return false;
+        }
+
+    private:
+        void fire() {
+            if (!then_) return;
+            patience_.stop();
+            if (window_) window_->removeEventFilter(this);
+            const std::function<void()> then = std::move(then_);
+            then_ = nullptr;
+            deleteLater();
+            then();
+        }
+        QPointer<QWidget> window_;
+        std::function<void()> then_;
+        QTimer patience_;
+    };
+    new Watch(window, context, patienceMs, std::move(then));
+}
 
 class SystemTray final : public AppDelegate::Tray {
 public:
@@ -166,8 +209,10 @@ void AppDelegate::finishLaunching() {
 }
 
 void AppDelegate::launchNormally() {
-    // The menus of the windows come with the windows themselves.
-    makeStatusItem();
+    // The tray icon comes first. While the tray takes it in, the capturer
+    // and the hot keys are set up, so that the keys work from the moment the
+    // icon shows; everything else waits until the icon has been painted.
+    QWidget* const iconWindow = makeStatusItem();
 
     if (s_.capturer) {
         capturer_ = s_.capturer;
@@ -185,17 +230,10 @@ void AppDelegate::launchNormally() {
 
     hotKeys_ = std::make_unique<HotKeys>(s_.keys);
     registerShortcuts();
-
     // Any burst of changes to presets or shortcuts registers once, a moment
     // after the last one.
     connect(&settings(), &Settings::presetsChanged, &debounce_, qOverload<>(&QTimer::start));
     connect(&settings(), &Settings::shortcutsChanged, &debounce_, qOverload<>(&QTimer::start));
-
-    runUpdateCheckTest();
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(s_.updateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::runUpdateCheckTest);
-    updateTimer_->start();
 
     // Quitting, or the session ending, saves what the editors hold.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -208,16 +246,36 @@ void AppDelegate::launchNormally() {
             windows_.closeAllEditors();
         });
 
-    if (!s_.screenAccess->readable()) {
-        s_.screenAccess->ask();
-        return;
-    }
-    // Once the launch has settled, the first capture is prepared while the
-    // application is idle.
-    QTimer::singleShot(s_.prepareAfterMs, capturer_, &Capturer::prepare);
+    afterFirstPaint(iconWindow, this, s_.iconPatienceMs, [this] { finishSetUp(); });
 }
 
-void AppDelegate::makeStatusItem() {
+void AppDelegate::finishSetUp() {
+    if (ready_ || mode_ != Mode::normal) return;
+    // The menus and the capture overlay draw with the application's faces.
+    Fonts::registerAll();
+
+    StatusMenu::attach(*statusMenu_, *this, statusItem_);
+    // The tray's colours may change while the application runs.
+    connect(statusMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshTrayPicture);
+
+    runUpdateCheckTest();
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(s_.updateIntervalMs);
+    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::runUpdateCheckTest);
+    updateTimer_->start();
+
+    if (s_.screenAccess->readable())
+        // Once the launch has settled, the first capture is prepared while
+        // the application is idle.
+        QTimer::singleShot(s_.prepareAfterMs, capturer_, &Capturer::prepare);
+    else
+        s_.screenAccess->ask();
+
+    ready_ = true;
+    Q_EMIT ready();
+}
+
+QWidget* AppDelegate::makeStatusItem() {
     // The icon is made whether or not a tray runs yet: started at login, the
     // application may come before the panel, and the icon goes into the tray
     // as soon as one appears. Until then the library window is its presence.
@@ -226,12 +284,18 @@ void AppDelegate::makeStatusItem() {
     trayLook_ = TrayPicture::lookFor(s_.tray->ink(), QGuiApplication::palette());
     statusItem_ = new QSystemTrayIcon(TrayPicture::icon(trayLook_), this);
     statusItem_->setToolTip(QStringLiteral("Pictova"));
+    // The menu is filled once the rest of the launch is set up.
     statusMenu_ = std::make_unique<QMenu>();
     statusItem_->setContextMenu(statusMenu_.get());
-    StatusMenu::attach(*statusMenu_, *this, statusItem_);
-    // The tray's colours may change while the application runs.
-    connect(statusMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshTrayPicture);
+    // Opened before then, it is filled at once.
+    connect(statusMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::finishSetUp);
+    // Where the icon is a window of this process (an icon embedded in an X
+    // tray), showing it makes that window.
+    const QWidgetList before = QApplication::topLevelWidgets();
     statusItem_->show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w)) return w;
+    return nullptr;
 }
 
 void AppDelegate::refreshTrayPicture() {

@@ -29,6 +29,7 @@
 #include <optional>
 
 class QMenu;
+class QWidget;
 class QSystemTrayIcon;
 
 namespace pictova {
@@ -118,6 +119,9 @@ public:
         int menuDelayMs = 150;
         int updateIntervalMs = 4 * 60 * 60 * 1000;
         int prepareAfterMs = 1000;  // from launch to preparing the first capture
+        // How long what follows the tray icon waits for the tray to paint it
+        // before it goes on regardless.
+        int iconPatienceMs = 300;
     };
     // What a step recording started by the delegate takes: the guide is made
     // in the delegate's library, asked to open through editorRequested, and
@@ -147,6 +151,12 @@ public:
     // What launching chose.
     enum class Mode { pending, selfTest, documentation, handedOff, normal };
     Mode mode() const { return mode_; }
+    // A normal launch shows the tray icon first, with the capturer and the
+    // hot keys set up while the tray takes it in; the faces, the filled tray
+    // menu, the update check and its timer and the screen-access check
+    // follow once the icon has been painted. True from then on, and ready()
+    // is emitted.
+    bool isReady() const { return ready_; }
 
     // The application was opened again: shows the library window; answers
     // false (nothing else is to happen).
@@ -210,12 +220,16 @@ Q_SIGNALS:
     // A capture, a step guide or a recent capture of the tray menu is to open
     // in an editor.
     void editorRequested(const QUuid& id);
+    // A normal launch has set up everything behind the tray icon.
+    void ready();
 
 private:
     // Fills the members left empty with the shared services of the process.
     Services withDefaults(Services services);
     void launchNormally();
-    void makeStatusItem();
+    void finishSetUp();
+    // Makes and shows the tray icon; answers the icon's own window, if it has one.
+    QWidget* makeStatusItem();
     void refreshTrayPicture();
     void startCapture(CaptureMode mode, int delay);
     void later(std::function<void()> work);
@@ -242,6 +256,7 @@ private:
     QTimer* updateTimer_ = nullptr;
     SingleInstance* instance_ = nullptr;
     bool editorsClosed_ = false;
+    bool ready_ = false;
 };
 
 }  // namespace pictova

@@ -59,6 +59,9 @@ void AppDelegate::toggleSteps() {
 }
 
 void AppDelegate::perform(ShortcutAction action) {
+    // A hot key pressed the moment the tray icon shows finishes the launch
+    // first: what it opens draws with the application's faces.
+    finishSetUp();
     switch (action) {
     case ShortcutAction::area: startCapture(CaptureMode::allInOne, 0); break;
     case ShortcutAction::screen: startCapture(CaptureMode::screen, 0); break;
@@ -71,6 +74,7 @@ void AppDelegate::perform(ShortcutAction action) {
 }
 
 void AppDelegate::run(const QUuid& presetID) {
+    finishSetUp();
     for (const Preset& preset : settings().presets()) {
         if (preset.id != presetID) continue;
         if (s_.startCapture) s_.startCapture(preset.mode, preset.delay, preset.options());

@@ -10,7 +10,6 @@
 #include "editing/Settings.h"
 #include "editor/EditorWindows.h"
 #include "library/LibraryWindowController.h"
-#include "platform/Fonts.h"
 #include "platform/Opener.h"
 #include "platform/widgets/HUD.h"
 #include "shell/HotKeys.h"
@@ -31,7 +30,9 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
                                  [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); },
                                  Assistant::services(AIEngine::shared()), this)),
       desktop_(new SystemDesktop(library_, this)) {
-    Fonts::registerAll();
+    // The application's faces are registered by the delegate once the tray
+    // icon shows (the headless runs have them from the start).
+
     // Every text field, in whatever window or dialog, pastes without
     // waiting on the program that holds the clipboard.
     TextFieldPaste::install();

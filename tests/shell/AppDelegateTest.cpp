@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include "platform/widgets/Presence.h"
@@ -103,6 +105,7 @@ private Q_SLOTS:
         ShellRig rig;
         rig.tray = true;
         AppDelegate& d = rig.launch();
+        QVERIFY(rig.launched);
         QVERIFY(d.statusItem());
         QCOMPARE(d.statusItem()->toolTip(), QStringLiteral("Pictova"));
         QVERIFY(d.statusItem()->contextMenu());
@@ -123,6 +126,84 @@ private Q_SLOTS:
         QCOMPARE(d.updateTimer()->interval(), 4 * 60 * 60 * 1000);
         QCOMPARE(rig.screenAsks, 0);
         QVERIFY(!AppDelegate::shouldTerminateAfterLastWindowClosed());
+    }
+
+    // The tray icon shows first, with the hot keys already held; the menu,
+    // the update check and its timer follow on a later turn of the event
+    // loop, and the delegate says when.
+    void theTrayIconComesFirst() {
+        ShellRig rig;
+        rig.tray = true;
+        AppDelegate d({}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        QSignalSpy ready(&d, &AppDelegate::ready);
+        d.finishLaunching();
+        QCOMPARE(d.mode(), AppDelegate::Mode::normal);
+        QVERIFY(!d.isReady());
+        QVERIFY(d.statusItem());
+        QVERIFY(d.statusItem()->isVisible());
+        QCOMPARE(d.statusItem()->toolTip(), QStringLiteral("Pictova"));
+        QCOMPARE(d.statusItem()->contextMenu(), d.statusMenu());
+        QVERIFY(d.statusMenu()->actions().isEmpty());
+        QCOMPARE(rig.keys.held(), 7);
+        QVERIFY(d.road());
+        QVERIFY(rig.updateChecks.isEmpty());
+        QVERIFY(!d.updateTimer());
+
+        QTRY_COMPARE(ready.size(), 1);
+        QVERIFY(d.isReady());
+        QVERIFY(!d.statusMenu()->actions().isEmpty());
+        QCOMPARE(rig.updateChecks, QList<bool>{false});
+        QVERIFY(d.updateTimer()->isActive());
+        // Set up once: the hot keys are not registered again either.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(rig.keys.grabs, 7);
+        QCOMPARE(rig.updateChecks.size(), 1);
+    }
+
+    // What reaches the application before the rest is set up finishes it at
+    // once: a hot key runs with everything in place, an opened tray menu is
+    // filled before it shows.
+    void earlyUseFinishesTheLaunch_data() {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("area hot key") << QStringLiteral("area");
+        QTest::newRow("preset hot key") << QStringLiteral("preset");
+        QTest::newRow("tray menu") << QStringLiteral("menu");
+    }
+    void earlyUseFinishesTheLaunch() {
+        QFETCH(QString, use);
+        ShellRig rig;
+        rig.tray = true;
+        Preset preset;
+        preset.key = 3;
+        preset.mode = CaptureMode::screen;
+        rig.settings.setPresets({preset});
+        AppDelegate d({}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        QSignalSpy ready(&d, &AppDelegate::ready);
+        d.finishLaunching();
+        QVERIFY(!d.isReady());
+        if (use == QLatin1String("area")) {
+            const KeyCombo area = ShortcutActions::combo(ShortcutAction::area, rig.settings.shortcuts());
+            QVERIFY(rig.keys.press(area.keyCode, area.modifiers));
+            QCOMPARE(rig.starts.size(), 1);
+            QCOMPARE(rig.starts.first().mode, CaptureMode::allInOne);
+        } else if (use == QLatin1String("preset")) {
+            QVERIFY(rig.keys.press(Preset::digitKeyCodes()[2], KeyCombo::control | KeyCombo::shift));
+            QCOMPARE(rig.starts.size(), 1);
+            QCOMPARE(rig.starts.first().mode, CaptureMode::screen);
+        } else {
+            Q_EMIT d.statusMenu()->aboutToShow();
+        }
+        QVERIFY(d.isReady());
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!d.statusMenu()->actions().isEmpty());
+        QCOMPARE(rig.updateChecks.size(), 1);
+        // The turn the rest was waiting for sets up nothing twice.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(rig.updateChecks.size(), 1);
     }
 
     void withoutATrayTheLibraryShows() {

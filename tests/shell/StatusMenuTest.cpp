@@ -1,4 +1,5 @@
 #include "shell/StatusMenu.h"
+#include "shell/TrayPicture.h"
 #include "app/StatusMenuItems.h"
 
 #include "support/ShellRig.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +64,64 @@ class StatusMenuTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The icon's picture is drawn at whatever size the tray asks for: the
+    // brackets' corners and the star in the ink, the gaps between the
+    // brackets clear, a rim around the strokes where the tray gives no ink,
+    // and the square picture centred in a wider place.
+    void theTrayPictureIsDrawnAtTheAskedSize_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("advertised");
+        for (int side : {18, 22, 30, 64}) {
+            QTest::addRow("%d, tray ink", side) << side << true;
+            QTest::addRow("%d, palette ink", side) << side << false;
+        }
+    }
+    void theTrayPictureIsDrawnAtTheAskedSize() {
+        QFETCH(int, side);
+        QFETCH(bool, advertised);
+        QPalette palette;
+        palette.setColor(QPalette::Active, QPalette::WindowText, QColor(20, 20, 20));
+        const QColor trayInk(200, 30, 40);
+        const TrayPicture::Look look =
+            TrayPicture::lookFor(advertised ? std::optional<QColor>(trayInk) : std::nullopt, palette);
+        QCOMPARE(look.ink, advertised ? trayInk : QColor(20, 20, 20));
+        QCOMPARE(look.outline.has_value(), !advertised);
+        const QIcon icon = TrayPicture::icon(look);
+        const QImage drawn = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.size(), QSize(side, side));
+        const auto at = [&](double x, double y) { return drawn.pixelColor(int(x * side / 18), int(y * side / 18)); };
+        // Some pixel at or next to the point is the ink's own.
+        const auto inkAt = [&](double x, double y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint p(int(x * side / 18) + dx, int(y * side / 18) + dy);
+                    if (!drawn.rect().contains(p)) continue;
+                    const QColor c = drawn.pixelColor(p);
+                    if (c.alpha() >= 240 && std::abs(c.red() - look.ink.red()) < 12 &&
+                        std::abs(c.green() - look.ink.green()) < 12)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(inkAt(2, 2));    // a bracket's corner
+        QVERIFY(inkAt(16, 16));  // the opposite one
+        QVERIFY(inkAt(9, 9));    // the star
+        QCOMPARE(at(5.5, 5.5).alpha(), 0);  // between a bracket and the star
+        // The rim lies just outside a stroke.
+        const QColor beside = at(3.6, 4.5);
+        QCOMPARE(beside.alpha() > 0 && beside.lightness() > 200, !advertised);
+
+        // Painted into a wider place, the picture keeps its shape, centred.
+        QImage place(side * 2, side, QImage::Format_ARGB32_Premultiplied);
+        place.fill(Qt::transparent);
+        {
+            QPainter p(&place);
+            icon.paint(&p, place.rect());
+        }
+        QCOMPARE(place.copy(side / 2, 0, side, side).convertToFormat(QImage::Format_ARGB32), drawn);
+        QCOMPARE(place.pixelColor(2, 2).alpha(), 0);
+    }
+
     void withNothingStoredTheMenuHasItsFixedItems() {
         ShellRig rig;
         AppDelegate& d = rig.launch();

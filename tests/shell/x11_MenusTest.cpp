@@ -58,6 +58,20 @@ class MenusX11Test : public QObject {
         std::optional<CaptureOptions> options;
     };
     QList<Start> starts_;
+    // Whether the tray icon's own window has been painted.
+    struct IconPaint : QObject {
+        bool painted = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0)
+                painted = true;
+            return false;
+        }
+    };
+    // What had happened when the delegate said it was ready.
+    struct {
+        bool iconPainted = false, hotKeysHeld = false;
+        int menuItems = 0;
+    } atReady_;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -77,9 +91,20 @@ private Q_SLOTS:
         s.startCapture = [this](CaptureMode m, int, std::optional<CaptureOptions> o) { starts_.append({m, o}); };
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
+        // However slow the tray is, the rest of the launch waits for the
+        // icon's first paint here.
+        s.iconPatienceMs = pictova::testing::kStateWaitMs;
+        IconPaint paint;
+        qApp->installEventFilter(&paint);
         shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
         delegate_ = &shell_->delegate();
+        connect(delegate_, &AppDelegate::ready, this, [this, &paint] {
+            atReady_ = {paint.painted, delegate_->hotKeys() && !delegate_->hotKeys()->ids().isEmpty(),
+                        int(delegate_->statusMenu()->actions().size())};
+        });
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
+        QTRY_VERIFY(delegate_->isReady());
+        qApp->removeEventFilter(&paint);
         QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), pictova::testing::kStateWaitMs);
         spin(300);
     }
@@ -89,6 +114,14 @@ private Q_SLOTS:
         shell_.reset();
         tray_.kill();
         tray_.waitForFinished(3000);
+    }
+
+    // The launch paints the tray icon, with the hot keys held, before it
+    // fills the menu and sets up the rest.
+    void theIconIsPaintedBeforeTheRest() {
+        QVERIFY(atReady_.iconPainted);
+        QVERIFY(atReady_.hotKeysHeld);
+        QVERIFY(atReady_.menuItems > 0);
     }
 
     void aPresetRunsFromTheTrayMenu() {

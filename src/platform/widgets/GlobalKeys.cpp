@@ -93,6 +93,32 @@ public:
         return v;
     }
 
+    // Grabs the key with each lock variant of `mods`, all asked for before
+    // any answer is awaited: one round trip to the server. Answers the masks
+    // held; none when any variant was refused (what was held of it is let go).
+    std::vector<uint16_t> grabVariants(int keycode, uint16_t mods) {
+        std::vector<std::pair<uint16_t, xcb_void_cookie_t>> asked;
+        for (uint16_t lock : lockVariants()) {
+            const uint16_t mask = uint16_t(mods | lock);
+            asked.emplace_back(mask, xcb_grab_key_checked(conn, 1, root, mask, xcb_keycode_t(keycode),
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+        std::vector<uint16_t> held;
+        bool refused = false;
+        for (const auto& [mask, cookie] : asked) {
+            if (xcb_generic_error_t* err = xcb_request_check(conn, cookie)) {
+                std::free(err);
+                refused = true;
+            } else {
+                held.push_back(mask);
+            }
+        }
+        if (!refused) return held;
+        for (uint16_t m : held) xcb_ungrab_key(conn, xcb_keycode_t(keycode), root, m);
+        xcb_flush(conn);
+        return {};
+    }
+
     void ungrab(const Grab& g) {
         for (uint16_t m : g.variants) xcb_ungrab_key(conn, xcb_keycode_t(g.keycode), root, m);
         for (uint16_t m : g.alternateVariants) xcb_ungrab_key(conn, xcb_keycode_t(g.alternate), root, m);
@@ -230,32 +256,12 @@ std::optional<quint64> GlobalKeys::grab(qint64 keyCode, uint32_t modifiers, std:
     g.pressed = std::move(pressed);
     for (const Grab& other : d->grabs)
         if (other.keycode == g.keycode && other.mods == g.mods) return std::nullopt;
-    for (uint16_t lock : d->lockVariants()) {
-        const uint16_t mask = uint16_t(g.mods | lock);
-        xcb_void_cookie_t c = xcb_grab_key_checked(d->conn, 1, d->root, mask, xcb_keycode_t(g.keycode),
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (xcb_generic_error_t* err = xcb_request_check(d->conn, c)) {
-            std::free(err);
-            d->ungrab(g);  // what was grabbed of it so far
-            return std::nullopt;
-        }
-        g.variants.push_back(mask);
-    }
+    g.variants = d->grabVariants(g.keycode, g.mods);
+    if (g.variants.empty()) return std::nullopt;
     // The second key of the same name, where there is one, is a bonus: the
     // shortcut stands without it.
     if (const std::optional<int> alternate = KeyTable::alternateXKeycode(keyCode)) {
-        for (uint16_t lock : d->lockVariants()) {
-            const uint16_t mask = uint16_t(g.mods | lock);
-            xcb_void_cookie_t c = xcb_grab_key_checked(d->conn, 1, d->root, mask, xcb_keycode_t(*alternate),
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (xcb_generic_error_t* err = xcb_request_check(d->conn, c)) {
-                std::free(err);
-                for (uint16_t m : g.alternateVariants) xcb_ungrab_key(d->conn, xcb_keycode_t(*alternate), d->root, m);
-                g.alternateVariants.clear();
-                break;
-            }
-            g.alternateVariants.push_back(mask);
-        }
+        g.alternateVariants = d->grabVariants(*alternate, g.mods);
         if (!g.alternateVariants.empty()) g.alternate = *alternate;
     }
     const quint64 handle = d->next++;

@@ -1,6 +1,7 @@
 #include "platform/x11/TrayColors.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -24,6 +25,16 @@ xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name) {
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// The screen a display name ("host:display.screen") names; 0 when it names none.
+int screenOf(const QByteArray& display) {
+    const qsizetype colon = display.lastIndexOf(':');
+    const qsizetype dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    if (dot < 0) return 0;
+    bool ok = false;
+    const int screen = display.mid(dot + 1).toInt(&ok);
+    return ok && screen >= 0 ? screen : 0;
+}
+
 }  // namespace
 
 std::optional<QColor> foregroundOf(const quint32* values, int count) {
@@ -34,11 +45,20 @@ std::optional<QColor> foregroundOf(const quint32* values, int count) {
 
 std::optional<QColor> foreground() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return std::nullopt;
+    // The application's own display connection where it has one (no new
+    // connection to set up); else one of its own for the question.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) xcb_disconnect(c);
-        return std::nullopt;
+    const bool own = !c;
+    if (own) {
+        c = xcb_connect(nullptr, &screen);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c) xcb_disconnect(c);
+            return std::nullopt;
+        }
+    } else {
+        screen = screenOf(qgetenv("DISPLAY"));
     }
     std::optional<QColor> colour;
     const xcb_atom_t selection = atom(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen));
@@ -54,7 +74,7 @@ std::optional<QColor> foreground() {
                                       xcb_get_property_value_length(property.get()) / 4);
         }
     }
-    xcb_disconnect(c);
+    if (own) xcb_disconnect(c);
     return colour;
 }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -168,11 +169,17 @@ struct ShellRig {
         QObject::connect(&d, &AppDelegate::editorRequested, [this](const QUuid& id) { editors.append(id); });
     }
 
-    // Makes the delegate and finishes launching at once.
+    // Makes the delegate and finishes launching at once; a normal launch is
+    // waited for until what comes after the tray icon is set up too (false
+    // when it never was).
+    bool launched = false;
     AppDelegate& launch(AppDelegate::Runs runs = {}) {
         delegate = std::make_unique<AppDelegate>(std::move(runs), services(), windows(), desktop, commands);
         watch(*delegate);
         delegate->finishLaunching();
+        AppDelegate* d = delegate.get();
+        launched = d->mode() != AppDelegate::Mode::normal ||
+                   QTest::qWaitFor([d] { return d->isReady(); }, kStateWaitMs);
         return *delegate;
     }
 
