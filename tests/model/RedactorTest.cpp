@@ -87,6 +87,11 @@ private Q_SLOTS:
         QTest::newRow("32 letters only") << "abcdefghijklmnopqrstuvwxyzabcdefghij" << QStringList();
         QTest::newRow("31 mixed") << "abcdefghijklmnopqrstuvwxyz12345" << QStringList();
         QTest::newRow("email") << "Mail jane.doe@example.com now" << QStringList{"email:jane.doe@example.com"};
+        QTest::newRow("email before a full stop") << "Write to ann.lee@mail.example.org." << QStringList{"email:ann.lee@mail.example.org"};
+        QTest::newRow("email with an empty label") << "ann@example..org" << QStringList();
+        // A window title shortened in its middle by the window manager.
+        QTest::newRow("shortened prompt title") << "deploy@b...orders (12)" << QStringList();
+        QTest::newRow("prompt title") << "deploy@build: ~/orders (12)" << QStringList();
         QTest::newRow("ssn") << "SSN 123-45-6789" << QStringList{"ssn:123-45-6789"};
         QTest::newRow("card in groups") << "Card 4111 1111 1111 1111 exp" << QStringList{"card:4111 1111 1111 1111"};
         QTest::newRow("card with hyphens") << "5500-0000-0000-0004" << QStringList{"card:5500-0000-0000-0004"};
