@@ -218,7 +218,7 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
         Q_EMIT docsChanged();
         return std::nullopt;
     }
-    startTextPass(doc.id, picture);
+    startTextPass(doc.id, picture, doc.annotations);
     return this->doc(doc.id);
 }
 
@@ -279,7 +279,7 @@ void Library::addInBackground(NewCapture capture, std::function<void(std::option
             ++thumbVersion_;
             Q_EMIT thumbVersionChanged();
         }
-        startTextPass(doc.id, picture);
+        startTextPass(doc.id, picture, doc.annotations);
         if (done) done(doc);
     });
     watcher->setFuture(writing);
@@ -702,9 +702,13 @@ QDateTime Library::docsClock() {
     return QDateTime(day, QTime(minute / 60, minute % 60));
 }
 
-void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] {
-                                   const QString text = Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background));
+void Library::startTextPass(const QUuid& id, const QImage& picture, const QList<Annotation>& marks) {
+    // What the capture's marks hide stays hidden in its text too, however the
+    // reading took it.
+    const QList<QRectF> hidden = Redactor::hiddenAreas(marks);
+    QFuture<QString> reading = QtConcurrent::task([picture, hidden] {
+                                   const QString text =
+                                       Redactor::maskRead(OCR::read(picture, false, OCR::Pace::background), hidden);
                                    Memory::trim();  // what the reading left free in the heaps
                                    return text;
                                })

@@ -184,7 +184,7 @@ Q_SIGNALS:
 private:
     QString filePath(const QString& name) const;
     QStringList entriesOf(const QUuid& id) const;
-    void startTextPass(const QUuid& id, const QImage& picture);
+    void startTextPass(const QUuid& id, const QImage& picture, const QList<Annotation>& marks);
     void storeText(const QUuid& id, const QString& text);
     bool writeRecord(const CaptureDoc& doc) const;
     void startThumbnail(const CaptureDoc& doc);
