@@ -115,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("31 mixed") << "abcdefghijklmnopqrstuvwxyz12345" << QStringList();
         QTest::newRow("email") << "Mail jane.doe@example.com now" << QStringList{"email:jane.doe@example.com"};
         QTest::newRow("email before a full stop") << "Write to ann.lee@mail.example.org." << QStringList{"email:ann.lee@mail.example.org"};
-        QTest::newRow("email with an empty label") << "ann@example..org" << QStringList();
+        QTest::newRow("email with a dot read twice") << "ann@example..org" << QStringList{"email:ann@example..org"};
+        QTest::newRow("email shortened in its domain") << "ann@mail...example.org" << QStringList();
         // A window title shortened in its middle by the window manager.
         QTest::newRow("shortened prompt title") << "deploy@b...orders (12)" << QStringList();
         QTest::newRow("prompt title") << "deploy@build: ~/orders (12)" << QStringList();
