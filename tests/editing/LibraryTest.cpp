@@ -1206,6 +1206,54 @@ private Q_SLOTS:
         QTRY_COMPARE(DocRecord::read(readAll(file(id, ".json")))->text, text);
     }
 
+    // A mark that hides the code, added in an editor after the text was
+    // stored, masks it in the text; taken away again, the code is back.
+    void textPassFollowsMarksSavedLater() {
+        const QString code = QStringLiteral("QX7K4eC39");
+        const QImage page = textPicture(QStringLiteral("Ticket ") + code + QStringLiteral(" closed"));
+        const QFontMetricsF metrics(Fonts::ui(40));
+        const QRectF codeBox(30 + metrics.horizontalAdvance(QStringLiteral("Ticket ")), 55 - metrics.height() / 2,
+                             metrics.horizontalAdvance(code), metrics.height());
+        Library lib(folder());
+        const CaptureDoc added = *lib.add(page, QString(), QString(), QStringLiteral("Area"), {});
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QLatin1String("eC39")));
+
+        CaptureDoc edited = *lib.doc(added.id);
+        edited.annotations << Marks::filledBox(Annotation::Kind::blur, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        QVERIFY(lib.save(edited));  // the record alone, no picture handed over
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QStringLiteral("\u2022\u2022\u2022")));
+        QString text = lib.doc(added.id)->text;
+        QVERIFY2(!text.contains(QLatin1String("eC39")) && text.contains(QLatin1String("closed")), qPrintable(text));
+        QTRY_COMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+
+        // Saving again with the same marks leaves the text alone.
+        edited.tags = {QStringLiteral("done")};
+        QVERIFY(lib.save(edited));
+        finishTextPasses();
+        QCOMPARE(lib.doc(added.id)->text, text);
+
+        edited.annotations.clear();
+        QVERIFY(lib.saveInBackground(edited, QImage(), false, true));
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QLatin1String("eC39")));
+    }
+
+    // A mark saved while the first reading is still under way: the text that
+    // lands is the one masked by it, whichever reading ends first.
+    void textPassOfOlderMarksNeverLandsLast() {
+        const QString code = QStringLiteral("QX7K4eC39");
+        const QImage page = textPicture(QStringLiteral("Ticket ") + code + QStringLiteral(" closed"));
+        const QFontMetricsF metrics(Fonts::ui(40));
+        const QRectF codeBox(30 + metrics.horizontalAdvance(QStringLiteral("Ticket ")), 55 - metrics.height() / 2,
+                             metrics.horizontalAdvance(code), metrics.height());
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(page, QString(), QString(), QStringLiteral("Area"), {});
+        doc.annotations << Marks::filledBox(Annotation::Kind::rect, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        QVERIFY(lib.save(doc));
+        finishTextPasses();
+        const QString text = lib.doc(doc.id)->text;
+        QVERIFY2(text.contains(QStringLiteral("\u2022\u2022\u2022")) && !text.contains(QLatin1String("eC39")), qPrintable(text));
+    }
+
     // A capture whose private details were hidden by what the scan found: the
     // key is masked in the stored text too.
     void textPassMasksWhatTheScanHid() {
