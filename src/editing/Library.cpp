@@ -218,7 +218,7 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
         Q_EMIT docsChanged();
         return std::nullopt;
     }
-    startTextPass(doc.id, picture);
+    startTextPass(doc.id, [picture] { return picture; }, doc.annotations);
     return this->doc(doc.id);
 }
 
@@ -279,7 +279,7 @@ void Library::addInBackground(NewCapture capture, std::function<void(std::option
             ++thumbVersion_;
             Q_EMIT thumbVersionChanged();
         }
-        startTextPass(doc.id, picture);
+        startTextPass(doc.id, [picture] { return picture; }, doc.annotations);
         if (done) done(doc);
     });
     watcher->setFuture(writing);
@@ -292,6 +292,17 @@ CaptureDoc Library::listSaved(const CaptureDoc& doc, bool touch) {
     auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == doc.id; });
     if (listed != docs_.end()) {
         copy.text = listed->text;  // the text pass owns it
+        // Marks that hide something, or no longer do: the text is read again
+        // and masked where they now hide it. The marks lie on the working picture.
+        if (Redactor::hiddenAreas(listed->annotations) != Redactor::hiddenAreas(copy.annotations) && !folder_.isEmpty()) {
+            const std::optional<QImage> cutOut = mask(copy);
+            startTextPass(copy.id,
+                          [folder = folder_, copy, cutOut] {
+                              const std::optional<QImage> base = readBase(folder, copy.id);
+                              return base ? workingPicture(copy, *base, cutOut) : QImage();
+                          },
+                          copy.annotations);
+        }
         *listed = copy;
     } else {
         docs_.prepend(copy);
@@ -702,9 +713,14 @@ QDateTime Library::docsClock() {
     return QDateTime(day, QTime(minute / 60, minute % 60));
 }
 
-void Library::startTextPass(const QUuid& id, const QImage& picture) {
-    QFuture<QString> reading = QtConcurrent::task([picture] {
-                                   const QString text = Redactor::mask(OCR::recognize(picture, true, OCR::Pace::background));
+void Library::startTextPass(const QUuid& id, std::function<QImage()> picture, const QList<Annotation>& marks) {
+    // What the capture's marks hide stays hidden in its text too, however the
+    // reading took it.
+    const QList<QRectF> hidden = Redactor::hiddenAreas(marks);
+    const int pass = ++textPasses_[id];
+    QFuture<QString> reading = QtConcurrent::task([picture = std::move(picture), hidden] {
+                                   const QString text =
+                                       Redactor::maskRead(OCR::read(picture(), false, OCR::Pace::background), hidden);
                                    Memory::trim();  // what the reading left free in the heaps
                                    return text;
                                })
@@ -714,10 +730,12 @@ void Library::startTextPass(const QUuid& id, const QImage& picture) {
     // result is dropped unread (a continuation bound to a destroyed context
     // would be delivered to freed memory).
     auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id, pass] {
         const QString text = watcher->future().isValid() && watcher->future().resultCount() > 0 ? watcher->result()
                                                                                                  : QString();
         watcher->deleteLater();
+        // A pass started later (the marks changed since) owns the text.
+        if (textPasses_.value(id) != pass) return;
         storeText(id, text);
     });
     watcher->setFuture(reading);

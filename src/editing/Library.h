@@ -184,7 +184,9 @@ Q_SIGNALS:
 private:
     QString filePath(const QString& name) const;
     QStringList entriesOf(const QUuid& id) const;
-    void startTextPass(const QUuid& id, const QImage& picture);
+    // Reads the capture's text in the background and stores it masked, also
+    // where `marks` hide it; only the pass started last stores its text.
+    void startTextPass(const QUuid& id, std::function<QImage()> picture, const QList<Annotation>& marks);
     void storeText(const QUuid& id, const QString& text);
     bool writeRecord(const CaptureDoc& doc) const;
     void startThumbnail(const CaptureDoc& doc);
@@ -199,6 +201,7 @@ private:
     QHash<QUuid, QImage> thumbs_;
     QHash<QUuid, QImage> masks_;
     QSet<QUuid> deleted_;
+    QHash<QUuid, int> textPasses_;  // how many text passes each capture has had
     QSet<QUuid> refusedThumbs_;  // can't be made from the document as it is
     QSet<QUuid> makingThumbs_;
     QThreadPool thumbPool_;  // one at a time: a large picture takes much memory

@@ -105,8 +105,10 @@ const char* const kPatternSources[] = {
     R"(\beyJ[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{4,}\b|\beyJ[A-Za-z0-9_\-]*+(*SKIP)(*F))",
     // secret: 32 or more letters, digits, "_" and "-" with a digit and a letter.
     R"(\b(?=[A-Za-z_\-]*+\d)(?=[0-9_\-]*+[A-Za-z])[A-Za-z0-9_\-]{32,}\b|\b[A-Za-z0-9_\-]++(*SKIP)(*F))",
-    // email
-    R"(\b[A-Z0-9._%+\-]++@[A-Z0-9.\-]+\.[A-Z]{2,}\b|\b[A-Z0-9._%+\-]++(*SKIP)(*F))",
+    // email. Three dots in a row in the domain are an ellipsis: a title
+    // shortened in its middle ("deploy@b...orders") is no address. (A dot read
+    // twice is still an address.)
+    R"(\b[A-Z0-9._%+\-]++@(?:[A-Z0-9\-]|\.(?!\.\.))+\.[A-Z]{2,}\b|\b[A-Z0-9._%+\-]++(*SKIP)(*F))",
     // ssn
     R"(\b\d{3}-\d{2}-\d{4}\b)",
     // card: 13 to 19 digits, each optionally followed by one space or hyphen.

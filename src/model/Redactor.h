@@ -4,6 +4,7 @@
 // is pure and may run on any thread, several at once.
 
 #include "model/CaptureDoc.h"
+#include "reading/OCR.h"
 
 #include <QImage>
 #include <QList>
@@ -64,6 +65,16 @@ bool luhn(const QString& text);
 // The text with every item except links replaced by "•••", line by line; the
 // line breaks stay as they are.
 QString mask(const QString& text);
+
+// The areas of a picture that its marks hide: blur marks and solid boxes,
+// the marks that hiding findings makes. Other marks hide nothing.
+QList<QRectF> hiddenAreas(const QList<Annotation>& marks);
+
+// The text of lines read from a picture, joined by "\n", masked for storing:
+// each line as `mask` masks it, and besides every run of characters read from
+// inside a hidden area (whatever they were read as) replaced by "•••". A
+// character lies inside an area when most of its ink box does.
+QString maskRead(const QList<OCR::Line>& lines, const QList<QRectF>& hidden);
 
 // Everything private that can be read in the picture, and text cut off by its
 // edges. Never fails: an unreadable picture gives an empty list.

@@ -3,6 +3,8 @@
 #include "editing/AutoSave.h"
 
 #include "model/DocRecord.h"
+#include "model/Marks.h"
+#include "model/Redactor.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 
@@ -1149,6 +1151,122 @@ private Q_SLOTS:
         QCOMPARE(lib.doc(added.id)->tags, older.tags);
         QCOMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
         QCOMPARE(Library(folder()).doc(added.id)->text, text);
+    }
+
+    // What a capture's marks hide is masked in its stored text however it is
+    // read: here a code that no pattern knows.
+    void textPassMasksWhatMarksHide_data() {
+        QTest::addColumn<int>("mark");  // 0 none, 1 blur, 2 solid box, 3 outlined box
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("no mark") << 0 << false;
+        QTest::newRow("blur") << 1 << false;
+        QTest::newRow("solid box") << 2 << false;
+        QTest::newRow("outline hides nothing") << 3 << false;
+        QTest::newRow("blur, added in the background") << 1 << true;
+    }
+    void textPassMasksWhatMarksHide() {
+        QFETCH(int, mark);
+        QFETCH(bool, inBackground);
+        const QString before = QStringLiteral("Ticket "), code = QStringLiteral("QX7K4eC39"), after = QStringLiteral(" closed");
+        const QImage page = textPicture(before + code + after);
+        const QFontMetricsF metrics(Fonts::ui(40));
+        const QRectF codeBox(30 + metrics.horizontalAdvance(before), 55 - metrics.height() / 2,
+                             metrics.horizontalAdvance(code), metrics.height());
+        QList<Annotation> marks;
+        if (mark == 1) marks << Marks::filledBox(Annotation::Kind::blur, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        if (mark == 2) marks << Marks::filledBox(Annotation::Kind::rect, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        if (mark == 3) {
+            marks << Marks::filledBox(Annotation::Kind::rect, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+            marks.last().filled = false;
+        }
+
+        Library lib(folder());
+        QUuid id;
+        if (inBackground) {
+            Library::NewCapture capture;
+            capture.picture = page;
+            capture.kind = QStringLiteral("Area");
+            capture.annotations = marks;
+            lib.addInBackground(capture, [&](std::optional<CaptureDoc> doc) {
+                if (doc) id = doc->id;
+            });
+            QTRY_VERIFY(!id.isNull());
+        } else {
+            id = lib.add(page, QString(), QString(), QStringLiteral("Area"), marks)->id;
+        }
+        QTRY_VERIFY(!lib.doc(id)->text.isEmpty());
+        const QString text = lib.doc(id)->text;
+        QVERIFY2(text.contains(QLatin1String("Ticket")) && text.contains(QLatin1String("closed")), qPrintable(text));
+        const bool hidden = mark == 1 || mark == 2;
+        // Any three characters of the code in a row would give it away.
+        for (qsizetype i = 0; hidden && i + 3 <= code.size(); ++i)
+            QVERIFY2(!text.contains(code.mid(i, 3), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\u2022\u2022\u2022")) == hidden, qPrintable(text));
+        if (!hidden) QVERIFY2(text.contains(QLatin1String("eC39")), qPrintable(text));  // the code can be read
+        QTRY_COMPARE(DocRecord::read(readAll(file(id, ".json")))->text, text);
+    }
+
+    // A mark that hides the code, added in an editor after the text was
+    // stored, masks it in the text; taken away again, the code is back.
+    void textPassFollowsMarksSavedLater() {
+        const QString code = QStringLiteral("QX7K4eC39");
+        const QImage page = textPicture(QStringLiteral("Ticket ") + code + QStringLiteral(" closed"));
+        const QFontMetricsF metrics(Fonts::ui(40));
+        const QRectF codeBox(30 + metrics.horizontalAdvance(QStringLiteral("Ticket ")), 55 - metrics.height() / 2,
+                             metrics.horizontalAdvance(code), metrics.height());
+        Library lib(folder());
+        const CaptureDoc added = *lib.add(page, QString(), QString(), QStringLiteral("Area"), {});
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QLatin1String("eC39")));
+
+        CaptureDoc edited = *lib.doc(added.id);
+        edited.annotations << Marks::filledBox(Annotation::Kind::blur, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        QVERIFY(lib.save(edited));  // the record alone, no picture handed over
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QStringLiteral("\u2022\u2022\u2022")));
+        QString text = lib.doc(added.id)->text;
+        QVERIFY2(!text.contains(QLatin1String("eC39")) && text.contains(QLatin1String("closed")), qPrintable(text));
+        QTRY_COMPARE(DocRecord::read(readAll(file(added.id, ".json")))->text, text);
+
+        // Saving again with the same marks leaves the text alone.
+        edited.tags = {QStringLiteral("done")};
+        QVERIFY(lib.save(edited));
+        finishTextPasses();
+        QCOMPARE(lib.doc(added.id)->text, text);
+
+        edited.annotations.clear();
+        QVERIFY(lib.saveInBackground(edited, QImage(), false, true));
+        QTRY_VERIFY(lib.doc(added.id)->text.contains(QLatin1String("eC39")));
+    }
+
+    // A mark saved while the first reading is still under way: the text that
+    // lands is the one masked by it, whichever reading ends first.
+    void textPassOfOlderMarksNeverLandsLast() {
+        const QString code = QStringLiteral("QX7K4eC39");
+        const QImage page = textPicture(QStringLiteral("Ticket ") + code + QStringLiteral(" closed"));
+        const QFontMetricsF metrics(Fonts::ui(40));
+        const QRectF codeBox(30 + metrics.horizontalAdvance(QStringLiteral("Ticket ")), 55 - metrics.height() / 2,
+                             metrics.horizontalAdvance(code), metrics.height());
+        Library lib(folder());
+        CaptureDoc doc = *lib.add(page, QString(), QString(), QStringLiteral("Area"), {});
+        doc.annotations << Marks::filledBox(Annotation::Kind::rect, codeBox.adjusted(-4, -4, 4, 4), RGBA(0, 0, 0, 1));
+        QVERIFY(lib.save(doc));
+        finishTextPasses();
+        const QString text = lib.doc(doc.id)->text;
+        QVERIFY2(text.contains(QStringLiteral("\u2022\u2022\u2022")) && !text.contains(QLatin1String("eC39")), qPrintable(text));
+    }
+
+    // A capture whose private details were hidden by what the scan found: the
+    // key is masked in the stored text too.
+    void textPassMasksWhatTheScanHid() {
+        const QString key = QStringLiteral("sk_live_4eC39HqLyjWDarjtT1zdp7dc");
+        const QImage page = textPicture(QStringLiteral("key ") + key);
+        const QList<Annotation> marks = Redactor::annotations(Redactor::find(page), false);
+        QVERIFY(!marks.isEmpty());
+        Library lib(folder());
+        const QUuid id = lib.add(page, QString(), QString(), QStringLiteral("Area"), marks)->id;
+        QTRY_VERIFY(!lib.doc(id)->text.isEmpty());
+        const QString text = lib.doc(id)->text;
+        QVERIFY2(text.startsWith(QLatin1String("key")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("4eC39")) && !text.contains(QLatin1String("zdp7")), qPrintable(text));
     }
 
     void textPassLeavesBlankPicturesAndDeletedDocumentsAlone() {

@@ -20,6 +20,33 @@ QStringList describe(const QString& text) {
     return out;
 }
 
+// A line as the reader gives it: each character in a cell 8 pixels wide,
+// its ink 6 pixels wide and 12 high; a glyph per character unless told, and
+// a word per run of characters between spaces.
+constexpr double kPitch = 8;
+OCR::Line readLine(const QString& text, double top, bool glyphs = true) {
+    OCR::Line line;
+    line.text = text;
+    line.confidence = 0.9;
+    auto cell = [&](qsizetype i) { return QRectF(10 + kPitch * double(i), top, 6, 12); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSpace()) continue;
+        if (glyphs) line.glyphs.append(OCR::Glyph{i, 1, cell(i)});
+        if (i == 0 || text.at(i - 1).isSpace()) line.words.append(OCR::Word{i, 0, cell(i), 0.9});
+        OCR::Word& w = line.words.last();
+        w.length = i + 1 - w.start;
+        w.box = w.box.united(cell(i));
+    }
+    line.box = cell(0).united(cell(std::max<qsizetype>(0, text.size() - 1)));
+    return line;
+}
+
+// Where a hiding mark lies over characters [from, to) of a line read at
+// `top`: their cells grown as the marks over findings are.
+QRectF markOver(qsizetype from, qsizetype to, double top) {
+    return QRectF(10 + kPitch * double(from), top, kPitch * double(to - from) - 2, 12).adjusted(-3, -3, 3, 3);
+}
+
 QString repeated(const QString& unit, int totalLength) {
     QString s;
     while (s.size() < totalLength) s += unit;
@@ -87,6 +114,12 @@ private Q_SLOTS:
         QTest::newRow("32 letters only") << "abcdefghijklmnopqrstuvwxyzabcdefghij" << QStringList();
         QTest::newRow("31 mixed") << "abcdefghijklmnopqrstuvwxyz12345" << QStringList();
         QTest::newRow("email") << "Mail jane.doe@example.com now" << QStringList{"email:jane.doe@example.com"};
+        QTest::newRow("email before a full stop") << "Write to ann.lee@mail.example.org." << QStringList{"email:ann.lee@mail.example.org"};
+        QTest::newRow("email with a dot read twice") << "ann@example..org" << QStringList{"email:ann@example..org"};
+        QTest::newRow("email shortened in its domain") << "ann@mail...example.org" << QStringList();
+        // A window title shortened in its middle by the window manager.
+        QTest::newRow("shortened prompt title") << "deploy@b...orders (12)" << QStringList();
+        QTest::newRow("prompt title") << "deploy@build: ~/orders (12)" << QStringList();
         QTest::newRow("ssn") << "SSN 123-45-6789" << QStringList{"ssn:123-45-6789"};
         QTest::newRow("card in groups") << "Card 4111 1111 1111 1111 exp" << QStringList{"card:4111 1111 1111 1111"};
         QTest::newRow("card with hyphens") << "5500-0000-0000-0004" << QStringList{"card:5500-0000-0000-0004"};
@@ -224,6 +257,98 @@ private Q_SLOTS:
         QFETCH(QString, masked);
         QCOMPARE(Redactor::mask(text), masked);
         QCOMPARE(Redactor::mask(text).count(QLatin1Char('\n')), text.count(QLatin1Char('\n')));
+    }
+
+    // The reading of a private item under a hiding mark often differs from
+    // the item (a stray sign, a letter for a digit, a brace for a J), and
+    // then no pattern finds it: the mark still masks it.
+    void maskReadHidesWhatMarksHide_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("hiddenPart");  // the characters under the mark, empty for none
+        QTest::addColumn<bool>("glyphs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("payment key with a degree sign")
+            << "STRIPE_KEY=sk_live_4eC39°1jWDarjtT1zdp7dce" << "sk_live_4eC39°1jWDarjtT1zdp7dce" << true << "STRIPE_KEY=•••";
+        QTest::newRow("address with a letter and a slash")
+            << "host 192.108.4U.1/ is up" << "192.108.4U.1/" << true << "host ••• is up";
+        QTest::newRow("hosting token with a brace for a J")
+            << "export GITHUB_TOKEN=ghp_}6C7e42F292c6912E7710c838347Ae178B4a" << "ghp_}6C7e42F292c6912E7710c838347Ae178B4a"
+            << true << "export GITHUB_TOKEN=•••";
+        QTest::newRow("card read in groups with letters")
+            << "card 4111 1lll 1111 1111 exp 04/29" << "4111 1lll 1111 1111" << true << "card ••• exp 04/29";
+        QTest::newRow("email with a comma") << "Mail jane.doe@exarnple,com now" << "jane.doe@exarnple,com" << true
+                                            << "Mail ••• now";
+        QTest::newRow("email read whole") << "Mail jane.doe@example.com now" << "jane.doe@example.com" << true
+                                          << "Mail ••• now";
+        QTest::newRow("hidden and found beside each other")
+            << "ip 10.0.0.1 key Zx9°Q2" << "Zx9°Q2" << true << "ip ••• key •••";
+        QTest::newRow("a hidden link") << "see https://example.com/a" << "https://example.com/a" << true << "see •••";
+        QTest::newRow("no glyphs: by words") << "phone +44 2O 7946 O539 ok" << "+44 2O 7946 O539" << false
+                                             << "phone ••• ok";
+        QTest::newRow("no mark: the patterns alone")
+            << "Mail a.b@example.com, see https://example.com/a" << "" << true << "Mail •••, see https://example.com/a";
+        QTest::newRow("no mark, damaged: left as read") << "host 192.108.4U.1/" << "" << true << "host 192.108.4U.1/";
+    }
+    void maskReadHidesWhatMarksHide() {
+        QFETCH(QString, read);
+        QFETCH(QString, hiddenPart);
+        QFETCH(bool, glyphs);
+        QFETCH(QString, stored);
+        // The line under others, so that the mark lies on it alone.
+        const QString before = QStringLiteral("Account settings");
+        const QString after = QStringLiteral("Saved 3 minutes ago");
+        const QList<OCR::Line> lines = {readLine(before, 20, glyphs), readLine(read, 40, glyphs), readLine(after, 60, glyphs)};
+        QList<QRectF> hidden;
+        if (!hiddenPart.isEmpty()) {
+            const qsizetype at = read.indexOf(hiddenPart);
+            QVERIFY(at >= 0);
+            hidden << markOver(at, at + hiddenPart.size(), 40);
+        }
+        QCOMPARE(Redactor::maskRead(lines, hidden), before + QLatin1Char('\n') + stored + QLatin1Char('\n') + after);
+        if (hidden.isEmpty()) QCOMPARE(Redactor::maskRead(lines, hidden), Redactor::mask(before + "\n" + read + "\n" + after));
+    }
+
+    void maskReadEdges() {
+        QVERIFY(Redactor::maskRead({}, {QRectF(0, 0, 100, 100)}).isEmpty());
+        // A mark over empty paper, or over a sliver of a character only, hides nothing read.
+        const QList<OCR::Line> one = {readLine(QStringLiteral("Invoice 2291"), 20)};
+        QCOMPARE(Redactor::maskRead(one, {QRectF(500, 20, 80, 12)}), QStringLiteral("Invoice 2291"));
+        QCOMPARE(Redactor::maskRead(one, {QRectF(10 + kPitch * 8, 20, 2, 12)}), QStringLiteral("Invoice 2291"));
+        // Two marks on one line give two rows of bullets; the words between stay.
+        const QList<OCR::Line> two = {readLine(QStringLiteral("from Q7x9 to W2e4 done"), 20)};
+        QCOMPARE(Redactor::maskRead(two, {markOver(5, 9, 20), markOver(13, 17, 20)}), QStringLiteral("from ••• to ••• done"));
+        // Glyph offsets beyond the text (a reader's fault) are ignored, not followed.
+        OCR::Line odd = readLine(QStringLiteral("ab cd"), 20);
+        odd.glyphs.append(OCR::Glyph{40, 3, QRectF(10, 20, 6, 12)});
+        odd.words.append(OCR::Word{-4, 99, QRectF(10, 20, 30, 12), 0.5});
+        QCOMPARE(Redactor::maskRead({odd}, {markOver(0, 2, 20)}), QStringLiteral("••• cd"));
+    }
+
+    void hiddenAreasAreBlursAndSolidBoxes() {
+        const QRectF box(10, 20, 30, 12);
+        auto mark = [&](Annotation::Kind kind, bool filled, RGBA color) {
+            Annotation a;
+            a.kind = kind;
+            a.start = box.topLeft();
+            a.end = box.bottomRight();
+            a.filled = filled;
+            a.color = color;
+            return a;
+        };
+        const RGBA black(0, 0, 0, 1);
+        const QList<Annotation> marks = {mark(Annotation::Kind::blur, true, black),
+                                         mark(Annotation::Kind::rect, true, RGBA(1, 1, 1, 1)),
+                                         mark(Annotation::Kind::rect, false, black),               // an outline
+                                         mark(Annotation::Kind::rect, true, RGBA(0, 0, 0, 0.5)),  // see-through
+                                         mark(Annotation::Kind::highlight, true, black),
+                                         mark(Annotation::Kind::arrow, true, black)};
+        QCOMPARE(Redactor::hiddenAreas(marks), QList<QRectF>({box, box}));
+        // The marks that hiding findings makes hide what was found.
+        Redactor::Finding f{QUuid::createUuid(), Category::ip, "10.0.0.1", box, true};
+        for (bool solid : {true, false}) QCOMPARE(Redactor::hiddenAreas(Redactor::annotations({f}, solid)), QList<QRectF>{box});
+        Annotation nowhere = mark(Annotation::Kind::blur, true, black);
+        nowhere.end = QPointF(qQNaN(), 4);
+        QVERIFY(Redactor::hiddenAreas({nowhere}).isEmpty());
     }
 
     void annotationsHideIncludedFindings() {

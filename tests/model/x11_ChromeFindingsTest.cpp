@@ -36,13 +36,17 @@ class ChromeFindingsTest : public QObject {
 
 private Q_SLOTS:
     // A narrow terminal, its title and buttons close to the picture's edges:
-    // the frame, title bar and buttons are whole, nothing is "cut off".
-    void noCutOffTextOnWindowChrome_data() {
+    // the frame, title bar and buttons are whole, nothing is "cut off", and a
+    // title the window manager shortened is no e-mail address.
+    void nothingFoundOnWindowChrome_data() {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("scroll bar") << QStringList{QStringLiteral("-sb")};
         QTest::newRow("no scroll bar") << QStringList();
+        // Twice the size: the window manager shortens the title in its middle.
+        QTest::newRow("large font") << QStringList{QStringLiteral("-fn"), QStringLiteral("12x24")};
+        QTest::newRow("large font, scroll bar") << QStringList{QStringLiteral("-fn"), QStringLiteral("12x24"), QStringLiteral("-sb")};
     }
-    void noCutOffTextOnWindowChrome() {
+    void nothingFoundOnWindowChrome() {
         QFETCH(QStringList, options);
         QTemporaryDir dir;
         const QString done = dir.filePath(QStringLiteral("done"));
@@ -58,15 +62,21 @@ private Q_SLOTS:
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(!(id = windowNamed(title)).isEmpty() && frameOf(id), 20000);
         const QRect framed = xWindow(id).rect.marginsAdded(*frameOf(id));
+        // The window's own area in the picture: nothing found may lie mostly outside it.
+        const QRectF client = QRectF(xWindow(id).rect.translated(-framed.topLeft()));
         QImage picture;
         QTRY_VERIFY_WITH_TIMEOUT((picture = QGuiApplication::primaryScreen()->grabWindow(0, framed.x(), framed.y(), framed.width(), framed.height()).toImage(),
                                   picture.size() == framed.size()), 20000);
         const QList<Redactor::Finding> findings = Redactor::find(picture);
         xterm.kill();
         xterm.waitForFinished(5000);
-        for (const Redactor::Finding& f : findings)
-            QVERIFY2(f.category != Redactor::Category::edgeText,
-                     qPrintable(QStringLiteral("cut off at %1,%2 %3x%4").arg(f.rect.x()).arg(f.rect.y()).arg(f.rect.width()).arg(f.rect.height())));
+        for (const Redactor::Finding& f : findings) {
+            const QString where = QStringLiteral("%1 \"%2\" at %3,%4 %5x%6").arg(Redactor::rawValue(f.category), f.text)
+                                      .arg(f.rect.x()).arg(f.rect.y()).arg(f.rect.width()).arg(f.rect.height());
+            QVERIFY2(f.category != Redactor::Category::edgeText, qPrintable(where));
+            const QRectF inside = f.rect.intersected(client);
+            QVERIFY2(inside.width() * inside.height() >= 0.5 * f.rect.width() * f.rect.height(), qPrintable(QStringLiteral("on the frame: ") + where));
+        }
     }
 };
 
