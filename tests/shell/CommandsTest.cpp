@@ -61,14 +61,14 @@ private Q_SLOTS:
         rig.settings.setShortcuts(stored);
         AppDelegate& d = rig.launch();
         QCOMPARE(labels(d.shortcutTable()), (QStringList{"Ctrl+Shift+A", "Ctrl+Shift+S", "Ctrl+Shift+R", "Ctrl+Shift+D", "Ctrl+Shift+T", "Ctrl+Shift+L"}));
-        QCOMPARE(d.hotKeys()->ids(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(d.hotKeys().ids(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
         QVERIFY(!rig.keys.press(3, 0x1200));
     }
 
     void refusedCombinationsAreReportedAndKeepTheirIds() {
         FakeKeys keys;
         keys.taken.insert({1, 0x1000});
-        HotKeys hotKeys(&keys);
+        HotKeys hotKeys(keys);
         int ran = 0;
         hotKeys.registerKeys({{0, 0x1000, QStringLiteral("one"), [&] { ran += 1; }},
                               {1, 0x1000, QStringLiteral("two"), [&] { ran += 10; }},
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
     void theLibraryHotKeyShowsTheLibrary() {
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         rig.launch();
         QVERIFY(rig.keys.press(37, 0x1200));
         QCOMPARE(rig.libraryShown, 1);
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void menuCapturesWaitForTheMenuToClose() {
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         AppDelegate& d = rig.launch();
         d.menuScreen();
         d.menuCapture();

@@ -77,7 +77,7 @@ private Q_SLOTS:
         s.startCapture = [this](CaptureMode m, int, std::optional<CaptureOptions> o) { starts_.append({m, o}); };
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
-        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
+        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared(), s);
         delegate_ = &shell_->delegate();
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
         QTRY_VERIFY_WITH_TIMEOUT(!delegate_->statusItem()->geometry().isEmpty(), pictova::testing::kStateWaitMs);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         spin(200);
         click(recorder->button());
         QTRY_VERIFY(recorder->recording());
-        QVERIFY(delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(delegate_->hotKeys().ids().isEmpty());
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});  // the area's own
         QTRY_VERIFY(recorder->message().startsWith(QStringLiteral("Used by ")));
         spin(200);
@@ -161,14 +161,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!recorder->recording());
         QCOMPARE(Settings::shared().shortcuts().value(QStringLiteral("library")),
                  (KeyCombo{40, KeyCombo::control | KeyCombo::option}));
-        QVERIFY(!delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(!delegate_->hotKeys().ids().isEmpty());
 
         // Hiding the window while recording registers the hot keys again.
         click(recorder->button());
         QTRY_VERIFY(recorder->recording());
         window->hide();
         QTRY_VERIFY(!recorder->recording());
-        QVERIFY(!delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(!delegate_->hotKeys().ids().isEmpty());
     }
 };
 
