@@ -3,6 +3,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/HotKeys.h"
+#include "platform/widgets/GlobalKeys.h"
 #include "support/ShellRig.h"
 
 #include <QApplication>
@@ -91,6 +92,19 @@ private Q_SLOTS:
         QCOMPARE(keys.held(), 0);
         QVERIFY(!keys.press(2, 0x1000));
         QCOMPARE(ran, 100);
+    }
+
+    // Off X (these tests run on the offscreen platform) the session's back
+    // end refuses every combination, and the registry reports each one.
+    void withoutAnXServerEveryHotKeyIsRefused() {
+        QVERIFY(!GlobalKeys::shared());
+        HotKeys hotKeys(GlobalKeys::session());
+        hotKeys.registerKeys({{0, 0x1200, QStringLiteral("Ctrl+Shift+A"), [] {}},
+                              {1, 0x1200, QStringLiteral("Ctrl+Shift+S"), [] {}}});
+        QVERIFY(hotKeys.ids().isEmpty());
+        QCOMPARE(hotKeys.failed(), (QStringList{QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Ctrl+Shift+S")}));
+        hotKeys.unregisterAll();
+        QVERIFY(hotKeys.failed().isEmpty());
     }
 
     void failedShortcutsDescribeTheLatestRegistration() {
