@@ -236,7 +236,7 @@ struct App {
         tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
         waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
         Settings::shared().setPlaySound(false);
-        shell = std::make_unique<Shell>(AppDelegate::Runs{});
+        shell = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared());
         waitFor([this] { return shell->delegate().isReady(); }, 10000);
     }
     ~App() {

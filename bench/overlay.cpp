@@ -6,9 +6,11 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
+#include "shell/SystemDesktop.h"
 
 #include "support/BenchSupport.h"
 #include "support/OverlayPaint.h"
@@ -49,12 +51,12 @@ int runWindow(int argc, char** argv) {
     return app.exec();
 }
 
-// A desktop to capture: a window manager and a few windows.
-struct Desktop {
+// The desktop to capture: a window manager and a few windows.
+struct Scene {
     std::unique_ptr<QProcess> wm;
     std::vector<std::unique_ptr<QProcess>> windows;
 
-    Desktop() {
+    Scene() {
         if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
             wm = std::make_unique<QProcess>();
             wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -69,7 +71,7 @@ struct Desktop {
         waited.start();
         while (Capturer::onScreenWindows().size() < 4 && waited.elapsed() < 10000) wait(50);
     }
-    ~Desktop() {
+    ~Scene() {
         for (auto& p : windows) {
             p->kill();
             p->waitForFinished(2000);
@@ -87,10 +89,12 @@ std::unique_ptr<Capturer> makeCapturer() {
     settings.setIncludeCursor(false);
     settings.setWindowShadow(true);
     settings.setShowMagnifier(true);
-    Capturer::Services s;
-    s.server = &DisplayServer::shared();
+    static Library library(dir.filePath(QStringLiteral("library")));
+    static SystemDesktop desktop(library);
+    Capturer::Services s = Capturer::defaultServices(settings);
     s.ensurePermission = [] { return true; };
-    return std::make_unique<Capturer>(settings, s);
+    s.captureSound = [] {};
+    return std::make_unique<Capturer>(settings, desktop, DisplayServer::shared(), s);
 }
 
 // One request up to the end of the overlay's first paint, in nanoseconds;
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    Desktop desktop;
+    Scene scene;
     // The first request of a process also loads fonts and makes the windows;
     // the benchmark measures the requests after it.
     const qint64 first = requestToFirstPaint(*capturer());

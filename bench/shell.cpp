@@ -167,7 +167,7 @@ struct App {
         };
         bareIcon();
         bareIconNs = bareIcon();
-        shellIconNs = timeToTrayIcon([this] { shell = std::make_unique<Shell>(AppDelegate::Runs{}); });
+        shellIconNs = timeToTrayIcon([this] { shell = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared()); });
         waitFor([this] { return shell->delegate().isReady(); }, 10000);
     }
     ~App() {
@@ -178,7 +178,7 @@ struct App {
         }
     }
 
-    Capturer& capturer() { return *shell->delegate().capturer(); }
+    Capturer& capturer() { return shell->delegate().capturer(); }
 
     // Hot key to the end of the overlay's first paint, in nanoseconds; the
     // overlay is left open. -1 when it did not open.

@@ -5,6 +5,7 @@
 #include "automation/UIShots.h"
 #endif
 #include "editing/Library.h"
+#include "editing/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/SingleInstance.h"
@@ -113,23 +114,22 @@ int main(int argc, char* argv[]) {
     // The headless runs draw text from their first picture on; a normal
     // launch registers the faces once its tray icon shows.
     if (headlessRunAsked(argv)) pictova::Fonts::registerAll();
-    // The self-test works on a library of its own; the shell it runs in gets
-    // one without a folder, so that the user's library is neither made nor read.
-    pictova::AppDelegate::Services services;
+    // The run's library and settings. The self-test works on a library of
+    // its own; the shell it runs in gets one without a folder, so that the
+    // user's library is neither made nor read.
     std::unique_ptr<pictova::Library> selfTestShellLibrary;
-    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) {
-        selfTestShellLibrary = std::make_unique<pictova::Library>(QString());
-        services.library = selfTestShellLibrary.get();
-    }
+    if (qEnvironmentVariableIsSet("PICTOVA_SELFTEST")) selfTestShellLibrary = std::make_unique<pictova::Library>(QString());
+    pictova::Library& library = selfTestShellLibrary ? *selfTestShellLibrary : pictova::Library::shared();
+    pictova::Settings& settings = pictova::Settings::shared();
 #ifdef PICTOVA_WEB_PAGES
     pictova::Shell shell({.selfTest = &pictova::SelfTest::runIfAsked,
                           .recipes = &pictova::RecipeRunner::runIfAsked,
                           .uiShots = &pictova::UIShots::runIfAsked},
-                         std::move(services));
+                         library, settings);
 #else
     pictova::Shell shell(
         {.selfTest = &pictova::SelfTest::runIfAsked, .recipes = &noDocumentationRun, .uiShots = &noDocumentationRun},
-        std::move(services));
+        library, settings);
 #endif
     return app.exec();
 }

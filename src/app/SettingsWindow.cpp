@@ -54,7 +54,7 @@ private:
 };
 
 SettingsServices completed(SettingsServices s) {
-    if (!s.settings) s.settings = &Settings::shared();
+    require(s.settings, "SettingsView", "settings");
     if (s.libraryFolder.isEmpty()) s.libraryFolder = Library::shared().folder();
     if (!s.documentationMode) s.documentationMode = AppMode::docs();
     if (s.home.isEmpty()) s.home = QDir::homePath();

@@ -31,7 +31,7 @@ class Switch;
 // What the form reads and asks outside the settings; members left empty take
 // the application's own.
 struct SettingsServices {
-    Settings* settings = nullptr;
+    Settings* settings = nullptr;           // required
     QString libraryFolder;                   // the shared library's folder
     std::optional<bool> documentationMode;  // as the process was started
     QString home;                            // the user's home folder
@@ -46,7 +46,7 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsView(SettingsServices services = {}, QWidget* parent = nullptr);
+    explicit SettingsView(SettingsServices services, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // The preset open in the editor sheet, if any.

@@ -7,6 +7,8 @@
 #include "assistant/AIEngine.h"
 #include "assistant/Describer.h"
 #include "editing/EditorModel.h"
+#include "editing/Library.h"
+#include "editing/Settings.h"
 #include "editing/TextLines.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
@@ -238,7 +240,7 @@ std::optional<RecipeError> RecipeRenderer::RenderJob::edit() {
     doc.height = P.height();
     doc.app = QStringLiteral("Orbitask");
     doc.title = recipe.title.value_or(QString());
-    model = std::make_unique<EditorModel>(doc, P);
+    model = std::make_unique<EditorModel>(doc, P, Library::shared(), Settings::shared());
     model->setStyle([this](Style& s) {
         s.lineWidth = 3 * px;
         s.fontSize = 15 * px;

@@ -15,6 +15,7 @@
 #include "editing/RedactionReview.h"
 #include "editing/TextLines.h"
 #include "editing/Library.h"
+#include "editing/Settings.h"
 #include "editor/popovers/BackgroundPopover.h"
 #include "editor/canvas/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
@@ -95,7 +96,7 @@ void editorScene(Stage& stage, EditorScene scene) {
         doc.title = scene.title;
         // Held by the stage until the window takes it, so that a dropped
         // attempt takes the model with it.
-        auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page)));
+        auto* model = stage.keep(new std::unique_ptr<EditorModel>(std::make_unique<EditorModel>(doc, page, Library::shared(), Settings::shared())));
         (*model)->requests().setAssistant(Assistant::services(AIEngine::shared()));
         auto show = [&stage, scene, model] {
             auto* commands = stage.keep(new AppCommands);

@@ -6,6 +6,7 @@
 #include "automation/MenuMock.h"
 #include "automation/UIScenes.h"
 #include "editing/Preset.h"
+#include "editing/Settings.h"
 
 #include <QLayout>
 
@@ -15,13 +16,15 @@ namespace {
 
 void settingsScene(UIShots::Stage& stage) {
     constexpr int kWidth = 520;
+    SettingsServices services;
+    services.settings = &Settings::shared();
     // The form's own height, so that the window shows all of it and no scroll bar.
     int height = 0;
     {
-        SettingsView measured;
+        SettingsView measured(services);
         height = measured.fittingHeight(kWidth);
     }
-    UIShots::windowShot(stage, new SettingsView, QSizeF(kWidth, height + 10), QStringLiteral("Pictova Settings"),
+    UIShots::windowShot(stage, new SettingsView(services), QSizeF(kWidth, height + 10), QStringLiteral("Pictova Settings"),
                         false, [&stage](QImage picture) { stage.finish(picture); });
 }
 

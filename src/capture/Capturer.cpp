@@ -4,13 +4,14 @@
 #include "capture/ScrollingSession.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "editing/Desktop.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/LargeImage.h"
 #include "platform/Memory.h"
+#include "platform/Required.h"
 #include "reading/OCR.h"
 #include "platform/Sound.h"
-#include "platform/widgets/HUD.h"
 #include "platform/widgets/ScreenPermission.h"
 
 #include <QColorSpace>
@@ -32,12 +33,10 @@ namespace {
 
 Capturer::Services makeDefaultServices(Settings& settings) {
     Capturer::Services s;
-    s.server = &DisplayServer::shared();
     s.ensurePermission = [] { return ScreenPermission::ensure(DisplayServer::shared()); };
     s.captureSound = [&settings] {
         if (settings.playSound()) Sound::playCapture();
     };
-    s.message = [](const QString& text, const QString& symbol, double seconds) { HUD::show(text, symbol, seconds); };
     s.recognizeText = [](const QImage& picture) { return OCR::recognize(picture, false); };
     s.startScrolling = [&settings](const Screen& display, const QRectF& rect,
                                    std::function<void(std::optional<QImage>)> done) {
@@ -77,9 +76,12 @@ QImage toPicture(const QImage& grab, const QRect& cut) {
 
 Capturer::Services Capturer::defaultServices(Settings& settings) { return makeDefaultServices(settings); }
 
-Capturer::Capturer(Settings& settings, Services services, QObject* parent)
-    : QObject(parent), settings_(settings), s_(std::move(services)) {
-    if (!s_.server) s_.server = &DisplayServer::shared();
+Capturer::Capturer(Settings& settings, Desktop& desktop, DisplayServer& server, Services services, QObject* parent)
+    : QObject(parent), settings_(settings), desktop_(desktop), server_(server), s_(std::move(services)) {
+    require(s_.ensurePermission, "Capturer", "ensurePermission");
+    require(s_.captureSound, "Capturer", "captureSound");
+    require(s_.recognizeText, "Capturer", "recognizeText");
+    require(s_.startScrolling, "Capturer", "startScrolling");
     delivering_ = new QThreadPool(this);
     delivering_->setMaxThreadCount(1);
     spareTimer_ = new QTimer(this);
@@ -138,7 +140,7 @@ CaptureOptions Capturer::defaultOptions() const {
 
 void Capturer::start(CaptureMode mode, int delay, std::optional<CaptureOptions> given) {
     if (busy_) return;
-    if (s_.ensurePermission && !s_.ensurePermission()) return;
+    if (!s_.ensurePermission()) return;
     const CaptureOptions opts = given ? *given : defaultOptions();
     busy_ = true;
     if (delay >= 1) {
@@ -150,21 +152,24 @@ void Capturer::start(CaptureMode mode, int delay, std::optional<CaptureOptions> 
                 self->busy_ = false;
                 self->start(mode, 0, opts);
             },
-            s_.message, s_.countdownTickMs);
+            [&desktop = desktop_](const QString& text, const QString& symbol, double seconds) {
+                desktop.message(text, symbol, seconds);
+            },
+            s_.countdownTickMs);
         return;
     }
     options_ = opts;
-    request_ = Request{mode, s_.server->activeApplication(), {}, {}};
+    request_ = Request{mode, server_.activeApplication(), {}, {}};
     QMetaObject::invokeMethod(this, &Capturer::capture, Qt::QueuedConnection);
 }
 
 void Capturer::prepare() {
-    if (busy_ || !s_.server->usable()) return;
-    (void)s_.server->clientWindows();
-    for (const Screen& screen : Screens::list(*s_.server)) {
+    if (busy_ || !server_.usable()) return;
+    (void)server_.clientWindows();
+    for (const Screen& screen : Screens::list(server_)) {
         if (screen.displayID == 0 || screen.nativeRect.isEmpty()) continue;
         // The display read once: what the server and this process set up for it stays.
-        (void)s_.server->grabArea(screen.nativeRect, false);
+        (void)server_.grabArea(screen.nativeRect, false);
         const bool ready = std::any_of(spare_.begin(), spare_.end(), [&](SelectionWindow* w) {
             return w->screen().frame == screen.frame && w->screen().scale == screen.scale;
         });
@@ -197,14 +202,14 @@ void Capturer::freezeScreens(std::function<void()> then) {
     // and the server has carried that out before anything is read.
     auto hidden = std::make_shared<OwnWindows>();
     const int count = hidden->hide();
-    if (count > 0) s_.server->sync();
+    if (count > 0) server_.sync();
     auto grab = [this, hidden, then = std::move(then)] {
         if (!request_) return;
-        request_->screens = s_.server->usable() ? Screens::list(*s_.server) : QList<Screen>{};
+        request_->screens = server_.usable() ? Screens::list(server_) : QList<Screen>{};
         const bool cursor = settings_.includeCursor();
         for (const Screen& screen : request_->screens) {
             if (screen.displayID == 0) continue;
-            const QImage picture = s_.server->grabArea(screen.nativeRect, cursor);
+            const QImage picture = server_.grabArea(screen.nativeRect, cursor);
             if (!picture.isNull()) request_->frozen.insert(screen.displayID, picture);
         }
         hidden->restore();
@@ -219,14 +224,13 @@ void Capturer::freezeScreens(std::function<void()> then) {
 void Capturer::frozen() {
     Request& r = *request_;
     if (r.frozen.isEmpty()) {
-        if (s_.message)
-            s_.message(QStringLiteral("Couldn't capture the screen"), QStringLiteral("exclamationmark.triangle.fill"),
-                       1.4);
+        desktop_.message(QStringLiteral("Couldn't capture the screen"), QStringLiteral("exclamationmark.triangle.fill"),
+                         1.4);
         finish();
         return;
     }
     if (r.mode == CaptureMode::screen) {
-        const std::optional<Screen> under = Screens::underMouse(*s_.server, r.screens);
+        const std::optional<Screen> under = Screens::underMouse(server_, r.screens);
         const QImage picture = under ? r.frozen.value(under->displayID) : QImage();
         if (!picture.isNull()) {
             sound();
@@ -237,7 +241,7 @@ void Capturer::frozen() {
     }
     const QList<WindowInfo> windows =
         r.mode == CaptureMode::grabText ? QList<WindowInfo>{}
-                                         : Screens::capturable(s_.server->clientWindows(), qint32(::getpid()), r.screens);
+                                         : Screens::capturable(server_.clientWindows(), qint32(::getpid()), r.screens);
     showOverlays(windows);
     if (overlays_.isEmpty()) finish();
 }
@@ -266,7 +270,7 @@ void Capturer::showOverlays(const QList<WindowInfo>& windows) {
     if (overlays_.isEmpty()) return;
 
     SelectionWindow* key = overlays_.first();
-    if (const std::optional<Screen> under = Screens::underMouse(*s_.server, r.screens))
+    if (const std::optional<Screen> under = Screens::underMouse(server_, r.screens))
         for (SelectionWindow* w : overlays_)
             if (w->screen().displayID == under->displayID) {
                 key = w;
@@ -341,7 +345,7 @@ void Capturer::resolve(const Selection& selection) {
 }
 
 QImage Capturer::captureWindow(const WindowInfo& info) {
-    return s_.server->grabWindow(info.id, settings_.includeCursor(), settings_.windowShadow());
+    return server_.grabWindow(info.id, settings_.includeCursor(), settings_.windowShadow());
 }
 
 QImage Capturer::cropWindow(const WindowInfo& info) const {
@@ -377,7 +381,7 @@ void Capturer::startScrolling(const Selection& selection) {
                 break;
             }
         }
-        if (!holder) holder = Screens::underMouse(*s_.server, r.screens);
+        if (!holder) holder = Screens::underMouse(server_, r.screens);
         if (!holder) break;
         display = *holder;
         rect = display.localRect(info.frame).intersected(display.bounds());
@@ -390,7 +394,7 @@ void Capturer::startScrolling(const Selection& selection) {
         rect = display.bounds();
         break;
     }
-    if (rect.width() < 20 || rect.height() < 20 || !s_.startScrolling) {
+    if (rect.width() < 20 || rect.height() < 20) {
         finish();
         return;
     }
@@ -417,7 +421,7 @@ void Capturer::deliver(const QImage& grab, const QRect& cut, const QString& app,
     (void)QtConcurrent::run(delivering_, [self, grab, cut, app, title, kind, options = options_, text,
                                           recognize = std::move(recognize)] {
         const QImage finished = toPicture(grab, cut);
-        const QString found = text && recognize ? recognize(finished) : QString();
+        const QString found = text ? recognize(finished) : QString();
         QMetaObject::invokeMethod(qApp, [self, finished, app, title, kind, options, text, found] {
             if (!self) return;
             if (text)
@@ -437,7 +441,7 @@ void Capturer::finish() {
 }
 
 void Capturer::sound() {
-    if (s_.captureSound) s_.captureSound();
+    s_.captureSound();
 }
 
 }  // namespace pictova

@@ -26,6 +26,7 @@
 
 namespace pictova {
 
+class Desktop;
 class DisplayServer;
 class SelectionWindow;
 class Settings;
@@ -40,12 +41,11 @@ public:
                                                 std::function<void(std::optional<QImage>)> done)>;
 
     // What the capturer takes from the rest of the application besides its
-    // settings. defaultServices() gives the application's; tests give their own.
+    // settings, desktop and display server; every function is required.
+    // defaultServices() gives the application's; tests give their own.
     struct Services {
-        DisplayServer* server = nullptr;
         std::function<bool()> ensurePermission;
         std::function<void()> captureSound;  // the sound after a capture, when the settings want it
-        Countdown::Message message;          // a transient message
         std::function<QString(const QImage&)> recognizeText;  // accurate text recognition
         ScrollingStarter startScrolling;
         int countdownTickMs = 1000;
@@ -53,15 +53,18 @@ public:
         int settleMs = 120;
     };
 
-    // The messages, text recognition and sound (as `settings` want it) of
-    // the application on the session's X server, with the scrolling capture
-    // of ScrollingSession.
+    // The permission check, text recognition and sound (as `settings` want
+    // it) of the application on the session's X server, with the scrolling
+    // capture of ScrollingSession.
     static Services defaultServices(Settings& settings);
 
     // `settings` give a request without options of its own whether to open
     // the editor and to copy (read when the request is accepted), and every
-    // capture the cursor, the window shadow and the magnifier.
-    Capturer(Settings& settings, Services services, QObject* parent = nullptr);
+    // capture the cursor, the window shadow and the magnifier. The countdown
+    // and failures are told on `desktop`; the screens are read from `server`.
+    // All three outlive the capturer.
+    Capturer(Settings& settings, Desktop& desktop, DisplayServer& server, Services services,
+             QObject* parent = nullptr);
     ~Capturer() override;
 
     // The overlay windows now open, one per frozen display.
@@ -134,6 +137,8 @@ private:
     CaptureOptions defaultOptions() const;
 
     Settings& settings_;
+    Desktop& desktop_;
+    DisplayServer& server_;
     Services s_;
     QList<SelectionWindow*> overlays_;
     // Overlay windows kept for a while after a request, so that the next one

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 namespace pictova {
 
 class Desktop {
@@ -17,8 +19,9 @@ public:
     virtual void message(const QString& text, const QString& symbol, double seconds) = 0;
     virtual void copyPicture(const QImage& picture) = 0;
     virtual void copyText(const QString& text) = 0;
-    // The preview of a stored capture, replacing the one on screen.
-    virtual void showThumbnail(const QUuid& id, const QImage& picture) = 0;
+    // The preview of a stored capture, replacing the one on screen; its
+    // editor button calls `openEditor`.
+    virtual void showThumbnail(const QUuid& id, const QImage& picture, std::function<void()> openEditor) = 0;
 };
 
 }  // namespace pictova

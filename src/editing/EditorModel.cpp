@@ -10,9 +10,6 @@
 
 namespace pictova {
 
-EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent)
-    : EditorModel(doc, original, Library::shared(), Settings::shared(), parent) {}
-
 EditorModel::EditorModel(const CaptureDoc& doc, const QImage& original, Library& library, Settings& settings,
                          QObject* parent)
     : QObject(parent),

@@ -61,11 +61,8 @@ class EditorModel : public QObject {
     Q_OBJECT
 
 public:
-    // A model for `doc` and its captured picture as stored (`original`), saved
-    // into the shared library with the shared settings.
-    EditorModel(const CaptureDoc& doc, const QImage& original, QObject* parent = nullptr);
-    // The same with a library and settings of the caller's (tests, runners);
-    // both must outlive the model.
+    // A model for `doc` and its captured picture as stored (`original`),
+    // saved into `library` with `settings`; both must outlive the model.
     EditorModel(const CaptureDoc& doc, const QImage& original, Library& library, Settings& settings,
                 QObject* parent = nullptr);
     ~EditorModel() override;

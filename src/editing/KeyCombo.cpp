@@ -1,6 +1,5 @@
 #include "editing/KeyCombo.h"
 
-#include "editing/Settings.h"
 #include "model/Json.h"
 #include "platform/KeyTable.h"
 
@@ -128,8 +127,6 @@ KeyCombo combo(ShortcutAction a, const QMap<QString, KeyCombo>& stored) {
     auto it = stored.constFind(rawValue(a));
     return it != stored.constEnd() ? *it : defaultCombo(a);
 }
-
-KeyCombo combo(ShortcutAction a) { return combo(a, Settings::shared().shortcuts()); }
 
 }  // namespace ShortcutActions
 

@@ -72,8 +72,6 @@ KeyCombo defaultCombo(ShortcutAction a);
 // The combination in force: the stored entry for the action, a turned-off
 // one included, else the default.
 KeyCombo combo(ShortcutAction a, const QMap<QString, KeyCombo>& stored);
-// The same from the shared settings.
-KeyCombo combo(ShortcutAction a);
 }  // namespace ShortcutActions
 
 }  // namespace pictova

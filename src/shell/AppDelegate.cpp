@@ -13,6 +13,7 @@
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "model/Redactor.h"
+#include "platform/DisplayServer.h"
 #include "reading/OCR.h"
 #include "platform/Required.h"
 #include "platform/Fonts.h"
@@ -20,7 +21,6 @@
 #include "platform/Sound.h"
 #include "platform/widgets/Presence.h"
 #include "platform/widgets/ScreenPermission.h"
-#include "platform/x11/TrayColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,24 +97,17 @@ void afterFirstPaint(QWidget* window, QObject* context, int patienceMs, std::fun
     new Watch(window, context, patienceMs, std::move(then));
 }
 
-class SystemTray final : public AppDelegate::Tray {
-public:
-    bool available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    std::optional<QColor> ink() const override { return TrayColors::foreground(); }
-};
-
 }  // namespace
 
 AppDelegate::Services AppDelegate::withDefaults(Services s) {
     if (!s.steps) {
-        ownSteps_ = std::make_unique<RecorderSteps>(*this, desktop_);
+        ownSteps_ = std::make_unique<RecorderSteps>(*this, session_.desktop);
         s.steps = ownSteps_.get();
     }
-    if (!s.tray) {
-        static SystemTray tray;
-        s.tray = &tray;
-    }
-    if (!s.screenAccess) s.screenAccess = &ScreenPermission::system();
+    if (!s.startCapture)
+        s.startCapture = [this](CaptureMode mode, int delay, std::optional<CaptureOptions> options) {
+            capturer_->start(mode, delay, std::move(options));
+        };
     if (!s.showAbout)
         s.showAbout = [] { QMessageBox::about(nullptr, QStringLiteral("About Pictova"), aboutText()); };
     if (!s.stopBackgroundReading) s.stopBackgroundReading = [] { OCR::stopBackground(); };
@@ -130,7 +123,7 @@ AppDelegate::Services AppDelegate::withDefaults(Services s) {
 
 StepRecorder::Services AppDelegate::stepServices() {
     StepRecorder::Services steps;
-    steps.makeGuide = [self = QPointer<AppDelegate>(this), &library = library(), &desktop = desktop_,
+    steps.makeGuide = [self = QPointer<AppDelegate>(this), &library = library_, &desktop = session_.desktop,
                        assistant = s_.assistant](const QList<StepRecorder::Step>& recorded) {
         StepGuideMaker::Services guide;
         guide.openEditor = [self](const QUuid& id) {
@@ -139,22 +132,27 @@ StepRecorder::Services AppDelegate::stepServices() {
         guide.assistant = assistant;
         StepGuideMaker::make(recorded, library, desktop, guide);
     };
-    steps.stepSound = [&settings = settings()] {
+    steps.stepSound = [&settings = settings_] {
         if (settings.playSound()) Sound::playCapture();
     };
     return steps;
 }
 
-AppDelegate::AppDelegate(Runs runs, Services services, Windows& windows, Desktop& desktop, AppCommands& commands,
-                         QObject* parent)
+AppDelegate::AppDelegate(Runs runs, Library& library, Settings& settings, Session session, Services services,
+                         Windows& windows, AppCommands& commands, QObject* parent)
     : QObject(parent),
       runs_(std::move(runs)),
-      s_(std::move(services)),
+      library_(library),
+      settings_(settings),
+      session_(session),
       windows_(windows),
-      desktop_(desktop),
-      commands_(commands) {
-    require(s_.checkForUpdates, "AppDelegate", "checkForUpdates");
-    require(s_.openGuides, "AppDelegate", "openGuides");
+      commands_(commands),
+      capturer_(new Capturer(settings_, session_.desktop, DisplayServer::shared(), Capturer::defaultServices(settings_),
+                             this)),
+      hotKeys_(std::make_unique<HotKeys>(session_.keys)) {
+    require(services.checkForUpdates, "AppDelegate", "checkForUpdates");
+    require(services.openGuides, "AppDelegate", "openGuides");
+    s_ = withDefaults(std::move(services));
     connect(commands_.about, &QAction::triggered, this, &AppDelegate::showAbout);
     connect(commands_.checkForUpdates, &QAction::triggered, this, &AppDelegate::menuUpdates);
     connect(commands_.settings, &QAction::triggered, this, &AppDelegate::menuSettings);
@@ -173,12 +171,6 @@ AppDelegate::~AppDelegate() {
     if (statusItem_) statusItem_->hide();
 }
 
-Settings& AppDelegate::settings() const { return s_.settings ? *s_.settings : Settings::shared(); }
-Library& AppDelegate::library() const { return s_.library ? *s_.library : Library::shared(); }
-ScreenAccess& AppDelegate::screenAccess() const {
-    return s_.screenAccess ? *s_.screenAccess : ScreenPermission::system();
-}
-
 void AppDelegate::finishLaunching() {
     if (mode_ != Mode::pending) return;
     if (runs_.selfTest && runs_.selfTest()) {
@@ -190,7 +182,6 @@ void AppDelegate::finishLaunching() {
         mode_ = Mode::documentation;
         return;
     }
-    s_ = withDefaults(std::move(s_));
     // One application per user and display: a second start hands over.
     if (!s_.instancePath->isEmpty()) {
         instance_ = new SingleInstance(*s_.instancePath, this);
@@ -214,32 +205,22 @@ void AppDelegate::launchNormally() {
     // icon shows; everything else waits until the icon has been painted.
     QWidget* const iconWindow = makeStatusItem();
 
-    if (s_.capturer) {
-        capturer_ = s_.capturer;
-    } else {
-        capturer_ = new Capturer(settings(), Capturer::defaultServices(settings()), this);
-    }
-    road_ = new CaptureRoad(library(), settings(), desktop_, s_.findPrivate, this);
+    road_ = new CaptureRoad(library_, settings_, session_.desktop, s_.findPrivate, this);
     connect(road_, &CaptureRoad::editorRequested, this, &AppDelegate::editorRequested);
     connect(capturer_, &Capturer::captured, road_, &CaptureRoad::handleCapture);
     connect(capturer_, &Capturer::textGrabbed, road_, &CaptureRoad::textGrabbed);
-    if (!s_.startCapture)
-        s_.startCapture = [this](CaptureMode mode, int delay, std::optional<CaptureOptions> options) {
-            capturer_->start(mode, delay, std::move(options));
-        };
 
-    hotKeys_ = std::make_unique<HotKeys>(s_.keys);
     registerShortcuts();
     // Any burst of changes to presets or shortcuts registers once, a moment
     // after the last one.
-    connect(&settings(), &Settings::presetsChanged, &debounce_, qOverload<>(&QTimer::start));
-    connect(&settings(), &Settings::shortcutsChanged, &debounce_, qOverload<>(&QTimer::start));
+    connect(&settings_, &Settings::presetsChanged, &debounce_, qOverload<>(&QTimer::start));
+    connect(&settings_, &Settings::shortcutsChanged, &debounce_, qOverload<>(&QTimer::start));
 
     // Quitting, or the session ending, saves what the editors hold.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!editorsClosed_) windows_.closeAllEditors();
         editorsClosed_ = true;
-        if (s_.stopBackgroundReading) s_.stopBackgroundReading();
+        s_.stopBackgroundReading();
     });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, [this] {
@@ -264,12 +245,12 @@ void AppDelegate::finishSetUp() {
     connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::runUpdateCheckTest);
     updateTimer_->start();
 
-    if (s_.screenAccess->readable())
+    if (session_.screenAccess.readable())
         // Once the launch has settled, the first capture is prepared while
         // the application is idle.
         QTimer::singleShot(s_.prepareAfterMs, capturer_, &Capturer::prepare);
     else
-        s_.screenAccess->ask();
+        session_.screenAccess.ask();
 
     ready_ = true;
     Q_EMIT ready();
@@ -279,9 +260,9 @@ QWidget* AppDelegate::makeStatusItem() {
     // The icon is made whether or not a tray runs yet: started at login, the
     // application may come before the panel, and the icon goes into the tray
     // as soon as one appears. Until then the library window is its presence.
-    if (!s_.tray->available())
+    if (!session_.tray.available())
         windows_.showLibrary();
-    trayLook_ = TrayPicture::lookFor(s_.tray->ink(), QGuiApplication::palette());
+    trayLook_ = TrayPicture::lookFor(session_.tray.ink(), QGuiApplication::palette());
     statusItem_ = new QSystemTrayIcon(TrayPicture::icon(trayLook_), this);
     statusItem_->setToolTip(QStringLiteral("Pictova"));
     // The menu is filled once the rest of the launch is set up.
@@ -299,8 +280,7 @@ QWidget* AppDelegate::makeStatusItem() {
 }
 
 void AppDelegate::refreshTrayPicture() {
-    if (!statusItem_) return;
-    const TrayPicture::Look look = TrayPicture::lookFor(s_.tray->ink(), QGuiApplication::palette());
+    const TrayPicture::Look look = TrayPicture::lookFor(session_.tray.ink(), QGuiApplication::palette());
     if (look == trayLook_) return;
     trayLook_ = look;
     statusItem_->setIcon(TrayPicture::icon(look));
@@ -324,8 +304,8 @@ bool AppDelegate::updateCheckDue(double lastCheck, double now) {
 }
 
 void AppDelegate::runUpdateCheckTest() {
-    if (!settings().checkForUpdates()) return;
-    if (!updateCheckDue(settings().lastUpdateCheck(), s_.now())) return;
+    if (!settings_.checkForUpdates()) return;
+    if (!updateCheckDue(settings_.lastUpdateCheck(), s_.now())) return;
     s_.checkForUpdates(false);
 }
 
@@ -334,13 +314,13 @@ void AppDelegate::quit() {
     editorsClosed_ = true;
     // Text passes nobody waits for would hold the ending process for as long
     // as their queue is; they are dropped.
-    if (s_.stopBackgroundReading) s_.stopBackgroundReading();
+    s_.stopBackgroundReading();
     QCoreApplication::quit();
 }
 
 void AppDelegate::holdShortcuts() {
     held_ = true;
-    if (hotKeys_) hotKeys_->unregisterAll();
+    hotKeys_->unregisterAll();
 }
 
 void AppDelegate::releaseShortcuts() {

@@ -85,22 +85,26 @@ public:
         virtual std::optional<QColor> ink() const = 0;
     };
 
-    // What the delegate takes from the rest of the application. The update
-    // check and the guides are required; other members left empty take the
-    // shared services of the process (see withDefaults).
+    // The session the application runs in. The shell gives the real ones;
+    // tests give fakes. All outlive the delegate.
+    struct Session {
+        Desktop& desktop;  // the capture road's and the capturer's clipboard, preview and messages
+        ScreenAccess& screenAccess;
+        Tray& tray;
+        HotKeyBackend& keys;  // where the global hot keys are grabbed
+    };
+
+    // What the delegate takes from the rest of the application besides its
+    // library, settings and session. The update check and the guides are
+    // required; other members left empty take the process's own (see
+    // withDefaults).
     struct Services {
-        Settings* settings = nullptr;
-        Library* library = nullptr;
-        HotKeyBackend* keys = nullptr;  // the X server's
-        Capturer* capturer = nullptr;   // else the delegate makes its own at a normal launch
         // Starts a capture; by default the capturer's start().
         std::function<void(CaptureMode, int delay, std::optional<CaptureOptions>)> startCapture;
         Steps* steps = nullptr;  // else the delegate's own, on the step recorder
-        Tray* tray = nullptr;  // else the session's own
         // Drops the text passes queued in the background and stops the one
         // under way; called as the application quits.
         std::function<void()> stopBackgroundReading;
-        ScreenAccess* screenAccess = nullptr;  // else the session's own
         // The update check itself (userInitiated).
         std::function<void(bool)> checkForUpdates;
         std::function<void()> openGuides;  // the guides page in the browser
@@ -127,19 +131,22 @@ public:
     // in the delegate's library, asked to open through editorRequested, and
     // announced on the delegate's desktop.
     StepRecorder::Services stepServices();
-    // Whether the screen can be read, asked through the access the delegate
-    // was given, else the session's own.
-    ScreenAccess& screenAccess() const;
+    // Whether the screen can be read, asked through the session's access.
+    ScreenAccess& screenAccess() const { return session_.screenAccess; }
 
-    // Queues finishLaunching() for the first turn of the event loop. The
-    // application's commands (shared by the menu bars) run the delegate's
-    // own, and the tray menu shows them. The capture road reaches the
-    // clipboard, the preview and the messages through `desktop`.
-    AppDelegate(Runs runs, Services services, Windows& windows, Desktop& desktop, AppCommands& commands,
-                QObject* parent = nullptr);
+    // Makes the capturer and the hot keys and queues finishLaunching() for
+    // the first turn of the event loop. The application's commands (shared
+    // by the menu bars) run the delegate's own, and the tray menu shows them.
+    // The capture road and the capturer reach the clipboard, the preview and
+    // the messages through the session's desktop. `library`, `settings`,
+    // the session, `windows` and `commands` outlive the delegate.
+    AppDelegate(Runs runs, Library& library, Settings& settings, Session session, Services services,
+                Windows& windows, AppCommands& commands, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     AppCommands& commands() const { return commands_; }
+    Library& library() const { return library_; }
+    Settings& settings() const { return settings_; }
 
     // Runs the self-test (and ends the application when it ran) or a documentation run when one is asked for;
     // otherwise, unless another instance runs (which is asked to show its
@@ -207,8 +214,8 @@ public:
     // Where finished captures and grabbed text go; made at a normal launch.
     CaptureRoad* road() const { return road_; }
 
-    Capturer* capturer() const { return capturer_; }
-    HotKeys* hotKeys() const { return hotKeys_.get(); }
+    Capturer& capturer() const { return *capturer_; }
+    HotKeys& hotKeys() const { return *hotKeys_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
     // The tray icon's menu (empty until its items are filled in); null without a tray.
     QMenu* statusMenu() const { return statusMenu_.get(); }
@@ -224,7 +231,7 @@ Q_SIGNALS:
     void ready();
 
 private:
-    // Fills the members left empty with the shared services of the process.
+    // Fills the members left empty with the process's own.
     Services withDefaults(Services services);
     void launchNormally();
     void finishSetUp();
@@ -234,16 +241,16 @@ private:
     void startCapture(CaptureMode mode, int delay);
     void later(std::function<void()> work);
     void toggleSteps();
-    Settings& settings() const;
-    Library& library() const;
 
     Runs runs_;
+    Library& library_;
+    Settings& settings_;
+    Session session_;
     Services s_;
     Windows& windows_;
-    Desktop& desktop_;
     AppCommands& commands_;
     Mode mode_ = Mode::pending;
-    Capturer* capturer_ = nullptr;
+    Capturer* capturer_;
     CaptureRoad* road_ = nullptr;
     std::unique_ptr<HotKeys> hotKeys_;
     std::unique_ptr<Steps> ownSteps_;

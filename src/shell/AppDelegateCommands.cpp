@@ -39,7 +39,8 @@ QList<HotKeys::Shortcut> AppDelegate::shortcutTable() {
 void AppDelegate::registerShortcuts() {
     // While a shortcut is being recorded the keys stay free for the recorder;
     // releasing them registers what the settings hold then.
-    if (!hotKeys_ || held_) return;
+    // Hot keys are registered from a normal launch on, never while held.
+    if (mode_ != Mode::normal || held_) return;
     const QList<HotKeys::Shortcut> list = shortcutTable();
     hotKeys_->unregisterAll();
     hotKeys_->registerKeys(list);
@@ -47,11 +48,10 @@ void AppDelegate::registerShortcuts() {
 }
 
 void AppDelegate::startCapture(CaptureMode mode, int delay) {
-    if (s_.startCapture) s_.startCapture(mode, delay, std::nullopt);
+    s_.startCapture(mode, delay, std::nullopt);
 }
 
 void AppDelegate::toggleSteps() {
-    if (!s_.steps) return;
     if (s_.steps->recording())
         s_.steps->finish();
     else
@@ -77,7 +77,7 @@ void AppDelegate::run(const QUuid& presetID) {
     finishSetUp();
     for (const Preset& preset : settings().presets()) {
         if (preset.id != presetID) continue;
-        if (s_.startCapture) s_.startCapture(preset.mode, preset.delay, preset.options());
+        s_.startCapture(preset.mode, preset.delay, preset.options());
         return;
     }
 }
@@ -114,7 +114,7 @@ void AppDelegate::menuGuides() {
     s_.openGuides();
 }
 void AppDelegate::showAbout() {
-    if (s_.showAbout) s_.showAbout();
+    s_.showAbout();
 }
 
 }  // namespace pictova

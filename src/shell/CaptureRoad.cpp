@@ -153,7 +153,9 @@ void CaptureRoad::finished(const CaptureDoc& doc, const QImage& image, const QIm
             desktop_.message(QStringLiteral("Private details not checked: text recognition is unavailable"), kWarning,
                              1.4);
     } else if (settings_.showThumbnail()) {
-        desktop_.showThumbnail(doc.id, finished);
+        desktop_.showThumbnail(doc.id, finished, [self = QPointer<CaptureRoad>(this), id = doc.id] {
+            if (self) Q_EMIT self->editorRequested(id);
+        });
         if (savedName || unchecked) {
             const QString text = savedName ? QStringLiteral("Saved to ") + *savedName +
                                                  (unchecked ? uncheckedNote() : QString())

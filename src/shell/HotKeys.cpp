@@ -4,7 +4,7 @@
 
 namespace pictova {
 
-HotKeys::HotKeys(HotKeyBackend* backend) : backend_(backend ? backend : GlobalKeys::shared()) {}
+HotKeys::HotKeys(HotKeyBackend& backend) : backend_(backend) {}
 
 HotKeys::~HotKeys() { unregisterAll(); }
 
@@ -13,7 +13,7 @@ void HotKeys::registerKeys(const QList<Shortcut>& shortcuts) {
         const Shortcut& s = shortcuts[i];
         const quint32 id = quint32(i + 1);
         std::optional<quint64> ref;
-        if (backend_ && s.keyCode >= 0) ref = backend_->grab(s.keyCode, s.modifiers, [this, id] { press(id); });
+        if (s.keyCode >= 0) ref = backend_.grab(s.keyCode, s.modifiers, [this, id] { press(id); });
         if (ref) {
             refs_.append(*ref);
             actions_.insert(id, s.action);
@@ -24,8 +24,7 @@ void HotKeys::registerKeys(const QList<Shortcut>& shortcuts) {
 }
 
 void HotKeys::unregisterAll() {
-    if (backend_)
-        for (quint64 ref : refs_) backend_->release(ref);
+    for (quint64 ref : refs_) backend_.release(ref);
     refs_.clear();
     actions_.clear();
     failed_.clear();

@@ -24,9 +24,8 @@ public:
         std::function<void()> action;
     };
 
-    // Grabs through `backend`; null means the X server's, when there is one
-    // (without it every registration fails).
-    explicit HotKeys(HotKeyBackend* backend = nullptr);
+    // Grabs through `backend`, which outlives the registry.
+    explicit HotKeys(HotKeyBackend& backend);
     ~HotKeys();
     HotKeys(const HotKeys&) = delete;
     HotKeys& operator=(const HotKeys&) = delete;
@@ -46,7 +45,7 @@ public:
     bool press(quint32 id);
 
 private:
-    HotKeyBackend* backend_ = nullptr;
+    HotKeyBackend& backend_;
     QHash<quint32, std::function<void()>> actions_;
     QList<quint64> refs_;
     QStringList failed_;

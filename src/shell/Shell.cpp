@@ -11,25 +11,62 @@
 #include "editor/EditorWindows.h"
 #include "library/LibraryWindowController.h"
 #include "platform/Opener.h"
+#include "platform/widgets/GlobalKeys.h"
 #include "platform/widgets/HUD.h"
+#include "platform/widgets/ScreenPermission.h"
+#include "platform/x11/TrayColors.h"
 #include "shell/HotKeys.h"
 #include "shell/Product.h"
 #include "shell/SystemDesktop.h"
 #include "shell/UpdateChecker.h"
 
 #include <QAction>
+#include <QSystemTrayIcon>
 
 namespace pictova {
 
-Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* parent)
+namespace {
+
+class SystemTray final : public AppDelegate::Tray {
+public:
+    bool available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    std::optional<QColor> ink() const override { return TrayColors::foreground(); }
+};
+
+}  // namespace
+
+// The desktop, screen access, tray and hot keys of the session the
+// application runs in.
+class Shell::SystemSession {
+public:
+    explicit SystemSession(Library& library) : desktop(library) {}
+
+    AppDelegate::Session session() { return {desktop, ScreenPermission::system(), tray, GlobalKeys::session()}; }
+
+    SystemDesktop desktop;
+    SystemTray tray;
+};
+
+Shell::Shell(AppDelegate::Runs runs, Library& library, Settings& settings, AppDelegate::Services services,
+             QObject* parent)
+    : Shell(std::move(runs), library, settings, std::make_unique<SystemSession>(library), std::nullopt,
+            std::move(services), parent) {}
+
+Shell::Shell(AppDelegate::Runs runs, Library& library, Settings& settings, AppDelegate::Session session,
+             AppDelegate::Services services, QObject* parent)
+    : Shell(std::move(runs), library, settings, nullptr, session, std::move(services), parent) {}
+
+Shell::Shell(AppDelegate::Runs runs, Library& library, Settings& settings, std::unique_ptr<SystemSession> own,
+             std::optional<AppDelegate::Session> given, AppDelegate::Services services, QObject* parent)
     : QObject(parent),
-      library_(services.library ? *services.library : Library::shared()),
-      settings_(services.settings ? *services.settings : Settings::shared()),
+      own_(std::move(own)),
+      session_(given ? *given : own_->session()),
+      library_(library),
+      settings_(settings),
       commands_(new AppCommands(this)),
       editors_(new EditorWindows(library_, settings_, *commands_,
                                  [](EditorModel& model, QWidget* anchor) { AIPanel::open(model, anchor); },
-                                 Assistant::services(AIEngine::shared()), this)),
-      desktop_(new SystemDesktop(library_, this)) {
+                                 Assistant::services(AIEngine::shared()), this)) {
     // The application's faces are registered by the delegate once the tray
     // icon shows (the headless runs have them from the start).
 
@@ -38,9 +75,12 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
     TextFieldPaste::install();
     services.assistant = Assistant::services(AIEngine::shared());
 
-    services.library = &library_;
-    services.settings = &settings_;
-    if (!services.checkForUpdates) services.checkForUpdates = [](bool userInitiated) { UpdateChecker::check(userInitiated); };
+    if (!services.checkForUpdates)
+        services.checkForUpdates = [&settings = settings_](bool userInitiated) {
+            UpdateChecker::Environment environment;
+            environment.recordCheck = [&settings](double time) { settings.setLastUpdateCheck(time); };
+            UpdateChecker::check(userInitiated, std::move(environment));
+        };
     if (!services.openGuides) {
         services.openGuides = [this] {
             Opener::open(Product::guides(), this, [] {
@@ -50,27 +90,29 @@ Shell::Shell(AppDelegate::Runs runs, AppDelegate::Services services, QObject* pa
         };
     }
 
-    delegate_ = new AppDelegate(std::move(runs), std::move(services), *this, *desktop_, *commands_, this);
+    delegate_ = new AppDelegate(std::move(runs), library_, settings_, session_, std::move(services), *this, *commands_,
+                                this);
     connect(editors_, &EditorWindows::openChanged, delegate_, &AppDelegate::updateDockIcon);
     connect(delegate_, &AppDelegate::editorRequested, this, &Shell::openEditor);
-    connect(desktop_, &SystemDesktop::editorRequested, this, &Shell::openEditor);
-    connect(&library_, &Library::saveFailed, desktop_, [desktop = desktop_] {
+    connect(&library_, &Library::saveFailed, this, [desktop = &session_.desktop] {
         desktop->message(QStringLiteral("Couldn't save the capture"), QStringLiteral("exclamationmark.triangle.fill"), 1.4);
     });
     // A settings file that can't be used has been left alone: say so once
     // the application runs.
     if (const QString problem = settings_.problem(); !problem.isEmpty())
         QMetaObject::invokeMethod(
-            desktop_, [desktop = desktop_, problem] { desktop->message(problem, QStringLiteral("exclamationmark.triangle.fill"), 4); },
+            this, [desktop = &session_.desktop, problem] { desktop->message(problem, QStringLiteral("exclamationmark.triangle.fill"), 4); },
             Qt::QueuedConnection);
 }
 
 Shell::~Shell() {
-    // Windows go before the delegate whose services they may still call.
+    // Windows go before the delegate whose services they may still call, and
+    // the delegate before the session it was given.
     delete settingsWindow_.data();
     delete libraryWindow_.data();
     delete editors_;
     editors_ = nullptr;
+    delete delegate_;
 }
 
 void Shell::openEditor(const QUuid& id) { editors_->show(id); }

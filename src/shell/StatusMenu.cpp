@@ -122,15 +122,15 @@ QString itemTitle(QString text) { return text.replace(QLatin1Char('&'), QStringL
 void fill(QMenu& menu, AppDelegate& delegate) {
     menu.clear();
     for (QMenu* old : menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-    Settings& settings = delegate.services().settings ? *delegate.services().settings : Settings::shared();
-    Library& library = delegate.services().library ? *delegate.services().library : Library::shared();
+    Settings& settings = delegate.settings();
+    Library& library = delegate.library();
     QPointer<AppDelegate> d(&delegate);
     auto call = [d](void (AppDelegate::*action)()) {
         return [d, action] {
             if (d) (d.data()->*action)();
         };
     };
-    const bool recording = delegate.services().steps && delegate.services().steps->recording();
+    const bool recording = delegate.services().steps->recording();
     const auto actionOf = [](ShortcutAction shortcut) -> void (AppDelegate::*)() {
         switch (shortcut) {
         case ShortcutAction::area: return &AppDelegate::menuCapture;
@@ -231,8 +231,8 @@ void attach(QMenu& menu, AppDelegate& delegate, QSystemTrayIcon* icon) {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [m, d] {
         if (m && d) fill(*m, *d);
     });
-    Settings& settings = delegate.services().settings ? *delegate.services().settings : Settings::shared();
-    Library& library = delegate.services().library ? *delegate.services().library : Library::shared();
+    Settings& settings = delegate.settings();
+    Library& library = delegate.library();
     QObject::connect(&settings, &Settings::changed, &menu, later);
     QObject::connect(&library, &Library::docsChanged, &menu, later);
     QObject::connect(&library, &Library::thumbVersionChanged, &menu, later);

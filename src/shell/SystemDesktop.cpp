@@ -16,11 +16,11 @@ void SystemDesktop::copyPicture(const QImage& picture) { Clipboard::copy(picture
 
 void SystemDesktop::copyText(const QString& text) { Clipboard::copyText(text); }
 
-void SystemDesktop::showThumbnail(const QUuid& id, const QImage& picture) {
+void SystemDesktop::showThumbnail(const QUuid& id, const QImage& picture, std::function<void()> openEditor) {
     ThumbnailPanel::Services panel;
     panel.library = &library_;
     connect(ThumbnailPanel::show(id, picture, panel), &ThumbnailPanel::editorRequested, this,
-            &SystemDesktop::editorRequested);
+            [openEditor = std::move(openEditor)] { openEditor(); });
 }
 
 }  // namespace pictova

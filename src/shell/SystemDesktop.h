@@ -1,7 +1,6 @@
 #pragma once
 // The desktop of the session the application runs in: messages in the HUD,
-// the system clipboard and the thumbnail panel of a new capture, whose
-// editor button asks for an editor through editorRequested.
+// the system clipboard and the thumbnail panel of a new capture.
 
 #include "editing/Desktop.h"
 
@@ -21,11 +20,7 @@ public:
     void message(const QString& text, const QString& symbol, double seconds) override;
     void copyPicture(const QImage& picture) override;
     void copyText(const QString& text) override;
-    void showThumbnail(const QUuid& id, const QImage& picture) override;
-
-Q_SIGNALS:
-    // The capture a preview shows is to open in an editor.
-    void editorRequested(const QUuid& id);
+    void showThumbnail(const QUuid& id, const QImage& picture, std::function<void()> openEditor) override;
 
 private:
     Library& library_;

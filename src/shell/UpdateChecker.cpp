@@ -1,7 +1,7 @@
 #include "shell/UpdateChecker.h"
 
 #include "shell/Product.h"
-#include "editing/Settings.h"
+#include "platform/Required.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -45,7 +45,6 @@ Environment completed(Environment e) {
     if (e.feed.isEmpty()) e.feed = Product::updatesFeed();
     if (e.version.isEmpty()) e.version = Product::version();
     if (e.now == 0) e.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!e.recordCheck) e.recordCheck = [](double t) { Settings::shared().setLastUpdateCheck(t); };
     if (!e.network) e.network = &sharedNetwork();
     if (!e.ask) e.ask = showAlert;
     if (!e.open) e.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -127,6 +126,7 @@ QMessageBox* makeAlert(const Alert& alert) {
 }
 
 void check(bool userInitiated, Environment environment) {
+    require(environment.recordCheck, "UpdateChecker::check", "recordCheck");
     const Environment env = completed(std::move(environment));
     env.recordCheck(env.now);
 

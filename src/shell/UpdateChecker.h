@@ -45,12 +45,13 @@ struct Alert {
     QStringList buttons;
 };
 
-// What a check uses; members left empty take the application's own.
+// What a check uses; members left empty take the application's own, but for
+// recordCheck, which a check needs.
 struct Environment {
     QUrl feed;        // Product::updatesFeed()
     QString version;  // Product::version()
     double now = 0;   // seconds since 1970; the current time when 0
-    std::function<void(double)> recordCheck;  // stores "lastUpdateCheck"
+    std::function<void(double)> recordCheck;  // stores "lastUpdateCheck" in the run's settings
     QNetworkAccessManager* network = nullptr;
     int timeoutMs = 15000;
     // Shows the alert and answers the index of the chosen button.

@@ -1,6 +1,7 @@
 #include "app/FormLook.h"
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
+#include "common/FakeScreenAccess.h"
 #include "common/ChildProcess.h"
 
 #include "editing/Settings.h"
@@ -59,16 +60,7 @@ class SettingsViewTest : public QObject {
     };
     Keys keys_;
     // The screen access the forms see: asking grants it.
-    struct Access final : ScreenAccess {
-        bool permitted = true;
-        int asks = 0;
-        bool readable() const override { return permitted; }
-        void ask() override {
-            ++asks;
-            permitted = true;
-        }
-    };
-    Access access_;
+    pictova::testing::FakeScreenAccess access_;
 
     QString freshFile() { return dir_.filePath(QStringLiteral("settings-%1.ini").arg(++files_)); }
 
@@ -79,7 +71,7 @@ class SettingsViewTest : public QObject {
         s.home = QStringLiteral("/home/ann");
         s.documentationMode = false;
         s.modelStatus = [] { return QStringLiteral("The on-device model isn't available on this system."); };
-        access_.permitted = permitted;
+        access_.allowed = permitted;
         access_.asks = 0;
         s.screenAccess = &access_;
         s.openFolder = [](const QString&) {};

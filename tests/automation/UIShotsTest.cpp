@@ -10,6 +10,7 @@
 #include "editing/Background.h"
 #include "editing/EditorModel.h"
 #include "editing/Library.h"
+#include "editing/Settings.h"
 #include "editing/Preset.h"
 
 #include <QDir>
@@ -370,7 +371,7 @@ private Q_SLOTS:
         CaptureDoc doc;
         doc.width = 2880;
         doc.height = 1800;
-        EditorModel model(doc, filled(2880, 1800, Qt::white));
+        EditorModel model(doc, filled(2880, 1800, Qt::white), Library::shared(), Settings::shared());
         UIScenes::stageEditor(model);
         const QList<Annotation>& marks = model.doc().annotations;
         QCOMPARE(marks.size(), 4);
@@ -391,7 +392,7 @@ private Q_SLOTS:
         CaptureDoc doc;
         doc.width = 2880;
         doc.height = 1800;
-        EditorModel model(doc, filled(2880, 1800, Qt::white));
+        EditorModel model(doc, filled(2880, 1800, Qt::white), Library::shared(), Settings::shared());
         UIScenes::stageDescribe(model);
         QCOMPARE(model.doc().altText.value_or(QString()), UIScenes::describeText());
         UIScenes::stageTranslate(model);

@@ -1,6 +1,8 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "common/ChildProcess.h"
+#include "common/FakeDesktop.h"
 #include "editing/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/ScreenPermission.h"
@@ -15,6 +17,7 @@
 #include <memory>
 
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
 
@@ -30,6 +33,7 @@ struct Rig {
     };
 
     FakeDisplayServer server;
+    FakeDesktop desktop;
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     Capturer::Services services;
@@ -49,7 +53,6 @@ struct Rig {
         server.desktop = coordinatePicture({2400, 1200});
         server.pointerAt = QPoint(1000, 300);
         server.active = QStringLiteral("Editor");
-        services.server = &server;
         services.ensurePermission = [this] {
             log << QStringLiteral("permission");
             return permit;
@@ -61,8 +64,8 @@ struct Rig {
         settings.setWindowShadow(true);
         settings.setShowMagnifier(true);
         services.captureSound = [this] { log << QStringLiteral("sound"); };
-        services.message = [this](const QString& text, const QString& symbol, double seconds) {
-            log << QStringLiteral("message %1|%2|%3").arg(text, symbol).arg(seconds);
+        desktop.onMessage = [this](const FakeDesktop::Message& m) {
+            log << QStringLiteral("message %1|%2|%3").arg(m.text, m.symbol).arg(m.seconds);
         };
         services.recognizeText = [this](const QImage& picture) {
             recognized << picture;
@@ -78,7 +81,7 @@ struct Rig {
     }
 
     void make() {
-        capturer = std::make_unique<Capturer>(settings, services);
+        capturer = std::make_unique<Capturer>(settings, desktop, server, services);
         QObject::connect(capturer.get(), &Capturer::captured,
                          [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
                                 const CaptureOptions& options) {
@@ -115,6 +118,24 @@ class CapturerTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { Fonts::registerAll(); }
+
+    // A capturer made without one of its services stops the program, in
+    // every build, rather than capturing without it.
+    void aMissingServiceIsRefused_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"ensurePermission", "captureSound", "recognizeText", "startScrolling"})
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void aMissingServiceIsRefused() {
+        QFETCH(QString, member);
+        if (!inChild()) return expectRefused(QStringLiteral("Capturer"), member);
+        Rig rig;
+        if (member == QLatin1String("ensurePermission")) rig.services.ensurePermission = nullptr;
+        if (member == QLatin1String("captureSound")) rig.services.captureSound = nullptr;
+        if (member == QLatin1String("recognizeText")) rig.services.recognizeText = nullptr;
+        if (member == QLatin1String("startScrolling")) rig.services.startScrolling = nullptr;
+        rig.make();
+    }
 
     void busyRequestsAreDropped() {
         Rig rig;

@@ -2,7 +2,7 @@
 #include "common/ChildProcess.h"
 
 #include "editing/AssistantServices.h"
-#include "editing/Desktop.h"
+#include "common/FakeDesktop.h"
 #include "editing/Library.h"
 
 #include <QDir>
@@ -64,19 +64,12 @@ struct FakeBuild {
     }
 };
 
-// One guide's run; its desktop keeps the messages and checks that nothing
-// else is handed over.
-struct Run final : Desktop {
+// One guide's run; its desktop keeps the messages and what is handed over.
+struct Run {
     FakeBuild build;
     QList<QUuid> opened;
-    QStringList messages;
-    QStringList handedOver;
+    FakeDesktop desktop;
     QList<QImage> linesAskedFor;
-
-    void message(const QString& text, const QString&, double) override { messages.append(text); }
-    void copyPicture(const QImage&) override { handedOver.append(QStringLiteral("picture")); }
-    void copyText(const QString&) override { handedOver.append(QStringLiteral("text")); }
-    void showThumbnail(const QUuid&, const QImage&) override { handedOver.append(QStringLiteral("thumbnail")); }
 
     StepGuideMaker::Services services(Library& library) {
         build.library = &library;
@@ -117,7 +110,7 @@ private Q_SLOTS:
         Run run;
         StepGuideMaker::Services s = run.services(library);
         s.openEditor = nullptr;
-        StepGuideMaker::make({step(QStringLiteral("Files"), QStringLiteral("Click \u201CExport\u201D."))}, library, run, s);
+        StepGuideMaker::make({step(QStringLiteral("Files"), QStringLiteral("Click \u201CExport\u201D."))}, library, run.desktop, s);
     }
 
     void marks_data() {
@@ -207,7 +200,7 @@ private Q_SLOTS:
             step(QStringLiteral("Mail"), QStringLiteral("Click the “To” field.")),
             step(QStringLiteral("Mail"), QStringLiteral("Click “Send”.")),
         };
-        StepGuideMaker::make(steps, library, run, run.services(library));
+        StepGuideMaker::make(steps, library, run.desktop, run.services(library));
 
         // The step documents are there before make() returns.
         QCOMPARE(library.docs().size(), 3);
@@ -239,8 +232,8 @@ private Q_SLOTS:
         QVERIFY(guide);
         QCOMPARE(guide->kind, QStringLiteral("Template"));
         QCOMPARE(guide->tags, QStringList{QStringLiteral("Step Capture")});
-        QCOMPARE(run.messages, QStringList{QStringLiteral("Guide made from 3 steps")});
-        QCOMPARE(run.handedOver, QStringList());
+        QCOMPARE(run.desktop.messageTexts(), QStringList{QStringLiteral("Guide made from 3 steps")});
+        QVERIFY(!run.desktop.handedOver());
     }
 
     // A step that can't be stored keeps its number used and takes its caption
@@ -254,14 +247,14 @@ private Q_SLOTS:
             step(QStringLiteral("Mail"), QStringLiteral("second"), QSize()),  // no picture
             step(QStringLiteral("Mail"), QStringLiteral("third")),
         };
-        StepGuideMaker::make(steps, library, run, run.services(library));
+        StepGuideMaker::make(steps, library, run.desktop, run.services(library));
         QTRY_COMPARE(run.build.calls.size(), 1);
         const FakeBuild::Call& call = run.build.calls.first();
         QCOMPARE(call.ids.size(), 2);
         QCOMPARE(call.captions, std::optional<QStringList>({QStringLiteral("first"), QStringLiteral("third")}));
         QCOMPARE(library.doc(call.ids.at(1))->annotations.at(1).number, 3);
         // The message counts the recorded steps.
-        QCOMPARE(run.messages, QStringList{QStringLiteral("Guide made from 3 steps")});
+        QCOMPARE(run.desktop.messageTexts(), QStringList{QStringLiteral("Guide made from 3 steps")});
     }
 
     // No guide from the builder: the steps stay, nothing opens, nothing is said.
@@ -275,12 +268,12 @@ private Q_SLOTS:
             ++asked;
             return std::optional<QUuid>();
         };
-        StepGuideMaker::make({step(QStringLiteral("Notes"), QStringLiteral("one"))}, library, run, s);
+        StepGuideMaker::make({step(QStringLiteral("Notes"), QStringLiteral("one"))}, library, run.desktop, s);
         QTRY_COMPARE(asked, 1);
         QCoreApplication::processEvents();
         QCOMPARE(library.docs().size(), 1);
         QVERIFY(run.opened.isEmpty());
-        QVERIFY(run.messages.isEmpty());
+        QVERIFY(run.desktop.messages.isEmpty());
     }
 
     // A ready model writes the title and captions from the facts; an answer
@@ -315,7 +308,7 @@ private Q_SLOTS:
         };
         StepGuideMaker::Services services = run.services(library);
         services.assistant = model;
-        StepGuideMaker::make(steps, library, run, services);
+        StepGuideMaker::make(steps, library, run.desktop, services);
         QTRY_COMPARE(run.build.calls.size(), 1);
 
         QCOMPARE(seen.size(), 3);
@@ -329,7 +322,7 @@ private Q_SLOTS:
             QCOMPARE(call.title, QStringLiteral("How to … in Mail"));
             QCOMPARE(call.captions, std::optional<QStringList>({QStringLiteral("first"), QStringLiteral("third")}));
         }
-        QCOMPARE(run.messages, (QStringList{QStringLiteral("Writing the steps…"),
+        QCOMPARE(run.desktop.messageTexts(), (QStringList{QStringLiteral("Writing the steps…"),
                                             QStringLiteral("Guide made from 3 steps")}));
     }
 };

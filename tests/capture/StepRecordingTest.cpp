@@ -1,7 +1,7 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 #include "common/ChildProcess.h"
-#include "editing/Desktop.h"
+#include "common/FakeDesktop.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -39,13 +39,12 @@ struct Desk {
     std::function<void()> click;  // the monitor's handler, while it watches
     int monitorsMade = 0;
     std::shared_ptr<bool> watching = std::make_shared<bool>(false);
-    QStringList messages;
+    FakeDesktop desktop;  // where the recording's messages go
     QList<QList<StepRecorder::Step>> guides;
     int sounds = 0;
 
-    // The desk as the recorder sees it: what it watches, and where its
-    // messages go.
-    struct Seen final : StepRecorder::WatchedDesktop, Desktop {
+    // The desk as the recorder sees it.
+    struct Seen final : StepRecorder::WatchedDesktop {
         explicit Seen(Desk& desk) : d(desk) {}
         Desk& d;
 
@@ -83,15 +82,8 @@ struct Desk {
             });
         }
         qint64 clock() override { return d.now; }
-
-        void message(const QString& text, const QString&, double) override { d.messages.append(text); }
-        // A recording hands nothing to the clipboard or the preview.
-        void copyPicture(const QImage&) override { d.handedOver.append(QStringLiteral("picture")); }
-        void copyText(const QString&) override { d.handedOver.append(QStringLiteral("text")); }
-        void showThumbnail(const QUuid&, const QImage&) override { d.handedOver.append(QStringLiteral("thumbnail")); }
     };
     Seen seen{*this};
-    QStringList handedOver;
 
     StepRecorder::Services services() {
         StepRecorder::Services s;
@@ -100,7 +92,7 @@ struct Desk {
         return s;
     }
 
-    void start() { StepRecorder::start(seen, seen, services()); }
+    void start() { StepRecorder::start(seen, desktop, services()); }
 
     // A click at a point, some milliseconds after the previous one.
     void clickAt(QPointF at, qint64 later = 1000) {
@@ -131,7 +123,7 @@ private Q_SLOTS:
         Desk desk;
         StepRecorder::Services s = desk.services();
         s.makeGuide = nullptr;
-        StepRecorder::start(desk.seen, desk.seen, s);
+        StepRecorder::start(desk.seen, desk.desktop, s);
     }
 
     void cleanup() {
@@ -262,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(r);
         QVERIFY(r->monitoring());
         QVERIFY(r->panel() && r->panel()->isVisible());
-        QCOMPARE(desk.messages, QStringList{QStringLiteral("Recording steps: click through your task")});
+        QCOMPARE(desk.desktop.messageTexts(), QStringList{QStringLiteral("Recording steps: click through your task")});
 
         desk.clickAt(QPointF(960, 540));
         desk.clickAt(QPointF(1100, 300));
@@ -372,7 +364,7 @@ private Q_SLOTS:
         StepRecorder* r = started(desk);
         QPointer<StepRecorder> alive(r);
         for (int i = 0; i < clicks; ++i) desk.clickAt(QPointF(200 + 100 * i, 300));
-        desk.messages.clear();
+        desk.desktop.messages.clear();
         QPointer<QWidget> panel = r->panel();
         auto* view = qobject_cast<StepPanelView*>(panel.data());
         (done ? view->doneButton() : view->cancelButton())->click();
@@ -382,8 +374,8 @@ private Q_SLOTS:
         QVERIFY(!panel || !panel->isVisible());
         QCOMPARE(desk.guides.size(), guides);
         if (guides) QCOMPARE(desk.guides.first().size(), clicks);
-        QCOMPARE(desk.messages, said);
-        QCOMPARE(desk.handedOver, QStringList());
+        QCOMPARE(desk.desktop.messageTexts(), said);
+        QVERIFY(!desk.desktop.handedOver());  // a recording hands nothing to the clipboard or the preview
         QTRY_VERIFY(!alive);  // the ended recorder goes away
     }
 

@@ -5,6 +5,7 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
+#include "common/FakeDesktop.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
@@ -80,6 +81,7 @@ struct Delivery {
 struct Rig {
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    pictova::testing::FakeDesktop desktop;
     std::unique_ptr<Capturer> capturer;
     QList<Delivery> captured;
 
@@ -87,10 +89,10 @@ struct Rig {
         settings.setIncludeCursor(false);
         settings.setWindowShadow(true);
         settings.setShowMagnifier(true);
-        Capturer::Services s;
-        s.server = &DisplayServer::shared();
+        Capturer::Services s = Capturer::defaultServices(settings);
         s.ensurePermission = [] { return DisplayServer::shared().usable(); };
-        capturer = std::make_unique<Capturer>(settings, s);
+        s.captureSound = [] {};
+        capturer = std::make_unique<Capturer>(settings, desktop, DisplayServer::shared(), s);
         QObject::connect(capturer.get(), &Capturer::captured,
                          [this](const QImage& picture, const QString& app, const QString& title, const QString& kind,
                                 const CaptureOptions&) { captured.append({picture, app, title, kind}); });

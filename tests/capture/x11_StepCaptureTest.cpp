@@ -10,7 +10,7 @@
 #include "capture/StepGuideMaker.h"
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
-#include "editing/Desktop.h"
+#include "common/FakeDesktop.h"
 #include "editing/Library.h"
 #include "platform/DisplayServer.h"
 #include "platform/x11/Accessibility.h"
@@ -98,15 +98,6 @@ bool dark(QRgb c) { return qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70; }
 
 bool accessibility = false;
 
-// Where the recording's messages go: kept, not shown.
-struct Said final : Desktop {
-    QStringList messages;
-    void message(const QString& text, const QString&, double) override { messages.append(text); }
-    void copyPicture(const QImage&) override {}
-    void copyText(const QString&) override {}
-    void showThumbnail(const QUuid&, const QImage&) override {}
-};
-
 }  // namespace
 
 class StepCaptureTest : public QObject {
@@ -159,7 +150,7 @@ private Q_SLOTS:
         QList<QUuid> opened;
         StepGuideMaker::Services guide;
         guide.openEditor = [&opened](const QUuid& id) { opened.append(id); };
-        Said said;
+        pictova::testing::FakeDesktop said;  // where the recording's messages go: kept, not shown
         StepRecorder::Services services;
         services.makeGuide = [guide, &library, &said](const QList<StepRecorder::Step>& steps) {
             StepGuideMaker::make(steps, library, said, guide);
@@ -170,7 +161,7 @@ private Q_SLOTS:
         QPointer<StepRecorder> recorder = StepRecorder::current();
         QVERIFY(recorder);
         QTRY_VERIFY(recorder->monitoring());
-        QCOMPARE(said.messages, QStringList{QStringLiteral("Recording steps: click through your task")});
+        QCOMPARE(said.messageTexts(), QStringList{QStringLiteral("Recording steps: click through your task")});
         auto* panel = qobject_cast<StepPanelView*>(recorder->panel());
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel, pictova::testing::kStateWaitMs));

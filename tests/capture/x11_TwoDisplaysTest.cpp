@@ -5,6 +5,7 @@
 
 #include "capture/Capturer.h"
 #include "capture/SelectionWindow.h"
+#include "common/FakeDesktop.h"
 #include "editing/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
@@ -53,10 +54,11 @@ private Q_SLOTS:
         settings.setIncludeCursor(false);
         settings.setWindowShadow(false);
         settings.setShowMagnifier(true);
-        Capturer::Services s;
-        s.server = &DisplayServer::shared();
+        Capturer::Services s = Capturer::defaultServices(settings);
         s.ensurePermission = [] { return true; };
-        Capturer capturer(settings, s);
+        s.captureSound = [] {};
+        pictova::testing::FakeDesktop desktop;
+        Capturer capturer(settings, desktop, DisplayServer::shared(), s);
         QList<QImage> captured;
         QObject::connect(&capturer, &Capturer::captured,
                          [&](const QImage& picture, const QString&, const QString&, const QString&,

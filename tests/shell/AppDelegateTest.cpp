@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "support/ShellRig.h"
+#include "capture/Capturer.h"
 #include "common/ChildProcess.h"
 
 #include <QApplication>
@@ -35,16 +36,17 @@ private Q_SLOTS:
         AppDelegate::Services s = rig.services();
         if (member == QLatin1String("checkForUpdates")) s.checkForUpdates = nullptr;
         if (member == QLatin1String("openGuides")) s.openGuides = nullptr;
-        AppDelegate delegate({}, s, rig.windows(), rig.desktop, rig.commands);
+        rig.make(s);
     }
 
     void aSelfTestThatRanEndsTheApplication() {
         int runs = 0;
         ShellRig rig;
-        AppDelegate delegate({.selfTest = [&] {
+        const std::unique_ptr<AppDelegate> made = rig.make(rig.services(), {.selfTest = [&] {
             ++runs;
             return true;
-        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        }, .recipes = {}, .uiShots = {}});
+        AppDelegate& delegate = *made;
         QCOMPARE(runs, 0);  // not before the event loop turns
         // Ends the loop with 7 should the delegate not end it.
         QTimer guard;
@@ -54,16 +56,18 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(runs, 1);
         QCOMPARE(delegate.mode(), AppDelegate::Mode::selfTest);
-        QVERIFY(!delegate.hotKeys());
+        QVERIFY(delegate.hotKeys().ids().isEmpty());
+        QCOMPARE(rig.keys.grabs, 0);
     }
 
     void withoutASelfTestTheLaunchGoesOn() {
         int runs = 0;
         ShellRig rig;
-        AppDelegate delegate({.selfTest = [&] {
+        const std::unique_ptr<AppDelegate> made = rig.make(rig.services(), {.selfTest = [&] {
             ++runs;
             return false;
-        }, .recipes = {}, .uiShots = {}}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        }, .recipes = {}, .uiShots = {}});
+        AppDelegate& delegate = *made;
         QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
         QCOMPARE(QCoreApplication::exec(), 7);
         QCOMPARE(runs, 1);
@@ -85,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, uiShotsAsked);
         QFETCH(bool, normal);
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         int asked = 0;
         AppDelegate& d = rig.launch({.selfTest = [] { return false; },
                                      .recipes = [&] { return recipes; },
@@ -96,14 +100,14 @@ private Q_SLOTS:
         QCOMPARE(asked, uiShotsAsked);
         QCOMPARE(d.mode(), normal ? AppDelegate::Mode::normal : AppDelegate::Mode::documentation);
         QCOMPARE(d.statusItem() != nullptr, normal);  // made with or without a tray
-        QCOMPARE(d.hotKeys() != nullptr, normal);
+        QCOMPARE(!d.hotKeys().ids().isEmpty(), normal);
         QCOMPARE(d.updateTimer() != nullptr, normal);
         QCOMPARE(rig.keys.held() > 0, normal);
     }
 
     void aNormalLaunchSetsEverythingUp() {
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         AppDelegate& d = rig.launch();
         QVERIFY(rig.launched);
         QVERIFY(d.statusItem());
@@ -112,19 +116,19 @@ private Q_SLOTS:
         QCOMPARE(rig.libraryShown, 0);  // the tray is the presence
         // The capturer's results take the capture road.
         QVERIFY(d.road());
-        Q_EMIT rig.capturer->textGrabbed(QStringLiteral("grabbed"));
-        QCOMPARE(rig.copiedTexts, QStringList{QStringLiteral("grabbed")});
+        Q_EMIT d.capturer().textGrabbed(QStringLiteral("grabbed"));
+        QCOMPARE(rig.desktop.copiedTexts, QStringList{QStringLiteral("grabbed")});
         CaptureOptions open;
         open.openEditor = true;
         QImage picture(40, 30, QImage::Format_RGBA8888_Premultiplied);
         picture.fill(Qt::darkCyan);
-        Q_EMIT rig.capturer->captured(picture, QString(), QString(), QStringLiteral("Area"), open);
+        Q_EMIT d.capturer().captured(picture, QString(), QString(), QStringLiteral("Area"), open);
         QTRY_COMPARE(rig.library->docs().size(), 1);
         QCOMPARE(rig.editors, QList<QUuid>{rig.library->docs().first().id});
         QCOMPARE(rig.keys.held(), 7);
         QVERIFY(d.updateTimer()->isActive());
         QCOMPARE(d.updateTimer()->interval(), 4 * 60 * 60 * 1000);
-        QCOMPARE(rig.screenAsks, 0);
+        QCOMPARE(rig.access.asks, 0);
         QVERIFY(!AppDelegate::shouldTerminateAfterLastWindowClosed());
     }
 
@@ -133,8 +137,9 @@ private Q_SLOTS:
     // loop, and the delegate says when.
     void theTrayIconComesFirst() {
         ShellRig rig;
-        rig.tray = true;
-        AppDelegate d({}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        rig.trayHost.there = true;
+        const std::unique_ptr<AppDelegate> made = rig.make(rig.services());
+        AppDelegate& d = *made;
         QSignalSpy ready(&d, &AppDelegate::ready);
         d.finishLaunching();
         QCOMPARE(d.mode(), AppDelegate::Mode::normal);
@@ -174,12 +179,13 @@ private Q_SLOTS:
     void earlyUseFinishesTheLaunch() {
         QFETCH(QString, use);
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         Preset preset;
         preset.key = 3;
         preset.mode = CaptureMode::screen;
         rig.settings.setPresets({preset});
-        AppDelegate d({}, rig.services(), rig.windows(), rig.desktop, rig.commands);
+        const std::unique_ptr<AppDelegate> made = rig.make(rig.services());
+        AppDelegate& d = *made;
         QSignalSpy ready(&d, &AppDelegate::ready);
         d.finishLaunching();
         QVERIFY(!d.isReady());
@@ -208,14 +214,14 @@ private Q_SLOTS:
 
     void withoutATrayTheLibraryShows() {
         ShellRig rig;
-        rig.tray = false;
-        rig.screenReadable = false;
+        rig.trayHost.there = false;
+        rig.access.allowed = false;
         AppDelegate& d = rig.launch();
         // The icon is made all the same, to show once a tray comes.
         QVERIFY(d.statusItem());
         QVERIFY(d.statusItem()->contextMenu());
         QCOMPARE(rig.libraryShown, 1);
-        QCOMPARE(rig.screenAsks, 1);  // and the launch went on
+        QCOMPARE(rig.access.asks, 1);  // and the launch went on
         QCOMPARE(rig.keys.held(), 7);
     }
 
@@ -340,7 +346,8 @@ private Q_SLOTS:
         ShellRig rig;
         AppDelegate::Services s = rig.services();
         s.showAbout = nullptr;  // the real box
-        AppDelegate d({}, s, rig.windows(), rig.desktop, rig.commands);
+        const std::unique_ptr<AppDelegate> made = rig.make(s);
+        AppDelegate& d = *made;
         d.finishLaunching();
         QString shown;
         QTimer::singleShot(0, [&] {

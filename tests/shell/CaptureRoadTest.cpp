@@ -133,11 +133,11 @@ private Q_SLOTS:
     void grabbedText() {
         ShellRig rig;
         AppDelegate& d = rig.launch();
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         d.road()->textGrabbed(QString());
         d.road()->textGrabbed(QStringLiteral("one line"));
-        QCOMPARE(rig.messageTexts(), (QStringList{"No text found", "Text copied (1 lines)"}));
-        QCOMPARE(rig.copiedTexts, QStringList{QStringLiteral("one line")});
+        QCOMPARE(rig.desktop.messageTexts(), (QStringList{"No text found", "Text copied (1 lines)"}));
+        QCOMPARE(rig.desktop.copiedTexts, QStringList{QStringLiteral("one line")});
     }
 
     void whatIsShownAtTheEnd_data() {
@@ -161,7 +161,7 @@ private Q_SLOTS:
         ShellRig rig;
         rig.settings.setShowThumbnail(thumbnail);
         AppDelegate& d = rig.launch();
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         CaptureOptions o = options(editor, copy);
         const QString folder = rig.dir.filePath(QStringLiteral("copies"));
         if (save) o.saveFolder = QUrl::fromLocalFile(folder);
@@ -170,17 +170,17 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.library->docs().size(), 1);
         // The road ends with the editor, the thumbnail or a message; a saved
         // copy is written off the main thread before it.
-        QTRY_VERIFY(!rig.editors.isEmpty() || !rig.thumbnails.isEmpty() || !rig.messages.isEmpty());
+        QTRY_VERIFY(!rig.editors.isEmpty() || !rig.desktop.thumbnails.isEmpty() || !rig.desktop.messages.isEmpty());
         const CaptureDoc doc = rig.library->docs().first();
         QVERIFY(QFile::exists(rig.library->folder() + "/" + uuidText(doc.id) + ".png"));
         QCOMPARE(rig.editors, editor ? QList<QUuid>{doc.id} : QList<QUuid>{});
-        QCOMPARE(rig.thumbnails, !editor && thumbnail ? QList<QUuid>{doc.id} : QList<QUuid>{});
-        QCOMPARE(rig.copiedPictures.size(), copy ? 1 : 0);
+        QCOMPARE(rig.desktop.thumbnails, !editor && thumbnail ? QList<QUuid>{doc.id} : QList<QUuid>{});
+        QCOMPARE(rig.desktop.copiedPictures.size(), copy ? 1 : 0);
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), save ? 1 : 0);
         QString expected = message;
         if (save) expected.replace(QLatin1Char('*'), files.first());
-        QCOMPARE(rig.messageTexts(), expected.isEmpty() ? QStringList{} : QStringList{expected});
+        QCOMPARE(rig.desktop.messageTexts(), expected.isEmpty() ? QStringList{} : QStringList{expected});
         if (!save) return;
         QCOMPARE(files.first(), CaptureRoad::copyName(doc, QStringLiteral("png")));
         // The copy holds the capture's pixels.
@@ -215,16 +215,16 @@ private Q_SLOTS:
             return marks;
         };
         AppDelegate& d = rig.launch();
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         CaptureOptions o = options(false, true);
         o.redact = true;
         d.road()->handleCapture(checker(), QString(), QString(), QStringLiteral("Area"), o);
-        QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Hiding private details…")});
-        QTRY_COMPARE(rig.messages.size(), 2);
-        QCOMPARE(rig.messages[1].text, summary);
+        QCOMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Hiding private details…")});
+        QTRY_COMPARE(rig.desktop.messages.size(), 2);
+        QCOMPARE(rig.desktop.messages[1].text, summary);
         QCOMPARE(rig.library->docs().first().annotations.size(), found);
         // Flattened only when there is something to draw.
-        QCOMPARE(rig.copiedPictures.first() == checker(), found == 0);
+        QCOMPARE(rig.desktop.copiedPictures.first() == checker(), found == 0);
     }
 
     void aPresetTagsAndStoresItsEffects() {
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(rig.library->doc(doc.id)->tags, QStringList{QStringLiteral("Docs")});
         // The record on disk holds the tag too.
         QCOMPARE(Library(rig.library->folder()).doc(doc.id)->tags, QStringList{QStringLiteral("Docs")});
-        QCOMPARE(rig.copiedPictures.first(), picture());  // the raw capture
+        QCOMPARE(rig.desktop.copiedPictures.first(), picture());  // the raw capture
 
         // With a border the copy is the finished picture, larger than the capture.
         // The saved copy is that finished picture too.
@@ -250,10 +250,10 @@ private Q_SLOTS:
         o.saveFolder = QUrl::fromLocalFile(folder);
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
         QTRY_COMPARE(rig.library->docs().size(), 2);
-        QTRY_COMPARE(rig.copiedPictures.size(), 2);  // drawn off the main thread first
+        QTRY_COMPARE(rig.desktop.copiedPictures.size(), 2);  // drawn off the main thread first
         QVERIFY(rig.library->docs().first().effects.border);
         QVERIFY(Library(rig.library->folder()).doc(rig.library->docs().first().id)->effects.border);
-        const QImage finished = rig.copiedPictures.last();
+        const QImage finished = rig.desktop.copiedPictures.last();
         QVERIFY(finished.width() > picture().width());
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -302,15 +302,15 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const QString folder = file + tail;
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         QCOMPARE(d.road()->saveCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")), std::nullopt);
-        QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Locked")});
+        QCOMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Couldn't save to Locked")});
 
         // Nor can a null picture be encoded; nothing is left behind.
         const QString open = rig.dir.filePath(QStringLiteral("Open")) + tail.mid(7);
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         QCOMPARE(d.road()->saveCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")), std::nullopt);
-        QCOMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save to Open")});
+        QCOMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Couldn't save to Open")});
         QVERIFY(QDir(open).entryList(QDir::Files).isEmpty());
     }
 
@@ -323,10 +323,10 @@ private Q_SLOTS:
         }
         rig.library = std::make_unique<Library>(blocked);
         AppDelegate& d = rig.launch();
-        rig.messages.clear();
+        rig.desktop.messages.clear();
         d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), options(true, true));
-        QTRY_COMPARE(rig.messageTexts(), QStringList{QStringLiteral("Couldn't save the capture")});
-        QVERIFY(rig.copiedPictures.isEmpty());
+        QTRY_COMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Couldn't save the capture")});
+        QVERIFY(rig.desktop.copiedPictures.isEmpty());
         QVERIFY(rig.editors.isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/HotKeys.h"
+#include "platform/widgets/GlobalKeys.h"
 #include "support/ShellRig.h"
 
 #include <QApplication>
@@ -61,14 +62,14 @@ private Q_SLOTS:
         rig.settings.setShortcuts(stored);
         AppDelegate& d = rig.launch();
         QCOMPARE(labels(d.shortcutTable()), (QStringList{"Ctrl+Shift+A", "Ctrl+Shift+S", "Ctrl+Shift+R", "Ctrl+Shift+D", "Ctrl+Shift+T", "Ctrl+Shift+L"}));
-        QCOMPARE(d.hotKeys()->ids(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(d.hotKeys().ids(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
         QVERIFY(!rig.keys.press(3, 0x1200));
     }
 
     void refusedCombinationsAreReportedAndKeepTheirIds() {
         FakeKeys keys;
         keys.taken.insert({1, 0x1000});
-        HotKeys hotKeys(&keys);
+        HotKeys hotKeys(keys);
         int ran = 0;
         hotKeys.registerKeys({{0, 0x1000, QStringLiteral("one"), [&] { ran += 1; }},
                               {1, 0x1000, QStringLiteral("two"), [&] { ran += 10; }},
@@ -91,6 +92,19 @@ private Q_SLOTS:
         QCOMPARE(keys.held(), 0);
         QVERIFY(!keys.press(2, 0x1000));
         QCOMPARE(ran, 100);
+    }
+
+    // Off X (these tests run on the offscreen platform) the session's back
+    // end refuses every combination, and the registry reports each one.
+    void withoutAnXServerEveryHotKeyIsRefused() {
+        QVERIFY(!GlobalKeys::shared());
+        HotKeys hotKeys(GlobalKeys::session());
+        hotKeys.registerKeys({{0, 0x1200, QStringLiteral("Ctrl+Shift+A"), [] {}},
+                              {1, 0x1200, QStringLiteral("Ctrl+Shift+S"), [] {}}});
+        QVERIFY(hotKeys.ids().isEmpty());
+        QCOMPARE(hotKeys.failed(), (QStringList{QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Ctrl+Shift+S")}));
+        hotKeys.unregisterAll();
+        QVERIFY(hotKeys.failed().isEmpty());
     }
 
     void failedShortcutsDescribeTheLatestRegistration() {
@@ -165,7 +179,7 @@ private Q_SLOTS:
 
     void theLibraryHotKeyShowsTheLibrary() {
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         rig.launch();
         QVERIFY(rig.keys.press(37, 0x1200));
         QCOMPARE(rig.libraryShown, 1);
@@ -173,7 +187,7 @@ private Q_SLOTS:
 
     void menuCapturesWaitForTheMenuToClose() {
         ShellRig rig;
-        rig.tray = true;
+        rig.trayHost.there = true;
         AppDelegate& d = rig.launch();
         d.menuScreen();
         d.menuCapture();

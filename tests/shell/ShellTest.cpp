@@ -13,6 +13,7 @@
 #include "capture/ThumbnailPanel.h"
 #include "capture/ThumbView.h"
 #include "shell/CaptureRoad.h"
+#include "shell/SystemDesktop.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/widgets/HUD.h"
@@ -71,37 +72,22 @@ struct Launched {
     bool settingsPipe = false;
     Settings settings{settingsFile(dir, settingsPipe)};
     Library library{dir.filePath(QStringLiteral("library"))};
+    // The session's own desktop; hot keys, the screen (readable unless the
+    // test says otherwise; asking allows it) and no tray of the test's.
+    SystemDesktop desktop{library};
     FakeKeys keys;
-    Capturer capturer{settings, Capturer::Services{}};
-    // The screen can be read unless the test says otherwise; asking allows it.
-    struct Readable final : ScreenAccess {
-        bool allowed = true;
-        int asks = 0;
-        bool readable() const override { return allowed; }
-        void ask() override {
-            ++asks;
-            allowed = true;
-        }
-    } access;
-    struct NoTray final : AppDelegate::Tray {
-        bool available() const override { return false; }
-        std::optional<QColor> ink() const override { return std::nullopt; }
-    } tray;
+    FakeScreenAccess access;
+    FakeTray tray;
     std::unique_ptr<Shell> shell;
 
     explicit Launched(bool settingsPipe = false) : settingsPipe(settingsPipe) {
         settings.setPresets({});
         AppDelegate::Services s;
-        s.settings = &settings;
-        s.library = &library;
-        s.keys = &keys;
-        s.capturer = &capturer;
-        s.tray = &tray;
-        s.screenAccess = &access;
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
         shell = std::make_unique<Shell>(
-            AppDelegate::Runs{.selfTest = [] { return false; }, .recipes = {}, .uiShots = {}}, s);
+            AppDelegate::Runs{.selfTest = [] { return false; }, .recipes = {}, .uiShots = {}}, library, settings,
+            AppDelegate::Session{desktop, access, tray, keys}, s);
     }
     ~Launched() { shell.reset(); }
 

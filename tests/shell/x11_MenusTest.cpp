@@ -96,10 +96,10 @@ private Q_SLOTS:
         s.iconPatienceMs = pictova::testing::kStateWaitMs;
         IconPaint paint;
         qApp->installEventFilter(&paint);
-        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
+        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared(), s);
         delegate_ = &shell_->delegate();
         connect(delegate_, &AppDelegate::ready, this, [this, &paint] {
-            atReady_ = {paint.painted, delegate_->hotKeys() && !delegate_->hotKeys()->ids().isEmpty(),
+            atReady_ = {paint.painted, !delegate_->hotKeys().ids().isEmpty(),
                         int(delegate_->statusMenu()->actions().size())};
         });
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         spin(200);
         click(recorder->button());
         QTRY_VERIFY(recorder->recording());
-        QVERIFY(delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(delegate_->hotKeys().ids().isEmpty());
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});  // the area's own
         QTRY_VERIFY(recorder->message().startsWith(QStringLiteral("Used by ")));
         spin(200);
@@ -194,14 +194,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!recorder->recording());
         QCOMPARE(Settings::shared().shortcuts().value(QStringLiteral("library")),
                  (KeyCombo{40, KeyCombo::control | KeyCombo::option}));
-        QVERIFY(!delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(!delegate_->hotKeys().ids().isEmpty());
 
         // Hiding the window while recording registers the hot keys again.
         click(recorder->button());
         QTRY_VERIFY(recorder->recording());
         window->hide();
         QTRY_VERIFY(!recorder->recording());
-        QVERIFY(!delegate_->hotKeys()->ids().isEmpty());
+        QVERIFY(!delegate_->hotKeys().ids().isEmpty());
     }
 };
 

@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         AppDelegate::Services s;
         s.steps = &steps_;
-        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
+        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared(), s);
         delegate_ = &shell_->delegate();
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
         QVERIFY(delegate_->failedShortcuts().isEmpty());
@@ -162,7 +162,7 @@ private Q_SLOTS:
     }
 
     void theAreaHotKeyOpensTheOverlayAndADragCaptures() {
-        Capturer* capturer = delegate_->capturer();
+        Capturer* capturer = &delegate_->capturer();
         QVERIFY(capturer);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
         QTRY_VERIFY_WITH_TIMEOUT(!capturer->overlays().isEmpty() && capturer->overlays().first()->isVisible(), pictova::testing::kStateWaitMs);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});  // also the scrolling capture's
         QTRY_COMPARE(saved, 1);
         spin(300);
-        QVERIFY(!delegate_->capturer()->busy());
+        QVERIFY(!delegate_->capturer().busy());
         // A combination the window has no use for stays global.
         const int started = stepsStarted_, finished = stepsFinished_;
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+r")});

@@ -8,6 +8,7 @@
 
 #include "capture/StepRecorder.h"
 #include "editing/Library.h"
+#include "editing/Settings.h"
 #include "shell/AppDelegate.h"
 #include "shell/Shell.h"
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
         s.startCapture = [](CaptureMode, int, std::optional<CaptureOptions>) {};
         s.checkForUpdates = [](bool) {};
         s.instancePath = QString();
-        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
+        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared(), s);
         delegate_ = &shell_->delegate();
         connect(delegate_, &AppDelegate::editorRequested, this, [this](const QUuid& id) { opened_.append(id); });
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);

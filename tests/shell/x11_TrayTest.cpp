@@ -8,6 +8,7 @@
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
 #include "editing/KeyCombo.h"
+#include "editing/Library.h"
 #include "editing/Settings.h"
 #include "platform/Fonts.h"
 #include "shell/AppDelegate.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         Settings::shared().setShortcuts({});
         AppDelegate::Services s;
         s.startCapture = [this](CaptureMode mode, int, std::optional<CaptureOptions>) { starts_.append(mode); };
-        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, s);
+        shell_ = std::make_unique<Shell>(AppDelegate::Runs{}, Library::shared(), Settings::shared(), s);
         delegate_ = &shell_->delegate();
         QTRY_COMPARE(delegate_->mode(), AppDelegate::Mode::normal);
     }

@@ -212,6 +212,23 @@ public:
 GlobalKeys::GlobalKeys() : d(new Private) {}
 GlobalKeys::~GlobalKeys() { delete d; }
 
+namespace {
+
+// Without an X connection no key can be grabbed.
+class NoKeys final : public HotKeyBackend {
+public:
+    std::optional<quint64> grab(qint64, uint32_t, std::function<void()>) override { return std::nullopt; }
+    void release(quint64) override {}
+};
+
+}  // namespace
+
+HotKeyBackend& GlobalKeys::session() {
+    if (GlobalKeys* keys = shared()) return *keys;
+    static NoKeys none;
+    return none;
+}
+
 GlobalKeys* GlobalKeys::shared() {
     static GlobalKeys* instance = []() -> GlobalKeys* {
         auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

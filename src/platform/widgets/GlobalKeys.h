@@ -32,6 +32,9 @@ class GlobalKeys : public HotKeyBackend {
 public:
     // On Qt's X connection; null when the application does not run on X.
     static GlobalKeys* shared();
+    // The session's: shared() where there is one, else a back end that
+    // refuses every combination.
+    static HotKeyBackend& session();
 
     std::optional<quint64> grab(qint64 keyCode, uint32_t modifiers, std::function<void()> pressed) override;
     void release(quint64 handle) override;
