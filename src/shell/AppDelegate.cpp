@@ -191,10 +191,10 @@ void AppDelegate::launchNormally() {
     connect(&settings(), &Settings::presetsChanged, &debounce_, qOverload<>(&QTimer::start));
     connect(&settings(), &Settings::shortcutsChanged, &debounce_, qOverload<>(&QTimer::start));
 
-    runUpdateCheckTest();
+    checkForUpdatesIfDue();
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(s_.updateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::runUpdateCheckTest);
+    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::checkForUpdatesIfDue);
     updateTimer_->start();
 
     // Quitting, or the session ending, saves what the editors hold.
@@ -259,7 +259,7 @@ bool AppDelegate::updateCheckDue(double lastCheck, double now) {
     return now - lastCheck > 86400 || lastCheck > now;
 }
 
-void AppDelegate::runUpdateCheckTest() {
+void AppDelegate::checkForUpdatesIfDue() {
     if (!settings().checkForUpdates()) return;
     if (!updateCheckDue(settings().lastUpdateCheck(), s_.now())) return;
     s_.checkForUpdates(false);
