@@ -15,7 +15,7 @@
 #include "editing/RedactionReview.h"
 #include "editing/TextLines.h"
 #include "editing/Library.h"
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/canvas/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
 #include "editor/controls/PopoverButton.h"
