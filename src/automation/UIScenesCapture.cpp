@@ -34,9 +34,9 @@ Screen sampleScreen() {
     return screen;
 }
 
-// The desktop of a staged scrolling capture: it never starts, so nothing
+// The back end of a staged scrolling capture: it never starts, so nothing
 // can be captured, scrolled or waited for.
-class StillDesktop final : public ScrollingSession::Desktop {
+class StillBackend final : public ScrollingSession::Backend {
 public:
     bool canCapture(const Screen&) override { return false; }
     std::optional<QImage> grab(const Screen&, const QRect&) override { return std::nullopt; }
@@ -101,7 +101,7 @@ void stepScene(Stage& stage) {
 
 void scrollingScene(Stage& stage) {
     stage.page(QStringLiteral("#/reports"), std::nullopt, [&stage](QImage page) {
-        static StillDesktop still;
+        static StillBackend still;
         auto* session =
             stage.keep(new ScrollingSession(sampleScreen(), QRectF(), [](std::optional<QImage>) {}, still));
         session->setProgress(2232, 4120, QStringLiteral("Capturing… keep scrolling, or click Done."));

@@ -16,7 +16,7 @@
 #include "editing/TextLines.h"
 #include "editing/Library.h"
 #include "editing/Settings.h"
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/canvas/CenteringScrollArea.h"
 #include "editor/EditorWindowController.h"
 #include "editor/controls/PopoverButton.h"

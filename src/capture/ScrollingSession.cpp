@@ -51,7 +51,7 @@ QRect nativeRect(const Screen& display, const QRect& local) {
 namespace {
 
 // The X server's display, and synthetic input.
-class ServerDesktop final : public ScrollingSession::Desktop {
+class ServerBackend final : public ScrollingSession::Backend {
 public:
     bool canCapture(const Screen& display) override {
         DisplayServer& server = DisplayServer::shared();
@@ -87,14 +87,14 @@ public:
 
 }  // namespace
 
-ScrollingSession::Desktop& ScrollingSession::desktop() {
-    static ServerDesktop desktop;
-    return desktop;
+ScrollingSession::Backend& ScrollingSession::backend() {
+    static ServerBackend backend;
+    return backend;
 }
 
 ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& rect, Settings& settings, Done done) {
     auto* session =
-        new ScrollingSession(display, rect, nullptr, desktop(), [&settings] { return settings.hideScrollbar(); });
+        new ScrollingSession(display, rect, nullptr, backend(), [&settings] { return settings.hideScrollbar(); });
     session->done_ = [session, done = std::move(done)](std::optional<QImage> picture) {
         session->deleteLater();
         if (done)
@@ -104,12 +104,12 @@ ScrollingSession* ScrollingSession::begin(const Screen& display, const QRectF& r
     return session;
 }
 
-ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop& desktop,
+ScrollingSession::ScrollingSession(const Screen& display, const QRectF& rect, Done done, Backend& backend,
                                    HideScrollbar hideScrollbar)
     : display_(display),
       rect_(rect.toAlignedRect()),
       done_(std::move(done)),
-      desktop_(desktop),
+      backend_(backend),
       hideScrollbar_(std::move(hideScrollbar)),
       message_(kScrollDown) {}
 
@@ -147,7 +147,7 @@ void ScrollingSession::start() {
     if (started_ || finished_)
         return;
     started_ = true;
-    if (display_.frame.isEmpty() || !desktop_.canCapture(display_)) {
+    if (display_.frame.isEmpty() || !backend_.canCapture(display_)) {
         finish(true);
         return;
     }
@@ -272,7 +272,7 @@ void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage
     auto grab = [this, then](std::shared_ptr<OwnWindows> hidden) {
         if (finished_)
             return;
-        std::optional<QImage> frame = desktop_.grab(display_, rect_);
+        std::optional<QImage> frame = backend_.grab(display_, rect_);
         if (hidden)
             hidden->restore();
         if (panelWaits_ && panel_) {
@@ -283,19 +283,19 @@ void ScrollingSession::grabAfter(int ms, std::function<void(std::optional<QImage
         then(std::move(frame));
     };
     if (!OwnWindows::anyToHide(QRectF(globalArea()), keptForGrab())) {
-        desktop_.after(ms, this, [grab] { grab(nullptr); });
+        backend_.after(ms, this, [grab] { grab(nullptr); });
         return;
     }
     // Our other windows over the area (a preview, an editor, a message) go
     // away just for the grab, long enough for what lies under them to
     // redraw; the border lies outside the area and the panel stays.
     const int settle = std::min(ms, kHideSettle);
-    desktop_.after(ms - settle, this, [this, settle, grab] {
+    backend_.after(ms - settle, this, [this, settle, grab] {
         if (finished_)
             return;
         auto hidden = std::make_shared<OwnWindows>();
         hidden->hide(QRectF(globalArea()), keptForGrab());
-        desktop_.after(settle, this, [grab, hidden] { grab(hidden); });
+        backend_.after(settle, this, [grab, hidden] { grab(hidden); });
     });
 }
 
@@ -394,7 +394,7 @@ int ScrollingSession::scrollOnce(bool back) {
     int length = int(std::max(40.0, side * 0.45 * stepScale_));
     if (back)
         length = -length;
-    const int sent = desktop_.scroll(length, horizontal_ ? Qt::Horizontal : Qt::Vertical);
+    const int sent = backend_.scroll(length, horizontal_ ? Qt::Horizontal : Qt::Vertical);
     return std::abs(sent);
 }
 
@@ -435,7 +435,7 @@ void ScrollingSession::toggleAuto() {
         Q_EMIT changed();
         return;
     }
-    if (!desktop_.canScroll()) {
+    if (!backend_.canScroll()) {
         message_ = kNoSyntheticInput;
         warning_ = true;
         Q_EMIT changed();
@@ -447,7 +447,7 @@ void ScrollingSession::toggleAuto() {
     scrollIsExact_ = false;
     message_ = kAutoRunning;
     // Synthetic wheel clicks go to what lies under the pointer.
-    desktop_.warpPointer(display_, QRectF(rect_).center());
+    backend_.warpPointer(display_, QRectF(rect_).center());
     Q_EMIT changed();
 }
 

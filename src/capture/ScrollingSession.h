@@ -43,12 +43,12 @@ public:
     // deleted from inside it (use deleteLater()).
     using Done = std::function<void(std::optional<QImage>)>;
 
-    // What the session needs of the desktop: the display's pictures, the
-    // scrolling, the pointer and the waits between frames. desktop() is the
-    // real one; the tests give their own.
-    class Desktop {
+    // What the session needs of the display server: the display's pictures,
+    // the scrolling, the pointer and the waits between frames. backend() is
+    // the real one; the tests give their own.
+    class Backend {
     public:
-        virtual ~Desktop() = default;
+        virtual ~Backend() = default;
 
         // The display can be captured (the X server answers and still shows
         // it); asked once, at the start.
@@ -67,7 +67,7 @@ public:
         // `context` has gone by then.
         virtual void after(int ms, QObject* context, std::function<void()> work) = 0;
     };
-    static Desktop& desktop();
+    static Backend& backend();
     // Whether the finished picture hides the scrollbar strip; read when a
     // stitcher is made. Empty: it does.
     using HideScrollbar = std::function<bool()>;
@@ -85,7 +85,7 @@ public:
 
     // `rect`: the area in the display's own coordinates (points, origin at
     // its top left), enlarged outward to whole points. Nothing is shown yet.
-    ScrollingSession(const Screen& display, const QRectF& rect, Done done, Desktop& desktop,
+    ScrollingSession(const Screen& display, const QRectF& rect, Done done, Backend& backend,
                      HideScrollbar hideScrollbar = {});
     ~ScrollingSession() override;
 
@@ -162,7 +162,7 @@ private:
     Screen display_;
     QRect rect_;
     Done done_;
-    Desktop& desktop_;
+    Backend& backend_;
     HideScrollbar hideScrollbar_;
     std::unique_ptr<Stitcher> stitcher_;
     QPointer<QWidget> border_;

@@ -46,13 +46,6 @@ public:
     // missing, are left out and left on disk.
     void load();
 
-    // Stores a new capture: writes its picture, record and thumbnail, lists it
-    // first and starts the background text pass, which later fills its text.
-    // Nothing (and no trace on disk) when the picture or its record can't be
-    // written.
-    std::optional<CaptureDoc> add(const QImage& picture, const QString& app, const QString& title,
-                                  const QString& kind, const QList<Annotation>& annotations);
-
     // What a new capture is stored with.
     struct NewCapture {
         QImage picture;
@@ -61,9 +54,16 @@ public:
         QStringList tags;
         Effects effects;
     };
-    // add() with every file written on a pool thread: the picture, the record
-    // (with the tags and effects given) and the thumbnail. Once all are on
-    // disk the document is listed first, its thumbnail cached, the text pass
+    // Stores a new capture: writes its picture, its record (with the tags and
+    // effects given) and its thumbnail, lists it first and starts the
+    // background text pass, which later fills its text. Nothing (and no
+    // trace on disk) when the picture or its record can't be written.
+    std::optional<CaptureDoc> add(const NewCapture& capture);
+    // add() of a capture without tags or effects.
+    std::optional<CaptureDoc> add(const QImage& picture, const QString& app, const QString& title,
+                                  const QString& kind, const QList<Annotation>& annotations);
+    // add() with every file written on a pool thread. Once all are on disk
+    // the document is listed first, its thumbnail cached, the text pass
     // started and `done` called with the document, on this object's thread;
     // with nothing (and no trace on disk) when the picture or its record
     // could not be written. Not called when the library is gone by then.
@@ -188,7 +188,24 @@ private:
     // where `marks` hide it; only the pass started last stores its text.
     void startTextPass(const QUuid& id, std::function<QImage()> picture, const QList<Annotation>& marks);
     void storeText(const QUuid& id, const QString& text);
-    bool writeRecord(const CaptureDoc& doc) const;
+    // What writing a capture's files came to.
+    struct Written {
+        bool record = false;    // the record is on disk
+        bool thumbFile = true;  // no thumbnail was to be written, or its file is on disk
+        std::optional<QImage> thumb;
+        bool ok() const { return record && thumbFile; }
+    };
+    // The one writer of a capture's files, safe on any thread: the record,
+    // and with a working picture the thumbnail made from it.
+    static Written writeFiles(const QString& folder, const CaptureDoc& doc, const QImage& working);
+    // The picture of a new capture, then writeFiles().
+    static Written writeNew(const QString& folder, const CaptureDoc& doc, const QImage& picture);
+    CaptureDoc newDoc(const NewCapture& capture);
+    // Lists a new capture whose files were written, or takes away what was
+    // written of one that could not be stored.
+    std::optional<CaptureDoc> listNew(const CaptureDoc& doc, const Written& written, const QImage& picture);
+    // Caches a thumbnail that was made for a listed document.
+    void showThumbnail(const QUuid& id, const Written& written);
     void startThumbnail(const CaptureDoc& doc);
     CaptureDoc listSaved(const CaptureDoc& doc, bool touch);
     void queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done);

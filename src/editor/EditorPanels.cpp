@@ -1,7 +1,7 @@
 #include "editor/EditorPanels.h"
 
 #include "editing/EditorModel.h"
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/popovers/EffectsPopover.h"
 #include "editor/popovers/RedactPanel.h"
 #include "editor/popovers/SimplifyPopover.h"

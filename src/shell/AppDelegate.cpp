@@ -239,10 +239,10 @@ void AppDelegate::finishSetUp() {
     // The tray's colours may change while the application runs.
     connect(statusMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshTrayPicture);
 
-    runUpdateCheckTest();
+    checkForUpdatesIfDue();
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(s_.updateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::runUpdateCheckTest);
+    connect(updateTimer_, &QTimer::timeout, this, &AppDelegate::checkForUpdatesIfDue);
     updateTimer_->start();
 
     if (session_.screenAccess.readable())
@@ -303,7 +303,7 @@ bool AppDelegate::updateCheckDue(double lastCheck, double now) {
     return now - lastCheck > 86400 || lastCheck > now;
 }
 
-void AppDelegate::runUpdateCheckTest() {
+void AppDelegate::checkForUpdatesIfDue() {
     if (!settings_.checkForUpdates()) return;
     if (!updateCheckDue(settings_.lastUpdateCheck(), s_.now())) return;
     s_.checkForUpdates(false);

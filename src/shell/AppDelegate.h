@@ -180,7 +180,7 @@ public:
     // last one, or the last one lies in the future (a clock set back).
     static bool updateCheckDue(double lastCheck, double now);
     // Checks for updates when the setting allows and a check is due.
-    void runUpdateCheckTest();
+    void checkForUpdatesIfDue();
 
     // Runs every open editor's close sequence, then ends the application.
     void quit();

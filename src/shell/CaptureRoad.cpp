@@ -168,13 +168,6 @@ void CaptureRoad::finished(const CaptureDoc& doc, const QImage& image, const QIm
     }
 }
 
-std::optional<QString> CaptureRoad::saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
-                                              const QString& format) {
-    std::optional<QString> name = writeCopy(picture, doc, folder, format);
-    if (!name) copyFailed(folder);
-    return name;
-}
-
 void CaptureRoad::copyFailed(const QString& folder) {
     // The folder's own name, also when the path ends in "/"; the root is "/".
     const QString cleaned = QDir::cleanPath(folder);

@@ -50,11 +50,12 @@ public:
     void store(const QImage& image, const QString& app, const QString& title, const QString& kind,
                const CaptureOptions& options, const QList<Annotation>& redactions,
                PrivacyCheck check = PrivacyCheck::off);
-    // Writes the copy into the folder under a name no file had, never
-    // replacing one; the file name, or nothing when nothing was written (and
-    // then says so).
-    std::optional<QString> saveCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
-                                    const QString& format);
+    // Writes the copy into the folder (made as needed) under a name no file
+    // had, never replacing one; the file name, or nothing when nothing was
+    // written. Says nothing itself, and is safe on any thread: the road
+    // writes its copy off the main thread and then says when it failed.
+    static std::optional<QString> writeCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
+                                            const QString& format);
     // Grabbed text to the clipboard, with its message.
     void textGrabbed(const QString& text);
 
@@ -94,9 +95,6 @@ private:
                   const std::optional<QString>& savedName);
     // Says that a copy couldn't be saved to the folder.
     void copyFailed(const QString& folder);
-    // saveCopy() without a word; safe on any thread.
-    static std::optional<QString> writeCopy(const QImage& picture, const CaptureDoc& doc, const QString& folder,
-                                            const QString& format);
 
     Library& library_;
     Settings& settings_;

@@ -16,12 +16,12 @@ using namespace pictova::testing;
 
 namespace {
 
-// A desktop whose "screen" shows a window onto a page: scrolling moves the
+// A back end whose "screen" shows a window onto a page: scrolling moves the
 // window over the page (and stops at its ends), grabbing copies what the
 // window shows. Waits are queued and run by the test, in order.
-struct FakeDesktop final : ScrollingSession::Desktop {
-    FakeDesktop() = default;
-    FakeDesktop(QImage page_, QSize frame_) : page(std::move(page_)), frame(frame_) {}
+struct FakeBackend final : ScrollingSession::Backend {
+    FakeBackend() = default;
+    FakeBackend(QImage page_, QSize frame_) : page(std::move(page_)), frame(frame_) {}
 
     QImage page;
     QSize frame;          // pixels shown
@@ -126,7 +126,7 @@ class ScrollingSessionTest : public QObject {
 
 private Q_SLOTS:
     void manualCaptureJoinsWhatTheUserScrolled() {
-        FakeDesktop fake{texturedPage(300, 1000, 1), QSize(300, 400)};
+        FakeBackend fake{texturedPage(300, 1000, 1), QSize(300, 400)};
         Result result;
         ScrollingSession s(display(), QRectF(10.4, 20, 299.2, 400), result.done(), fake, fake.hides());
         QCOMPARE(s.rect(), QRect(10, 20, 300, 400));  // enlarged to whole points
@@ -166,7 +166,7 @@ private Q_SLOTS:
     }
 
     void manualLostFrameWarns() {
-        FakeDesktop fake{texturedPage(300, 1000, 2), QSize(300, 400)};
+        FakeBackend fake{texturedPage(300, 1000, 2), QSize(300, 400)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, finishes);
         QFETCH(int, framesFirst);
         QFETCH(bool, picture);
-        FakeDesktop fake{texturedPage(200, 300, 3), QSize(200, 300)};
+        FakeBackend fake{texturedPage(200, 300, 3), QSize(200, 300)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake, fake.hides());
         s.start();
@@ -219,7 +219,7 @@ private Q_SLOTS:
     void startWithoutADisplayEndsCancelled() {
         QFETCH(bool, emptyDisplay);
         QFETCH(bool, capturable);
-        FakeDesktop fake(texturedPage(100, 100), QSize(100, 100));
+        FakeBackend fake(texturedPage(100, 100), QSize(100, 100));
         fake.capturable = capturable;
         Result result;
         ScrollingSession s(emptyDisplay ? Screen{} : display(), QRect(0, 0, 100, 100), result.done(), fake, fake.hides());
@@ -232,7 +232,7 @@ private Q_SLOTS:
     }
 
     void autoScrollRunsToTheEndOfThePage() {
-        FakeDesktop fake{texturedPage(320, 2000, 4), QSize(320, 400)};
+        FakeBackend fake{texturedPage(320, 2000, 4), QSize(320, 400)};
         Result result;
         ScrollingSession s(display(), QRect(40, 30, 320, 400), result.done(), fake, fake.hides());
         s.start();
@@ -261,7 +261,7 @@ private Q_SLOTS:
     }
     void hideScrollbarSettingPaintsTheStrip() {
         QFETCH(bool, hide);
-        FakeDesktop fake{texturedPage(300, 600, 13), QSize(300, 400)};
+        FakeBackend fake{texturedPage(300, 600, 13), QSize(300, 400)};
         fake.hideScrollbar = hide;
         const int bar = int(display().scale * ScrollingSession::kScrollbarPoints);
         constexpr quint32 kThumb = 0xff707070;
@@ -295,7 +295,7 @@ private Q_SLOTS:
     }
 
     void autoScrollNeedsSyntheticInput() {
-        FakeDesktop fake{texturedPage(200, 400, 5), QSize(200, 300)};
+        FakeBackend fake{texturedPage(200, 400, 5), QSize(200, 300)};
         fake.scrollable = false;
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 200, 300), result.done(), fake, fake.hides());
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QSize, area);
         QFETCH(bool, horizontal);
         QFETCH(int, points);
-        FakeDesktop fake{texturedPage(area.width() * 3, area.height() * 3, 6), area};
+        FakeBackend fake{texturedPage(area.width() * 3, area.height() * 3, 6), area};
         Result result;
         ScrollingSession s(display(), QRect(QPoint(0, 0), area), result.done(), fake, fake.hides());
         s.setHorizontal(horizontal);
@@ -333,7 +333,7 @@ private Q_SLOTS:
     // Cycles that end lost step back with a halved step; the fourth hands
     // scrolling back to the user.
     void lostCyclesStepBackThenGiveUp() {
-        FakeDesktop fake{texturedPage(300, 3000, 7), QSize(300, 600)};
+        FakeBackend fake{texturedPage(300, 3000, 7), QSize(300, 600)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 300, 600), result.done(), fake, fake.hides());
         s.start();
@@ -357,7 +357,7 @@ private Q_SLOTS:
     // cannot be matched is placed at that distance; one inexact step
     // withdraws that trust.
     void exactScrollsEarnTrust() {
-        FakeDesktop fake{texturedPage(300, 6000, 8), QSize(300, 400)};
+        FakeBackend fake{texturedPage(300, 6000, 8), QSize(300, 400)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 300, 400), result.done(), fake, fake.hides());
         s.start();
@@ -393,7 +393,7 @@ private Q_SLOTS:
     }
 
     void switchingDirectionStartsAfresh() {
-        FakeDesktop fake{texturedPage(900, 900, 9), QSize(300, 200)};
+        FakeBackend fake{texturedPage(900, 900, 9), QSize(300, 200)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 300, 200), result.done(), fake, fake.hides());
         s.start();
@@ -422,7 +422,7 @@ private Q_SLOTS:
     }
 
     void reachingTheLimitFinishes() {
-        FakeDesktop fake{texturedPage(40, 40800, 10), QSize(40, 400)};
+        FakeBackend fake{texturedPage(40, 40800, 10), QSize(40, 400)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 40, 400), result.done(), fake, fake.hides());
         s.start();
@@ -440,7 +440,7 @@ private Q_SLOTS:
     }
 
     void panelShowsSizeAndWraps() {
-        FakeDesktop fake{texturedPage(1200, 5000, 11), QSize(1200, 800)};
+        FakeBackend fake{texturedPage(1200, 5000, 11), QSize(1200, 800)};
         Result result;
         ScrollingSession s(display(), QRect(0, 0, 1200, 800), result.done(), fake, fake.hides());
         s.start();
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QFETCH(bool, autoScroll);
         QFETCH(bool, sideways);
         const QRect area = wholeScreen ? display().nativeRect : QRect(100, 50, 300, 200);
-        FakeDesktop fake{sideways ? texturedPage(area.width() * 3, area.height(), 12)
+        FakeBackend fake{sideways ? texturedPage(area.width() * 3, area.height(), 12)
                                   : texturedPage(area.width(), area.height() * 3, 12),
                          area.size()};
         Result result;

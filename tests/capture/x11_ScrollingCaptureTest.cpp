@@ -139,7 +139,7 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
             ++run.calls;
             run.picture = std::move(p);
         },
-        ScrollingSession::desktop(), [] { return false; });
+        ScrollingSession::backend(), [] { return false; });
     session.start();
     run.panelInsideArea = session.panelWindow()->geometry().intersects(session.globalArea());
     if (!QTest::qWaitFor([&] { return session.height() > 0; }, pictova::testing::kStateWaitMs))
@@ -257,7 +257,7 @@ private Q_SLOTS:
                 ++calls;
                 picture = std::move(p);
             },
-            ScrollingSession::desktop(), [] { return true; });
+            ScrollingSession::backend(), [] { return true; });
         session.start();
         QVERIFY(QTest::qWaitFor([&] { return session.height() > 0; }, pictova::testing::kStateWaitMs));
         session.toggleAuto();
@@ -354,7 +354,7 @@ private Q_SLOTS:
                 ++calls;
                 picture = std::move(p);
             },
-            ScrollingSession::desktop(), [] { return false; });
+            ScrollingSession::backend(), [] { return false; });
         session.start();
         QVERIFY(QTest::qWaitFor([&] { return session.height() > 0 && session.panelWindow()->isVisible(); }, pictova::testing::kStateWaitMs));
         auto* panel = qobject_cast<ScrollPanelView*>(session.panelWindow());

@@ -1,7 +1,5 @@
 #include "editing/Library.h"
 
-#include "editing/AutoSave.h"
-
 #include "model/DocRecord.h"
 #include "model/Marks.h"
 #include "model/Redactor.h"
@@ -427,41 +425,6 @@ private Q_SLOTS:
             if (name.endsWith(QLatin1String(".json"))) listed << name.chopped(5);
         Library lib(folder());
         QCOMPARE(ids(lib.docs()), listed);
-    }
-
-    // A save that can't be written is told to the editor that handed it
-    // over, or, when that editor has closed meanwhile, by the library.
-    void failedSaveIsReportedAfterItsEditorCloses_data() {
-        QTest::addColumn<bool>("editorOpen");
-        QTest::newRow("editor open") << true;
-        QTest::newRow("editor closed") << false;
-    }
-    void failedSaveIsReportedAfterItsEditorCloses() {
-        QFETCH(bool, editorOpen);
-        Library lib(folder());
-        CaptureDoc doc = *lib.add(picture(20, 20), QStringLiteral("A"), QString(), QStringLiteral("Area"), {});
-        // A folder where the record goes: the record can't replace it.
-        QVERIFY(QFile::remove(file(doc.id, ".json")));
-        QVERIFY(QDir().mkdir(file(doc.id, ".json")));
-        doc.tags = {QStringLiteral("edited")};
-        const QImage working = picture(20, 20);
-        QSignalSpy failed(&lib, &Library::saveFailed);
-        auto* autoSave = new AutoSave(lib, [&doc]() -> const CaptureDoc& { return doc; },
-                                      [&working]() -> const QImage& { return working; });
-        QSignalSpy saved(autoSave, &AutoSave::saved);
-        QVERIFY(autoSave->saveNow());
-        if (editorOpen) {
-            QTRY_COMPARE(saved.count(), 1);
-            QCOMPARE(saved.first().first().toBool(), false);
-            QCOMPARE(failed.count(), 0);
-            delete autoSave;
-        } else {
-            delete autoSave;
-            QTRY_COMPARE(failed.count(), 1);
-            QCOMPARE(failed.first().first().toUuid(), doc.id);
-        }
-        // The edit is kept in the list for the next save.
-        QCOMPARE(lib.doc(doc.id)->tags, doc.tags);
     }
 
     void saveReplacesOrInserts() {

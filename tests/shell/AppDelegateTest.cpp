@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(d.updateTimer()->isActive());
         rig.updateChecks.clear();
         rig.settings.setLastUpdateCheck(rig.now - 2 * 86400);
-        d.runUpdateCheckTest();
+        d.checkForUpdatesIfDue();
         QCOMPARE(rig.updateChecks.size(), enabled ? 1 : 0);
     }
 

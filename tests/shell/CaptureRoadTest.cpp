@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 
@@ -261,11 +262,11 @@ private Q_SLOTS:
     }
 
     void copiesNeverReplaceAFile() {
-        ShellRig rig;
-        AppDelegate& d = rig.launch();
-        const QString folder = rig.dir.filePath(QStringLiteral("deep/er/copies"));  // made as needed
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("deep/er/copies"));  // made as needed
         const CaptureDoc doc = docNamed(QStringLiteral("Same"));
-        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("png")),
+        QCOMPARE(CaptureRoad::writeCopy(picture(), doc, folder, QStringLiteral("png")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("png"))));
         // A file someone else put at the next name stays as it is.
         const QString planted = QDir(folder).filePath(CaptureRoad::copyName(doc, QStringLiteral("png"), 2));
@@ -274,14 +275,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("theirs");
         }
-        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("png")),
+        QCOMPARE(CaptureRoad::writeCopy(picture(), doc, folder, QStringLiteral("png")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("png"), 3)));
         QFile f(planted);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("theirs"));
         const QImage written(QDir(folder).filePath(CaptureRoad::copyName(doc, QStringLiteral("png"), 3)));
         QCOMPARE(written.size(), picture().size());
-        QCOMPARE(d.road()->saveCopy(picture(), doc, folder, QStringLiteral("jpg")),
+        QCOMPARE(CaptureRoad::writeCopy(picture(), doc, folder, QStringLiteral("jpg")),
                  std::optional<QString>(CaptureRoad::copyName(doc, QStringLiteral("jpg"))));
     }
 
@@ -294,6 +295,7 @@ private Q_SLOTS:
     void aCopyThatCantBeWrittenSaysSo() {
         QFETCH(QString, tail);
         ShellRig rig;
+        rig.settings.setShowThumbnail(false);
         AppDelegate& d = rig.launch();
         // A file stands where a folder on the way should be.
         const QString file = rig.dir.filePath(QStringLiteral("plain"));
@@ -302,15 +304,22 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const QString folder = file + tail;
+        QCOMPARE(CaptureRoad::writeCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")),
+                 std::nullopt);
+        // The road says so, and then goes on without a saved copy.
         rig.desktop.messages.clear();
-        QCOMPARE(d.road()->saveCopy(picture(), docNamed(QStringLiteral("x")), folder, QStringLiteral("png")), std::nullopt);
-        QCOMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Couldn't save to Locked")});
+        CaptureOptions o = options(false, false);
+        o.saveFolder = QUrl::fromLocalFile(folder);
+        d.road()->handleCapture(picture(), QString(), QString(), QStringLiteral("Area"), o);
+        QTRY_COMPARE(rig.desktop.messageTexts().size(), 2);
+        QCOMPARE(rig.desktop.messageTexts(),
+                 (QStringList{QStringLiteral("Couldn't save to Locked"), QStringLiteral("Captured")}));
+        QCOMPARE(rig.library->docs().size(), 1);
 
         // Nor can a null picture be encoded; nothing is left behind.
         const QString open = rig.dir.filePath(QStringLiteral("Open")) + tail.mid(7);
-        rig.desktop.messages.clear();
-        QCOMPARE(d.road()->saveCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")), std::nullopt);
-        QCOMPARE(rig.desktop.messageTexts(), QStringList{QStringLiteral("Couldn't save to Open")});
+        QCOMPARE(CaptureRoad::writeCopy(QImage(), docNamed(QStringLiteral("x")), open, QStringLiteral("png")),
+                 std::nullopt);
         QVERIFY(QDir(open).entryList(QDir::Files).isEmpty());
     }
 

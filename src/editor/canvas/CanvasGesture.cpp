@@ -18,7 +18,7 @@ namespace pictova {
 namespace {
 
 namespace G = CanvasGeometry;
-using Kind = CanvasGesture::Drag::Kind;
+using Action = CanvasGesture::Drag::Action;
 
 // The tallest line of text a flat highlighter swipe reaches to cover, in
 // picture pixels; a taller run of ink is a picture, not a line.
@@ -57,12 +57,12 @@ bool CanvasGesture::pressHandle(QPointF p) {
         Drag d;
         d.id = mark->id;
         if (traitsOf(mark->kind).scalesFont()) {
-            d.kind = Kind::scale;
+            d.action = Action::scale;
             d.start = mark->start;
             d.startDist = std::max(distance(points[i], mark->start), 1.0);
             d.startFont = mark->fontSize;
         } else {
-            d.kind = Kind::handle;
+            d.action = Action::handle;
             d.isStart = i == 0;
         }
         drag_ = d;
@@ -79,7 +79,7 @@ bool CanvasGesture::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int click
     Drag d;
     if (!h) {
         if (!shift) model_.select(std::nullopt);
-        d.kind = Kind::marquee;
+        d.action = Action::marquee;
         d.start = p;
         d.rect = QRectF(p, QSizeF(0, 0));
         d.adding = shift;
@@ -93,7 +93,7 @@ bool CanvasGesture::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int click
     const QSet<QUuid>& selected = model_.selectedIDs();
     if (selected.contains(h->id) && selected.size() >= 2) {
         model_.beginGesture(EditorModel::Gesture::move);
-        d.kind = Kind::moveMany;
+        d.action = Action::moveMany;
         d.ids = selected;
         d.last = p;
         drag_ = d;
@@ -105,7 +105,7 @@ bool CanvasGesture::pressSelect(QPointF p, Qt::KeyboardModifiers mods, int click
         return true;
     }
     model_.beginGesture(EditorModel::Gesture::move);
-    d.kind = Kind::move;
+    d.action = Action::move;
     d.id = h->id;
     d.last = p;
     drag_ = d;
@@ -129,14 +129,14 @@ void CanvasGesture::pressTool(QPointF p) {
         return;
     }
     case Tool::crop:
-        d.kind = Kind::crop;
+        d.action = Action::crop;
         d.start = p;
         d.rect = QRectF(p, QSizeF(0, 0));
         drag_ = d;
         return;
     case Tool::cutout:
         model_.select(std::nullopt);
-        d.kind = Kind::cut;
+        d.action = Action::cut;
         d.start = d.last = p;
         drag_ = d;
         return;
@@ -144,12 +144,12 @@ void CanvasGesture::pressTool(QPointF p) {
     case Tool::movePixels:
         model_.select(std::nullopt);
         if (pendingLift_ && pendingLift_->contains(p)) {
-            d.kind = Kind::movePixels;
+            d.action = Action::movePixels;
             d.rect = *pendingLift_;
             d.from = d.last = p;
         } else {
             pendingLift_.reset();
-            d.kind = Kind::liftPixels;
+            d.action = Action::liftPixels;
             d.start = p;
             d.rect = QRectF(p, QSizeF(0, 0));
         }
@@ -216,7 +216,7 @@ void CanvasGesture::addMark(QPointF p) {
     }
     if (*kind == Annotation::Kind::step || *kind == Annotation::Kind::fill) return;
     Drag d;
-    d.kind = Kind::create;
+    d.action = Action::create;
     d.id = mark.id;
     drag_ = d;
     lastMarkArea_ = QRectF();
@@ -226,8 +226,8 @@ void CanvasGesture::addMark(QPointF p) {
 void CanvasGesture::dragTo(QPointF p, bool shift) {
     if (!drag_) return;
     Drag& d = *drag_;
-    switch (d.kind) {
-    case Kind::create: {
+    switch (d.action) {
+    case Action::create: {
         const bool found = model_.dragMark(d.id, [p, shift](Annotation& a) {
             const QPointF q = shift ? G::constrain(p, a.start, a.kind) : p;
             a.end = q;
@@ -236,35 +236,35 @@ void CanvasGesture::dragTo(QPointF p, bool shift) {
         if (found) updateMark(d.id);
         return;
     }
-    case Kind::move:
+    case Action::move:
         if (model_.dragMark(d.id, [by = p - d.last](Annotation& a) { a.offset(by); })) updateMark(d.id);
         d.last = p;
         return;
-    case Kind::moveMany:
+    case Action::moveMany:
         model_.liveMove(d.ids, p - d.last);
         d.last = p;
         return;
-    case Kind::handle:
+    case Action::handle:
         if (model_.dragMark(d.id, [p, start = d.isStart](Annotation& a) { (start ? a.start : a.end) = p; }))
             updateMark(d.id);
         return;
-    case Kind::scale: {
+    case Action::scale: {
         const double size = std::round(d.startFont * distance(p, d.start) / d.startDist);
         if (model_.dragMark(d.id, [size](Annotation& a) { a.fontSize = std::clamp(size, 8.0, 400.0); }))
             updateMark(d.id);
         return;
     }
-    case Kind::crop:
+    case Action::crop:
         d.rect = G::spanned(d.start, p).intersected(view_.canvas());
         view_.update();
         return;
-    case Kind::cut:
-    case Kind::movePixels:
+    case Action::cut:
+    case Action::movePixels:
         d.last = p;
         view_.update();
         return;
-    case Kind::marquee:
-    case Kind::liftPixels: {
+    case Action::marquee:
+    case Action::liftPixels: {
         const QRectF before = d.rect;
         d.rect = G::spanned(d.start, p);
         updateOverlay(before, d.rect);
@@ -279,8 +279,8 @@ void CanvasGesture::release() {
     drag_.reset();
     finish();
     const int i = d.id.isNull() ? -1 : indexOf(d.id);
-    switch (d.kind) {
-    case Kind::create: {
+    switch (d.action) {
+    case Action::create: {
         if (i < 0) {
             model_.endGesture();
             break;
@@ -321,16 +321,16 @@ void CanvasGesture::release() {
         }
         break;
     }
-    case Kind::move:
-    case Kind::moveMany:
-    case Kind::handle: model_.endGesture(); break;
-    case Kind::scale:
+    case Action::move:
+    case Action::moveMany:
+    case Action::handle: model_.endGesture(); break;
+    case Action::scale:
         model_.endGesture();
         // Selecting the mark again hands its new font size to the style,
         // without an undo step and without remembering it for the tool.
         if (model_.selection() == d.id && indexOf(d.id) >= 0) model_.select(d.id);
         break;
-    case Kind::crop:
+    case Action::crop:
         if (d.rect.width() >= 8 && d.rect.height() >= 8) {
             const QRectF r = d.rect;
             model_.crop(QRectF(QPointF(std::floor(r.left()), std::floor(r.top())),
@@ -340,12 +340,12 @@ void CanvasGesture::release() {
         }
         view_.update();
         break;
-    case Kind::cut:
+    case Action::cut:
         if (model_.view().cutVertical()) model_.cutOut(d.start.x(), d.last.x());
         else model_.cutOut(d.start.y(), d.last.y());
         view_.update();
         break;
-    case Kind::marquee: {
+    case Action::marquee: {
         QList<QUuid> ids;
         if (d.rect.width() > 2)
             for (const Annotation& a : model_.doc().annotations)
@@ -354,12 +354,12 @@ void CanvasGesture::release() {
         view_.update();
         break;
     }
-    case Kind::liftPixels:
+    case Action::liftPixels:
         if (d.rect.width() >= 3 && d.rect.height() >= 3) pendingLift_ = d.rect;
         else pendingLift_.reset();
         view_.update();
         break;
-    case Kind::movePixels:
+    case Action::movePixels:
         model_.movePixels(d.rect, d.last - d.from);
         pendingLift_.reset();
         view_.update();
@@ -375,14 +375,14 @@ void CanvasGesture::cancel() {
     const Drag d = *drag_;
     drag_.reset();
     finish();
-    switch (d.kind) {
-    case Kind::create:
+    switch (d.action) {
+    case Action::create:
         if (indexOf(d.id) >= 0) dropTinyMark(d.id);
         break;
-    case Kind::move:
-    case Kind::moveMany:
-    case Kind::handle:
-    case Kind::scale: model_.endGesture(); break;
+    case Action::move:
+    case Action::moveMany:
+    case Action::handle:
+    case Action::scale: model_.endGesture(); break;
     default: break;
     }
     view_.update();

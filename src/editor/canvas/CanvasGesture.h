@@ -24,8 +24,8 @@ class CanvasGesture {
 public:
     // The gesture in progress.
     struct Drag {
-        enum class Kind { create, move, handle, crop, cut, moveMany, marquee, scale, liftPixels, movePixels };
-        Kind kind = Kind::create;
+        enum class Action { create, move, handle, crop, cut, moveMany, marquee, scale, liftPixels, movePixels };
+        Action action = Action::create;
         QUuid id;            // create, move, handle, scale
         QSet<QUuid> ids;     // moveMany
         QPointF start;       // crop, cut, marquee, liftPixels; scale: the anchor

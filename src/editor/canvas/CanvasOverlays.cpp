@@ -18,7 +18,7 @@ namespace pictova::CanvasOverlays {
 namespace {
 
 namespace G = CanvasGeometry;
-using DragKind = CanvasGesture::Drag::Kind;
+using DragAction = CanvasGesture::Drag::Action;
 
 const QColor kRed(255, 59, 48);
 const QColor kGrey(142, 142, 147);
@@ -66,7 +66,7 @@ void paint(QPainter& p, const CanvasView& view) {
         for (const Annotation& a : doc.annotations)
             if (selected.contains(a.id) && a.id != editing) paintSelection(p, view, a, selected.size() < 2);
 
-    if (drag && drag->kind == DragKind::marquee) {
+    if (drag && drag->action == DragAction::marquee) {
         const QRectF r = view.toView(drag->rect);
         p.fillRect(r, alpha(accent, 0.12));
         p.setBrush(Qt::NoBrush);
@@ -85,7 +85,7 @@ void paint(QPainter& p, const CanvasView& view) {
         }
     }
 
-    if (drag && drag->kind == DragKind::cut) {
+    if (drag && drag->action == DragAction::cut) {
         const QPointF a = view.toView(drag->start), b = view.toView(drag->last);
         const bool vertical = model.view().cutVertical();
         const QRectF band = vertical ? QRectF(std::min(a.x(), b.x()), 0, std::abs(b.x() - a.x()), view.height())
@@ -103,10 +103,10 @@ void paint(QPainter& p, const CanvasView& view) {
 
     std::optional<QRectF> lifted;
     QPointF offset;
-    if (drag && drag->kind == DragKind::movePixels) {
+    if (drag && drag->action == DragAction::movePixels) {
         lifted = drag->rect;
         offset = drag->last - drag->from;
-    } else if (drag && drag->kind == DragKind::liftPixels) {
+    } else if (drag && drag->action == DragAction::liftPixels) {
         lifted = drag->rect;
     } else if (view.pendingLift() && model.tool() == Tool::movePixels) {
         lifted = view.pendingLift();
@@ -140,7 +140,7 @@ void paint(QPainter& p, const CanvasView& view) {
             p.drawRect(view.toView(line.rect.adjusted(-3, -3, 3, 3)));
     }
 
-    if (drag && drag->kind == DragKind::crop) {
+    if (drag && drag->action == DragAction::crop) {
         const QRectF v = view.toView(drag->rect);
         QPainterPath shade;
         shade.setFillRule(Qt::OddEvenFill);

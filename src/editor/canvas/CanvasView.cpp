@@ -21,7 +21,7 @@ namespace pictova {
 namespace {
 
 namespace G = CanvasGeometry;
-using DragKind = CanvasGesture::Drag::Kind;
+using DragAction = CanvasGesture::Drag::Action;
 
 // Two squares of 16 points in white 0.92 and 0.84, repeated by the brush.
 const QBrush& checkerBrush() {
@@ -197,11 +197,11 @@ void CanvasView::paintBackdrop(QPainter& p, const QRect& area) {
 int CanvasView::backdropSplit() const {
     const std::optional<CanvasGesture::Drag>& drag = gesture_.drag();
     if (!drag) return -1;
-    switch (drag->kind) {
-    case DragKind::create:
-    case DragKind::move:
-    case DragKind::handle:
-    case DragKind::scale: break;
+    switch (drag->action) {
+    case DragAction::create:
+    case DragAction::move:
+    case DragAction::handle:
+    case DragAction::scale: break;
     default: return -1;
     }
     const int i = indexOf(drag->id);

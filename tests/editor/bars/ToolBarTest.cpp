@@ -6,7 +6,7 @@
 #include "common/ChildProcess.h"
 
 #include "editor/bars/AIButton.h"
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/controls/BarControls.h"
 #include "editor/popovers/RedactPanel.h"
 #include "editor/bars/ShareMenu.h"

@@ -7,7 +7,7 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/EditorPanels.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"

@@ -12,7 +12,7 @@
 using namespace pictova;
 using namespace pictova::testing;
 using K = Annotation::Kind;
-using DragKind = CanvasGesture::Drag::Kind;
+using DragAction = CanvasGesture::Drag::Action;
 
 namespace {
 
@@ -281,7 +281,7 @@ private Q_SLOTS:
         rig.model->setTool(Tool::select);
         rig.click(QPointF(100, 100));
         rig.doublePress(QPointF(100, 100));
-        QCOMPARE(rig.canvas->drag()->kind, DragKind::move);
+        QCOMPARE(rig.canvas->drag()->action, DragAction::move);
         rig.release(QPointF(100, 100));
         QVERIFY(!rig.canvas->editingId());
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         rig.model->setTool(Tool::crop);
         rig.press(from);
         rig.move(to);
-        QCOMPARE(rig.canvas->drag()->kind, DragKind::crop);
+        QCOMPARE(rig.canvas->drag()->action, DragAction::crop);
         rig.release(to);
         if (crop.isEmpty()) {
             QVERIFY(!rig.model->doc().crop);

@@ -4,7 +4,7 @@
 
 #include "support/BarsFixture.h"
 
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/controls/ColorWell.h"
 #include "editor/controls/FineSlider.h"
 #include "editor/controls/Segmented.h"

@@ -10,7 +10,7 @@
 #include "support/BarsFixture.h"
 #include "editing/support/TextPicture.h"
 
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 #include "editor/controls/ColorWell.h"
 #include "editor/EditorRoot.h"
 #include "editor/EditorWindowController.h"

@@ -1,4 +1,4 @@
-#include "editor/popovers/BackgroundPopover.h"
+#include "editor/popovers/BackgroundPanel.h"
 
 #include "editing/BackgroundRemoval.h"
 #include "editor/controls/ColorWell.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Background removal: the tool-bar button and its popover, which removes
+// Background removal: the tool-bar button and its panel, which removes
 // either the flat colour around the picture's edges or everything but the
 // picture's main subject, and restores the background again.
 
