@@ -4,8 +4,8 @@
 // at the same magnification. A frame is one mouse move and the repaint it causes.
 
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/CenteringScrollArea.h"
 #include "platform/Fonts.h"

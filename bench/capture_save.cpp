@@ -8,8 +8,8 @@
 // openbox and the trayer tray host, in a home folder of its own.
 
 #include "shell/Shell.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "editor/EditorWindows.h"
 #include "platform/DisplayServer.h"
 #include "platform/Files.h"

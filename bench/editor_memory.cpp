@@ -5,8 +5,8 @@
 // home folder of its own.
 
 #include "app/AppCommands.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "editor/EditorWindowController.h"
 #include "editor/EditorWindows.h"
 #include "platform/Fonts.h"

@@ -2,7 +2,7 @@
 // JSON parse of the same files: the library's own work on top of reading the
 // records must stay small.
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/DocRecord.h"
 
 #include "support/BenchSupport.h"

@@ -9,7 +9,7 @@
 // end the growth per add from the second to the last, and what a trim of the
 // free heap gives back. LIBRARY_MEMORY_ADDS=n sets the number of adds (10).
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/Fonts.h"
 #include "reading/OCR.h"
 

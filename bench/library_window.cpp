@@ -4,7 +4,7 @@
 // showing the window up to its first paint (thumbnails arrive later) beside
 // loading the library itself.
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "library/LibraryGridView.h"
 #include "library/LibraryView.h"
 #include "app/AppCommands.h"

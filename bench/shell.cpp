@@ -11,8 +11,8 @@
 #include "capture/SelectionView.h"
 #include "capture/SelectionWindow.h"
 #include "capture/ThumbnailPanel.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 

@@ -10,7 +10,7 @@
 // Reported: each peak as a ratio to the idle one, and the main thread's time
 // in the asking call. THUMBNAIL_BENCH_SIDE=n sets the picture's side (23000).
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/DocRecord.h"
 #include "platform/Files.h"
 

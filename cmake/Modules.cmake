@@ -41,9 +41,10 @@ endfunction()
 
 # tests/<folder>/**/*.cpp: one Qt Test program per file (a folder's tests may
 # sit in subfolders that follow its sources, tests/editor/canvas, ...), linked with
-# pictova_<folder> and the libraries of its subfolders
-# (pictova_<folder>_widgets, ...). A file whose name starts with "x11_" needs a real
-# X server and is labelled x11; the rest run on the offscreen platform.
+# pictova_<folder>, or with the library of its subfolder when that is a
+# library of its own (tests/platform/x11 with pictova_platform_x11). A file
+# whose name starts with "x11_" needs a real X server and is labelled x11;
+# the rest run on the offscreen platform.
 function(pictova_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
@@ -60,14 +61,18 @@ function(pictova_tests)
     foreach(file ${files})
       get_filename_component(stem ${file} NAME_WE)
       set(exe test_${folder}_${stem})
+      # The library the test is linked with: its folder's, or that of the
+      # subfolder it sits in when the subfolder is a library of its own.
+      set(tested pictova_${folder})
+      file(RELATIVE_PATH within ${dir} ${file})
+      if(within MATCHES "^([^/]+)/")
+        if(TARGET pictova_${folder}_${CMAKE_MATCH_1})
+          set(tested pictova_${folder}_${CMAKE_MATCH_1})
+        endif()
+      endif()
       add_executable(${exe} ${file} ${support})
       target_include_directories(${exe} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests)
-      target_link_libraries(${exe} PRIVATE pictova_${folder} Qt6::Test)
-      foreach(module ${PICTOVA_MODULES})
-        if(module MATCHES "^pictova_${folder}_")
-          target_link_libraries(${exe} PRIVATE ${module})
-        endif()
-      endforeach()
+      target_link_libraries(${exe} PRIVATE ${tested} Qt6::Test)
       # Waits for states are bounded by what a loaded machine needs.
       target_compile_options(${exe} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/common/Waits.h)
       target_compile_definitions(${exe} PRIVATE

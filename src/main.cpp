@@ -4,8 +4,8 @@
 #include "automation/SiteScheme.h"
 #include "automation/UIShots.h"
 #endif
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/SingleInstance.h"

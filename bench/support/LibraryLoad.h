@@ -2,7 +2,7 @@
 // benchmarks set beside their baselines.
 #pragma once
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "app/PresetEditor.h"
 
 #include "app/FormLook.h"
-#include "editing/KeyCombo.h"
+#include "core/KeyCombo.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // copy and hands the finished preset (Save) or nothing (Cancel, Escape,
 // closing the sheet) to `close`, exactly once.
 
-#include "editing/Preset.h"
+#include "core/Preset.h"
 
 #include <QDialog>
 #include <QSet>

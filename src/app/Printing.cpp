@@ -1,6 +1,6 @@
 #include "app/Printing.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/Files.h"
 #include "platform/widgets/HUD.h"
 #include "platform/widgets/SavePanel.h"

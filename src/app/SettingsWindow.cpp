@@ -2,9 +2,9 @@
 
 #include "app/FormLook.h"
 #include "app/ShortcutRecorder.h"
-#include "editing/AppMode.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/AppMode.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/Required.h"
 #include "platform/widgets/ScreenPermission.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/PresetEditor.h"
 #include "app/ShortcutRecorder.h"
-#include "editing/Preset.h"
+#include "core/Preset.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/ShortcutRecorder.h"
 
 #include "app/FormLook.h"
-#include "editing/Preset.h"
-#include "editing/Settings.h"
+#include "core/Preset.h"
+#include "core/Settings.h"
 #include "platform/x11/KeyNames.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // one recorder records at a time; hiding it stops it, and stopping
 // registers the hot keys again.
 
-#include "editing/KeyCombo.h"
+#include "core/KeyCombo.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // the shortcut text beside them. The tray menu is built from these, and so is
 // its picture in the documentation, so that the two can't drift apart.
 
-#include "editing/KeyCombo.h"
+#include "core/KeyCombo.h"
 
 #include <QKeySequence>
 #include <QList>

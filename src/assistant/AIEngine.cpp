@@ -1,6 +1,6 @@
 #include "assistant/AIEngine.h"
 
-#include "editing/AppMode.h"
+#include "core/AppMode.h"
 
 #include <QJsonArray>
 

@@ -12,8 +12,8 @@
 // AssistantReply), with nothing whenever the model cannot or must not be
 // used, refuses, fails or gives an answer that does not fit.
 
-#include "editing/AssistantServices.h"
-#include "editing/AssistantTypes.h"
+#include "core/AssistantServices.h"
+#include "core/AssistantTypes.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 // into marks on the recognised lines of a picture by fixed rules, for when no
 // language model plans them.
 
-#include "editing/AssistantTypes.h"
+#include "core/AssistantTypes.h"
 
 namespace pictova::AskParser {
 

@@ -2,7 +2,7 @@
 
 #include "assistant/PanelLook.h"
 #include "editing/AssistantRequests.h"
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // writes it: the window and application, a little of the recognised text
 // with private details masked, and the labels the author added.
 
-#include "editing/AssistantTypes.h"
+#include "core/AssistantTypes.h"
 
 namespace pictova::Describer {
 

@@ -2,7 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/StatusMenuItems.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 

@@ -1,6 +1,6 @@
 #include "automation/RecipeRunner.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/Painting.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"

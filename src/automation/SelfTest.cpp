@@ -1,8 +1,8 @@
 #include "automation/SelfTest.h"
 
 #include "automation/SelfTestKit.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "model/Stamps.h"
 #include "platform/TempFolder.h"
 

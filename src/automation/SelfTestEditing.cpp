@@ -5,8 +5,8 @@
 #include "automation/SelfTestKit.h"
 #include "editing/BackgroundRemoval.h"
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "model/Masker.h"
 #include "model/Renderer.h"
 

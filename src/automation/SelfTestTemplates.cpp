@@ -3,9 +3,9 @@
 
 #include "automation/SelfTestKit.h"
 #include "capture/Stitcher.h"
-#include "editing/Template.h"
-#include "editing/Library.h"
-#include "editing/TemplateBuilder.h"
+#include "core/Template.h"
+#include "core/Library.h"
+#include "core/TemplateBuilder.h"
 #include "model/Renderer.h"
 
 #include <QPainter>

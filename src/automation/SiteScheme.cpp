@@ -1,6 +1,6 @@
 #include "automation/SiteScheme.h"
 
-#include "editing/AppMode.h"
+#include "core/AppMode.h"
 
 #include <QCoreApplication>
 #include <QDir>

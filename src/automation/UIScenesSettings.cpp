@@ -5,8 +5,8 @@
 #include "app/SettingsWindow.h"
 #include "automation/MenuMock.h"
 #include "automation/UIScenes.h"
-#include "editing/Preset.h"
-#include "editing/Settings.h"
+#include "core/Preset.h"
+#include "core/Settings.h"
 
 #include <QLayout>
 

@@ -1,8 +1,8 @@
 #include "automation/UIShots.h"
 
 #include "automation/RecipeRunner.h"
-#include "editing/AppMode.h"
-#include "editing/Library.h"
+#include "core/AppMode.h"
+#include "core/Library.h"
 
 #include <QApplication>
 #include <QBuffer>

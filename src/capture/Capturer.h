@@ -10,7 +10,7 @@
 
 #include "capture/Countdown.h"
 #include "capture/Selection.h"
-#include "editing/CaptureMode.h"
+#include "core/CaptureMode.h"
 #include "platform/Screens.h"
 
 #include <QHash>

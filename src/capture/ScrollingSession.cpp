@@ -3,7 +3,7 @@
 #include "capture/BorderView.h"
 #include "capture/OwnWindows.h"
 #include "capture/ScrollPanelView.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/widgets/GrabHiding.h"
 #include "platform/x11/SyntheticInput.h"

@@ -1,10 +1,10 @@
 #include "capture/StepGuideMaker.h"
 #include "model/Marks.h"
 
-#include "editing/AssistantServices.h"
-#include "editing/Desktop.h"
-#include "editing/Library.h"
-#include "editing/TemplateBuilder.h"
+#include "core/AssistantServices.h"
+#include "core/Desktop.h"
+#include "core/Library.h"
+#include "core/TemplateBuilder.h"
 #include "platform/Required.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 // model is ready to write better ones. The guide opens in the editor.
 
 #include "capture/StepRecorder.h"
-#include "editing/Template.h"
-#include "editing/AssistantTypes.h"
-#include "editing/AssistantServices.h"
+#include "core/Template.h"
+#include "core/AssistantTypes.h"
+#include "core/AssistantServices.h"
 #include "editing/TextLines.h"
 #include "model/CaptureDoc.h"
 

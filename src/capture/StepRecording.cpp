@@ -4,7 +4,7 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 
-#include "editing/Desktop.h"
+#include "core/Desktop.h"
 #include "model/Renderer.h"
 #include "platform/Required.h"
 

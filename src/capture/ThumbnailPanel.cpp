@@ -1,8 +1,8 @@
 #include "capture/ThumbnailPanel.h"
 
 #include "capture/ThumbnailGeometry.h"
-#include "editing/Clipboard.h"
-#include "editing/Library.h"
+#include "core/Clipboard.h"
+#include "core/Library.h"
 #include "platform/widgets/GrabHiding.h"
 #include "platform/x11/ClipboardOffer.h"
 #include "platform/x11/Compositor.h"

@@ -1,6 +1,6 @@
 #include "editing/AssistantRequests.h"
 
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
 #include "model/Marks.h"

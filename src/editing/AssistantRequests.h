@@ -4,8 +4,8 @@
 // translated. Owned by its EditorModel, whose named operations make every
 // change of the document; the assistant is the model's. Main thread only.
 
-#include "editing/AssistantServices.h"
-#include "editing/AssistantTypes.h"
+#include "core/AssistantServices.h"
+#include "core/AssistantTypes.h"
 #include "model/CaptureDoc.h"
 
 #include <QList>

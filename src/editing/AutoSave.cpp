@@ -1,6 +1,6 @@
 #include "editing/AutoSave.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "editing/Background.h"
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/Masker.h"
 
 #include <QSaveFile>

@@ -2,9 +2,9 @@
 
 #include "editing/AssistantRequests.h"
 #include "editing/BackgroundRemoval.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "editing/RedactionReview.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "editing/SimplifyRun.h"
 #include "editing/TextLines.h"
 

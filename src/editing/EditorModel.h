@@ -26,14 +26,14 @@
 // (pixel edits) and EditorModelEdits.cpp (the named edits of the views, the
 // panels and the canvas's gestures).
 
-#include "editing/AssistantTypes.h"
+#include "core/AssistantTypes.h"
 #include "editing/AutoSave.h"
 #include "editing/EditHistory.h"
 #include "editing/EditorViewState.h"
-#include "editing/QuickStyle.h"
+#include "core/QuickStyle.h"
 #include "editing/MarkSelection.h"
 #include "editing/StyleMemory.h"
-#include "editing/Tool.h"
+#include "core/Tool.h"
 #include "editing/WorkingPicture.h"
 #include "model/Canvas.h"
 #include "model/CaptureDoc.h"

@@ -1,6 +1,6 @@
 #include "editing/ExportJob.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
 

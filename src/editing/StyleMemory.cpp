@@ -1,6 +1,6 @@
 #include "editing/StyleMemory.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // styles saved for each tool, and the stamps used most recently. It never
 // touches a document.
 
-#include "editing/QuickStyle.h"
-#include "editing/Tool.h"
+#include "core/QuickStyle.h"
+#include "core/Tool.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "editing/TextLines.h"
 
 #include "editing/Background.h"
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 #include "editing/EditorModel.h"
 #include "model/Marks.h"
 #include "model/Renderer.h"

@@ -1,6 +1,6 @@
 #include "editing/WorkingPicture.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/Renderer.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "app/Printing.h"
 #include "editing/EditorUndo.h"
 #include "editing/ExportDialogs.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "editor/canvas/CanvasGeometry.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/CenteringScrollArea.h"

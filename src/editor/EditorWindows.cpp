@@ -1,7 +1,7 @@
 #include "editor/EditorWindows.h"
 
 #include "editing/AssistantRequests.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/EditorWindowController.h"
 #include "platform/Memory.h"

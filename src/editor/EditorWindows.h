@@ -5,7 +5,7 @@
 // and asks it to show documents; it owns the controllers until their windows
 // close.
 
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "editor/bars/AIButton.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "library/LibraryBrowser.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "library/LibraryGridView.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "library/LibraryBrowser.h"
 #include "library/LibraryGridModel.h"
 #include "library/Thumb.h"

@@ -1,6 +1,6 @@
 #include "library/LibrarySidebar.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "library/LibraryBrowser.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"

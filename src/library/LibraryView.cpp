@@ -1,7 +1,7 @@
 #include "library/LibraryView.h"
 
-#include "editing/AppMode.h"
-#include "editing/Library.h"
+#include "core/AppMode.h"
+#include "core/Library.h"
 #include "library/LibraryGridModel.h"
 #include "library/LibraryGridView.h"
 #include "library/LibrarySidebar.h"

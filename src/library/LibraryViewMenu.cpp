@@ -2,7 +2,7 @@
 
 #include "library/LibraryView.h"
 
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 #include "app/Printing.h"
 #include "platform/FileManager.h"
 #include "reading/OCR.h"

@@ -2,7 +2,7 @@
 
 #include "app/MainMenu.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "library/LibraryView.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // line under it, on a rounded tile that is tinted and outlined when chosen and
 // faded when the template does not fit the chosen captures.
 
-#include "editing/Template.h"
+#include "core/Template.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "library/TemplatePicker.h"
 
-#include "editing/TemplateBuilder.h"
+#include "core/TemplateBuilder.h"
 #include "library/TemplateCard.h"
 #include "platform/Fonts.h"
 

@@ -5,7 +5,7 @@
 // opens it in the editor and closes the sheet, Cancel only closes it. Return
 // creates (while Create is enabled), Escape cancels.
 
-#include "editing/Template.h"
+#include "core/Template.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "library/ThumbnailLoader.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,9 +11,9 @@
 #include "shell/HotKeys.h"
 #include "shell/TrayPicture.h"
 #include "capture/StepRecorder.h"
-#include "editing/AssistantServices.h"
-#include "editing/CaptureMode.h"
-#include "editing/KeyCombo.h"
+#include "core/AssistantServices.h"
+#include "core/CaptureMode.h"
+#include "core/KeyCombo.h"
 #include "model/CaptureDoc.h"
 
 #include <QImage>

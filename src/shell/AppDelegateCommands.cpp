@@ -3,7 +3,7 @@
 
 #include "shell/AppDelegate.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/x11/KeyNames.h"
 
 #include <QApplication>

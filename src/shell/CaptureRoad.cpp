@@ -1,8 +1,8 @@
 #include "shell/CaptureRoad.h"
 
-#include "editing/Desktop.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Desktop.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
 #include "platform/Required.h"

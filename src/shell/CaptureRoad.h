@@ -5,7 +5,7 @@
 // delegate makes one at a normal launch, feeds it the capturer's results and
 // passes its requests for an editor on.
 
-#include "editing/CaptureMode.h"
+#include "core/CaptureMode.h"
 #include "model/CaptureDoc.h"
 
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "app/FormLook.h"
 #include "app/PresetEditor.h"
 #include "app/ShortcutRecorder.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -6,7 +6,7 @@
 // being recorded), since a menu exported to the tray host may be shown
 // without announcing it.
 
-#include "editing/KeyCombo.h"
+#include "core/KeyCombo.h"
 
 #include <QKeySequence>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #include "shell/SystemDesktop.h"
 
 #include "capture/ThumbnailPanel.h"
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 #include "platform/widgets/HUD.h"
 
 namespace pictova {

@@ -2,7 +2,7 @@
 // The desktop of the session the application runs in: messages in the HUD,
 // the system clipboard and the thumbnail panel of a new capture.
 
-#include "editing/Desktop.h"
+#include "core/Desktop.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "app/Printing.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/FakeScreenAccess.h"
 #include "common/ChildProcess.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/widgets/ScreenPermission.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/ShortcutRecorder.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/x11/KeyNames.h"
 
 #include <QKeyEvent>

@@ -5,8 +5,8 @@
 #include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -6,12 +6,12 @@
 #include "automation/MenuMock.h"
 #include "automation/UIScenes.h"
 #include "automation/UIShots.h"
-#include "editing/AppMode.h"
+#include "core/AppMode.h"
 #include "editing/Background.h"
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
-#include "editing/Preset.h"
+#include "core/Library.h"
+#include "core/Settings.h"
+#include "core/Preset.h"
 
 #include <QDir>
 #include <QPainter>

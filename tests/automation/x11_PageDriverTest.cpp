@@ -5,7 +5,7 @@
 #include "automation/PageDriver.h"
 #include "automation/RecipeRenderer.h"
 #include "automation/SiteScheme.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>

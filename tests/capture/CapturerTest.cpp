@@ -3,7 +3,7 @@
 #include "capture/SelectionWindow.h"
 #include "common/ChildProcess.h"
 #include "common/FakeDesktop.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/ScreenPermission.h"
 #include "support/FakeDisplayServer.h"

@@ -1,9 +1,9 @@
 #include "capture/StepGuideMaker.h"
 #include "common/ChildProcess.h"
 
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "common/FakeDesktop.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QDir>
 #include <QPainter>

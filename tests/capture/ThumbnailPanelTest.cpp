@@ -1,6 +1,6 @@
 #include "capture/ThumbnailPanel.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "capture/OwnWindows.h"
 #include "capture/ThumbnailPanel.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/x11/XcbDisplayServer.h"
 #include "platform/widgets/HUD.h"
 

@@ -11,7 +11,7 @@
 #include "capture/StepPanelView.h"
 #include "capture/StepRecorder.h"
 #include "common/FakeDesktop.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/DisplayServer.h"
 #include "platform/x11/Accessibility.h"
 

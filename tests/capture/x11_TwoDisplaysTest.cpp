@@ -6,7 +6,7 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionWindow.h"
 #include "common/FakeDesktop.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "platform/DisplayServer.h"
 #include "platform/Fonts.h"
 

@@ -3,7 +3,7 @@
 // picture and text put on the clipboard and every preview asked for, with
 // what the preview's editor button would call.
 
-#include "editing/Desktop.h"
+#include "core/Desktop.h"
 
 #include <QImage>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QTemporaryDir>
 #include <QTest>

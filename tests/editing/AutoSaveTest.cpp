@@ -3,7 +3,7 @@
 
 #include "editing/AutoSave.h"
 
-#include "editing/Library.h"
+#include "core/Library.h"
 
 #include <QDir>
 #include <QFile>

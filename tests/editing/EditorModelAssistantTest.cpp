@@ -4,7 +4,7 @@
 #include "editing/AssistantRequests.h"
 #include "support/ModelFixture.h"
 
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "model/Renderer.h"
 
 #include <QTest>

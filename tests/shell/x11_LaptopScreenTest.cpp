@@ -10,7 +10,7 @@
 // desktop's accessibility service, as a screen reader would.
 // PICTOVA_TEST_SHOTS=<folder> keeps screenshots of each screen.
 
-#include "editing/Tool.h"
+#include "core/Tool.h"
 #include "editor/bars/StatusBar.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "shell/Shell.h"
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>

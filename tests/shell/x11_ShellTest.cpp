@@ -9,9 +9,9 @@
 #include "capture/Capturer.h"
 #include "capture/SelectionWindow.h"
 #include "capture/ThumbnailPanel.h"
-#include "editing/KeyCombo.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/KeyCombo.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/x11/KeyNames.h"
 

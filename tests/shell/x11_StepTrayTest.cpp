@@ -7,8 +7,8 @@
 // step. PICTOVA_TEST_SHOTS=<folder> keeps screenshots of the way.
 
 #include "capture/StepRecorder.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "shell/AppDelegate.h"
 #include "shell/Shell.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
-#include "editing/KeyCombo.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/KeyCombo.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 #include "platform/Fonts.h"
 #include "shell/AppDelegate.h"
 #include "shell/Shell.h"

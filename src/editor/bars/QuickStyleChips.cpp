@@ -1,7 +1,7 @@
 #include "editor/bars/QuickStyleChips.h"
 
 #include "editing/EditorModel.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "editor/controls/BarControls.h"
 #include "model/Stamps.h"
 #include "platform/PaintArea.h"

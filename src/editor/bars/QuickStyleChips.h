@@ -3,7 +3,7 @@
 // their style on a click (a chip's context menu deletes it), followed by a
 // plus button that saves the current style as a new quick style.
 
-#include "editing/QuickStyle.h"
+#include "core/QuickStyle.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "editor/bars/ShareMenu.h"
 
 #include "editing/EditorModel.h"
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "platform/FileManager.h"
 #include "platform/Opener.h"
 #include "platform/widgets/HUD.h"

@@ -5,7 +5,7 @@
 // and flip, Reset Crop, and the stamp, quick style and effects controls.
 // Controls whose condition does not hold are left out of the row.
 
-#include "editing/Tool.h"
+#include "core/Tool.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "editor/bars/ToolBar.h"
 
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
 #include "editor/bars/AIButton.h"

@@ -4,7 +4,7 @@
 // smart redaction, Grab Text, Copy, Share and Export.
 
 #include "editor/bars/AIButton.h"
-#include "editing/Tool.h"
+#include "core/Tool.h"
 
 #include <QList>
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "editor/canvas/CanvasView.h"
 
-#include "editing/Clipboard.h"
+#include "core/Clipboard.h"
 #include "model/Renderer.h"
 
 #include <QKeyEvent>

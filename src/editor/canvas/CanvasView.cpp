@@ -2,7 +2,7 @@
 
 #include "platform/PaintArea.h"
 
-#include "editing/AppMode.h"
+#include "core/AppMode.h"
 #include "editor/canvas/CanvasGeometry.h"
 #include "editor/canvas/CanvasOverlays.h"
 #include "model/MarkList.h"

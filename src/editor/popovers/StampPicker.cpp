@@ -7,7 +7,7 @@
 #include <QThreadPool>
 
 #include "editing/EditorModel.h"
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "model/Stamps.h"
 #include "platform/PaintArea.h"
 #include "platform/Opener.h"

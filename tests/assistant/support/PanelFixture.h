@@ -6,12 +6,12 @@
 #include "assistant/AskParser.h"
 #include "assistant/Describer.h"
 #include "assistant/PanelLook.h"
-#include "editing/AssistantServices.h"
+#include "core/AssistantServices.h"
 #include "editing/AssistantRequests.h"
 #include "editing/EditorModel.h"
 #include "editing/TextLines.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 #include "editing/RedactionReview.h"
 #include "editing/SimplifyRun.h"
 #include "editing/TextLines.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QImage>

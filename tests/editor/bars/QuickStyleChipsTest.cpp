@@ -3,7 +3,7 @@
 
 #include "support/BarsFixture.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "editor/controls/BarControls.h"
 #include "editor/bars/QuickStyleChips.h"
 

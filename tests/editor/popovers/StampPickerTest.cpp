@@ -4,7 +4,7 @@
 
 #include "support/BarsFixture.h"
 
-#include "editing/Settings.h"
+#include "core/Settings.h"
 #include "editor/popovers/StampPicker.h"
 
 #include <QAction>

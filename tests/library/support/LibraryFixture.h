@@ -3,7 +3,7 @@
 // library window's tests. HOME, the data folder (and so the Trash) and the
 // private runtime folder all live in the test's own folder.
 
-#include "editing/Library.h"
+#include "core/Library.h"
 #include "model/CaptureDoc.h"
 #include "platform/Files.h"
 

@@ -10,8 +10,8 @@
 #include "common/FakeScreenAccess.h"
 #include "common/FakeTray.h"
 #include "shell/AppDelegate.h"
-#include "editing/Library.h"
-#include "editing/Settings.h"
+#include "core/Library.h"
+#include "core/Settings.h"
 
 #include <QTemporaryDir>
 #include <QTest>
