@@ -6,8 +6,8 @@
 #include "common/Faces.h"
 #include "platform/Fonts.h"
 #include "reading/LineCleanup.h"
-#include "reading/LineLetters.h"
 #include "reading/LineMeasures.h"
+#include "reading/Marks.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -331,7 +331,7 @@ private Q_SLOTS:
         // The colon's box a narrow one at the end of the letter before it.
         const QRectF before = std::prev(glyph)->box;
         glyph->box = QRectF(before.right() - 0.3 * place, glyph->box.top(), 0.3 * place, glyph->box.height());
-        LineLetters::restoreMarks(f.line, f.stretched, QPoint());
+        Marks::restoreMarks(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 
