@@ -5,6 +5,7 @@
 #include "reading/KeysAndHex.h"
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
+#include "reading/LineSpaces.h"
 #include "reading/Marks.h"
 #include "reading/Numbers.h"
 
@@ -16,9 +17,9 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropIcons(line, stretched, offset);
     Numbers::dropLeadingSymbol(line, stretched, offset);
     KeysAndHex::mendKeyBars(line, stretched, offset);
-    LineCleanup::joinSplitWords(line, stretched, offset);
-    LineCleanup::splitJoinedWords(line, stretched, offset);
-    LineCleanup::snapToInk(line, stretched, offset);
+    LineSpaces::joinSplitWords(line, stretched, offset);
+    LineSpaces::splitJoinedWords(line, stretched, offset);
+    LineSpaces::snapToInk(line, stretched, offset);
     KeysAndHex::mendUnderscoreStems(line, stretched, offset);
     Numbers::mendSpacing(line, stretched, offset);
     Marks::restoreMarks(line, stretched, offset);

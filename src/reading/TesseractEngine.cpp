@@ -4,6 +4,7 @@
 #include "reading/LineCleanup.h"
 #include "reading/LineRows.h"
 #include "reading/LineMends.h"
+#include "reading/LineSpaces.h"
 #include "platform/Memory.h"
 #include "reading/SideBars.h"
 #include "reading/TextContrast.h"
@@ -310,7 +311,7 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& read, co
     {
         OCR::Line all;
         for (const RawWord& w : words) add(all, w);
-        LineCleanup::settleGlyphBoxes(all);
+        LineSpaces::settleGlyphBoxes(all);
         qsizetype g = 0;
         for (size_t i = 0; i < words.size(); ++i) {
             words[i].box = all.words[qsizetype(i)].box;
@@ -642,7 +643,7 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
             const QPointF cut((std::prev(after)->box.right() + after->box.left()) / 2, line.box.center().y());
             for (const Region& region : regions) {
                 if (!region.owns(cut)) continue;
-                LineCleanup::joinSplitWords(line, region.stretched, region.offset, space);
+                LineSpaces::joinSplitWords(line, region.stretched, region.offset, space);
                 return;
             }
         });
