@@ -1,7 +1,8 @@
 #pragma once
 // Mends of e-mail and network addresses: the at sign, the periods and the
-// letters of an address that the recogniser reads for others. // The ink is a stretched grey picture (dark below 128) whose top-left pixel
-// lies at `offset` in the picture; boxes are in picture pixels.
+// letters of an address that the recogniser reads for others. The ink is a
+// stretched grey picture (dark below 128) whose top-left pixel lies at
+// `offset` in the picture; boxes are in picture pixels.
 
 #include "reading/OCR.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // Mends of code, paths, shell lines and diffs: versions in paths, dollar
-// signs of prompts and templates, and hunk headers. // The ink is a stretched grey picture (dark below 128) whose top-left pixel
-// lies at `offset` in the picture; boxes are in picture pixels.
+// signs of prompts and templates, and hunk headers. The ink is a stretched
+// grey picture (dark below 128) whose top-left pixel lies at `offset` in the
+// picture; boxes are in picture pixels.
 
 #include "reading/OCR.h"
 

@@ -2,8 +2,9 @@
 // Mends of keys, tokens and hexadecimal runs: long runs of letters and
 // digits that no word list knows, where the recogniser reads marks the font
 // does not draw there, drops or doubles thin letters, and takes zeros, ones
-// and some letters for others. // The ink is a stretched grey picture (dark below 128) whose top-left pixel
-// lies at `offset` in the picture; boxes are in picture pixels.
+// and some letters for others. The ink is a stretched grey picture (dark
+// below 128) whose top-left pixel lies at `offset` in the picture; boxes are
+// in picture pixels.
 
 #include "reading/OCR.h"
 

@@ -1,5 +1,6 @@
 // Telling a small letter from its capital where the two differ in one part
-// only, as the capital K of an identifier ("apiKey") does from a small k.
+// only, as the capital K of an identifier ("apiKey") does from a small k, or
+// are drawn alike (l, I and L), and a capital I from the T it is read as.
 
 #include "platform/Fonts.h"
 #include "reading/LetterCase.h"
