@@ -133,4 +133,36 @@ int InkPieces::at(QPoint pixel) const {
     return label_[size_t(p.y() - area_.top()) * size_t(area_.width()) + size_t(p.x() - area_.left())] - 1;
 }
 
+std::optional<Baseline> baselineOf(const OCR::Line& line) {
+    std::vector<double> bottoms, smallHeights, tallHeights;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        const bool small = QStringView(u"acemnorsuvwxz").contains(c);
+        const bool tall = c.isDigit() || (c.isUpper() && c != QLatin1Char('Q') && c != QLatin1Char('J'));
+        if (small) smallHeights.push_back(g.box.height());
+        if (tall) tallHeights.push_back(g.box.height());
+        if (small || tall) bottoms.push_back(g.box.bottom());
+    }
+    if (bottoms.size() < 3 || (smallHeights.size() < 2 && tallHeights.size() < 3)) return std::nullopt;
+    const Baseline measured{median(bottoms), smallHeights.size() >= 2 ? median(smallHeights) : 0.7 * median(tallHeights)};
+    if (measured.xHeight < 4) return std::nullopt;
+    return measured;
+}
+
+int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph) {
+    const int middle = int(std::lround(glyph.center().x()));
+    int best = -1;
+    for (int y = int(std::floor(glyph.top())); y <= int(std::ceil(glyph.bottom())); ++y) {
+        const int piece = pieces.at(QPoint(middle, y));
+        if (piece >= 0 && (best < 0 || pieces.size(size_t(piece)) > pieces.size(size_t(best)))) best = piece;
+    }
+    return best;
+}
+
+QRect pieceAt(const InkPieces& pieces, const QRectF& glyph) {
+    const int best = pieceIndexAt(pieces, glyph);
+    return best < 0 ? QRect() : pieces.boxes()[size_t(best)];
+}
+
 }  // namespace pictova::LineMeasures

@@ -54,6 +54,16 @@ bool neighbouringPlaces(const OCR::Line& line, qsizetype at, double step);
 // they step evenly however narrow their ink ("1" beside "5").
 std::optional<double> digitStep(const OCR::Line& line);
 
+// The baseline and the height of small letters, from the glyphs that sit on
+// the line without reaching below it. On a line of digits alone (an address,
+// a time), small letters are taken to be seven tenths as high as digits.
+struct Baseline {
+    double y = 0;
+    double xHeight = 0;
+};
+
+std::optional<Baseline> baselineOf(const OCR::Line& line);
+
 // The pieces of ink, eight-connected, inside an area, in the order their
 // top-left pixels come row by row.
 class InkPieces {
@@ -74,5 +84,12 @@ private:
     std::vector<QRect> boxes_;
     std::vector<int> sizes_;
 };
+
+// The index of the piece of ink that holds the most ink in the middle
+// column of `glyph`; -1 when that column has none.
+int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph);
+
+// The box of that piece; empty when the middle column has no ink.
+QRect pieceAt(const InkPieces& pieces, const QRectF& glyph);
 
 }  // namespace pictova::LineMeasures

@@ -1,12 +1,13 @@
 #include "reading/LineMends.h"
 
-#include "reading/GlyphShapes.h"
-#include "reading/LeadingSymbols.h"
+#include "reading/Addresses.h"
+#include "reading/CodeAndDiffs.h"
+#include "reading/KeysAndHex.h"
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
-#include "reading/LineLetters.h"
+#include "reading/LineSpaces.h"
 #include "reading/Marks.h"
-#include "reading/NumberSpacing.h"
+#include "reading/Numbers.h"
 
 namespace pictova::LineMends {
 
@@ -14,34 +15,34 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropBorders(line, stretched, offset);
     LineCleanup::dropLeadingShape(line);
     LineCleanup::dropIcons(line, stretched, offset);
-    LeadingSymbols::dropBeforeNumber(line, stretched, offset);
-    GlyphShapes::mendKeyBars(line, stretched, offset);
-    LineCleanup::joinSplitWords(line, stretched, offset);
-    LineCleanup::splitJoinedWords(line, stretched, offset);
-    LineCleanup::snapToInk(line, stretched, offset);
-    GlyphShapes::mendUnderscoreStems(line, stretched, offset);
-    NumberSpacing::mend(line, stretched, offset);
-    LineLetters::restoreMarks(line, stretched, offset);
-    LineLetters::mendAtSigns(line, stretched, offset);
-    LineLetters::mendSmallL(line, stretched, offset);
-    LineLetters::dropSharedPlaces(line);
+    Numbers::dropLeadingSymbol(line, stretched, offset);
+    KeysAndHex::mendKeyBars(line, stretched, offset);
+    LineSpaces::joinSplitWords(line, stretched, offset);
+    LineSpaces::splitJoinedWords(line, stretched, offset);
+    LineSpaces::snapToInk(line, stretched, offset);
+    KeysAndHex::mendUnderscoreStems(line, stretched, offset);
+    Numbers::mendSpacing(line, stretched, offset);
+    Marks::restoreMarks(line, stretched, offset);
+    Addresses::mendAtSigns(line, stretched, offset);
+    LetterCase::mendSmallL(line, stretched, offset);
+    KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
-    GlyphShapes::mendVersionOnes(line, stretched, offset);
-    GlyphShapes::mendDoubledPeriods(line, stretched, offset);
-    GlyphShapes::mendHexOnes(line);
-    GlyphShapes::settleZeroes(line, stretched, offset);
-    GlyphShapes::mendDollarSigns(line, stretched, offset);
+    CodeAndDiffs::mendVersionOnes(line, stretched, offset);
+    Marks::mendDoubledPeriods(line, stretched, offset);
+    KeysAndHex::mendHexOnes(line);
+    KeysAndHex::settleZeroes(line, stretched, offset);
+    CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
-    GlyphShapes::mendCapitalIsReadAsT(line, stretched, offset);
-    LineLetters::mendAddresses(line);
-    LineLetters::mendAddressMarks(line);
-    LineLetters::mendDottedNumbers(line);
-    LineLetters::mendKeyZeros(line);
-    LineLetters::mendCurrencySigns(line);
-    LineLetters::mendQuotePairs(line);
-    LineLetters::mendPronounI(line);
-    LineLetters::mendHunkHeaders(line);
-    GlyphShapes::mendCapitalI(line, stretched, offset);
+    LetterCase::mendCapitalIsReadAsT(line, stretched, offset);
+    Addresses::mendAddresses(line);
+    Addresses::mendAddressMarks(line);
+    Addresses::mendDottedNumbers(line);
+    KeysAndHex::mendKeyZeros(line);
+    KeysAndHex::mendCurrencySigns(line);
+    Marks::mendQuotePairs(line);
+    LetterCase::mendPronounI(line);
+    CodeAndDiffs::mendHunkHeaders(line);
+    LetterCase::mendCapitalI(line, stretched, offset);
 }
 
 }  // namespace pictova::LineMends

@@ -3,10 +3,14 @@
 #include "reading/LineMeasures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace pictova::Marks {
 
-using LineMeasures::InkPieces;
+using namespace LineMeasures;
 
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (!line.text.contains(QLatin1Char('?')) || line.glyphs.isEmpty()) return;
@@ -44,6 +48,227 @@ void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
             }
         }
         line.text[g.start] = QLatin1Char('7');
+    }
+}
+
+// The recogniser runs a period into the letters beside it now and then
+// ("r.sharma" read as "rsharma", "152.11.143" as "152.11143"), most of all
+// where a letter reaches over it, reads one as a hyphen ("y-garcia"), and
+// drops an underscore between letters ("sk_livehob7"). A period is a small
+// round piece of ink on the baseline, an underscore a short flat one under
+// it. Where one lies between two glyphs of a word and no mark read there
+// explains it, it is put in; a hyphen read where the ink is only a period's
+// piece becomes a period.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty()) return;
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double baseline = measured->y, xHeight = measured->xHeight;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    std::vector<QRect> periods, underscores, strokes;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(0, -2, 0, std::max(2.0, 0.5 * xHeight)));
+    auto round = [&](const QRect& piece) {
+        return piece.width() <= small && piece.height() <= small && piece.width() * piece.height() >= 2 &&
+               piece.width() <= piece.height() + 1 && piece.height() <= piece.width() + 1;
+    };
+    // The lower dot of a colon has the upper one over it, about the
+    // x-height up (its box read astray, a colon leaves such a dot unexplained).
+    auto colonDot = [&](const QRect& piece) {
+        return std::any_of(pieces.boxes().begin(), pieces.boxes().end(), [&](const QRect& other) {
+            return other != piece && round(other) && std::abs(other.center().x() - piece.center().x()) <= 1 &&
+                   other.bottom() < piece.top() && other.top() >= piece.top() - 1.3 * xHeight;
+        });
+    };
+    for (const QRect& piece : pieces.boxes()) {
+        const double top = piece.top(), bottom = piece.bottom() + 1, middle = piece.center().y() + 0.5;
+        // Round, and with paper above it: the foot of a serif or a broken
+        // stem has its letter right over it.
+        if (round(piece) && std::abs(bottom - baseline) <= near && !colonDot(piece) &&
+            InkPieces(stretched, offset, QRectF(piece.left(), piece.top() - 0.35 * xHeight, piece.width(), 0.35 * xHeight)).boxes().empty()) {
+            periods.push_back(piece);
+        } else if (piece.height() <= std::max(2.0, 0.25 * xHeight) && piece.width() >= 0.4 * xHeight &&
+                   piece.width() <= 1.6 * xHeight && top >= baseline - near && bottom <= baseline + 0.5 * xHeight) {
+            // A short low flat stroke under the baseline (an underline is longer).
+            underscores.push_back(piece);
+        } else if (piece.width() >= piece.height() && middle < baseline - 0.2 * xHeight && middle > baseline - 0.8 * xHeight) {
+            strokes.push_back(piece);  // what a hyphen is drawn with
+        }
+    }
+    if (periods.empty() && underscores.empty()) return;
+    // Periods inside words belong to addresses, host and file names and
+    // numbers: only words with an "@", a period already or a digit get one.
+    auto addressLike = [&](qsizetype at) {
+        for (const OCR::Word& w : std::as_const(line.words)) {
+            if (at < w.start || at >= w.start + w.length) continue;
+            const QStringView text = QStringView(line.text).mid(w.start, w.length);
+            return text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('.')) ||
+                   std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        }
+        return false;
+    };
+    auto centreX = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+    auto within = [](double x, const QRectF& box, double slack) { return x >= box.left() - slack && x <= box.right() + slack; };
+    auto explainedBy = [&](const QRect& piece, QStringView marks) {
+        return std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return marks.contains(line.text.at(g.start)) && within(centreX(piece), g.box, 0.5 * xHeight);
+        });
+    };
+    // Puts `mark` in between the two glyphs of one word whose middles lie
+    // on either side of the piece; `word` says whether that word may have it.
+    // `middle` gives where a glyph's letter stands (by default the middle of its box).
+    auto putIn = [&](const QRect& piece, QChar mark, const std::function<bool(qsizetype)>& word,
+                     const std::function<double(const OCR::Glyph&)>& middle = {}) {
+        const double x = centreX(piece);
+        auto at_ = [&](const OCR::Glyph& g) { return middle ? middle(g) : g.box.center().x(); };
+        qsizetype after = -1;
+        for (qsizetype k = 0; k + 1 < line.glyphs.size(); ++k) {
+            const OCR::Glyph& a = line.glyphs[k];
+            const OCR::Glyph& b = line.glyphs[k + 1];
+            if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
+            if (at_(a) < x && x < at_(b)) after = k;
+        }
+        if (after < 0 || !word(line.glyphs[after].start)) return;
+        line.insertCharacter(line.glyphs[after + 1].start, mark, QRectF(piece));
+    };
+    for (const QRect& period : periods) {
+        // A mark read over it (".", ":", "!", ...) explains it.
+        if (explainedBy(period, u".,:;!?\u2026")) continue;
+        // A hyphen read over it, with no stroke of a hyphen there, is this period.
+        const auto hyphen = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& g) {
+            return line.text.at(g.start) == QLatin1Char('-') && within(centreX(period), g.box, 0);
+        });
+        if (hyphen != line.glyphs.end()) {
+            const bool stroke = std::any_of(strokes.begin(), strokes.end(), [&](const QRect& s) { return within(centreX(s), hyphen->box, 0); });
+            if (!stroke && addressLike(hyphen->start)) line.text[hyphen->start] = QLatin1Char('.');
+            continue;
+        }
+        putIn(period, QLatin1Char('.'), addressLike);
+    }
+    // An underscore is drawn only in names of code and keys: any word may have one.
+    // Glyph boxes of long lines drift a little, so it is put in only where
+    // it lies clear of the glyphs read beside it.
+    // The recogniser may also stretch the box of the letter after an
+    // underscore over it ("expires_at" read as "expiresat", the box of its
+    // "a" two letters wide): a box far wider than a letter, whose mark lies
+    // right after the ink of the glyph before it, hides no glyph there.
+    std::vector<double> widths;
+    for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+        if (g.length == 1 && !g.box.isEmpty() && line.text.at(g.start).isLetterOrNumber()) widths.push_back(g.box.width());
+    }
+    std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+    const double letterWidth = widths.empty() ? xHeight : widths[widths.size() / 2];
+    auto swallowed = [&](const QRect& mark, qsizetype k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (k == 0 || g.box.width() < 1.6 * letterWidth || g.box.left() > mark.center().x()) return false;
+        const OCR::Glyph& before = line.glyphs[k - 1];
+        if (before.box.isEmpty() || before.box.width() >= 1.6 * letterWidth || g.start != before.start + before.length) return false;
+        const QRectF gap(before.box.right(), line.box.top(), mark.left() - before.box.right(), baseline - line.box.top());
+        return gap.width() < 0.5 * xHeight && (gap.width() < 1 || InkPieces(stretched, offset, gap).boxes().empty());
+    };
+    // Or it may stretch the box of the letter before the underscore over it
+    // and beyond ("rotated_at" read as "rotatedat", the box of its "d" four
+    // letters wide): the letter stands at the start of such a box.
+    auto stretchedOver = [&](const QRect& mark, const OCR::Glyph& g) {
+        return g.box.width() >= 1.6 * letterWidth && g.box.left() < mark.left() - 0.3 * letterWidth;
+    };
+    for (const QRect& underscore : underscores) {
+        if (explainedBy(underscore, u"_")) continue;
+        qsizetype wide = -1;
+        bool underAGlyph = false, overLetters = false;
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+            if (!within(centreX(underscore), line.glyphs[k].box, -1)) continue;
+            if (swallowed(underscore, k)) wide = k;
+            else if (stretchedOver(underscore, line.glyphs[k])) overLetters = true;
+            else underAGlyph = true;
+        }
+        if (underAGlyph) continue;
+        const qsizetype before = line.text.size();
+        // An underscore read beside the place is this one, its box astray.
+        auto noUnderscoreBeside = [&](qsizetype at) {
+            return line.text.at(at) != QLatin1Char('_') && (at + 1 >= line.text.size() || line.text.at(at + 1) != QLatin1Char('_'));
+        };
+        if (!overLetters) {
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside);
+        } else {
+            putIn(underscore, QLatin1Char('_'), noUnderscoreBeside, [&](const OCR::Glyph& g) {
+                return stretchedOver(underscore, g) ? g.box.left() + 0.5 * letterWidth : g.box.center().x();
+            });
+        }
+        if (line.text.size() == before) continue;
+        // The wide box gives the mark's place back.
+        if (wide >= 0 && line.glyphs[wide].box == QRectF(underscore)) {
+            line.glyphs[wide + 1].box.setLeft(std::max(line.glyphs[wide + 1].box.left(), double(underscore.right() + 1)));
+        }
+        for (qsizetype k = 1; overLetters && k < line.glyphs.size(); ++k) {
+            if (line.glyphs[k].box != QRectF(underscore)) continue;
+            QRectF& letter = line.glyphs[k - 1].box;
+            if (stretchedOver(underscore, line.glyphs[k - 1])) letter.setRight(underscore.left() - 1);
+        }
+    }
+}
+
+// The recogniser sometimes reads one period inside a word twice
+// ("payments..yaml"), two glyph boxes over the same dot. Between the letters
+// on either side the ink tells how many dots there are: where it holds one,
+// one period goes. A real ".." ("1..10") keeps its two dots and stays.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QStringLiteral("..")) || line.box.isEmpty()) return;
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-2, -2, 2, 2));
+    const double small = std::max(2.0, 0.35 * line.box.height());
+    for (qsizetype k = line.glyphs.size() - 4; k >= 0; --k) {
+        const OCR::Glyph &before = line.glyphs[k], &first = line.glyphs[k + 1], &second = line.glyphs[k + 2], &after = line.glyphs[k + 3];
+        const bool inOrder = before.length == 1 && first.start == before.start + 1 && second.start == first.start + 1 && after.start == second.start + 1;
+        if (!inOrder || before.box.isEmpty() || after.box.isEmpty() || line.text.at(first.start) != QLatin1Char('.') ||
+            line.text.at(second.start) != QLatin1Char('.') || !line.text.at(before.start).isLetterOrNumber() ||
+            !line.text.at(after.start).isLetterOrNumber() || after.box.left() <= before.box.right())
+            continue;
+        int dots = 0;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRect& b = pieces.boxes()[i];
+            const double centre = b.left() + (b.width() - 1) / 2.0;
+            if (centre > before.box.right() && centre < after.box.left() && b.width() <= small && b.height() <= small) ++dots;
+        }
+        if (dots != 1) continue;
+        const qsizetype at = second.start;
+        line.text.remove(at, 1);
+        line.glyphs.removeAt(k + 2);
+        for (OCR::Word& w : line.words) {
+            if (w.start <= at && at < w.start + w.length) --w.length;
+            else if (w.start > at) --w.start;
+        }
+        for (OCR::Glyph& o : line.glyphs) {
+            if (o.start > at) --o.start;
+        }
+    }
+}
+
+// One font draws both quotes of a pair alike. The recogniser now and then
+// reads the opening one of a straight pair as a curly one ("“eu-west-2"")
+// or the closing one so: where the other quote of the pair is straight, both
+// are. Pairs of curly quotes, and a lone quote, stay as they are.
+void mendQuotePairs(OCR::Line& line) {
+    struct Kind {
+        QChar straight, opening, closing;
+    };
+    const Kind kinds[] = {{QLatin1Char('"'), QChar(0x201C), QChar(0x201D)}, {QLatin1Char('\''), QChar(0x2018), QChar(0x2019)}};
+    for (const Kind& kind : kinds) {
+        QList<qsizetype> quotes;
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            const QChar c = line.text.at(i);
+            if (c != kind.straight && c != kind.opening && c != kind.closing) continue;
+            // A single quote between letters is an apostrophe.
+            if (kind.straight == QLatin1Char('\'') && i > 0 && i + 1 < line.text.size() && line.text.at(i - 1).isLetter() &&
+                line.text.at(i + 1).isLetter()) {
+                continue;
+            }
+            quotes.append(i);
+        }
+        for (qsizetype k = 0; k + 1 < quotes.size(); k += 2) {
+            QChar& first = line.text[quotes[k]];
+            QChar& second = line.text[quotes[k + 1]];
+            if (first == kind.straight && second != kind.straight) second = kind.straight;
+            else if (second == kind.straight && first != kind.straight) first = kind.straight;
+        }
     }
 }
 

@@ -17,4 +17,19 @@ namespace pictova::Marks {
 // recogniser takes for the mark's hook ("log line 5?" for "log line 57").
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Puts in the periods and underscores that the recogniser ran into the
+// letters beside them ("rsharma@" for "r.sharma@", "sk_livehob7" for
+// "sk_live_hob7"), and reads a hyphen as the period it is where the ink
+// there is only a small piece on the baseline.
+void restoreMarks(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads two periods between letters as one where the ink between the
+// letters holds a single dot.
+void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a curly quote as the straight one it pairs with: one font draws both
+// quotes of a pair alike, so an opening curly quote closed by a straight one
+// is straight. Apostrophes between letters are no quotes.
+void mendQuotePairs(OCR::Line& line);
+
 }  // namespace pictova::Marks

@@ -4,14 +4,12 @@
 #include "reading/LineCleanup.h"
 #include "reading/LineRows.h"
 #include "reading/LineMends.h"
+#include "reading/LineSpaces.h"
+#include "reading/RecognitionThreads.h"
 #include "platform/Memory.h"
 #include "reading/SideBars.h"
 #include "reading/TextContrast.h"
 #include "reading/TextPolarity.h"
-
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +30,8 @@
 #include <vector>
 
 namespace pictova {
+
+using namespace RecognitionThreads;
 
 namespace {
 
@@ -310,7 +310,7 @@ QList<OCR::Line> TesseractEngine::splitLine(const std::vector<RawWord>& read, co
     {
         OCR::Line all;
         for (const RawWord& w : words) add(all, w);
-        LineCleanup::settleGlyphBoxes(all);
+        LineSpaces::settleGlyphBoxes(all);
         qsizetype g = 0;
         for (size_t i = 0; i < words.size(); ++i) {
             words[i].box = all.words[qsizetype(i)].box;
@@ -380,64 +380,6 @@ std::vector<Region> regionsOf(const TextPolarity& page) {
     return regions;
 }
 
-// Every engine lives on a recognition thread. Readings a person waits for use
-// a pool of our own, so that they never wait behind other background work, as
-// large as the machine has cores; readings at the background pace queue for a
-// single thread of their own, so that they hold one engine however often they
-// come. A reader thread idle for a minute ends, and its engines with it; the
-// background thread ends after a few seconds: its passes come in bursts, after
-// captures, and nobody waits for the next one to load its engine.
-QThreadPool& readers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        p->setExpiryTimeout(60000);
-        return p;
-    }();
-    return *pool;
-}
-
-QThreadPool& backgroundReader() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(10000);
-        return p;
-    }();
-    return *pool;
-}
-
-QThreadPool& threadsFor(OCR::Pace pace) { return pace == OCR::Pace::background ? backgroundReader() : readers(); }
-
-// Runs work(0) to work(count - 1) on the threads of a recognition pool, each
-// index once, and waits until all have run. The calling thread only waits
-// (QtConcurrent's blocking calls would run part of the work, and make
-// engines, on it). While it waits it lends its place in the global thread
-// pool: the recognition threads' picture work (large conversions, scaling)
-// runs there, and a pool full of waiting callers would never let it run.
-void onReaders(QThreadPool& pool, qsizetype count, const std::function<void(qsizetype)>& work) {
-    if (count <= 0) return;
-    // Shared with the workers: the last of them may still be inside
-    // release() when the waiting caller has already returned.
-    struct Shared {
-        std::atomic<qsizetype> next{0};
-        QSemaphore finished;
-        std::function<void(qsizetype)> work;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->work = work;
-    const int workers = int(std::min<qsizetype>(count, pool.maxThreadCount()));
-    for (int w = 0; w < workers; ++w) {
-        pool.start([shared, count] {
-            for (qsizetype i = shared->next++; i < count; i = shared->next++) shared->work(i);
-            shared->finished.release();
-        });
-    }
-    QThreadPool::globalInstance()->releaseThread();
-    shared->finished.acquire(workers);
-    QThreadPool::globalInstance()->reserveThread();
-}
-
 // The engines of one recognition thread. When the thread ends, the word lists
 // that no engine uses any more go too (Tesseract keeps them in a cache of its
 // own, shared by all engines), and the memory left free is given back to the
@@ -479,69 +421,15 @@ bool TesseractEngine::available() {
     return ready;
 }
 
-QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries, OCR::Pace pace) {
-    QList<OCR::Line> lines;
-    lastLayout = LayoutCache{};
-    const bool background = pace == OCR::Pace::background;
-    if (picture.isNull() || (background && backgroundStopped)) return lines;
-    // Made on the recognition thread, with the rest: the memory of a reading
-    // comes and goes in that thread's heap, not in the heaps of all callers.
-    std::optional<TextPolarity> page;
-    std::vector<Region> regions;
-
+// One reading of a picture, in the stages it goes through: where the lines
+// are, what each one says, the line numbers of a gutter read again, and the
+// lines of all parts put together in reading order.
+struct TesseractEngine::PageReading {
     struct Job {
         size_t region = 0;
         QRectF stretch;  // picture pixels
         bool inOrder = true;  // in the page's reading order
     };
-    QList<Job> jobs;
-    QList<QRectF> layout;
-    bool ready = false;
-    // Where the lines are, region by region...
-    auto analyseAll = [&](TesseractEngine& engine) {
-        for (size_t i = 0; i < regions.size(); ++i) {
-            if (background && backgroundStopped) break;
-            QList<QRectF> recovered;
-            for (const QRectF& stretch : engine.analyse(regions[i], &recovered)) {
-                jobs.append(Job{i, stretch, i == 0});
-                layout.append(stretch);
-            }
-            for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
-        }
-        engine.api_->Clear();
-    };
-    // ...and what each one says, read on its own, cleaned and enlarged.
-    // digits: read with the recogniser held to digits (a line number that
-    // was read as letters, see gutterDoubts).
-    auto readJob = [&regions, dictionaries](const Job& job, bool digits = false) -> QList<OCR::Line> {
-        const Region& region = regions[job.region];
-        // A little paper around the ink; more at the ends, where the layout's
-        // word boxes may stop short of a thin last letter.
-        const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
-        const QRect inRegion = job.stretch.translated(-QPointF(region.offset)).toAlignedRect();
-        const int dash = TextContrast::dashBefore(region.stretched, inRegion, reach);
-        QRect crop = inRegion.adjusted(-reach - dash, -2, reach, 2);
-        // A button or an avatar before the text is left out: the line is
-        // read at the height of its text.
-        if (const QRect text = TextContrast::textAfterShape(region.stretched, inRegion); !text.isNull()) {
-            crop = QRect(QPoint(text.left(), text.top() - 2), QPoint(inRegion.right() + reach, text.bottom() + 2));
-        }
-        const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
-
-        if (line.image.isNull()) return {};
-        TesseractEngine& engine = forThisThread(dictionaries);
-        if (!engine.ready()) return {};
-        keepRecognitionOnThisThread();
-        if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "0123456789");
-        QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
-        engine.api_->Clear();
-        engine.rereadShort(region.grey, crop, job.stretch, region.offset, read);
-        if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "");
-        for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
-        read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
-        return read;
-    };
-    QList<QList<OCR::Line>> read;
     // The line numbers in a gutter beside code that were read as letters or
     // not at all, by the column of numbers they stand in: each as the job it
     // is read again with (over the line as read, which holds the digits that
@@ -552,142 +440,224 @@ QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries,
         qsizetype job = 0, line = -1;
         Job again;
     };
-    auto gutterDoubts = [&] {
-        QList<Doubt> all;
-        QList<QRectF> boxes;
-        QStringList texts;
-        for (qsizetype j = 0; j < jobs.size(); ++j) {
-            if (read[j].isEmpty()) {
-                all.append(Doubt{j, -1, jobs[j]});
-                boxes.append(jobs[j].stretch);
-                texts.append(QString());
-            }
-            for (qsizetype k = 0; k < read[j].size(); ++k) {
-                Job again = jobs[j];
-                again.stretch = read[j][k].box;
-                all.append(Doubt{j, k, again});
-                boxes.append(read[j][k].box);
-                texts.append(read[j][k].text);
-            }
+
+    bool dictionaries = false;
+    bool background = false;
+    // Made on the recognition thread, with the rest: the memory of a reading
+    // comes and goes in that thread's heap, not in the heaps of all callers.
+    std::optional<TextPolarity> page;
+    std::vector<Region> regions;
+    QList<Job> jobs;
+    QList<QRectF> layout;
+    QList<QList<OCR::Line>> read;  // per job
+
+    // The page and its regions; false where the picture gives no grey page.
+    bool prepare(const QImage& picture);
+    void analyseAll(TesseractEngine& engine);
+    QList<OCR::Line> readJob(const Job& job, bool digits = false) const;
+    QList<Doubt> gutterDoubts() const;
+    void takeNumber(const Doubt& doubt, const QList<OCR::Line>& again);
+    QList<OCR::Line> assemble() const;
+};
+
+bool TesseractEngine::PageReading::prepare(const QImage& picture) {
+    page.emplace(picture);
+    if (page->grey().isNull()) return false;
+    regions = regionsOf<Region>(*page);
+    return true;
+}
+
+// Where the lines are, region by region...
+void TesseractEngine::PageReading::analyseAll(TesseractEngine& engine) {
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (background && backgroundStopped) break;
+        QList<QRectF> recovered;
+        for (const QRectF& stretch : engine.analyse(regions[i], &recovered)) {
+            jobs.append(Job{i, stretch, i == 0});
+            layout.append(stretch);
         }
-        QList<Doubt> doubts;
-        for (qsizetype i : LineRows::numberColumnDoubts(boxes, texts)) doubts.append(all[i]);
-        // A number that layout analysis did not find is read where the
-        // column leaves its place empty, in the region of the row's text;
-        // it comes in as a line of its own.
-        for (const LineRows::Gap& gap : LineRows::numberColumnGaps(boxes, texts)) {
-            const Job& row = jobs[all[gap.beside].job];
-            const Region& region = regions[row.region];
-            if (!region.owns(gap.box.center())) continue;
-            // Only where there is ink: an empty place is a row that the
-            // column has no number for (a hunk header, an added line).
-            const QRect place = gap.box.translated(-QPointF(region.offset)).toAlignedRect().intersected(region.stretched.rect());
-            bool ink = false;
-            for (int y = place.top(); y <= place.bottom() && !ink; ++y) {
-                const uchar* line = region.stretched.constScanLine(y);
-                for (int x = place.left(); x <= place.right() && !ink; ++x) ink = line[x] < 128;
-            }
-            if (!ink) continue;
-            doubts.append(Doubt{-1, -1, Job{row.region, gap.box, false}});
+        for (const QRectF& stretch : std::as_const(recovered)) jobs.append(Job{i, stretch, false});
+    }
+    engine.api_->Clear();
+}
+
+// ...and what each one says, read on its own, cleaned and enlarged.
+// digits: read with the recogniser held to digits (a line number that
+// was read as letters, see gutterDoubts).
+QList<OCR::Line> TesseractEngine::PageReading::readJob(const Job& job, bool digits) const {
+    const Region& region = regions[job.region];
+    // A little paper around the ink; more at the ends, where the layout's
+    // word boxes may stop short of a thin last letter.
+    const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));
+    const QRect inRegion = job.stretch.translated(-QPointF(region.offset)).toAlignedRect();
+    const int dash = TextContrast::dashBefore(region.stretched, inRegion, reach);
+    QRect crop = inRegion.adjusted(-reach - dash, -2, reach, 2);
+    // A button or an avatar before the text is left out: the line is
+    // read at the height of its text.
+    if (const QRect text = TextContrast::textAfterShape(region.stretched, inRegion); !text.isNull()) {
+        crop = QRect(QPoint(text.left(), text.top() - 2), QPoint(inRegion.right() + reach, text.bottom() + 2));
+    }
+    const TextContrast::LineImage line = TextContrast::lineForReading(region.grey, crop, kLineHeight);
+
+    if (line.image.isNull()) return {};
+    TesseractEngine& engine = forThisThread(dictionaries);
+    if (!engine.ready()) return {};
+    keepRecognitionOnThisThread();
+    if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "0123456789");
+    QList<OCR::Line> read = engine.readLine(line.image, line.origin + QPointF(region.offset), line.scale);
+    engine.api_->Clear();
+    engine.rereadShort(region.grey, crop, job.stretch, region.offset, read);
+    if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "");
+    for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
+    read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
+    return read;
+}
+
+QList<TesseractEngine::PageReading::Doubt> TesseractEngine::PageReading::gutterDoubts() const {
+    QList<Doubt> all;
+    QList<QRectF> boxes;
+    QStringList texts;
+    for (qsizetype j = 0; j < jobs.size(); ++j) {
+        if (read[j].isEmpty()) {
+            all.append(Doubt{j, -1, jobs[j]});
+            boxes.append(jobs[j].stretch);
+            texts.append(QString());
         }
-        return doubts;
-    };
-    // Read again as digits only, such a number takes the first reading's
-    // place where it is a number of about as many characters, or, where
-    // nothing was read, where the recogniser is sure of it.
-    auto takeNumber = [&](const Doubt& doubt, const QList<OCR::Line>& again) {
-        if (again.size() != 1) return;
-        const OCR::Line& number = again.front();
-        if (number.text.isEmpty() || number.text.size() > 5 ||
-            !std::all_of(number.text.begin(), number.text.end(), [](QChar c) { return c.isDigit(); })) {
+        for (qsizetype k = 0; k < read[j].size(); ++k) {
+            Job again = jobs[j];
+            again.stretch = read[j][k].box;
+            all.append(Doubt{j, k, again});
+            boxes.append(read[j][k].box);
+            texts.append(read[j][k].text);
+        }
+    }
+    QList<Doubt> doubts;
+    for (qsizetype i : LineRows::numberColumnDoubts(boxes, texts)) doubts.append(all[i]);
+    // A number that layout analysis did not find is read where the
+    // column leaves its place empty, in the region of the row's text;
+    // it comes in as a line of its own.
+    for (const LineRows::Gap& gap : LineRows::numberColumnGaps(boxes, texts)) {
+        const Job& row = jobs[all[gap.beside].job];
+        const Region& region = regions[row.region];
+        if (!region.owns(gap.box.center())) continue;
+        // Only where there is ink: an empty place is a row that the
+        // column has no number for (a hunk header, an added line).
+        const QRect place = gap.box.translated(-QPointF(region.offset)).toAlignedRect().intersected(region.stretched.rect());
+        bool ink = false;
+        for (int y = place.top(); y <= place.bottom() && !ink; ++y) {
+            const uchar* line = region.stretched.constScanLine(y);
+            for (int x = place.left(); x <= place.right() && !ink; ++x) ink = line[x] < 128;
+        }
+        if (!ink) continue;
+        doubts.append(Doubt{-1, -1, Job{row.region, gap.box, false}});
+    }
+    return doubts;
+}
+
+// Read again as digits only, such a number takes the first reading's
+// place where it is a number of about as many characters, or, where
+// nothing was read, where the recogniser is sure of it.
+void TesseractEngine::PageReading::takeNumber(const Doubt& doubt, const QList<OCR::Line>& again) {
+    if (again.size() != 1) return;
+    const OCR::Line& number = again.front();
+    if (number.text.isEmpty() || number.text.size() > 5 ||
+        !std::all_of(number.text.begin(), number.text.end(), [](QChar c) { return c.isDigit(); })) {
+        return;
+    }
+    if (doubt.job < 0) {
+        if (number.confidence < 0.8) return;
+        jobs.append(doubt.again);
+        read.append(again);
+        return;
+    }
+    QList<OCR::Line>& first = read[doubt.job];
+    const qsizetype before = doubt.line < 0 ? 0 : first[doubt.line].text.size();
+    const bool sure = doubt.line >= 0 ? number.confidence >= 0.3 && std::abs(number.text.size() - before) <= 1
+                                      : number.confidence >= 0.6;
+    if (!sure) return;
+    if (doubt.line < 0) first.append(number);
+    else first[doubt.line] = number;
+}
+
+// The lines of all jobs in reading order, each line that layout cut
+// into pieces whole again. Where a space went in at a cut, the ink there
+// says whether it is one: the cut may fall inside a key or on an
+// underscore.
+QList<OCR::Line> TesseractEngine::PageReading::assemble() const {
+    QList<OCR::Line> all;
+    for (qsizetype j = 0; j < jobs.size(); ++j) {
+        for (const OCR::Line& line : std::as_const(read[j])) {
+            if (jobs[j].inOrder) {
+                all.append(line);
+                continue;
+            }
+            // Light-text areas and lines found from the ink alone come in
+            // among the page's lines by their top.
+            auto at = std::find_if(all.begin(), all.end(),
+                                   [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
+            all.insert(at, line);
+        }
+    }
+    LineCleanup::dropRereadings(all);
+    LineRows::joinPieces(all, [&](OCR::Line& line, qsizetype space) {
+        const auto after = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start > space; });
+        if (after == line.words.begin() || after == line.words.end()) return;
+        const QPointF cut((std::prev(after)->box.right() + after->box.left()) / 2, line.box.center().y());
+        for (const Region& region : regions) {
+            if (!region.owns(cut)) continue;
+            LineSpaces::joinSplitWords(line, region.stretched, region.offset, space);
             return;
         }
-        if (doubt.job < 0) {
-            if (number.confidence < 0.8) return;
-            jobs.append(doubt.again);
-            read.append(again);
-            return;
-        }
-        QList<OCR::Line>& first = read[doubt.job];
-        const qsizetype before = doubt.line < 0 ? 0 : first[doubt.line].text.size();
-        const bool sure = doubt.line >= 0 ? number.confidence >= 0.3 && std::abs(number.text.size() - before) <= 1
-                                          : number.confidence >= 0.6;
-        if (!sure) return;
-        if (doubt.line < 0) first.append(number);
-        else first[doubt.line] = number;
-    };
-    // The lines of all jobs in reading order, each line that layout cut
-    // into pieces whole again. Where a space went in at a cut, the ink there
-    // says whether it is one: the cut may fall inside a key or on an
-    // underscore.
-    auto assemble = [&] {
-        QList<OCR::Line> all;
-        for (qsizetype j = 0; j < jobs.size(); ++j) {
-            for (const OCR::Line& line : std::as_const(read[j])) {
-                if (jobs[j].inOrder) {
-                    all.append(line);
-                    continue;
-                }
-                // Light-text areas and lines found from the ink alone come in
-                // among the page's lines by their top.
-                auto at = std::find_if(all.begin(), all.end(),
-                                       [&](const OCR::Line& l) { return l.box.top() > line.box.top(); });
-                all.insert(at, line);
-            }
-        }
-        LineCleanup::dropRereadings(all);
-        LineRows::joinPieces(all, [&](OCR::Line& line, qsizetype space) {
-            const auto after = std::find_if(line.words.begin(), line.words.end(), [&](const OCR::Word& w) { return w.start > space; });
-            if (after == line.words.begin() || after == line.words.end()) return;
-            const QPointF cut((std::prev(after)->box.right() + after->box.left()) / 2, line.box.center().y());
-            for (const Region& region : regions) {
-                if (!region.owns(cut)) continue;
-                LineCleanup::joinSplitWords(line, region.stretched, region.offset, space);
-                return;
-            }
-        });
-        return all;
-    };
+    });
+    return all;
+}
+
+QList<OCR::Line> TesseractEngine::read(const QImage& picture, bool dictionaries, OCR::Pace pace) {
+    QList<OCR::Line> lines;
+    lastLayout = LayoutCache{};
+    const bool background = pace == OCR::Pace::background;
+    if (picture.isNull() || (background && backgroundStopped)) return lines;
+    PageReading reading;
+    reading.dictionaries = dictionaries;
+    reading.background = background;
+    bool ready = false;
     onReaders(threadsFor(pace), 1, [&](qsizetype) {
         // A reading queued behind others may find the process ending.
         if (background && backgroundStopped) return;
         TesseractEngine& engine = forThisThread(dictionaries);
-        if (!engine.ready()) return;
-        page.emplace(picture);
-        if (page->grey().isNull()) return;
-        regions = regionsOf<Region>(*page);
+        if (!engine.ready() || !reading.prepare(picture)) return;
         ready = true;
         keepRecognitionOnThisThread();
-        analyseAll(engine);
+        reading.analyseAll(engine);
         // In the background every line is read here, with the same engine.
         if (background) {
-            for (const Job& job : std::as_const(jobs)) {
+            for (const PageReading::Job& job : std::as_const(reading.jobs)) {
                 if (backgroundStopped) {
                     ready = false;
                     break;
                 }
-                read.append(readJob(job));
+                reading.read.append(reading.readJob(job));
             }
             if (ready) {
-                const QList<Doubt> doubts = gutterDoubts();
-                for (const Doubt& doubt : doubts) takeNumber(doubt, readJob(doubt.again, true));
-                lines = assemble();
+                const QList<PageReading::Doubt> doubts = reading.gutterDoubts();
+                for (const PageReading::Doubt& doubt : doubts) reading.takeNumber(doubt, reading.readJob(doubt.again, true));
+                lines = reading.assemble();
             }
-            regions.clear();
-            page.reset();
+            reading.regions.clear();
+            reading.page.reset();
         }
     });
     if (!ready) return lines;
     if (pace == OCR::Pace::now) {
-        read.resize(jobs.size());
-        onReaders(readers(), jobs.size(), [&](qsizetype j) { read[j] = readJob(jobs[j]); });
-        const QList<Doubt> doubts = gutterDoubts();
+        reading.read.resize(reading.jobs.size());
+        onReaders(readers(), reading.jobs.size(), [&](qsizetype j) { reading.read[j] = reading.readJob(reading.jobs[j]); });
+        const QList<PageReading::Doubt> doubts = reading.gutterDoubts();
         QList<QList<OCR::Line>> again(doubts.size());
-        onReaders(readers(), doubts.size(), [&](qsizetype k) { again[k] = readJob(doubts[k].again, true); });
-        for (qsizetype k = 0; k < doubts.size(); ++k) takeNumber(doubts[k], again[k]);
-        lines = assemble();
+        onReaders(readers(), doubts.size(), [&](qsizetype k) { again[k] = reading.readJob(doubts[k].again, true); });
+        for (qsizetype k = 0; k < doubts.size(); ++k) reading.takeNumber(doubts[k], again[k]);
+        lines = reading.assemble();
     }
-    lastLayout = LayoutCache{picture.cacheKey(), layout};
+    lastLayout = LayoutCache{picture.cacheKey(), reading.layout};
     return lines;
 }
 

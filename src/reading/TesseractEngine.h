@@ -61,6 +61,8 @@ private:
     // A grey picture (dark text on light paper) that is read on its own, and
     // the part of the whole picture whose text it gives.
     struct Region;
+    // One reading of a picture, stage by stage.
+    struct PageReading;
 
     void setImage(const QImage& grey);
     // The stretches of text lines that layout analysis finds in a region, in

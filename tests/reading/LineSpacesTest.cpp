@@ -1,26 +1,26 @@
 // Spaces judged on lines drawn with a real font: a slash set apart by
 // spaces that was read into one word, digits with narrow ink that are no
 // words apart, and spaces read beside the narrow marks of evenly spaced code
-// where none is drawn, or beside narrow letters of a monospace line.
+// where none is drawn, or beside narrow letters of a monospace line; and on
+// lines of blocks, spaces judged by the gaps in the ink and glyph boxes far
+// off their ink.
 
 #include "common/Faces.h"
 #include "platform/Fonts.h"
-#include "reading/LineCleanup.h"
-#include "reading/LineLetters.h"
 #include "reading/LineMeasures.h"
+#include "reading/LineSpaces.h"
+#include "reading/Marks.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtTest>
 
+#include "support/LineFixtures.h"
+
 using namespace pictova;
+using namespace pictova::testing;
 
 namespace {
-
-struct Fixture {
-    QImage stretched;
-    OCR::Line line;
-};
 
 // A line drawn as `drawn` in `font` on a stretched picture (black on white,
 // from x = 20, y = 10) and read as `read`: each character read has the glyph
@@ -121,7 +121,7 @@ private Q_SLOTS:
         Fixture f = drawnLine(drawn, read, font);
         OCR::Line& line = f.line;
         const QImage& stretched = f.stretched;
-        LineCleanup::splitJoinedWords(line, stretched, QPoint());
+        LineSpaces::splitJoinedWords(line, stretched, QPoint());
         QCOMPARE(line.text, drawn);
         // Each word has a place of its own: no box lies over half on the next.
         for (qsizetype i = 1; i < line.words.size(); ++i) {
@@ -154,7 +154,7 @@ private Q_SLOTS:
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
         boxesToInk(f);
-        LineCleanup::splitJoinedWords(f.line, f.stretched, QPoint());
+        LineSpaces::splitJoinedWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFont font = pictova::testing::namedFont(family);
         font.setPixelSize(size);
         Fixture f = drawnLine(drawn, read, font);
-        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
             if (g.start > last.start && (g.start - last.start) % 2 == 1) g.box.translate(0.125 * place, 0);
         }
         QVERIFY(!LineMeasures::strictlyEvenStep(f.line) || family != QLatin1String("DejaVu Sans Mono"));
-        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 
@@ -263,12 +263,12 @@ private Q_SLOTS:
         boxesToInk(f);
         QVERIFY(LineMeasures::monospaceStep(f.line));
         if (join) {
-            LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+            LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
             QCOMPARE(f.line.text, drawn);
         } else {
             // Only the space read in a word of the line stays: the rest of the
             // line is as drawn.
-            LineCleanup::splitJoinedWords(f.line, f.stretched, QPoint());
+            LineSpaces::splitJoinedWords(f.line, f.stretched, QPoint());
             QCOMPARE(f.line.text, read.contains(QStringLiteral("-lr")) ? drawn : read);
         }
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         // The colon's box a narrow one at the end of the letter before it.
         const QRectF before = std::prev(glyph)->box;
         glyph->box = QRectF(before.right() - 0.3 * place, glyph->box.top(), 0.3 * place, glyph->box.height());
-        LineLetters::restoreMarks(f.line, f.stretched, QPoint());
+        Marks::restoreMarks(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
     }
 
@@ -378,8 +378,145 @@ private Q_SLOTS:
             for (const OCR::Glyph& g : std::as_const(f.line.glyphs))
                 if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
         }
-        LineCleanup::joinSplitWords(f.line, f.stretched, QPoint());
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
+    }
+
+    // A space read where the ink has no gap for one: the words are one, and
+    // where the ink between them is a low flat stroke, that is an underscore.
+    void joinSplitWords_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an underscore") << "underscore" << "latency_ms=415";
+        QTest::newRow("a stroke at the middle") << "hyphen" << "latencyms=415";
+        QTest::newRow("a real space") << "nothing" << "latency ms=415";
+        QTest::newRow("an underscore a pixel off the letters") << "underscore apart" << "latency_ms=415";
+        QTest::newRow("a low dot") << "low dot" << "latency ms=415";
+        QTest::newRow("an underscore under the box before") << "underscore under the box before" << "latency_ms=415";
+    }
+
+    void joinSplitWords() {
+        QFETCH(QString, between);
+        QFETCH(QString, expected);
+        Fixture f = twoWords(between);
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        // Words and glyphs still point into the text.
+        for (const OCR::Word& w : std::as_const(f.line.words)) {
+            QVERIFY(w.start >= 0 && w.start + w.length <= f.line.text.size());
+            QVERIFY(!f.line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        }
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        QCOMPARE(f.line.words.last().start + f.line.words.last().length, f.line.text.size());
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+        // The underscore has its glyph, where it was drawn.
+        if (expected.contains(QLatin1Char('_'))) QCOMPARE(f.line.boxFor(7, 1), std::optional<QRectF>(QRectF(80, 10, 8, 20)));
+    }
+
+    // On a line with a few word spaces, a space with less than half of their
+    // usual gap is none (a narrow letter of a monospace font in a key);
+    // gaps as wide as the line is high part columns and set no measure.
+    void spacesAreMeasuredByTheLinesOwn_data() {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a narrow space among wide ones") << QList<int>{8, 8, 3, 8} << "w1 w2 w3w4 w5";
+        QTest::newRow("every space narrow") << QList<int>{3, 3, 3, 3} << "w1 w2 w3 w4 w5";
+        QTest::newRow("too few spaces to judge") << QList<int>{8, 3} << "w1 w2 w3";
+        QTest::newRow("column gaps set no measure") << QList<int>{3, 30, 30, 30} << "w1 w2 w3 w4 w5";
+    }
+
+    void spacesAreMeasuredByTheLinesOwn() {
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, expected);
+        Fixture f = spacedWords(gaps);
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // Inside a key or token a space must be as wide as a space of the font
+    // (a third of the line's height here) and near the line's other word
+    // spaces: small text leaves a little room beside some letters, and a key
+    // read in two pieces is no key. Words of prose keep their spaces.
+    void spacesInsideTokens_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key alone") << QStringList{"AKIAPST", "JYPMX6NHECFEH"} << QList<int>{2} << "AKIAPSTJYPMX6NHECFEH";
+        QTest::newRow("a key between words")
+            << QStringList{"Key", "AKIAXHAR4UF", "JKAEPTMVU", "ok"} << QList<int>{5, 3, 5} << "Key AKIAXHAR4UFJKAEPTMVU ok";
+        QTest::newRow("a token of both cases") << QStringList{"TkUUwKZct", "zRV6pQ2m"} << QList<int>{2} << "TkUUwKZctzRV6pQ2m";
+        QTest::newRow("two keys a space apart")
+            << QStringList{"AKIAPST4QX", "JYPMX6NHECFEH"} << QList<int>{5} << "AKIAPST4QX JYPMX6NHECFEH";
+        QTest::newRow("a word before a number") << QStringList{"Total", "12345678901"} << QList<int>{2} << "Total 12345678901";
+        QTest::newRow("a name before a code") << QStringList{"Invoice", "INV20260319"} << QList<int>{2} << "Invoice INV20260319";
+        QTest::newRow("a short code") << QStringList{"AB12", "CD"} << QList<int>{2} << "AB12 CD";
+        QTest::newRow("a key in quotes") << QStringList{"KEY=\"9jVGW9W9ky", "ffYwYUV4ir7\""} << QList<int>{2}
+                                         << "KEY=\"9jVGW9W9kyffYwYUV4ir7\"";
+        QTest::newRow("a key after a name") << QStringList{"secret=GYnBGn", "jZTMt", "ok"} << QList<int>{2, 6}
+                                            << "secret=GYnBGnjZTMt ok";
+        QTest::newRow("groups of a phone number") << QStringList{"+44", "7700", "900662."} << QList<int>{2, 2}
+                                                  << "+44 7700 900662.";
+        QTest::newRow("two letters before a code") << QStringList{"ID", "4F2A9C7B3D"} << QList<int>{2} << "ID 4F2A9C7B3D";
+    }
+
+    void spacesInsideTokens() {
+        QFETCH(QStringList, words);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, expected);
+        Fixture f = spacedWords(gaps, words);
+        LineSpaces::joinSplitWords(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+    }
+
+    // Glyphs the recogniser piled up at one place, where a word begins or
+    // ends after a space it read, take the places the line's advance gives
+    // them; their word reaches as far as they do. A narrow glyph on its own
+    // is no pile.
+    void settleGlyphBoxes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("piled");  // indices of glyphs piled up
+        QTest::addColumn<double>("at");         // their left edge
+        QTest::addColumn<QList<double>>("lefts");  // expected left edge of each glyph
+        QTest::addColumn<double>("wordLeft");   // of the word holding the pile
+        // Glyphs every 8 pixels from x = 10, 6 wide.
+        auto places = [](const QString& text) {
+            QList<double> lefts;
+            for (qsizetype i = 0; i < text.size(); ++i) lefts << 10 + 8.0 * double(i);
+            return lefts;
+        };
+        const QString key = QStringLiteral("live Z8Y6rE40Fyv");
+        QTest::newRow("piled where a word begins") << key << QList<int>{5, 6, 7, 8} << 82.0 << places(key) << 50.0;
+        const QString tail = QStringLiteral("token ab12cdXY");
+        QList<double> tailPlaces = places(tail);
+        QTest::newRow("piled where a word ends") << tail << QList<int>{12, 13} << 106.0 << tailPlaces << 58.0;
+        QList<double> narrow = places(key);
+        narrow[9] = 83.0;
+        QTest::newRow("one narrow glyph") << key << QList<int>{9} << 83.0 << narrow << 50.0;
+    }
+
+    void settleGlyphBoxes() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, piled);
+        QFETCH(double, at);
+        QFETCH(QList<double>, lefts);
+        QFETCH(double, wordLeft);
+        GlyphList glyphs;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QString c = text.mid(i, 1);
+            const QRectF box = piled.contains(int(i)) ? QRectF(at, 10, 0.5, 12) : QRectF(10 + 8.0 * double(i), 10, 6, 12);
+            glyphs.append({c, c == QLatin1String(" ") ? QRectF() : box});
+        }
+        OCR::Line line = lineOfGlyphs(glyphs);
+        const QString before = line.text;
+        LineSpaces::settleGlyphBoxes(line);
+        QCOMPARE(line.text, before);
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QCOMPARE(g.box.left(), lefts[g.start]);
+        QCOMPARE(line.words.last().box.left(), wordLeft);
+        QCOMPARE(line.words.first().box.left(), 10.0);
     }
 };
 

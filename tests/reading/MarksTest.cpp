@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "support/DrawnText.h"
+#include "support/LineFixtures.h"
 
 using namespace pictova;
 using namespace pictova::testing;
@@ -68,6 +69,122 @@ private Q_SLOTS:
         line.text = QStringLiteral("5 ?");
         Marks::mendSevens(line, stretched, QPoint());
         QCOMPARE(line.text, QStringLiteral("5 ?"));
+    }
+
+    // A period or an underscore run into the letters beside it is put back
+    // where its ink lies (a period only in words of addresses and numbers);
+    // a hyphen read over a period's ink becomes the period.
+    void restoreMarks_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a period after an initial") << "rsharma@acme.io" << 0 << "period" << "r.sharma@acme.io";
+        QTest::newRow("a period between digits") << "152.11143" << 5 << "period" << "152.11.143";
+        QTest::newRow("a period in a word of prose") << "rosemary" << 0 << "period" << "rosemary";
+        QTest::newRow("nothing drawn") << "rsharma@acme.io" << 0 << "" << "rsharma@acme.io";
+        QTest::newRow("a hyphen over a period") << "y-garcia@acme.io" << -1 << "dot" << "y.garcia@acme.io";
+        QTest::newRow("a hyphen drawn") << "y-garcia@acme.io" << -1 << "stroke" << "y-garcia@acme.io";
+        QTest::newRow("an underscore") << "livehob7" << 3 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore read") << "live_hob7" << 4 << "underscore" << "live_hob7";
+        QTest::newRow("an underscore under the next box") << "expiresat" << 6 << "swallowed" << "expires_at";
+        QTest::newRow("an underscore under the box before") << "rotatedat" << 6 << "stretched" << "rotated_at";
+        QTest::newRow("an underscore just under the baseline") << "VAULTDB" << 4 << "high" << "VAULT_DB";
+        QTest::newRow("an underscore read, its box astray") << "rotated_at" << 6 << "read astray" << "rotated_at";
+    }
+
+    void restoreMarks() {
+        QFETCH(QString, read);
+        QFETCH(int, after);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        Fixture f = oneWord(read, after, ink);
+        Marks::restoreMarks(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The mark put in has its own glyph, over its ink.
+        if (expected.size() > read.size()) {
+            const QRectF drawn = ink == QLatin1String("period") ? QRectF(10 + 10 * after + 7, 24, 2, 2)
+                                                                  : QRectF(10 + 10 * after + 6, 27, 4, 2);
+            QCOMPARE(f.line.boxFor(after + 1, 1), std::optional<QRectF>(drawn));
+            // and the glyph after it starts beyond it.
+            QVERIFY(f.line.glyphs[after + 2].box.left() >= drawn.right());
+        }
+    }
+
+    // A curly quote paired with a straight one is straight; curly pairs,
+    // lone quotes and apostrophes stay.
+    void mendQuotePairs_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opening") << "password: \u201CduaBLOfYijEp\"," << "password: \"duaBLOfYijEp\",";
+        QTest::newRow("closing") << "region = \"eu-west-2\u201D) {" << "region = \"eu-west-2\") {";
+        QTest::newRow("second pair") << "{\"status\": \"ok\", \u201Cuptime\":2}" << "{\"status\": \"ok\", \"uptime\":2}";
+        QTest::newRow("single") << "secret: \u2018361d8e6e',"
+                                << "secret: '361d8e6e',";
+        QTest::newRow("curly pair") << "she said \u201Chello\u201D" << "she said \u201Chello\u201D";
+        QTest::newRow("lone") << "\u201CQuoted text" << "\u201CQuoted text";
+        QTest::newRow("apostrophe") << "don\u2019t 'touch'" << "don\u2019t 'touch'";
+    }
+
+    void mendQuotePairs() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        Marks::mendQuotePairs(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // Two periods read between letters: one where the ink holds a single
+    // dot, both where it holds two.
+    void doubledPeriods_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one dot") << "payroll..toml" << 1 << "payroll.toml";
+        QTest::newRow("two dots") << "range 1..10" << 2 << "range 1..10";
+    }
+
+    void doubledPeriods() {
+        QFETCH(QString, read);
+        QFETCH(int, dots);
+        QFETCH(QString, expected);
+        // The letters as blocks 6 pixels wide, 2 apart; the periods' place 8
+        // pixels wide, both glyph boxes over all of it.
+        Fixture f;
+        f.stretched = QImage(40 + 8 * int(read.size()), 40, QImage::Format_Grayscale8);
+        f.stretched.fill(255);
+        QPainter p(&f.stretched);
+        double x = 10;
+        const qsizetype at = read.indexOf(QStringLiteral(".."));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (i == at || i == at + 1) {
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 23, 8, 3)});
+                if (i == at + 1) x += 8;
+                continue;
+            }
+            if (read.at(i) != QLatin1Char(' ')) {
+                p.fillRect(QRectF(x, 14, 6, 12), Qt::black);
+                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 14, 6, 12)});
+            }
+            x += 8;
+        }
+        const double gap = f.line.glyphs[at].box.left();
+        if (dots == 1) p.fillRect(QRectF(gap + 3, 23, 2, 3), Qt::black);
+        else p.fillRect(QRectF(gap + 1, 23, 2, 3), Qt::black), p.fillRect(QRectF(gap + 5, 23, 2, 3), Qt::black);
+        p.end();
+        f.line.text = read;
+        f.line.box = QRectF(10, 14, x - 10, 12);
+        f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
+        Marks::mendDoubledPeriods(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')) - (read.size() - expected.size()));
     }
 };
 

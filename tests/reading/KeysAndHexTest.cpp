@@ -1,70 +1,30 @@
-// Telling glyphs apart that the recogniser reads alike, by their ink.
+// Mending keys, tokens and hexadecimal runs as read: marks that the font
+// does not draw there, thin letters swallowed or read twice, zeros, ones and
+// letters taken for others.
 
 #include "platform/Fonts.h"
-#include "reading/GlyphShapes.h"
-#include "reading/TextContrast.h"
+#include "reading/KeysAndHex.h"
+#include "reading/OCR.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtTest>
 
 #include "support/DrawnText.h"
+#include "support/LineFixtures.h"
 
 using namespace pictova;
+using namespace pictova::testing;
 
-namespace {
-
-struct Fixture {
-    QImage stretched;
-    OCR::Line line;
-};
-
-// One word read as `read`, each glyph a solid block of ink 12 pixels high:
-// digits 7 pixels wide, letters 3 to 11 by turns, and the glyph at `at`
-// `width` pixels wide, 2 pixels apart; with `even` each glyph stands in the
-// middle of a cell 10 pixels wide, as in a monospace font, letters 5 to 8
-// pixels wide.
-Fixture drawn(const QString& read, qsizetype at, int width, bool even = false) {
-    Fixture f;
-    f.stretched = QImage(40 + 12 * int(read.size()), 40, QImage::Format_Grayscale8);
-    f.stretched.fill(255);
-    QPainter p(&f.stretched);
-    double x = 10;
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        const QChar c = read.at(i);
-        const int w = i == at ? width : c.isDigit() ? 7 : even ? 5 + int(i % 4) : 3 + int(i * 5 % 9);
-        const double left = even ? x + (10 - w) / 2.0 : x;
-        p.fillRect(QRectF(left, 14, w, 12), Qt::black);
-        f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(left, 14, w, 12)});
-        x += even ? 10 : w + 2;
-    }
-    p.end();
-    f.line.text = read;
-    f.line.box = QRectF(10, 14, x - 10, 12);
-    f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
-    return f;
-}
-
-// `drawnText` drawn in `font` at (20, px) on a light or a dark page, made
-// grey with dark text on light paper and stretched as the reader sees it.
-QImage stretchedLine(const QString& drawnText, const QFont& font, int px, bool dark) {
-    const QFontMetricsF metrics(font);
-    QImage picture = testing::page(int(metrics.horizontalAdvance(drawnText)) + 40, 3 * px, dark);
-    QPainter p(&picture);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    testing::text(p, drawnText, QPointF(20, px), font, testing::inkOf(dark));
-    p.end();
-    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (dark) grey.invertPixels();
-    return TextContrast::stretchedLocally(grey);
-}
-
-}  // namespace
-
-class GlyphShapesTest : public QObject {
+class KeysAndHexTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        Fonts::registerAll();
+        QVERIFY2(OCR::available(), "the English recognition data is missing");
+    }
+
     // A thin stroke as tall as the letters at the end of an underscore's
     // box, paper after it, is a letter the box swallowed: an l before small
     // letters, a 1 before digits. The stem of a letter whose foot runs on
@@ -78,6 +38,7 @@ private Q_SLOTS:
         QTest::newRow("an L's stem") << "foot" << "sk_Live" << "sk_Live";
         QTest::newRow("an underscore alone") << "none" << "sk_ive" << "sk_ive";
     }
+
     void mendUnderscoreStems() {
         QFETCH(QString, ink);
         QFETCH(QString, read);
@@ -115,15 +76,13 @@ private Q_SLOTS:
         p.end();
         line.box = QRectF(10, 10, x - 10, 18);
         line.words = {OCR::Word{0, read.size(), line.box, 0.9}};
-        GlyphShapes::mendUnderscoreStems(line, stretched, QPoint());
+        KeysAndHex::mendUnderscoreStems(line, stretched, QPoint());
         QCOMPARE(line.text, expected);
         QCOMPARE(line.words.front().length, expected.size());
         QCOMPARE(line.glyphs.size(), expected.size());
         for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
         if (expected != read) QVERIFY(line.glyphs[under + 1].box.left() >= 36 && line.glyphs[under + 1].box.right() <= 40);
     }
-
-    void initTestCase() { Fonts::registerAll(); }
 
     // In a key, a zero or an O is the one its width shows beside the line's
     // digits (7 pixels here): an O is wider, a zero as wide. A hexadecimal
@@ -142,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("no key: too short") << "Xk3m05P" << 4 << 9 << false << "Xk3m05P";
         QTest::newRow("no key: one digit") << "PORTLAND0Xkq" << 8 << 9 << false << "PORTLAND0Xkq";
     }
+
     void zeroesAndOsByTheirWidth() {
         QFETCH(QString, read);
         QFETCH(int, at);
@@ -149,7 +109,7 @@ private Q_SLOTS:
         QFETCH(bool, even);
         QFETCH(QString, expected);
         Fixture f = drawn(read, at, width, even);
-        GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
+        KeysAndHex::settleZeroes(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
     }
 
@@ -167,6 +127,7 @@ private Q_SLOTS:
         QTest::newRow("an O beside a dotted zero") << "Xk3Lm5Pq07Rz0b2V" << QStringList{"", "dot"} << "Xk3Lm5PqO7Rz0b2V";
         QTest::newRow("no marks on the line") << "Xk3Lm5Pq07RzOb2V" << QStringList{"", ""} << "Xk3Lm5Pq07RzOb2V";
     }
+
     void zeroesByTheirMark() {
         QFETCH(QString, read);
         QFETCH(QStringList, marks);
@@ -191,36 +152,7 @@ private Q_SLOTS:
             if (mark == QLatin1String("side")) p.drawRect(QRectF(ring.left() + 1, ring.top() + 6, 3, 2));
         }
         p.end();
-        GlyphShapes::settleZeroes(f.line, f.stretched, QPoint());
-        QCOMPARE(f.line.text, expected);
-    }
-
-    // A glyph read S whose middle runs on below the line's feet in a stroke,
-    // and above its capitals or not, is a dollar sign; an S over a line drawn
-    // under the word, or one of the capitals' own height, stays.
-    void dollarSignsByTheirStroke_data() {
-        QTest::addColumn<QString>("mark");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("a stroke through") << "through" << "~/HIRES$ TIX";
-        QTest::newRow("a stroke below") << "below" << "~/HIRES$ TIX";
-        QTest::newRow("no stroke") << "none" << "~/HIRESS TIX";
-        QTest::newRow("an underline") << "underline" << "~/HIRESS TIX";
-        QTest::newRow("a stroke above only") << "above" << "~/HIRESS TIX";
-    }
-    void dollarSignsByTheirStroke() {
-        QFETCH(QString, mark);
-        QFETCH(QString, expected);
-        const QString read = QStringLiteral("~/HIRESS TIX");
-        const qsizetype at = read.indexOf(QLatin1Char(' ')) - 1;
-        Fixture f = drawn(read, at, 7, true);
-        const QRectF s = f.line.glyphs[at].box;
-        QPainter p(&f.stretched);
-        if (mark == QLatin1String("through")) p.fillRect(QRectF(s.center().x() - 1, s.top() - 3, 2, s.height() + 6), Qt::black);
-        if (mark == QLatin1String("below")) p.fillRect(QRectF(s.center().x() - 1, s.top(), 2, s.height() + 3), Qt::black);
-        if (mark == QLatin1String("above")) p.fillRect(QRectF(s.center().x() - 1, s.top() - 3, 2, s.height()), Qt::black);
-        if (mark == QLatin1String("underline")) p.fillRect(QRectF(s.left() - 12, s.bottom() + 1, 30, 2), Qt::black);
-        p.end();
-        GlyphShapes::mendDollarSigns(f.line, f.stretched, QPoint());
+        KeysAndHex::settleZeroes(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
     }
 
@@ -238,100 +170,16 @@ private Q_SLOTS:
         QTest::newRow("capitals") << "key=A1lCE9D0B3F2" << "key=A1lCE9D0B3F2";
         QTest::newRow("a path") << "path=/api/vl/list" << "path=/api/vl/list";
     }
+
     void hexOnes() {
         QFETCH(QString, read);
         QFETCH(QString, expected);
         OCR::Line line;
         line.text = read;
-        GlyphShapes::mendHexOnes(line);
+        KeysAndHex::mendHexOnes(line);
         QCOMPARE(line.text, expected);
     }
 
-    // Two periods read between letters: one where the ink holds a single
-    // dot, both where it holds two.
-    void doubledPeriods_data() {
-        QTest::addColumn<QString>("read");
-        QTest::addColumn<int>("dots");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("one dot") << "payroll..toml" << 1 << "payroll.toml";
-        QTest::newRow("two dots") << "range 1..10" << 2 << "range 1..10";
-    }
-    void doubledPeriods() {
-        QFETCH(QString, read);
-        QFETCH(int, dots);
-        QFETCH(QString, expected);
-        // The letters as blocks 6 pixels wide, 2 apart; the periods' place 8
-        // pixels wide, both glyph boxes over all of it.
-        Fixture f;
-        f.stretched = QImage(40 + 8 * int(read.size()), 40, QImage::Format_Grayscale8);
-        f.stretched.fill(255);
-        QPainter p(&f.stretched);
-        double x = 10;
-        const qsizetype at = read.indexOf(QStringLiteral(".."));
-        for (qsizetype i = 0; i < read.size(); ++i) {
-            if (i == at || i == at + 1) {
-                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 23, 8, 3)});
-                if (i == at + 1) x += 8;
-                continue;
-            }
-            if (read.at(i) != QLatin1Char(' ')) {
-                p.fillRect(QRectF(x, 14, 6, 12), Qt::black);
-                f.line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 14, 6, 12)});
-            }
-            x += 8;
-        }
-        const double gap = f.line.glyphs[at].box.left();
-        if (dots == 1) p.fillRect(QRectF(gap + 3, 23, 2, 3), Qt::black);
-        else p.fillRect(QRectF(gap + 1, 23, 2, 3), Qt::black), p.fillRect(QRectF(gap + 5, 23, 2, 3), Qt::black);
-        p.end();
-        f.line.text = read;
-        f.line.box = QRectF(10, 14, x - 10, 12);
-        f.line.words = {OCR::Word{0, read.size(), f.line.box, 0.9}};
-        GlyphShapes::mendDoubledPeriods(f.line, f.stretched, QPoint());
-        QCOMPARE(f.line.text, expected);
-        QCOMPARE(f.line.words.first().length, expected.size());
-        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')) - (read.size() - expected.size()));
-    }
-
-    // A line of capitals drawn in a font, read with each I as a T: the I's
-    // (with bars at top and foot in the programming fonts, a bare stem in
-    // DejaVu Sans) come back as I's, and the T's, among them the typewriter
-    // T of Nimbus Mono PS on its foot serif, stay T's. Light text on a dark
-    // page is drawn as such and turned over, and the ink stretched, as the
-    // reading does.
-    void capitalIsReadAsT_data() {
-        QTest::addColumn<QString>("family");
-        QTest::addColumn<int>("px");
-        QTest::addColumn<bool>("dark");
-        for (const char* family : {"Liberation Mono", "DejaVu Sans Mono", "Nimbus Mono PS", "DejaVu Sans"}) {
-            for (int px : {12, 13, 14, 16}) {
-                for (bool dark : {false, true}) {
-                    QTest::addRow("%s %d, %s", family, px, dark ? "dark" : "light") << QString::fromLatin1(family) << px << dark;
-                }
-            }
-        }
-    }
-    void capitalIsReadAsT() {
-        QFETCH(QString, family);
-        QFETCH(int, px);
-        QFETCH(bool, dark);
-        const QString drawnText = QStringLiteral("AKIA7QTX EMAIL_TTL TIDE ID"), read = QString(drawnText).replace(QLatin1Char('I'), QLatin1Char('T'));
-        const QFont font = testing::fontOf(family, px);
-        const QFontMetricsF metrics(font);
-        Fixture f;
-        f.stretched = stretchedLine(drawnText, font, px, dark);
-        // Each glyph's box is its own ink's, as the recogniser gives it.
-        const double baseline = px + metrics.ascent();
-        for (qsizetype i = 0; i < read.size(); ++i) {
-            if (read.at(i) == QLatin1Char(' ')) continue;
-            const QRectF ink = metrics.tightBoundingRect(drawnText.at(i));
-            f.line.glyphs.append(OCR::Glyph{i, 1, ink.translated(20 + metrics.horizontalAdvance(drawnText.left(i)), baseline)});
-        }
-        f.line.text = read;
-        f.line.box = QRectF(20, baseline - metrics.capHeight(), metrics.horizontalAdvance(drawnText), metrics.capHeight());
-        GlyphShapes::mendCapitalIsReadAsT(f.line, f.stretched, QPoint());
-        QCOMPARE(f.line.text, drawnText);
-    }
     // A key drawn in a font and read with a bar or a bracket among its
     // letters, as the recogniser reads it now and then: a J or j read as the
     // mark, a j read twice (the mark over its stem), the stem of the letter
@@ -372,6 +220,7 @@ private Q_SLOTS:
             }
         }
     }
+
     void keyBars() {
         QFETCH(QString, family);
         QFETCH(int, px);
@@ -427,7 +276,7 @@ private Q_SLOTS:
             start += word.size() + 1;
         }
         f.line.box = QRectF(20, baseline - metrics.ascent(), metrics.horizontalAdvance(drawnText), metrics.height());
-        GlyphShapes::mendKeyBars(f.line, f.stretched, QPoint());
+        KeysAndHex::mendKeyBars(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
@@ -435,7 +284,169 @@ private Q_SLOTS:
         for (const OCR::Word& w : std::as_const(f.line.words)) letters += w.length;
         QCOMPARE(letters, expected.size() - expected.count(QLatin1Char(' ')));
     }
+
+    // A pound sign inside a run mostly of digits is the f of a hexadecimal
+    // key; before an amount, or in a word of letters, it stays.
+    void mendCurrencySigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("webhook secret") << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7\u00a3343dc0c92f6d9d91bad\""
+                                        << "WEBHOOK_SECRET=\"e1dca317e025e6c862b7f343dc0c92f6d9d91bad\"";
+        QTest::newRow("request id") << "request_id=b\u00a393127263e3 method=POST" << "request_id=bf93127263e3 method=POST";
+        QTest::newRow("an amount") << "Total \u00a3343.20 due" << "Total \u00a3343.20 due";
+        QTest::newRow("an amount after a code") << "INV20260319 \u00a3343" << "INV20260319 \u00a3343";
+        QTest::newRow("among letters") << "abcdef\u00a3ghijk1" << "abcdef\u00a3ghijk1";
+        QTest::newRow("a short run") << "a1\u00a32b" << "a1\u00a32b";
+        QTest::newRow("a key of both cases") << "DEPLOY_TOKEN: HFCihHYEE\u00a33jEYOTW\u00a3ePgSQ" << "DEPLOY_TOKEN: HFCihHYEEf3jEYOTWfePgSQ";
+        QTest::newRow("a word of both cases") << "SubTotal\u00a3Price" << "SubTotal\u00a3Price";
+        QTest::newRow("a euro sign before a key") << "secret: '\u20ac3248dc92652e1c2a729f'," << "secret: 'e3248dc92652e1c2a729f',";
+        QTest::newRow("a euro amount") << "Total \u20ac3248.00 due" << "Total \u20ac3248.00 due";
+        QTest::newRow("a euro amount glued to a word") << "Total:\u20ac1250000000eur" << "Total:\u20ac1250000000eur";
+    }
+
+    void mendCurrencySigns() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        KeysAndHex::mendCurrencySigns(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.text.size(), read.size());
+    }
+
+    // A zero read as an at sign inside a key, or as a letter O among the
+    // groups of a phone number, is a zero; addresses, logins at hosts and
+    // names keep their letters.
+    void mendKeyZeros_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "api_key=sk_live_@E3qcLUXdtj06A7eMUsvjL24 scope=all" << "api_key=sk_live_0E3qcLUXdtj06A7eMUsvjL24 scope=all";
+        QTest::newRow("an address") << "user=Jane.Doe42@Mail9.example.org" << "user=Jane.Doe42@Mail9.example.org";
+        QTest::newRow("a login at a host") << "jenkins@buildhost12:~$ ls" << "jenkins@buildhost12:~$ ls";
+        QTest::newRow("a password before an address") << "postgres://orders:hYXeY11BWUvGH5@214.165.70.2:5432" << "postgres://orders:hYXeY11BWUvGH5@214.165.70.2:5432";
+        QTest::newRow("a phone number") << "SUPPORT_PHONE=\"+33 6 O7 60 42 35\"" << "SUPPORT_PHONE=\"+33 6 07 60 42 35\"";
+        QTest::newRow("a name after a number") << "+33 6 12 34 56 78 Omar" << "+33 6 12 34 56 78 Omar";
+    }
+
+    void mendKeyZeros() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        KeysAndHex::mendKeyZeros(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // In evenly spaced text a narrow glyph read inside the place of the letter
+    // beside it goes; a narrow letter in a place of its own stays.
+    void dropSharedPlaces_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QList<int>>("squeezed");  // the glyphs read inside their neighbours' places
+        QTest::addColumn<QList<int>>("stretched");  // glyphs whose boxes reach over the place before them
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "AKIA2ZQSE4KF776EAA6WC" << QList<int>{5} << QList<int>{} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a key with stretched boxes") << "AKIA2ZQSE4KF776EAA6WC" << QList<int>{5} << QList<int>{0, 17} << "AKIA2QSE4KF776EAA6WC";
+        QTest::newRow("a narrow letter in its place") << "AKIA2IQSE4KF776EAA6WC" << QList<int>{} << QList<int>{} << "AKIA2IQSE4KF776EAA6WC";
+        QTest::newRow("a short line") << "AKIA2ZQSE4" << QList<int>{5} << QList<int>{} << "AKIA2ZQSE4";
+        // Digits step evenly in interface fonts too: their own step tells.
+        QTest::newRow("a digit in a short address") << "777.246.174.201" << QList<int>{1} << QList<int>{} << "77.246.174.201";
+        // So many that the steps around them are no longer even.
+        QTest::newRow("five in a key") << "AKIAQO7HXMZ2ZVUvWNBKDl3R5TLTE" << QList<int>{5, 10, 15, 21, 27} << QList<int>{}
+                                       << "AKIAQ7HXM2ZVUWNBKD3R5TLE";
+    }
+
+    void dropSharedPlaces() {
+        QFETCH(QString, read);
+        QFETCH(QList<int>, squeezed);
+        QFETCH(QList<int>, stretched);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        double x = 10;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (squeezed.contains(int(i))) {
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 6, 16, 4, 10)});  // over the place before it
+                continue;
+            }
+            const bool narrow = read.at(i) == QLatin1Char('I');
+            if (stretched.contains(int(i))) line.glyphs.append(OCR::Glyph{i, 1, QRectF(x - 8, 16, 15, 10)});
+            else line.glyphs.append(OCR::Glyph{i, 1, QRectF(narrow ? x + 2 : x, 16, narrow ? 4 : 7, 10)});
+            x += 8;
+        }
+        line.box = QRectF(10, 16, x - 10, 10);
+        line.words = {OCR::Word{0, read.size(), line.box, 0.9}};
+        KeysAndHex::dropSharedPlaces(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.size());
+        QCOMPARE(line.words.front().length, expected.size());
+        for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
+    }
+
+    // Keys that hold both zeros and capital O's, in programming fonts that
+    // mark their zeros (DejaVu Sans Mono, Liberation Mono), one that doesn't
+    // (Nimbus Mono PS) and interface fonts, where the O is the wider. Each
+    // row names the keys that come back exactly; the others hold misreadings
+    // of other kinds.
+    void zeroesAndOsInKeys_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("exact");
+        const QString relay = QStringLiteral("Tq0iw7KzO4mPb0Nx2cV9rJ"), deploy = QStringLiteral("ghp_k3Ov8QsW1fZ0eHdT6yR0uLp");
+        const QString token = QStringLiteral("f7O2xK0wzQm5Oa3Dv0Nh8eG"), live = QStringLiteral("sk_live_Wd4O8hT0ncR2vXy0P5ajGz");
+        const QString access = QStringLiteral("AKIAQ7DHUG0XNCRWTB3M");
+        QTest::newRow("DejaVu Sans Mono 13, light") << "DejaVu Sans Mono" << 13 << false << QStringList{relay};
+        QTest::newRow("DejaVu Sans Mono 13, dark") << "DejaVu Sans Mono" << 13 << true << QStringList{relay};
+        QTest::newRow("Liberation Mono 13, light") << "Liberation Mono" << 13 << false << QStringList{live};
+        QTest::newRow("Liberation Mono 14, dark") << "Liberation Mono" << 14 << true << QStringList{relay, access};
+        QTest::newRow("Nimbus Mono PS 13, light") << "Nimbus Mono PS" << 13 << false << QStringList{relay, deploy};
+        QTest::newRow("Inter 13, light") << "Inter" << 13 << false << QStringList{token, access};
+        QTest::newRow("Inter 14, dark") << "Inter" << 14 << true << QStringList{relay, token};
+        QTest::newRow("Liberation Sans 14, light") << "Liberation Sans" << 14 << false << QStringList{relay, deploy, access};
+    }
+
+    void zeroesAndOsInKeys() {
+        QFETCH(QString, family);
+        QFETCH(int, px);
+        QFETCH(bool, dark);
+        QFETCH(QStringList, exact);
+        const QStringList rows = {
+            QStringLiteral("RELAY_SECRET=\"Tq0iw7KzO4mPb0Nx2cV9rJ\""),
+            QStringLiteral("export DEPLOY_KEY=ghp_k3Ov8QsW1fZ0eHdT6yR0uLp"),
+            QStringLiteral("token: \"f7O2xK0wzQm5Oa3Dv0Nh8eG\""),
+            QStringLiteral("secret_key: sk_live_Wd4O8hT0ncR2vXy0P5ajGz"),
+            QStringLiteral("const token = \"ghp_HcUDqNwGtrBvkOyzJ5eLmPaX7sDuNO\";"),
+            QStringLiteral("API key: AKIAQ7DHUG0XNCRWTB3M"),
+        };
+        const QString all = readAll(drawn(rows, fontOf(family, px), dark));
+        for (const QString& key : exact) QVERIFY2(all.contains(key), qPrintable(key + QStringLiteral(" not in:\n") + all));
+    }
+
+    // Ones in hexadecimal secrets and ids, which the recogniser reads as l or
+    // i in monospace fonts.
+    void onesInHexadecimal_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("exact");
+        const QString secret = QStringLiteral("e1d9b41c07af1e53d2c81b6f4a09e1d7c3b5f812");
+        const QString job = QStringLiteral("1fa7c10e91bd"), trace = QStringLiteral("7c1e0b91d4f1");
+        QTest::newRow("Liberation Mono, dark") << "Liberation Mono" << true << QStringList{secret, job, trace};
+        QTest::newRow("DejaVu Sans Mono, light") << "DejaVu Sans Mono" << false << QStringList{secret, trace};
+        QTest::newRow("Nimbus Mono PS, light") << "Nimbus Mono PS" << false << QStringList{secret, job};
+    }
+
+    void onesInHexadecimal() {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        QFETCH(QStringList, exact);
+        const QStringList rows = {
+            QStringLiteral("SIGNING_SECRET=\"e1d9b41c07af1e53d2c81b6f4a09e1d7c3b5f812\""),
+            QStringLiteral("[09:14:22] job 1fa7c10e91bd finished, trace 7c1e0b91d4f1"),
+        };
+        const QString all = readAll(drawn(rows, fontOf(family, 13), dark));
+        for (const QString& hex : exact) QVERIFY2(all.contains(hex), qPrintable(hex + QStringLiteral(" not in:\n") + all));
+    }
 };
 
-QTEST_MAIN(GlyphShapesTest)
-#include "GlyphShapesTest.moc"
+QTEST_MAIN(KeysAndHexTest)
+#include "KeysAndHexTest.moc"

@@ -1,30 +1,26 @@
-// Phone numbers read from lines drawn with real fonts, with a symbol (a
-// handset, a mobile) drawn close before the number as address books show it.
+// Mending numbers and phone numbers as read: the spaces inside a run of
+// digits, and a symbol (a handset, a mobile) drawn close before the number
+// as address books show it, on lines drawn with real fonts.
 // The recogniser's boxes are loose: the box of the number's first word
 // reaches over the symbol, and the box of a lone digit may reach far below
 // its ink.
 
 #include "common/Faces.h"
 #include "platform/Fonts.h"
-#include "reading/LeadingSymbols.h"
 #include "reading/LineCleanup.h"
-#include "reading/NumberSpacing.h"
+#include "reading/Numbers.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtTest>
 
 #include "support/DrawnText.h"
+#include "support/LineFixtures.h"
 
 using namespace pictova;
 using namespace pictova::testing;
 
 namespace {
-
-struct Fixture {
-    QImage stretched;
-    OCR::Line line;
-};
 
 // `drawn` in `font`, black on white from x = 20 + the symbol's room, baseline
 // at y = 10 + ascent, after a handset of the font's size `gap` pixels before
@@ -99,7 +95,7 @@ constexpr char16_t kHandset = 0xe0cd;
 
 }  // namespace
 
-class PhoneLinesTest : public QObject {
+class NumbersTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -166,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(int, closer);
         Fixture f = numberLine(drawn, read, fontOf(family, size), kHandset, gap, closer);
-        NumberSpacing::mend(f.line, f.stretched, QPoint());
+        Numbers::mendSpacing(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
         // Where the groups were made anew, every glyph lies on the number's
         // ink, none over the handset.
@@ -203,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(QString, expected);
         Fixture f = numberLine(drawn, read, fontOf(family, size), char16_t(symbol), 2);
-        LeadingSymbols::dropBeforeNumber(f.line, f.stretched, QPoint());
+        Numbers::dropLeadingSymbol(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, expected);
         QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
         for (const OCR::Glyph& g : std::as_const(f.line.glyphs)) QVERIFY(g.start >= 0 && g.start < f.line.text.size());
@@ -213,10 +209,49 @@ private Q_SLOTS:
     void spacingWithoutASymbol() {
         const QString drawn = QStringLiteral("+31 6 4417 2086");
         Fixture f = numberLine(drawn, QStringLiteral("+3164417 2086"), fontOf(QStringLiteral("Inter"), 13), 0, 0);
-        NumberSpacing::mend(f.line, f.stretched, QPoint());
+        Numbers::mendSpacing(f.line, f.stretched, QPoint());
         QCOMPARE(f.line.text, drawn);
+    }
+
+    // The spaces inside a number written in groups follow its ink: the
+    // advance from one digit to the next, not the gap between their ink.
+    void numberSpacing_data() {
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a space missed") << "+33 6 11 13 26 18" << "+33 611 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("spaces missed after the code") << "+44 7700 900355" << "+447700900355" << "+44 7700 900355";
+        QTest::newRow("a space read inside 11") << "+33 6 11 13 26 18" << "+33 6 1 1 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("a space read in a group") << "06 12 34 56 78" << "06 12 3 4 56 78" << "06 12 34 56 78";
+        QTest::newRow("read right") << "+33 6 11 13 26 18" << "+33 6 11 13 26 18" << "+33 6 11 13 26 18";
+        QTest::newRow("a digit lost") << "+33 6 16 67 70 52" << "+33 16 67 70 52" << "+33 16 67 70 52";
+        QTest::newRow("too short for a phone number") << "20 24" << "2024" << "2024";
+    }
+
+    void numberSpacing() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        Fixture f = number(drawn, read);
+        Numbers::mendSpacing(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        // One word per group and one glyph per character, each over its own cell.
+        QCOMPARE(f.line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Word& w : std::as_const(f.line.words)) {
+            QVERIFY(w.start >= 0 && w.start + w.length <= f.line.text.size());
+            QVERIFY(!f.line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        }
+        QCOMPARE(f.line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        if (expected != read) {
+            for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) {
+                const OCR::Glyph& g = f.line.glyphs[k];
+                QVERIFY(f.line.text.at(g.start) != QLatin1Char(' '));
+                const int cell = 10 + 10 * int(k) + 5 * int(expected.left(g.start).count(QLatin1Char(' ')));
+                QVERIFY2(g.box.left() >= cell && g.box.right() <= cell + 10, qPrintable(QString::number(k)));
+            }
+        }
     }
 };
 
-QTEST_MAIN(PhoneLinesTest)
-#include "PhoneLinesTest.moc"
+QTEST_MAIN(NumbersTest)
+#include "NumbersTest.moc"

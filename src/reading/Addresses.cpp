@@ -1,0 +1,236 @@
+#include "reading/Addresses.h"
+
+#include "reading/LineMeasures.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace pictova::Addresses {
+
+using namespace LineMeasures;
+
+// The "@" is a wide glyph, a ring round a small "a" that reaches below the
+// baseline, and the recogniser may read it as letters it resembles: upright
+// ones where a monospace face draws it small with thin strokes that run into
+// the letters beside it ("jane.martinfiacme.io"), or round ones, "G", "ft"
+// ("jane.doeGexample.co.uk"). Its ink tells it from them: none of f, i, l,
+// t, F or G reaches below the line, and none encloses a ring of its own (an
+// "@" holds the counter of its "a"). Where a word reads as an address but for
+// one or two such letters between its name and its host, and the ink there
+// is about a letter wide, reaches below the line and encloses a counter,
+// they are the "@". Where, in evenly spaced text, an "@" was read with a
+// letter over a piece of its own ink before it ("sharmaf@example.com"), the
+// letter's box lying mostly within the "@"'s and the two taking one letter's
+// place, the letter goes.
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured || line.box.isEmpty()) return;
+    static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._%+\\-]*$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}[\"')>,;]{0,2}$"));
+    // One letter's width: the step between neighbouring letters' middles.
+    const std::vector<double> steps = letterSteps(line);
+    if (steps.size() < 3) return;
+    const double step = median(steps);
+    const std::optional<double> even = evenStep(line);
+    auto inkAt = [&](int x, int y) { return stretched.constScanLine(y)[x] < 128; };
+    // How far the ink in columns [x0, x1] reaches below the baseline.
+    auto depthIn = [&](double from, double to) {
+        const int x0 = std::max(0, int(std::ceil(from)) - offset.x());
+        const int x1 = std::min(stretched.width() - 1, int(std::floor(to)) - 1 - offset.x());
+        const int y0 = std::max(0, int(std::floor(measured->y)) - offset.y());
+        const int y1 = std::min(stretched.height() - 1, int(std::ceil(measured->y + 0.6 * measured->xHeight)) - offset.y());
+        double depth = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (inkAt(x, y)) depth = std::max(depth, y + 1 + offset.y() - measured->y);
+            }
+        }
+        return depth;
+    };
+    // Whether the ink in a box encloses paper: a counter that paper from the
+    // box's edges cannot reach.
+    auto enclosesCounter = [&](const QRectF& area) {
+        const QRect box = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+        if (box.width() < 3 || box.height() < 3) return false;
+        const int w = box.width(), h = box.height();
+        std::vector<char> reached(size_t(w) * size_t(h), 0);
+        std::vector<int> todo;
+        auto visit = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= w || y >= h) return;
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (reached[i] || inkAt(box.left() + x, box.top() + y)) return;
+            reached[i] = 1;
+            todo.push_back(int(i));
+        };
+        for (int x = 0; x < w; ++x) visit(x, 0), visit(x, h - 1);
+        for (int y = 0; y < h; ++y) visit(0, y), visit(w - 1, y);
+        while (!todo.empty()) {
+            const int i = todo.back();
+            todo.pop_back();
+            const int x = i % w, y = i / w;
+            visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
+        }
+        for (int y = 1; y + 1 < h; ++y) {
+            for (int x = 1; x + 1 < w; ++x) {
+                if (!reached[size_t(y) * size_t(w) + size_t(x)] && !inkAt(box.left() + x, box.top() + y)) return true;
+            }
+        }
+        return false;
+    };
+    const double deep = std::max(1.0, 0.15 * measured->xHeight);
+    auto isGlyph = [&](qsizetype k) { return k >= 0 && k < line.glyphs.size() && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty(); };
+    for (qsizetype w = line.words.size() - 1; w >= 0; --w) {
+        const OCR::Word word = line.words[w];
+        const auto inWord = [&](qsizetype k) {
+            return isGlyph(k) && line.glyphs[k].start >= word.start && line.glyphs[k].start < word.start + word.length;
+        };
+        if (QStringView(line.text).mid(word.start, word.length).contains(QLatin1Char('@'))) {
+            // A letter read over a piece of the "@" after it: in evenly
+            // spaced text, the two glyphs take one letter's place, the
+            // letters on either side of them two places apart.
+            for (qsizetype k = 2; even && k + 1 < line.glyphs.size(); ++k) {
+                if (!inWord(k - 2) || !inWord(k - 1) || !inWord(k) || !inWord(k + 1) || line.text.at(line.glyphs[k].start) != QLatin1Char('@') ||
+                    line.glyphs[k].start != line.glyphs[k - 1].start + 1 || !line.text.at(line.glyphs[k - 1].start).isLetter()) {
+                    continue;
+                }
+                const QRectF& piece = line.glyphs[k - 1].box;
+                const QRectF& sign = line.glyphs[k].box;
+                const qsizetype from = line.glyphs[k - 1].start;
+                const double shared = std::min(piece.right(), sign.right()) - std::max(piece.left(), sign.left());
+                const double apart = line.glyphs[k + 1].box.center().x() - line.glyphs[k - 2].box.center().x();
+                if (shared < 0.6 * piece.width() || apart > 2.5 * *even || !name.match(QStringView(line.text).mid(word.start, from - word.start)).hasMatch() ||
+                    !host.match(QStringView(line.text).mid(from + 2, word.start + word.length - from - 2)).hasMatch()) {
+                    continue;
+                }
+                line.glyphs[k].box = sign.united(piece);
+                line.removeCharacter(from);
+                break;
+            }
+            continue;
+        }
+        bool mended = false;
+        for (qsizetype k = 1; k + 1 < line.glyphs.size() && !mended; ++k) {
+            for (qsizetype n = 2; n >= 1 && !mended; --n) {
+                if (!inWord(k - 1) || !inWord(k + n)) continue;
+                bool letters = true;
+                for (qsizetype j = k; j < k + n; ++j) letters = letters && inWord(j) && QStringView(u"filtFG").contains(line.text.at(line.glyphs[j].start));
+                const qsizetype from = line.glyphs[k].start, to = line.glyphs[k + n - 1].start + 1;
+                if (!letters || line.glyphs[k + n].start != to) continue;
+                const OCR::Glyph& before = line.glyphs[k - 1];
+                const OCR::Glyph& after = line.glyphs[k + n];
+                if (!name.match(QStringView(line.text).mid(word.start, from - word.start)).hasMatch() ||
+                    !host.match(QStringView(line.text).mid(to, word.start + word.length - to)).hasMatch() ||
+                    after.box.center().x() - before.box.center().x() > 2.5 * step) {
+                    continue;
+                }
+                QRectF box;
+                for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
+                // The ink between the letters before and after, or, where
+                // their boxes run over the run's, up to the run's middle.
+                const double left = std::min(before.box.right(), box.center().x());
+                const double right = std::max(after.box.left(), box.center().x());
+                if (depthIn(left, right) < deep) continue;
+                // The ring: the letter's place from above the small letters
+                // to below the line.
+                QRectF ring = box;
+                ring.setTop(std::min(box.top(), measured->y - 1.5 * measured->xHeight));
+                ring.setBottom(std::max(box.bottom(), measured->y + 0.6 * measured->xHeight));
+                ring.setLeft(std::max(before.box.right(), box.left() - 0.25 * step));
+                ring.setRight(std::min(std::max(after.box.left(), box.right()), box.right() + 0.25 * step));
+                if (!enclosesCounter(ring)) continue;
+                // The letters become the one glyph they are.
+                line.text.replace(from, n, QStringLiteral("@"));
+                line.glyphs.remove(k + 1, n - 1);
+                line.glyphs[k].box = box;
+                for (OCR::Glyph& g : line.glyphs) {
+                    if (g.start > from) g.start -= n - 1;
+                }
+                for (OCR::Word& other : line.words) {
+                    if (other.start > from) other.start -= n - 1;
+                }
+                line.words[w].length -= n - 1;
+                mended = true;
+            }
+        }
+    }
+}
+
+// People write e-mail addresses in small letters, and in most interface
+// fonts a capital I, a small l and a bar are one upright stroke; the
+// recogniser, without words to guide it, takes any of them. In an address
+// whose only capitals are I, each such stroke is an l. The letters keep
+// their places, so words and glyphs stay as they are.
+void mendAddresses(OCR::Line& line) {
+    static const QRegularExpression address(
+        QStringLiteral("[A-Za-z0-9._%+\\-|]++@[A-Za-z0-9\\-|]++(?:\\.[A-Za-z0-9\\-|]++)+"));
+    auto it = address.globalMatch(line.text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView found = QStringView(line.text).mid(m.capturedStart(), m.capturedLength());
+        bool small = false, otherCapital = false;
+        for (QChar c : found) {
+            if (c.isLower()) small = true;
+            else if (c.isUpper() && c != QLatin1Char('I')) otherCapital = true;
+        }
+        if (!small || otherCapital) continue;
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (line.text.at(i) == QLatin1Char('I') || line.text.at(i) == QLatin1Char('|')) line.text[i] = QLatin1Char('l');
+        }
+    }
+}
+
+void mendAddressMarks(OCR::Line& line) {
+    // An initial before a name, its period read as a comma or a colon
+    // ("e,wilson@acme.io", "i:sharma@acme.io"); a scheme or a login before a
+    // colon ("mailto:", "orders:") is a word, not an initial.
+    static const QRegularExpression initial(QStringLiteral("(?<![\\w.@%+-])[A-Za-z]([,:;])[A-Za-z][\\w.%+-]*@[A-Za-z0-9-]+\\.[A-Za-z]"));
+    for (auto it = initial.globalMatch(line.text); it.hasNext();) line.text[it.next().capturedStart(1)] = QLatin1Char('.');
+    // A bracket read before the at sign of an address ("sharma(@mail…"),
+    // with none to close it.
+    static const QRegularExpression bracket(QStringLiteral("[A-Za-z0-9](\\()@[A-Za-z0-9-]+\\.[A-Za-z][\\w.-]*(?![\\w.-]*\\))"));
+    QList<qsizetype> brackets;
+    for (auto it = bracket.globalMatch(line.text); it.hasNext();) brackets.append(it.next().capturedStart(1));
+    for (qsizetype k = brackets.size() - 1; k >= 0; --k) line.removeCharacter(brackets[k]);
+}
+
+void mendDottedNumbers(OCR::Line& line) {
+    // Four groups of one to three digits, with a mark and maybe a space
+    // between each two; taken for an address only where every group is at
+    // most 255 and at least one mark is a period.
+    static const QRegularExpression quad(
+        QStringLiteral("(?<![\\d.,])(\\d{1,3})( ?[.,] ?)(\\d{1,3})( ?[.,] ?)(\\d{1,3})( ?[.,] ?)(\\d{1,3})(?![\\d]|[.,]\\d)"));
+    QList<QRegularExpressionMatch> found;
+    for (auto it = quad.globalMatch(line.text); it.hasNext();) found.append(it.next());
+    for (qsizetype m = found.size() - 1; m >= 0; --m) {
+        const QRegularExpressionMatch& match = found[m];
+        int digits = 0, commas = 0, spaces = 0;
+        bool valid = true;
+        for (int g = 1; g <= 7; g += 2) {
+            valid = valid && match.captured(g).toInt() <= 255 && !(match.capturedLength(g) > 1 && match.captured(g).startsWith(QLatin1Char('0')));
+            digits += int(match.capturedLength(g));
+        }
+        for (int g = 2; g <= 6; g += 2) {
+            commas += match.captured(g).contains(QLatin1Char(','));
+            spaces += int(match.captured(g).count(QLatin1Char(' ')));
+        }
+        // A comma read for one period ("44,12.190.172"), or spaces read
+        // beside periods ("153.1 .254.57"); a list of numbers, with commas
+        // between or spaces on both sides of each mark, is no address.
+        if (!valid || digits < 6 || commas > 1 || (commas == 0 && spaces == 0) || (commas == 1 && spaces > 0)) continue;
+        bool bothSides = false;
+        for (int g = 2; g <= 6; g += 2) bothSides = bothSides || match.captured(g) == QLatin1String(" . ");
+        if (spaces > 0 && (bothSides || spaces > 2)) continue;
+        for (int g = 6; g >= 2; g -= 2) {
+            for (qsizetype k = match.capturedEnd(g) - 1; k >= match.capturedStart(g); --k) {
+                if (line.text.at(k) == QLatin1Char(',')) line.text[k] = QLatin1Char('.');
+                else if (line.text.at(k) == QLatin1Char(' ')) line.removeCharacter(k);
+            }
+        }
+    }
+}
+
+}  // namespace pictova::Addresses

@@ -1,0 +1,35 @@
+#pragma once
+// Mends of e-mail and network addresses: the at sign, the periods and the
+// letters of an address that the recogniser reads for others. The ink is a
+// stretched grey picture (dark below 128) whose top-left pixel lies at
+// `offset` in the picture; boxes are in picture pixels.
+
+#include "reading/OCR.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace pictova::Addresses {
+
+// Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
+// small "@" between an address's name and its host, where the ink there is
+// one letter wide and reaches below the baseline.
+void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// In an e-mail address written in small letters, reads a capital I or a bar
+// as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with
+// other capitals are left as they are.
+void mendAddresses(OCR::Line& line);
+
+// Mends the marks of an e-mail address: the period after an initial read as
+// a comma or a colon ("e,wilson@acme.io"), and a bracket read before the at
+// sign ("sharma(@mail.example.org") with none to close it.
+void mendAddressMarks(OCR::Line& line);
+
+// Mends a network address read with a comma for one of its periods
+// ("44,12.190.172") or with a space beside a period ("153.1 .254.57"):
+// four groups of digits, each at most 255. Lists of numbers, with commas or
+// with spaces on both sides of their marks, stay as they are.
+void mendDottedNumbers(OCR::Line& line);
+
+}  // namespace pictova::Addresses

@@ -1,0 +1,128 @@
+// Mending e-mail and network addresses as read: at signs, periods and
+// letters of an address read for others.
+
+#include "reading/Addresses.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtTest>
+
+#include "support/DrawnText.h"
+#include "support/LineFixtures.h"
+
+using namespace pictova;
+using namespace pictova::testing;
+
+class AddressesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Letters read over the ink of an "@" between an address's name and its
+    // host are the "@", where that ink reaches below the line and encloses a
+    // counter; drawn as a letter, or where the word is no address, they stay.
+    // A letter read over a piece of an "@" read after it goes.
+    void mendAtSigns_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("runStart");
+        QTest::addColumn<int>("runLength");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fi after a key") << "user=jane.martinfiacme.io" << 16 << 2 << "at" << "user=jane.martin@acme.io";
+        QTest::newRow("f") << "noah.wilsonfexample.com" << 11 << 1 << "at" << "noah.wilson@example.com";
+        QTest::newRow("l before a long host") << "sofia.rossilcorp.example.net" << 11 << 1 << "at" << "sofia.rossi@corp.example.net";
+        QTest::newRow("a letter drawn") << "user=jane.martinfiacme.io" << 16 << 2 << "letter" << "user=jane.martinfiacme.io";
+        QTest::newRow("no host") << "user=jane.martinfiacme" << 16 << 2 << "at" << "user=jane.martinfiacme";
+        QTest::newRow("an @ read already") << "jane@martinfiacme.io" << 11 << 2 << "at" << "jane@martinfiacme.io";
+        QTest::newRow("G") << "jane.doeGexample.co.uk" << 8 << 1 << "at" << "jane.doe@example.co.uk";
+        QTest::newRow("ft") << "omar.tanakaftexample.co.uk" << 11 << 2 << "at" << "omar.tanaka@example.co.uk";
+        QTest::newRow("G in quotes") << "\"jane.doeGexample.co.uk\")" << 9 << 1 << "at" << "\"jane.doe@example.co.uk\")";
+        QTest::newRow("the next box over the ring") << "omar.fischerfmail.example.org" << 12 << 1 << "at, next box over it"
+                                                    << "omar.fischer@mail.example.org";
+        QTest::newRow("a hook with no counter") << "jane.doeGexample.co.uk" << 8 << 1 << "hook" << "jane.doeGexample.co.uk";
+        QTest::newRow("a ring on the line") << "jane.doeGexample.co.uk" << 8 << 1 << "ring on the line" << "jane.doeGexample.co.uk";
+        QTest::newRow("a letter over a piece of the @") << "jane.sharmaf@example.com" << 11 << 2 << "at" << "jane.sharma@example.com";
+        QTest::newRow("a letter before the @") << "wolf@example.com" << 4 << 1 << "at" << "wolf@example.com";
+    }
+
+    void mendAtSigns() {
+        QFETCH(QString, read);
+        QFETCH(int, runStart);
+        QFETCH(int, runLength);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        Fixture f = monospaceWord(read, runStart, runLength, ink);
+        Addresses::mendAtSigns(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.words.size(), 1);
+        QCOMPARE(f.line.words.first().length, expected.size());
+        QCOMPARE(f.line.glyphs.size(), expected.size());
+        for (qsizetype k = 0; k < f.line.glyphs.size(); ++k) QCOMPARE(f.line.glyphs[k].start, k);
+        // The "@" has one glyph, over the ink of the letter place it takes.
+        if (expected != read) QCOMPARE(f.line.boxFor(runStart, 1), std::optional<QRectF>(QRectF(10 + 10 * runStart, 13, 8, 13)));
+    }
+
+    // E-mail addresses in small letters get the l that a capital I or a bar
+    // stands for; other text, and addresses with other capitals, stay.
+    void mendAddresses_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("capital I at the start") << "I.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("a bar at the start") << "|.moreau@acme.io" << "l.moreau@acme.io";
+        QTest::newRow("in the host") << "jane@maiI.example.org" << "jane@mail.example.org";
+        QTest::newRow("in a sentence") << "I wrote to I.wilson@example.org, as I said"
+                                       << "I wrote to l.wilson@example.org, as I said";
+        QTest::newRow("other capitals") << "Ines.Iyer@Example.com" << "Ines.Iyer@Example.com";
+        QTest::newRow("capitals only") << "IT@ACME.IO" << "IT@ACME.IO";
+        QTest::newRow("no address") << "Invoice I-1|2" << "Invoice I-1|2";
+    }
+
+    void mendAddresses() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        line.words = {OCR::Word{0, read.size(), QRectF(0, 0, 100, 20), 0.9}};
+        Addresses::mendAddresses(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), 1);
+        QCOMPARE(line.words.first().length, expected.size());
+    }
+
+    // The marks of addresses read wrong are mended; lists, schemes, logins
+    // and amounts keep theirs. Words and glyphs follow the text.
+    void mendAddressMarks_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a comma for a period") << "from 44,12.190.172 at noon" << "from 44.12.190.172 at noon";
+        QTest::newRow("a space before a period") << "from 153.1 .254.57" << "from 153.1.254.57";
+        QTest::newRow("a space after a period") << "connect (\"93.247.162. 101\", 34455);" << "connect (\"93.247.162.101\", 34455);";
+        QTest::newRow("a list of numbers") << "sizes 12, 40, 16, 24" << "sizes 12, 40, 16, 24";
+        QTest::newRow("numbered items") << "steps 1. 2. 3. 4" << "steps 1. 2. 3. 4";
+        QTest::newRow("a group past 255") << "code 44,12.190.972" << "code 44,12.190.972";
+        QTest::newRow("an amount") << "Total 1,234.50 EUR" << "Total 1,234.50 EUR";
+        QTest::newRow("an initial with a comma") << "user=e,wilson@acme.io" << "user=e.wilson@acme.io";
+        QTest::newRow("an initial with a colon") << "i:sharma@acme.io" << "i.sharma@acme.io";
+        QTest::newRow("a scheme") << "mailto:jane@acme.io" << "mailto:jane@acme.io";
+        QTest::newRow("a login") << "postgres://orders:x@db.example.com" << "postgres://orders:x@db.example.com";
+        QTest::newRow("a bracket before the at sign") << "alice.sharma(@mail.example.org" << "alice.sharma@mail.example.org";
+        QTest::newRow("a bracket closed") << "(ops(@acme.io)" << "(ops(@acme.io)";
+    }
+
+    void mendAddressMarks() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        // Each word's glyphs ten pixels apart.
+        OCR::Line line = tenPixelWords(read, true);
+        Addresses::mendAddressMarks(line);
+        Addresses::mendDottedNumbers(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        for (const OCR::Word& w : std::as_const(line.words)) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+        QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
+        QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
+    }
+};
+
+QTEST_MAIN(AddressesTest)
+#include "AddressesTest.moc"
