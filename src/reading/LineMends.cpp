@@ -1,6 +1,7 @@
 #include "reading/LineMends.h"
 
 #include "reading/GlyphShapes.h"
+#include "reading/KeyLetters.h"
 #include "reading/LeadingSymbols.h"
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
@@ -37,6 +38,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendAddressMarks(line);
     LineLetters::mendDottedNumbers(line);
     LineLetters::mendKeyZeros(line);
+    KeyLetters::mendCapitalJs(line, stretched, offset);
     LineLetters::mendCurrencySigns(line);
     LineLetters::mendQuotePairs(line);
     LineLetters::mendPronounI(line);
