@@ -27,6 +27,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::mendSmallL(line, stretched, offset);
     LineLetters::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
+    Marks::mendPeriods(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::mendDoubledPeriods(line, stretched, offset);
     GlyphShapes::mendHexOnes(line);

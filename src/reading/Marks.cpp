@@ -3,6 +3,8 @@
 #include "reading/LineMeasures.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace pictova::Marks {
 
@@ -44,6 +46,82 @@ void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
             }
         }
         line.text[g.start] = QLatin1Char('7');
+    }
+}
+
+namespace {
+
+// The ink of the one mark that glyph k of the line was read from, as the
+// rows of its pixels: for each row from its top, the leftmost and rightmost
+// column. Empty where the glyph's area holds no single mark of its own (no
+// ink, or several pieces of a size).
+struct MarkRows {
+    QRect box;
+    std::vector<std::pair<int, int>> rows;
+};
+
+MarkRows markOf(const OCR::Line& line, qsizetype k, const QImage& stretched, QPoint offset) {
+    const OCR::Glyph& g = line.glyphs[k];
+    const double h = line.box.height();
+    const QRectF area = g.box.adjusted(-2, -0.3 * h, 2, 0.3 * h);
+    const InkPieces pieces(stretched, offset, area);
+    std::vector<size_t> own;
+    int total = 0;
+    for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+        const QRectF piece(pieces.boxes()[i]);
+        const double middle = piece.center().x();
+        if (middle < g.box.left() - 1 || middle > g.box.right() + 1) continue;
+        // Ink of the lines above and below is theirs.
+        if (piece.center().y() < line.box.top() || piece.center().y() > line.box.bottom()) continue;
+        // A neighbour's letter that reaches into the area stays the
+        // neighbour's; a mark as small as this one's is this one's, where the
+        // neighbour's box reaches over it.
+        auto neighbours = [&](qsizetype n) {
+            return n >= 0 && n < line.glyphs.size() && middle >= line.glyphs[n].box.left() && middle <= line.glyphs[n].box.right();
+        };
+        if ((neighbours(k - 1) || neighbours(k + 1)) && piece.height() > 0.45 * h) continue;
+        own.push_back(i);
+        total += pieces.size(i);
+    }
+    MarkRows mark;
+    if (own.empty()) return mark;
+    size_t main = own.front();
+    int large = 0;
+    for (size_t i : own) {
+        if (pieces.size(i) > pieces.size(main)) main = i;
+        large += pieces.size(i) * 10 >= total;  // specks of anti-aliasing aside
+    }
+    if (large != 1) return mark;
+    mark.box = pieces.boxes()[main];
+    for (int y = mark.box.top(); y <= mark.box.bottom(); ++y) {
+        int left = mark.box.right() + 1, right = mark.box.left() - 1;
+        for (int x = mark.box.left(); x <= mark.box.right(); ++x) {
+            if (pieces.at(QPoint(x, y)) != int(main)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        mark.rows.emplace_back(left, right);
+    }
+    return mark;
+}
+
+}  // namespace
+
+void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QLatin1Char(',')) || line.glyphs.isEmpty()) return;
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char(',')) continue;
+        const MarkRows mark = markOf(line, k, stretched, offset);
+        if (mark.rows.empty()) continue;
+        const QRect& box = mark.box;
+        // A dot: small beside the line's letters, and no taller than wide.
+        if (box.height() > 0.4 * line.box.height() || box.height() > box.width() + box.width() / 4) continue;
+        // Its lowest ink stands under its top, not to its left.
+        const double top = (mark.rows.front().first + mark.rows.front().second) / 2.0;
+        const double foot = (mark.rows.back().first + mark.rows.back().second) / 2.0;
+        if (foot < top - 0.5 - 0.1 * box.width()) continue;
+        line.text[g.start] = QLatin1Char('.');
     }
 }
 

@@ -17,4 +17,12 @@ namespace pictova::Marks {
 // recogniser takes for the mark's hook ("log line 5?" for "log line 57").
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a comma as the period it is drawn as where its ink has no tail: a
+// compact dot, as high as it is wide, whose lowest ink stands under its top
+// and not to its left. A comma's tail hangs down and to the left. Terminal
+// bitmap fonts draw the period as a small cross that reaches a pixel below
+// the line, which the recogniser takes for a comma ("v2,30,8",
+// "omar,tanaka@example,co,uk").
+void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::Marks

@@ -125,6 +125,37 @@ private Q_SLOTS:
         if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("terminal-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         QCOMPARE(read, lines);
     }
+    // The period of the terminal's bitmap font, a small cross that reaches a
+    // pixel below the line, is read as a period in versions, addresses and
+    // file names, not as a comma; a comma, with its tail, stays a comma.
+    void periodsOfTheBitmapFont_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font") << QStringList();
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+    }
+    void periodsOfTheBitmapFont() {
+        QFETCH(QStringList, options);
+        const QStringList lines = {
+            QStringLiteral("deploy@build-23:~/orders$ cat .env.production"),
+            QStringLiteral("ADMIN_EMAIL=noah.novak@mail.example.org"),
+            QStringLiteral("uploading build to 211.89.114.164"),
+            QStringLiteral("drwxr-xr-x 5 deploy deploy v2.30.8"),
+            QStringLiteral("notified emma.fischer@example.co.uk"),
+            QStringLiteral("first, second, third"),
+        };
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(lines, options, 60, dir, xterm);
+        QVERIFY(!picture.isNull());
+        const QString read = OCR::recognize(picture, true);
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        for (const QString& word : {QStringLiteral(".env.production"), QStringLiteral("noah.novak@mail.example.org"),
+                                    QStringLiteral("211.89.114.164"), QStringLiteral("v2.30.8"),
+                                    QStringLiteral("emma.fischer"), QStringLiteral("example.co.uk"), QStringLiteral("first, second, third")}) {
+            QVERIFY2(read.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + read));
+        }
+    }
     // A terminal captured as a window, with the frame the window manager
     // draws around it (its title bar above, a thin line along its side), is
     // read line for line: the frame's side is no letter, and a page of short
