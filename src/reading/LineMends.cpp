@@ -28,6 +28,8 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineLetters::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
+    Marks::mendMiddleDots(line, stretched, offset);
+    Marks::mendTriangles(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::mendDoubledPeriods(line, stretched, offset);
     GlyphShapes::mendHexOnes(line);

@@ -125,4 +125,92 @@ void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+namespace {
+
+// How many pixels of the mark's ink its rows hold: each row's span counted
+// whole (the marks measured here are solid or single strokes).
+int filledSpan(const MarkRows& mark) {
+    int n = 0;
+    for (const auto& [left, right] : mark.rows) n += std::max(0, right - left + 1);
+    return n;
+}
+
+}  // namespace
+
+void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.isEmpty()) return;
+    const double h = line.box.height();
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        if (c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char(':')) continue;
+        const MarkRows mark = markOf(line, k, stretched, offset);
+        if (mark.rows.empty()) continue;
+        const QRect& box = mark.box;
+        // Small and round: about as wide as high, and filled.
+        if (box.height() > 0.3 * h || box.width() > 1.5 * box.height() || box.height() > 1.5 * box.width()) continue;
+        if (filledSpan(mark) < 0.6 * box.width() * box.height()) continue;
+        // At the middle of the line, not on its foot (a period) or at its top.
+        const double middle = QRectF(box).center().y();
+        if (middle < line.box.top() + 0.25 * h || middle > line.box.bottom() - 0.25 * h) continue;
+        // A colon's second dot, read as its own glyph or not, stands under it.
+        const InkPieces under(stretched, offset, QRectF(box).adjusted(0, 0, 0, 0.6 * h));
+        if (under.boxes().size() > 1) continue;
+        line.text[g.start] = QChar(0x00B7);
+    }
+}
+
+void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.isEmpty()) return;
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        if (c != QChar(0x00BB) && c != QLatin1Char('>')) continue;
+        const MarkRows mark = markOf(line, k, stretched, offset);
+        if (mark.rows.size() < 4) continue;
+        const QRect& box = mark.box;
+        if (box.width() < 3) continue;
+        // Filled: every row one span, from the left edge (or near it) to a
+        // point that reaches furthest right at the middle row.
+        const int rows = int(mark.rows.size());
+        bool solid = true;
+        for (int r = 0; r < rows && solid; ++r) {
+            const auto [left, right] = mark.rows[size_t(r)];
+            // The left edge is a straight side: every row starts within a
+            // pixel of it (a chevron's rows start further right towards its middle).
+            solid = right >= left && left - box.left() <= std::max(1, box.width() / 4);
+        }
+        if (!solid || filledSpan(mark) < 0.4 * box.width() * box.height()) continue;
+        // Each column of the left half is one run of ink, without the gap
+        // that parts a chevron's arms.
+        for (int x = box.left(); x <= box.left() + box.width() / 2 && solid; ++x) {
+            int runs = 0;
+            bool inside = false;
+            for (int r = 0; r < rows; ++r) {
+                const auto [left, right] = mark.rows[size_t(r)];
+                const bool ink = x >= left && x <= right;
+                runs += ink && !inside;
+                inside = ink;
+            }
+            solid = runs == 1;
+        }
+        if (!solid) continue;
+        line.text[g.start] = QChar(0x25B8);
+    }
+    // One triangle read twice, as an arrow and a guillemet over the same
+    // ink ("1 ▸▸ Step"): the second goes.
+    for (qsizetype k = line.glyphs.size() - 1; k > 0; --k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        const OCR::Glyph& before = line.glyphs[k - 1];
+        if (g.length != 1 || before.length != 1 || before.start + 1 != g.start || line.text.at(g.start) != QChar(0x25B8) ||
+            line.text.at(before.start) != QChar(0x25B8)) {
+            continue;
+        }
+        const MarkRows first = markOf(line, k - 1, stretched, offset), second = markOf(line, k, stretched, offset);
+        if (second.rows.empty() || first.box == second.box) line.removeCharacter(g.start);
+    }
+}
+
 }  // namespace pictova::Marks

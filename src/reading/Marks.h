@@ -25,4 +25,16 @@ void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 // "omar,tanaka@example,co,uk").
 void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a hyphen, plus or colon as the middle dot (·) it is drawn as where
+// its ink is one small round dot at the middle of the line's letters: a
+// hyphen is a bar wider than high, a plus a cross, a colon two dots.
+// Breadcrumbs and bylines part their words with such dots ("Home · Settings").
+void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a guillemet or a greater-than sign as the small right-pointing
+// triangle (▸) it is drawn as where its ink is one solid triangle: tallest
+// at its left, narrowing to its point, filled. A guillemet is two chevrons,
+// a greater-than sign a bent stroke whose arms stand apart at its left.
+void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::Marks
