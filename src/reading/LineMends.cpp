@@ -29,6 +29,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Marks::mendSevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
     Marks::mendMiddleDots(line, stretched, offset);
+    Marks::mendColons(line, stretched, offset);
     Marks::mendTriangles(line, stretched, offset);
     GlyphShapes::mendVersionOnes(line, stretched, offset);
     GlyphShapes::mendDoubledPeriods(line, stretched, offset);

@@ -71,8 +71,10 @@ MarkRows markOf(const OCR::Line& line, qsizetype k, const QImage& stretched, QPo
         const QRectF piece(pieces.boxes()[i]);
         const double middle = piece.center().x();
         if (middle < g.box.left() - 1 || middle > g.box.right() + 1) continue;
-        // Ink of the lines above and below is theirs.
+        // Ink of the lines above and below is theirs (the line's box may
+        // reach into them where a tall bracket joins the rows).
         if (piece.center().y() < line.box.top() || piece.center().y() > line.box.bottom()) continue;
+        if (piece.center().y() < g.box.top() - 2 || piece.center().y() > g.box.bottom() + 2) continue;
         // A neighbour's letter that reaches into the area stays the
         // neighbour's; a mark as small as this one's is this one's, where the
         // neighbour's box reaches over it.
@@ -158,6 +160,36 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const InkPieces under(stretched, offset, QRectF(box).adjusted(0, 0, 0, 0.6 * h));
         if (under.boxes().size() > 1) continue;
         line.text[g.start] = QChar(0x00B7);
+    }
+}
+
+void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.isEmpty()) return;
+    const double h = line.box.height();
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        if (c != QLatin1Char('3') && c != QLatin1Char('?') && c != QLatin1Char(';')) continue;
+        const InkPieces pieces(stretched, offset, g.box.adjusted(-1, -0.2 * h, 1, 0.2 * h));
+        std::vector<size_t> own;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRectF piece(pieces.boxes()[i]);
+            const double middle = piece.center().x();
+            if (middle < g.box.left() - 1 || middle > g.box.right() + 1) continue;
+            if (piece.center().y() < line.box.top() || piece.center().y() > line.box.bottom()) continue;
+            if (pieces.size(i) * 8 < pieces.size(0) + 1 && pieces.size(i) < 2) continue;  // a speck
+            own.push_back(i);
+        }
+        if (own.size() != 2) continue;
+        QRect upper = pieces.boxes()[own[0]], lower = pieces.boxes()[own[1]];
+        if (upper.top() > lower.top()) std::swap(upper, lower);
+        // Two dots: small, of a size, one above the other with paper between.
+        auto dot = [&](const QRect& r) { return r.height() <= 0.3 * h && r.width() <= 1.5 * r.height() + 1 && r.height() <= 1.5 * r.width() + 1; };
+        if (!dot(upper) || !dot(lower)) continue;
+        if (std::abs(upper.width() - lower.width()) > 1 || std::abs(upper.height() - lower.height()) > 1) continue;
+        if (lower.top() <= upper.bottom() + 1 || std::abs(upper.center().x() - lower.center().x()) > 1) continue;
+        line.text[g.start] = QLatin1Char(':');
     }
 }
 

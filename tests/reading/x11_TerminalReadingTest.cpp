@@ -127,13 +127,15 @@ private Q_SLOTS:
     }
     // The period of the terminal's bitmap font, a small cross that reaches a
     // pixel below the line, is read as a period in versions, addresses and
-    // file names, not as a comma; a comma, with its tail, stays a comma.
-    void periodsOfTheBitmapFont_data() {
+    // file names, not as a comma; a comma, with its tail, stays a comma. Its
+    // colon, two such crosses, is a colon in times and addresses, not a
+    // three or a question mark.
+    void marksOfTheBitmapFont_data() {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("bitmap font") << QStringList();
         QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
     }
-    void periodsOfTheBitmapFont() {
+    void marksOfTheBitmapFont() {
         QFETCH(QStringList, options);
         const QStringList lines = {
             QStringLiteral("deploy@build-23:~/orders$ cat .env.production"),
@@ -142,17 +144,19 @@ private Q_SLOTS:
             QStringLiteral("drwxr-xr-x 5 deploy deploy v2.30.8"),
             QStringLiteral("notified emma.fischer@example.co.uk"),
             QStringLiteral("first, second, third"),
+            QStringLiteral("[2026-07-01 08:35] DATABASE_URL=postgres://orders:x9@10.1.2.3:5432/orders"),
         };
         QTemporaryDir dir;
         QProcess xterm;
-        const QImage picture = terminalShowing(lines, options, 60, dir, xterm);
+        const QImage picture = terminalShowing(lines, options, 80, dir, xterm);
         QVERIFY(!picture.isNull());
         const QString read = OCR::recognize(picture, true);
         xterm.kill();
         xterm.waitForFinished(5000);
         for (const QString& word : {QStringLiteral(".env.production"), QStringLiteral("noah.novak@mail.example.org"),
                                     QStringLiteral("211.89.114.164"), QStringLiteral("v2.30.8"),
-                                    QStringLiteral("emma.fischer"), QStringLiteral("example.co.uk"), QStringLiteral("first, second, third")}) {
+                                    QStringLiteral("emma.fischer"), QStringLiteral("example.co.uk"), QStringLiteral("first, second, third"),
+                                    QStringLiteral("08:35"), QStringLiteral("postgres://orders:x9@"), QStringLiteral(":5432/orders")}) {
             QVERIFY2(read.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + read));
         }
     }
