@@ -150,8 +150,9 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const MarkRows mark = markOf(line, k, stretched, offset);
         if (mark.rows.empty()) continue;
         const QRect& box = mark.box;
-        // Small and round: about as wide as high, and filled.
-        if (box.height() > 0.3 * h || box.width() > 1.5 * box.height() || box.height() > 1.5 * box.width()) continue;
+        // Small and round: as wide as high, and filled (a short hyphen is
+        // still wider than high).
+        if (box.height() > 0.3 * h || box.height() < 2 || box.width() > 1.2 * box.height() || box.height() > 1.2 * box.width()) continue;
         if (filledSpan(mark) < 0.6 * box.width() * box.height()) continue;
         // At the middle of the line, not on its foot (a period) or at its top.
         const double middle = QRectF(box).center().y();
@@ -170,7 +171,7 @@ void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const OCR::Glyph& g = line.glyphs[k];
         if (g.length != 1 || g.box.isEmpty()) continue;
         const QChar c = line.text.at(g.start);
-        if (c != QLatin1Char('3') && c != QLatin1Char('?') && c != QLatin1Char(';')) continue;
+        if (c != QLatin1Char('3') && c != QLatin1Char('?')) continue;
         const InkPieces pieces(stretched, offset, g.box.adjusted(-1, -0.2 * h, 1, 0.2 * h));
         std::vector<size_t> own;
         for (size_t i = 0; i < pieces.boxes().size(); ++i) {

@@ -31,10 +31,9 @@ void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 // Breadcrumbs and bylines part their words with such dots ("Home · Settings").
 void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Reads a three, a question mark or a semicolon as the colon it is drawn as
-// where its ink is two dots of a size, one above the other: a three is one
-// stroke, a question mark a hook over a dot, a semicolon's lower mark a
-// tail. Terminal bitmap fonts draw the colon's dots as small crosses that
+// Reads a three or a question mark as the colon it is drawn as where its
+// ink is two dots of a size, one above the other: a three is one stroke, a
+// question mark a hook over a dot. Terminal bitmap fonts draw the colon's dots as small crosses that
 // the recogniser joins into other marks ("08335" for "08:35",
 // "postgres?//" for "postgres://").
 void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset);
