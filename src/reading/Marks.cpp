@@ -118,11 +118,14 @@ void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset) {
         if (mark.rows.empty()) continue;
         const QRect& box = mark.box;
         // A dot: small beside the line's letters, and no taller than wide.
-        if (box.height() > 0.4 * line.box.height() || box.height() > box.width() + box.width() / 4) continue;
-        // Its lowest ink stands under its top, not to its left.
+        if (box.height() > 0.4 * line.box.height() || box.height() > box.width()) continue;
+        // Its lowest ink stands right under its top, as wide: a dot is
+        // as round below as above, where a comma's tail leans off.
         const double top = (mark.rows.front().first + mark.rows.front().second) / 2.0;
         const double foot = (mark.rows.back().first + mark.rows.back().second) / 2.0;
-        if (foot < top - 0.5 - 0.1 * box.width()) continue;
+        const int topWidth = mark.rows.front().second - mark.rows.front().first;
+        const int footWidth = mark.rows.back().second - mark.rows.back().first;
+        if (std::abs(foot - top) > 0.5 || std::abs(footWidth - topWidth) > 1) continue;
         line.text[g.start] = QLatin1Char('.');
     }
 }
@@ -146,7 +149,7 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const OCR::Glyph& g = line.glyphs[k];
         if (g.length != 1 || g.box.isEmpty()) continue;
         const QChar c = line.text.at(g.start);
-        if (c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char(':')) continue;
+        if (c != QLatin1Char('-') && c != QLatin1Char('+')) continue;
         const MarkRows mark = markOf(line, k, stretched, offset);
         if (mark.rows.empty()) continue;
         const QRect& box = mark.box;
@@ -157,9 +160,10 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
         // At the middle of the line, not on its foot (a period) or at its top.
         const double middle = QRectF(box).center().y();
         if (middle < line.box.top() + 0.25 * h || middle > line.box.bottom() - 0.25 * h) continue;
-        // A colon's second dot, read as its own glyph or not, stands under it.
-        const InkPieces under(stretched, offset, QRectF(box).adjusted(0, 0, 0, 0.6 * h));
-        if (under.boxes().size() > 1) continue;
+        // A colon's other dot, read as its own glyph or not, stands above
+        // or under it.
+        const InkPieces column(stretched, offset, QRectF(box).adjusted(0, -0.6 * h, 0, 0.6 * h));
+        if (column.boxes().size() > 1) continue;
         line.text[g.start] = QChar(0x00B7);
     }
 }

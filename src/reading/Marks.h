@@ -18,16 +18,17 @@ namespace pictova::Marks {
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a comma as the period it is drawn as where its ink has no tail: a
-// compact dot, as high as it is wide, whose lowest ink stands under its top
-// and not to its left. A comma's tail hangs down and to the left. Terminal
+// compact dot, no higher than it is wide, whose lowest ink stands right
+// under its top and is as wide. A comma's tail leans off below. Terminal
 // bitmap fonts draw the period as a small cross that reaches a pixel below
 // the line, which the recogniser takes for a comma ("v2,30,8",
 // "omar,tanaka@example,co,uk").
 void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Reads a hyphen, plus or colon as the middle dot (·) it is drawn as where
-// its ink is one small round dot at the middle of the line's letters: a
-// hyphen is a bar wider than high, a plus a cross, a colon two dots.
+// Reads a hyphen or a plus as the middle dot (·) it is drawn as where its
+// ink is one small round dot at the middle of the line's letters, with no
+// other dot above or under it (a colon): a hyphen is a bar wider than high,
+// a plus a cross.
 // Breadcrumbs and bylines part their words with such dots ("Home · Settings").
 void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
 
