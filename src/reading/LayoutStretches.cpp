@@ -203,6 +203,31 @@ bool bridged(const QImage& stretched, const QRectF& left, const QRectF& right) {
     return ink;
 }
 
+// How many rows of text the ink inside a stretch falls into: runs of pixel
+// rows with ink, parted by rows of paper, that are at least a third as high
+// as the highest (a dot or an underline apart).
+int inkRows(const QImage& stretched, const QRect& r) {
+    const QRect area = r.intersected(stretched.rect());
+    std::vector<int> runs;
+    int run = 0;
+    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
+        bool ink = false;
+        if (y <= area.bottom()) {
+            const uchar* line = stretched.constScanLine(y);
+            for (int x = area.left(); x <= area.right() && !ink; ++x) ink = line[x] < 128;
+        }
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (runs.empty()) return 0;
+    const int highest = *std::max_element(runs.begin(), runs.end());
+    return int(std::count_if(runs.begin(), runs.end(), [&](int h) { return 3 * h >= highest; }));
+}
+
 }  // namespace
 
 // Tesseract may run one line across columns or join labels far apart on one
@@ -262,6 +287,10 @@ void tidy(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
         const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
         rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
     }
+    // Nor is a stretch whose ink lies in three rows or more, parted by paper:
+    // where layout analysis gives few stretches, the lines around it can't
+    // tell (a terminal's column of short lines taken for one block).
+    rects.removeIf([&](const QRectF& r) { return inkRows(stretched, r.translated(-QPointF(offset)).toAlignedRect()) >= 3; });
     // A block of a few lines taken for one word is no line either: it holds
     // stretches of two rows or more.
     const QList<QRectF> before = rects;

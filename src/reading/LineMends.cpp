@@ -3,6 +3,7 @@
 #include "reading/Addresses.h"
 #include "reading/CodeAndDiffs.h"
 #include "reading/KeysAndHex.h"
+#include "reading/KeyLetters.h"
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
 #include "reading/LineSpaces.h"
@@ -27,6 +28,10 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LetterCase::mendSmallL(line, stretched, offset);
     KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
+    Marks::mendPeriods(line, stretched, offset);
+    Marks::mendMiddleDots(line, stretched, offset);
+    Marks::mendColons(line, stretched, offset);
+    Marks::mendTriangles(line, stretched, offset);
     CodeAndDiffs::mendVersionOnes(line, stretched, offset);
     Marks::mendDoubledPeriods(line, stretched, offset);
     KeysAndHex::mendHexOnes(line);
@@ -38,6 +43,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Addresses::mendAddressMarks(line);
     Addresses::mendDottedNumbers(line);
     KeysAndHex::mendKeyZeros(line);
+    KeyLetters::mendCapitalJs(line, stretched, offset);
     KeysAndHex::mendCurrencySigns(line);
     Marks::mendQuotePairs(line);
     LetterCase::mendPronounI(line);

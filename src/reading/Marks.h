@@ -32,4 +32,32 @@ void mendDoubledPeriods(OCR::Line& line, const QImage& stretched, QPoint offset)
 // is straight. Apostrophes between letters are no quotes.
 void mendQuotePairs(OCR::Line& line);
 
+// Reads a comma as the period it is drawn as where its ink has no tail: a
+// compact dot, no higher than it is wide, whose lowest ink stands right
+// under its top and is as wide. A comma's tail leans off below. Terminal
+// bitmap fonts draw the period as a small cross that reaches a pixel below
+// the line, which the recogniser takes for a comma ("v2,30,8",
+// "omar,tanaka@example,co,uk").
+void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a hyphen or a plus as the middle dot (·) it is drawn as where its
+// ink is one small round dot at the middle of the line's letters, with no
+// other dot above or under it (a colon): a hyphen is a bar wider than high,
+// a plus a cross.
+// Breadcrumbs and bylines part their words with such dots ("Home · Settings").
+void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a three or a question mark as the colon it is drawn as where its
+// ink is two dots of a size, one above the other: a three is one stroke, a
+// question mark a hook over a dot. Terminal bitmap fonts draw the colon's dots as small crosses that
+// the recogniser joins into other marks ("08335" for "08:35",
+// "postgres?//" for "postgres://").
+void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a guillemet or a greater-than sign as the small right-pointing
+// triangle (▸) it is drawn as where its ink is one solid triangle: tallest
+// at its left, narrowing to its point, filled. A guillemet is two chevrons,
+// a greater-than sign a bent stroke whose arms stand apart at its left.
+void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::Marks

@@ -48,6 +48,29 @@ Run longestRun(const QImage& s, int x) {
     return best;
 }
 
+// The thin lines along the picture's left and right edges (a window's frame
+// that the capture cut along) that run on down the picture as a bar does:
+// a column or two at the very edge. The rule remover leaves such a line where
+// letters come within a few pixels of it, and then it reads as a bar before
+// every line ("|log").
+QList<QRect> edgeLines(const QImage& stretched) {
+    QList<QRect> lines;
+    const int W = stretched.width(), H = stretched.height();
+    const int minRun = std::max(kMinRun, H / 3);
+    if (H < minRun || W < 8) return lines;
+    for (const bool left : {true, false}) {
+        QRect line;
+        for (int i = 0; i < 2; ++i) {
+            const int x = left ? i : W - 1 - i;
+            const Run r = longestRun(stretched, x);
+            if (r.to - r.from < minRun) break;
+            line = line.united(QRect(x, r.from, 1, r.to - r.from));
+        }
+        if (!line.isNull()) lines.append(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 QList<QRect> find(const QImage& stretched) {
@@ -97,7 +120,7 @@ QList<QRect> find(const QImage& stretched) {
 void erase(QImage& grey, QImage& stretched) {
     if (grey.size() != stretched.size() || grey.format() != QImage::Format_Grayscale8) return;
     const int W = grey.width();
-    for (const QRect& bar : find(stretched)) {
+    for (const QRect& bar : find(stretched) + edgeLines(stretched)) {
         // One pixel of the paper on each side goes too: the bar's shading
         // fades into it.
         const QRect r = bar.adjusted(-1, 0, 1, 0).intersected(grey.rect());

@@ -31,6 +31,41 @@ bool lastRowDrawn(const QImage& picture, int rows) {
     return false;
 }
 
+// A terminal of the test's X server showing `lines` (its cursor hidden),
+// captured once every row has been drawn: the text window, and with "-sb"
+// the scroll bar beside it. The terminal runs until `xterm` is killed.
+QImage terminalShowing(const QStringList& lines, const QStringList& options, int columns, QTemporaryDir& dir, QProcess& xterm) {
+    QFile text(dir.filePath(QStringLiteral("shown.txt")));
+    if (!text.open(QIODevice::WriteOnly)) return {};
+    text.write(lines.join(QLatin1Char('\n')).toUtf8());
+    text.close();
+    const QString idFile = dir.filePath(QStringLiteral("shown-id"));
+    const int rows = int(lines.size()) + 1;
+    xterm.start(QStringLiteral("xterm"), QStringList{QStringLiteral("-geometry"), QStringLiteral("%1x%2+0+0").arg(columns).arg(rows)} + options +
+                                             QStringList{QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                         QStringLiteral("printf '\\033[?25l'; cat '%1'; echo $WINDOWID > '%2'; exec sleep 600")
+                                                             .arg(text.fileName(), idFile)});
+    if (!xterm.waitForStarted()) return {};
+    if (!QTest::qWaitFor([&] { return QFileInfo(idFile).size() > 0; }, 20000)) return {};
+    QFile idText(idFile);
+    if (!idText.open(QIODevice::ReadOnly)) return {};
+    const QString id = QStringLiteral("0x%1").arg(idText.readAll().trimmed().toULongLong(), 0, 16);
+    QRect area = xWindow(id).rect;
+    if (options.contains(QLatin1String("-sb"))) area.adjust(-20, 0, 0, 0);
+    area = area.intersected(QGuiApplication::primaryScreen()->geometry());
+    if (!QTest::qWaitFor([&] { return lastRowDrawn(grab(area), rows); }, 20000)) return {};
+    return grab(area);
+}
+
+// The frame the window manager draws around the top-level window titled
+// `title` (left, top, right, bottom), once it has framed it.
+QMargins frameOf(const QString& title) {
+    const QString info = outputOf(QStringLiteral("xprop"), {QStringLiteral("-name"), title, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(info);
+    if (!m.hasMatch()) return {};
+    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
 }  // namespace
 
 class TerminalReadingTest : public QObject {
@@ -89,6 +124,83 @@ private Q_SLOTS:
         xterm.waitForFinished(5000);
         if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("terminal-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         QCOMPARE(read, lines);
+    }
+    // The period of the terminal's bitmap font, a small cross that reaches a
+    // pixel below the line, is read as a period in versions, addresses and
+    // file names, not as a comma; a comma, with its tail, stays a comma. Its
+    // colon, two such crosses, is a colon in times and addresses, not a
+    // three or a question mark.
+    void marksOfTheBitmapFont_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font") << QStringList();
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+    }
+    void marksOfTheBitmapFont() {
+        QFETCH(QStringList, options);
+        const QStringList lines = {
+            QStringLiteral("deploy@build-23:~/orders$ cat .env.production"),
+            QStringLiteral("ADMIN_EMAIL=noah.novak@mail.example.org"),
+            QStringLiteral("uploading build to 211.89.114.164"),
+            QStringLiteral("drwxr-xr-x 5 deploy deploy v2.30.8"),
+            QStringLiteral("notified emma.fischer@example.co.uk"),
+            QStringLiteral("first, second, third"),
+            QStringLiteral("[2026-07-01 08:35] DATABASE_URL=postgres://orders:x9@10.1.2.3:5432/orders"),
+        };
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(lines, options, 80, dir, xterm);
+        QVERIFY(!picture.isNull());
+        const QString read = OCR::recognize(picture, true);
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        for (const QString& word : {QStringLiteral(".env.production"), QStringLiteral("noah.novak@mail.example.org"),
+                                    QStringLiteral("211.89.114.164"), QStringLiteral("v2.30.8"),
+                                    QStringLiteral("emma.fischer"), QStringLiteral("example.co.uk"), QStringLiteral("first, second, third"),
+                                    QStringLiteral("08:35"), QStringLiteral("postgres://orders:x9@"), QStringLiteral(":5432/orders")}) {
+            QVERIFY2(read.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + read));
+        }
+    }
+    // A terminal captured as a window, with the frame the window manager
+    // draws around it (its title bar above, a thin line along its side), is
+    // read line for line: the frame's side is no letter, and a page of short
+    // lines in a TrueType face is read line by line, not as one block.
+    void framedTerminalReadLineForLine_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("first");
+        QTest::newRow("bitmap font, the last lines") << QStringList() << 267;
+        QTest::newRow("DejaVu Sans Mono, dark, the first lines")
+            << QStringList{QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("9"),
+                           QStringLiteral("-bg"), QStringLiteral("#1e1e22"), QStringLiteral("-fg"), QStringLiteral("#e8e8ec")}
+            << 1;
+    }
+    void framedTerminalReadLineForLine() {
+        QFETCH(QStringList, options);
+        QFETCH(int, first);
+        QStringList lines;
+        for (int i = first; i < first + 34; ++i) lines << QStringLiteral("log line %1").arg(i);
+        const QString title = QStringLiteral("deploy@build: ~/orders (%1)").arg(first);
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage text = terminalShowing(lines, options + QStringList{QStringLiteral("-title"), title}, 24, dir, xterm);
+        QVERIFY(!text.isNull());
+        QMargins frame;
+        QTRY_VERIFY_WITH_TIMEOUT(!(frame = frameOf(title)).isNull(), 20000);
+        const QString info = outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+        auto value = [&](const char* label) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const QRect client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+        QVERIFY(client.isValid());
+        const QImage picture = grab(client.marginsAdded(frame).intersected(QGuiApplication::primaryScreen()->geometry()));
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        // The title bar's words come first.
+        QVERIFY2(read.size() >= lines.size(), qPrintable(read.join(QLatin1Char('\n'))));
+        if (read.mid(read.size() - lines.size()) != lines) picture.save(QDir::temp().filePath(QStringLiteral("framed-terminal-%1.png").arg(first)));
+        QCOMPARE(read.mid(read.size() - lines.size()), lines);
     }
 };
 
