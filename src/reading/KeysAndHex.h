@@ -54,4 +54,14 @@ void mendKeyZeros(OCR::Line& line);
 // A sign before an amount ("£343", "€1250.00") is left alone.
 void mendCurrencySigns(OCR::Line& line);
 
+// Reads a closing bracket (")", "}", "]") inside a run of key characters as
+// the capital J it is drawn as. In proportional faces the
+// capital J hangs below the line and ends in a hook, which the recogniser
+// takes for a bracket's curve ("hG9}" for "hG9J"); the bracket cuts the key
+// short for everything that looks for secrets. Only where the run is a key
+// (long, letters and digits mixed, the bracket without its opening mate)
+// and the ink has a J's shape: its top a short stroke at the right, its
+// foot reaching back to the left, and no dot above it.
+void mendCapitalJs(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::KeysAndHex

@@ -3,7 +3,6 @@
 #include "reading/Addresses.h"
 #include "reading/CodeAndDiffs.h"
 #include "reading/KeysAndHex.h"
-#include "reading/KeyLetters.h"
 #include "reading/LetterCase.h"
 #include "reading/LineCleanup.h"
 #include "reading/LineSpaces.h"
@@ -43,7 +42,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Addresses::mendAddressMarks(line);
     Addresses::mendDottedNumbers(line);
     KeysAndHex::mendKeyZeros(line);
-    KeyLetters::mendCapitalJs(line, stretched, offset);
+    KeysAndHex::mendCapitalJs(line, stretched, offset);
     KeysAndHex::mendCurrencySigns(line);
     Marks::mendQuotePairs(line);
     LetterCase::mendPronounI(line);
