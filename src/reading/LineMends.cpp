@@ -35,6 +35,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Marks::mendDoubledPeriods(line, stretched, offset);
     KeysAndHex::mendHexOnes(line);
     KeysAndHex::settleZeroes(line, stretched, offset);
+    Numbers::mendZeros(line);
     CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LetterCase::mendCapitalIsReadAsT(line, stretched, offset);

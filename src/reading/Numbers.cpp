@@ -320,4 +320,26 @@ void mendSpacing(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+void mendZeros(OCR::Line& line) {
+    const QString& text = line.text;
+    const auto alnum = [](QChar c) { return c.isLetterOrNumber(); };
+    for (qsizetype from = 0; from < text.size();) {
+        if (!alnum(text.at(from))) {
+            ++from;
+            continue;
+        }
+        qsizetype to = from;
+        bool onlyNumber = true, digit = false;
+        for (; to < text.size() && alnum(text.at(to)); ++to) {
+            const QChar c = text.at(to);
+            if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) digit = true;
+            else if (c != QLatin1Char('0') && c != QLatin1Char('O')) onlyNumber = false;
+        }
+        if (onlyNumber && digit && to - from >= 3)
+            for (qsizetype k = from; k < to; ++k)
+                if (text.at(k) == QLatin1Char('O')) line.text[k] = QLatin1Char('0');
+        from = to;
+    }
+}
+
 }  // namespace pictova::Numbers

@@ -28,4 +28,10 @@ void dropLeadingSymbol(OCR::Line& line, const QImage& stretched, QPoint offset);
 // one to one is left as it is. Words of letters are not touched.
 void mendSpacing(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a capital O inside a number as the zero it is: a word of three or
+// more characters made only of digits and O's, at least one a digit other
+// than zero, with no letter or digit run on to it ("Row OO1" for
+// "Row 001", "O61"). Shorter words ("O2") keep their O.
+void mendZeros(OCR::Line& line);
+
 }  // namespace pictova::Numbers

@@ -251,6 +251,29 @@ private Q_SLOTS:
             }
         }
     }
+
+    // A capital O inside a number is its zero; words that are no number, or
+    // too short to tell, keep their O's.
+    void mendZeros_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leading zeros") << "Row OO1 item 1 of the list" << "Row 001 item 1 of the list";
+        QTest::newRow("one leading zero") << "Row O61 item 61" << "Row 061 item 61";
+        QTest::newRow("zeros inside") << "since 2OO5, 1O0 left" << "since 2005, 100 left";
+        QTest::newRow("a date") << "2O26-04-22" << "2026-04-22";
+        QTest::newRow("too short") << "O2 and 1O" << "O2 and 1O";
+        QTest::newRow("no digit but zero") << "OO0 and OOO" << "OO0 and OOO";
+        QTest::newRow("letters in the word") << "CO2 GO42 O1a3" << "CO2 GO42 O1a3";
+        QTest::newRow("small o") << "o61 and 1o1" << "o61 and 1o1";
+    }
+    void mendZeros() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line;
+        line.text = read;
+        Numbers::mendZeros(line);
+        QCOMPARE(line.text, expected);
+    }
 };
 
 QTEST_MAIN(NumbersTest)
