@@ -93,15 +93,18 @@ private Q_SLOTS:
 
         // Under heavy load a picture has come out one shade off in a single
         // pixel (rounding somewhere in the drawing libraries; not pinned
-        // down). Such a scene is checked again on its own: a picture that
-        // keeps differing is a real change.
+        // down), now and then twice running while other builds kept every
+        // core busy. Such a scene is checked again on its own, up to three
+        // times: a picture that keeps differing is a real change.
         const Result checked = run({QStringLiteral("--check")});
         QCOMPARE(checked.lines.size(), names.size() + 1);
         for (int i = 0; i < names.size(); ++i) {
             const QString same = QStringLiteral("  same     ") + names.at(i) + QStringLiteral(".png");
             if (checked.lines.at(i) == same) continue;
             QCOMPARE(checked.lines.at(i), QStringLiteral("  CHANGED  ") + names.at(i) + QStringLiteral(".png"));
-            const Result again = run({QStringLiteral("--check"), QStringLiteral("--only"), names.at(i)});
+            Result again;
+            for (int attempt = 0; attempt < 3 && again.status != 0; ++attempt)
+                again = run({QStringLiteral("--check"), QStringLiteral("--only"), names.at(i)});
             QVERIFY2(again.status == 0, qPrintable(again.lines.join(QLatin1Char('\n'))));
             QCOMPARE(again.lines.first(), same);
         }
