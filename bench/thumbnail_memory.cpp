@@ -10,6 +10,7 @@
 // Reported: each peak as a ratio to the idle one, and the main thread's time
 // in the asking call. THUMBNAIL_BENCH_SIDE=n sets the picture's side (23000).
 
+#include "core/CaptureFiles.h"
 #include "core/Library.h"
 #include "model/DocRecord.h"
 #include "platform/Files.h"
@@ -70,8 +71,8 @@ int runVariant(const std::string& variant, const QString& folder) {
     bool made = true;
     if (variant == "whole") {
         held.start();
-        std::optional<QImage> base = Library::readBase(folder, doc.id);
-        made = base && Library::makeThumbnail(Library::workingPicture(doc, *base, std::nullopt), doc);
+        std::optional<QImage> base = CaptureFiles::readBase(folder, doc.id);
+        made = base && CaptureFiles::makeThumbnail(CaptureFiles::workingPicture(doc, *base, std::nullopt), doc);
     } else if (variant == "library") {
         held.start();
         made = library.thumbnail(doc.id).has_value();

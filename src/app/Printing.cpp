@@ -1,5 +1,6 @@
 #include "app/Printing.h"
 
+#include "core/CaptureFiles.h"
 #include "core/Library.h"
 #include "platform/Files.h"
 #include "platform/widgets/HUD.h"
@@ -183,7 +184,7 @@ QString proposedName(const Library& library, const QList<QUuid>& ids) {
     if (ids.size() >= 2) return QStringLiteral("Pictova captures.pdf");
     std::optional<CaptureDoc> doc = ids.isEmpty() ? std::nullopt : library.doc(ids.first());
     if (!doc) return QStringLiteral("Pictova.pdf");
-    return SavePanel::withExtension(Library::exportName(*doc), QStringLiteral("pdf"));
+    return SavePanel::withExtension(CaptureFiles::exportName(*doc), QStringLiteral("pdf"));
 }
 
 void exportPDF(const QList<QUuid>& ids, const ExportSeams& seams) {

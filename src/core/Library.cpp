@@ -3,16 +3,12 @@
 #include "core/AppMode.h"
 #include "model/Renderer.h"
 #include "model/Stamps.h"
-#include "platform/Files.h"
 #include "platform/TempFolder.h"
-#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QStandardPaths>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -74,52 +70,18 @@ QString Library::filePath(const QString& name) const {
     return folder_.isEmpty() ? QString() : folder_ + QLatin1Char('/') + name;
 }
 
-QString Library::exportName(const CaptureDoc& doc) {
-    const QString date = QLocale().toString(doc.created.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
-    QString name = doc.displayName();
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-
-    // The first 60 user-perceived characters.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    QList<qsizetype> ends;
-    while (graphemes.toNextBoundary() > 0 && ends.size() < 60) ends.append(graphemes.position());
-    if (ends.size() == 60) name.truncate(ends.last());
-
-    // A file name holds at most 255 bytes: drop whole characters from the end
-    // of the display name until it fits.
-    const QString prefix = QStringLiteral("Pictova ") + date + QLatin1Char(' ');
-    const QString suffix = QStringLiteral(".png");
-    while (!name.isEmpty() && (prefix + name + suffix).toUtf8().size() > 255) {
-        QTextBoundaryFinder back(QTextBoundaryFinder::Grapheme, name);
-        back.toEnd();
-        name.truncate(std::max<qsizetype>(0, back.toPreviousBoundary()));
-    }
-    return prefix + name + suffix;
+void Library::load() {
+    // Writes happen on this thread only, so none is under way: what an
+    // interrupted one left behind goes.
+    docs_ = folder_.isEmpty() ? QList<CaptureDoc>() : CaptureFiles::readRecords(folder_);
+    Q_EMIT docsChanged();
 }
 
 std::optional<QString> Library::exportTemp(const QUuid& id) {
-    std::optional<QImage> flat = flattened(id);
-    if (!flat) return std::nullopt;
-    std::optional<QByteArray> png = Files::encodePng(*flat);
-    if (!png) return std::nullopt;
-    std::optional<CaptureDoc> d = doc(id);
-    if (!d) return std::nullopt;
-    std::optional<QString> folder = TempFolder::subfolder(QStringLiteral("Pictova-") + uuidText(id));
-    if (!folder) return std::nullopt;
-    const QString path = *folder + QLatin1Char('/') + exportName(*d);
-    if (!Files::writeAtomically(path, *png)) return std::nullopt;
-    return path;
-}
-
-QStringList Library::entriesOf(const QUuid& id) const {
-    const QString prefix = uuidText(id);
-    QStringList out;
-    if (folder_.isEmpty()) return out;
-    const QStringList all =
-        QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : all)
-        if (name.startsWith(prefix)) out.append(name);
-    return out;
+    const std::optional<QImage> flat = flattened(id);
+    const std::optional<CaptureDoc> d = doc(id);
+    if (!flat || !d) return std::nullopt;
+    return CaptureFiles::writeExport(*d, *flat);
 }
 
 QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
@@ -128,16 +90,7 @@ QSet<QUuid> Library::deleteDocs(const QSet<QUuid>& ids) {
     // went to the Trash.
     if (std::any_of(ids.begin(), ids.end(), [this](const QUuid& id) { return savePending(id); })) finishSaves();
     for (const QUuid& id : ids) {
-        // All files or none: a capture that lost some of its files to the
-        // Trash would come back without them at the next start. The record
-        // goes first, so that an interrupted delete leaves no half capture
-        // that lists.
-        QStringList names = entriesOf(id);
-        const QString record = uuidText(id) + QStringLiteral(".json");
-        if (names.removeOne(record)) names.prepend(record);
-        QStringList paths;
-        for (const QString& name : names) paths.append(filePath(name));
-        if (!Trash::shared().moveAll(paths)) {
+        if (!CaptureFiles::moveToTrash(folder_, id)) {
             kept.insert(id);
             continue;
         }
@@ -171,7 +124,7 @@ QStringList Library::allApps() const {
 void Library::docsReset() {
     if (!documentationMode_) return;
     for (const CaptureDoc& d : docs_) {
-        for (const QString& name : entriesOf(d.id)) QFile::remove(filePath(name));
+        for (const QString& name : CaptureFiles::entriesOf(folder_, d.id)) QFile::remove(filePath(name));
         deleted_.insert(d.id);
     }
     docs_.clear();

@@ -5,6 +5,7 @@
 // rebuilt from it at start and kept in step with it by every operation.
 // Main thread only.
 
+#include "core/CaptureFiles.h"
 #include "model/CaptureDoc.h"
 
 #include <QHash>
@@ -141,35 +142,10 @@ public:
     // local time, then seven minutes later at each call.
     static QDateTime docsClock();
 
-    // The longer side of a thumbnail at most.
-    static constexpr int kThumbSide = 480;
-
-    // The pieces of thumbnail() that may run on any thread, for a folder
-    // and a copy of a document: the stored thumbnail (nothing when its file
-    // is not one of a thumbnail's size), the stored picture and mask, the
-    // working picture with that mask, and the thumbnail of a working picture.
-    // Files are read only when they are plain files inside the folder.
-    static std::optional<QImage> readThumbnail(const QString& folder, const QUuid& id);
-    static std::optional<QImage> readBase(const QString& folder, const QUuid& id);
-    static std::optional<QImage> readMask(const QString& folder, const CaptureDoc& doc);
-    static QImage workingPicture(const CaptureDoc& doc, const QImage& original, const std::optional<QImage>& mask);
-    static std::optional<QImage> makeThumbnail(const QImage& working, const CaptureDoc& doc);
-    // The thumbnail of a stored document made from its files. The picture
-    // and its mask are decoded reduced to what the thumbnail shows of them,
-    // never more than kMaxThumbnailRead pixels, and the cuts, the mask and
-    // the marks that read the picture work at that scale.
-    static std::optional<QImage> makeThumbnailFromFile(const QString& folder, const CaptureDoc& doc);
-    // How many thumbnails this process has made from stored pictures.
-    static int thumbnailsMadeFromFiles();
-    // The most pixels a thumbnail made from the files decodes of a picture.
-    static constexpr qint64 kMaxThumbnailRead = qint64(2048) * 2048;
     // Writes a thumbnail made for a listed document, caches it and raises
     // thumbVersion(); false when the file could not be written. Nothing for
     // a document that is no longer listed.
     bool storeThumbnail(const QUuid& id, const QImage& thumb);
-
-    // The export file name of a document (without folder).
-    static QString exportName(const CaptureDoc& doc);
 
 Q_SIGNALS:
     void docsChanged();
@@ -183,29 +159,16 @@ Q_SIGNALS:
 
 private:
     QString filePath(const QString& name) const;
-    QStringList entriesOf(const QUuid& id) const;
     // Reads the capture's text in the background and stores it masked, also
     // where `marks` hide it; only the pass started last stores its text.
     void startTextPass(const QUuid& id, std::function<QImage()> picture, const QList<Annotation>& marks);
     void storeText(const QUuid& id, const QString& text);
-    // What writing a capture's files came to.
-    struct Written {
-        bool record = false;    // the record is on disk
-        bool thumbFile = true;  // no thumbnail was to be written, or its file is on disk
-        std::optional<QImage> thumb;
-        bool ok() const { return record && thumbFile; }
-    };
-    // The one writer of a capture's files, safe on any thread: the record,
-    // and with a working picture the thumbnail made from it.
-    static Written writeFiles(const QString& folder, const CaptureDoc& doc, const QImage& working);
-    // The picture of a new capture, then writeFiles().
-    static Written writeNew(const QString& folder, const CaptureDoc& doc, const QImage& picture);
     CaptureDoc newDoc(const NewCapture& capture);
     // Lists a new capture whose files were written, or takes away what was
     // written of one that could not be stored.
-    std::optional<CaptureDoc> listNew(const CaptureDoc& doc, const Written& written, const QImage& picture);
+    std::optional<CaptureDoc> listNew(const CaptureDoc& doc, const CaptureFiles::Written& written, const QImage& picture);
     // Caches a thumbnail that was made for a listed document.
-    void showThumbnail(const QUuid& id, const Written& written);
+    void showThumbnail(const QUuid& id, const CaptureFiles::Written& written);
     void startThumbnail(const CaptureDoc& doc);
     CaptureDoc listSaved(const CaptureDoc& doc, bool touch);
     void queueWrite(const CaptureDoc& doc, const QImage& working, std::function<void(bool)> done);

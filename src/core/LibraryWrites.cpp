@@ -4,7 +4,6 @@
 
 #include "core/Library.h"
 
-#include "model/DocRecord.h"
 #include "model/Redactor.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
@@ -21,41 +20,10 @@
 
 namespace pictova {
 
-namespace {
-
-// Dates are kept to whole seconds, as the record stores them, so that a
-// document reads back from its record exactly as it was saved.
-QDateTime wholeSeconds(const QDateTime& t) { return t.addMSecs(-t.time().msec()); }
-
-}  // namespace
-
-Library::Written Library::writeFiles(const QString& folder, const CaptureDoc& doc, const QImage& working) {
-    Written w;
-    if (folder.isEmpty()) return w;
-    const QString base = folder + QLatin1Char('/') + uuidText(doc.id);
-    const std::optional<QByteArray> record = DocRecord::write(doc);
-    w.record = record && Files::writeAtomically(base + QStringLiteral(".json"), *record);
-    if (working.isNull()) return w;
-    w.thumb = makeThumbnail(working, doc);
-    if (!w.thumb) return w;
-    const std::optional<QByteArray> png = Files::encodePng(*w.thumb);
-    w.thumbFile = png && Files::writeAtomically(base + QStringLiteral("-thumb.png"), *png);
-    return w;
-}
-
-Library::Written Library::writeNew(const QString& folder, const CaptureDoc& doc, const QImage& picture) {
-    if (folder.isEmpty()) return {};
-    const std::optional<QByteArray> png = Files::encodePng(picture);
-    if (!png || !Files::writeAtomically(folder + QLatin1Char('/') + uuidText(doc.id) + QStringLiteral(".png"), *png))
-        return {};
-    // A new capture has no mask, cuts, turn or filter: its working picture is the picture.
-    return writeFiles(folder, doc, picture);
-}
-
 CaptureDoc Library::newDoc(const NewCapture& capture) {
     CaptureDoc doc;
-    doc.created = documentationMode_ ? docsClock() : wholeSeconds(doc.created);
-    doc.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
+    doc.created = documentationMode_ ? docsClock() : CaptureFiles::wholeSeconds(doc.created);
+    doc.modified = CaptureFiles::wholeSeconds(QDateTime::currentDateTimeUtc());
     doc.app = capture.app;
     doc.title = capture.title;
     doc.kind = capture.kind;
@@ -67,11 +35,11 @@ CaptureDoc Library::newDoc(const NewCapture& capture) {
     return doc;
 }
 
-std::optional<CaptureDoc> Library::listNew(const CaptureDoc& doc, const Written& written, const QImage& picture) {
+std::optional<CaptureDoc> Library::listNew(const CaptureDoc& doc, const CaptureFiles::Written& written, const QImage& picture) {
     if (!written.record) {
         // Without its record the capture would be gone at the next start:
         // nothing of it stays, so that the caller can say it was not stored.
-        for (const QString& name : entriesOf(doc.id)) QFile::remove(filePath(name));
+        for (const QString& name : CaptureFiles::entriesOf(folder_, doc.id)) QFile::remove(filePath(name));
         return std::nullopt;
     }
     docs_.prepend(doc);
@@ -81,7 +49,7 @@ std::optional<CaptureDoc> Library::listNew(const CaptureDoc& doc, const Written&
     return doc;
 }
 
-void Library::showThumbnail(const QUuid& id, const Written& written) {
+void Library::showThumbnail(const QUuid& id, const CaptureFiles::Written& written) {
     // Shown even when its file could not be written.
     if (!written.thumb || deleted_.contains(id) || !doc(id)) return;
     thumbs_.insert(id, *written.thumb);
@@ -102,19 +70,19 @@ std::optional<CaptureDoc> Library::add(const QImage& picture, const QString& app
 
 std::optional<CaptureDoc> Library::add(const NewCapture& capture) {
     const CaptureDoc doc = newDoc(capture);
-    return listNew(doc, writeNew(folder_, doc, capture.picture), capture.picture);
+    return listNew(doc, CaptureFiles::writeNew(folder_, doc, capture.picture), capture.picture);
 }
 
 void Library::addInBackground(NewCapture capture, std::function<void(std::optional<CaptureDoc>)> done) {
     const CaptureDoc doc = newDoc(capture);
     const QImage picture = capture.picture;
-    QFuture<Written> writing = QtConcurrent::run([folder = folder_, doc, picture] {
-        return writeNew(folder, doc, picture);
+    QFuture<CaptureFiles::Written> writing = QtConcurrent::run([folder = folder_, doc, picture] {
+        return CaptureFiles::writeNew(folder, doc, picture);
     });
     // Owned by the library: when the library is gone first, nothing is called.
-    auto* watcher = new QFutureWatcher<Written>(this);
+    auto* watcher = new QFutureWatcher<CaptureFiles::Written>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, doc, picture, done = std::move(done)] {
-        const Written w = watcher->future().resultCount() > 0 ? watcher->result() : Written{};
+        const CaptureFiles::Written w = watcher->future().resultCount() > 0 ? watcher->result() : CaptureFiles::Written{};
         watcher->deleteLater();
         const std::optional<CaptureDoc> added = listNew(doc, w, picture);
         if (done) done(added);
@@ -125,7 +93,7 @@ void Library::addInBackground(NewCapture capture, std::function<void(std::option
 CaptureDoc Library::listSaved(const CaptureDoc& doc, bool touch) {
     refusedThumbs_.remove(doc.id);  // the edit may have made it possible
     CaptureDoc copy = doc;
-    if (touch) copy.modified = wholeSeconds(QDateTime::currentDateTimeUtc());
+    if (touch) copy.modified = CaptureFiles::wholeSeconds(QDateTime::currentDateTimeUtc());
     auto listed = std::find_if(docs_.begin(), docs_.end(), [&](const CaptureDoc& d) { return d.id == doc.id; });
     if (listed != docs_.end()) {
         copy.text = listed->text;  // the text pass owns it
@@ -133,12 +101,9 @@ CaptureDoc Library::listSaved(const CaptureDoc& doc, bool touch) {
         // and masked where they now hide it. The marks lie on the working picture.
         if (Redactor::hiddenAreas(listed->annotations) != Redactor::hiddenAreas(copy.annotations) && !folder_.isEmpty()) {
             const std::optional<QImage> cutOut = mask(copy);
-            startTextPass(copy.id,
-                          [folder = folder_, copy, cutOut] {
-                              const std::optional<QImage> base = readBase(folder, copy.id);
-                              return base ? workingPicture(copy, *base, cutOut) : QImage();
-                          },
-                          copy.annotations);
+            startTextPass(
+                copy.id, [folder = folder_, copy, cutOut] { return CaptureFiles::readWorking(folder, copy, cutOut); },
+                copy.annotations);
         }
         *listed = copy;
     } else {
@@ -153,7 +118,7 @@ bool Library::save(const CaptureDoc& doc, const QImage& base, bool isWorking, bo
     // Written after the saves handed over before it, never before them.
     if (savePending(doc.id)) return saveInBackground(doc, base, isWorking, touch);
     const CaptureDoc copy = listSaved(doc, touch);
-    const Written w = writeFiles(folder_, copy, base.isNull() || isWorking ? base : working(copy, base));
+    const CaptureFiles::Written w = CaptureFiles::writeFiles(folder_, copy, base.isNull() || isWorking ? base : working(copy, base));
     showThumbnail(copy.id, w);
     return w.ok();
 }
@@ -185,12 +150,12 @@ void Library::startWrite(const QUuid& id) {
     if (writing_.contains(id) || !queued_.contains(id)) return;
     Write write = queued_.take(id);
     writing_.insert(id);
-    QFuture<Written> writing = QtConcurrent::run(&writePool_, [folder = folder_, doc = write.doc, working = write.working] {
-        return writeFiles(folder, doc, working);
+    QFuture<CaptureFiles::Written> writing = QtConcurrent::run(&writePool_, [folder = folder_, doc = write.doc, working = write.working] {
+        return CaptureFiles::writeFiles(folder, doc, working);
     });
-    auto* watcher = new QFutureWatcher<Written>(this);
+    auto* watcher = new QFutureWatcher<CaptureFiles::Written>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id, done = std::move(write.done)] {
-        const Written w = watcher->future().resultCount() > 0 ? watcher->result() : Written{};
+        const CaptureFiles::Written w = watcher->future().resultCount() > 0 ? watcher->result() : CaptureFiles::Written{};
         watcher->deleteLater();
         writing_.remove(id);
         showThumbnail(id, w);
@@ -255,7 +220,7 @@ void Library::storeText(const QUuid& id, const QString& text) {
     if (savePending(id))
         queueWrite(*listed, QImage(), {});  // after the saves handed over before it
     else
-        writeFiles(folder_, *listed, QImage());
+        CaptureFiles::writeFiles(folder_, *listed, QImage());
 }
 
 }  // namespace pictova

@@ -1,6 +1,6 @@
 #include "editing/ExportJob.h"
 
-#include "core/Library.h"
+#include "core/CaptureFiles.h"
 #include "model/Renderer.h"
 #include "platform/Files.h"
 
@@ -67,7 +67,7 @@ ExportJob ExportJob::of(const QImage& picture, const CaptureDoc& doc) {
     job.picture = picture;
     SavePanel::Request& request = job.request;
     request.title = QStringLiteral("Export");
-    request.proposedName = Library::exportName(doc);
+    request.proposedName = CaptureFiles::exportName(doc);
     request.nameFilter = QStringLiteral("PNG, JPEG or PDF (*.png *.jpg *.jpeg *.pdf)");
     request.formats = {{QStringLiteral("PNG"), QStringLiteral("png")},
                        {QStringLiteral("JPEG"), QStringLiteral("jpg")},

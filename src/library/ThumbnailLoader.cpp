@@ -1,5 +1,6 @@
 #include "library/ThumbnailLoader.h"
 
+#include "core/CaptureFiles.h"
 #include "core/Library.h"
 
 #include <QDir>
@@ -187,7 +188,7 @@ ThumbnailLoader::Read ThumbnailLoader::readFile(const QString& path, const QStri
     // A file that can't be read as a thumbnail (not a plain file of the
     // folder, or not of a thumbnail's size) counts as missing: it is made
     // again.
-    const std::optional<QImage> picture = Library::readThumbnail(folder, id);
+    const std::optional<QImage> picture = CaptureFiles::readThumbnail(folder, id);
     if (!picture) return r;
     r.image = fitted(*picture, box);
     r.result = Read::Result::read;

@@ -1,3 +1,4 @@
+#include "core/CaptureFiles.h"
 #include "core/Library.h"
 
 #include "model/DocRecord.h"
@@ -914,8 +915,8 @@ private Q_SLOTS:
             mask = grey;
         }
         if (change.contains("cut")) doc.cuts = QList<Cut>{Cut{false, 300, 600, Cut::Edge::none}};
-        const std::optional<QImage> whole = Library::makeThumbnail(Library::workingPicture(doc, shot, mask), doc);
-        const std::optional<QImage> reduced = Library::makeThumbnailFromFile(folder(), doc);
+        const std::optional<QImage> whole = CaptureFiles::makeThumbnail(CaptureFiles::workingPicture(doc, shot, mask), doc);
+        const std::optional<QImage> reduced = CaptureFiles::makeThumbnailFromFile(folder(), doc);
         QVERIFY(whole && reduced);
         QCOMPARE(reduced->size(), whole->size());
         const QImage a = whole->convertToFormat(QImage::Format_RGBA8888);
@@ -996,7 +997,7 @@ private Q_SLOTS:
         CaptureDoc doc;
         doc.created = QDateTime(QDate(2026, 11, 12), QTime(9, 41, 0));
         doc.title = title;
-        const QString name = Library::exportName(doc);
+        const QString name = CaptureFiles::exportName(doc);
         QCOMPARE(name, QStringLiteral("Pictova 2026-11-12 at 09.41.00 ") + expectedName + QStringLiteral(".png"));
         QVERIFY(name.toUtf8().size() <= 255);
     }
@@ -1019,7 +1020,7 @@ private Q_SLOTS:
         const auto path = lib.exportTemp(doc.id);
         QVERIFY(path);
         const QFileInfo info(*path);
-        QCOMPARE(info.fileName(), Library::exportName(*lib.doc(doc.id)));
+        QCOMPARE(info.fileName(), CaptureFiles::exportName(*lib.doc(doc.id)));
         QCOMPARE(info.dir().dirName(), QStringLiteral("Pictova-") + uuidText(doc.id));
         QVERIFY(path->startsWith(home.filePath(QStringLiteral("runtime/pictova/"))));
         QCOMPARE(QFileInfo(info.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());

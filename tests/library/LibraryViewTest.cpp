@@ -1,6 +1,7 @@
 // The library browser as a widget, driven offscreen: the sidebar, the empty
 // states, the toolbar, clicks on the grid, drag data and thumbnails.
 
+#include "core/CaptureFiles.h"
 #include "library/LibraryGridModel.h"
 #include "library/LibraryGridView.h"
 #include "library/LibrarySidebar.h"
@@ -456,7 +457,7 @@ private Q_SLOTS:
         Library lib(f.folder());
         QVERIFY(lib.doc(doc.id));
         ThumbnailLoader grid(lib);
-        const int made = Library::thumbnailsMadeFromFiles();
+        const int made = CaptureFiles::thumbnailsMadeFromFiles();
         const long peak = peakResidentKiB();
         QVERIFY(!lib.thumbnail(doc.id));  // the tray's recent captures
         QVERIFY(grid.image(doc.id, QSize(200, 200)).isNull());
@@ -464,7 +465,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!lib.makingThumbnail(doc.id) && !grid.busy(), 120000);
         const long grown = peakResidentKiB() - peak;
         QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
-        QCOMPARE(Library::thumbnailsMadeFromFiles() - made, 1);
+        QCOMPARE(CaptureFiles::thumbnailsMadeFromFiles() - made, 1);
 
         const std::optional<QImage> thumb = lib.thumbnail(doc.id);
         QVERIFY(thumb);
