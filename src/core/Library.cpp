@@ -71,8 +71,9 @@ QString Library::filePath(const QString& name) const {
 }
 
 void Library::load() {
-    // Writes happen on this thread only, so none is under way: what an
-    // interrupted one left behind goes.
+    // What an interrupted write left behind goes. The library loads when it
+    // is made, before it writes anything; saves queued on the write pool
+    // must be finished before a later load.
     docs_ = folder_.isEmpty() ? QList<CaptureDoc>() : CaptureFiles::readRecords(folder_);
     Q_EMIT docsChanged();
 }
