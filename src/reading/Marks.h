@@ -11,10 +11,14 @@
 
 namespace pictova::Marks {
 
-// Reads a question mark beside a digit as the seven it is drawn as where its
-// ink is one stroke down to its foot: a question mark's dot stands apart.
+// Reads a question mark or a number sign beside a digit as the seven it is
+// drawn as where its ink is a seven's: one stroke, a bar on top and under it
+// a stem that slants down to its foot. A question mark's hook bulges out
+// under its top and its dot stands apart; a number sign is two strokes.
 // Small bitmap terminal fonts draw the seven with a bent stem that the
-// recogniser takes for the mark's hook ("log line 5?" for "log line 57").
+// recogniser takes for the mark ("log line 5?" for "log line 57", "#1" for
+// "71"); where it read the seven twice, as itself and as the mark ("#77"
+// for "77"), the mark goes.
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Puts in the periods and underscores that the recogniser ran into the
