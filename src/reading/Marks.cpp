@@ -13,14 +13,6 @@ namespace pictova::Marks {
 
 using namespace LineMeasures;
 
-namespace {
-
-// Whether the ink of a glyph box is drawn as a seven: one stroke whose top
-// row is a bar as far right as the stroke ever reaches, and under it a
-// single stroke that never reaches further right again, down to its foot
-// with no dot apart. A question mark's hook bulges right under its top and
-// its dot stands apart (a single pixel in a small bitmap font); a number
-// sign is two strokes side by side.
 bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box) {
     if (box.isEmpty()) return false;
     // With room below the box for a dot that the box left out.
@@ -71,8 +63,6 @@ bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box) {
     }
     return true;
 }
-
-}  // namespace
 
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if ((!line.text.contains(QLatin1Char('?')) && !line.text.contains(QLatin1Char('#'))) || line.glyphs.isEmpty()) return;

@@ -8,8 +8,17 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 
 namespace pictova::Marks {
+
+// Whether the ink of a glyph box is drawn as a seven: one stroke whose top
+// row is a bar as far right as the stroke ever reaches, and under it a
+// single stroke that never reaches further right again, down to its foot
+// with no dot apart. A question mark's hook bulges right under its top and
+// its dot stands apart (a single pixel in a small bitmap font); a number
+// sign is two strokes side by side.
+bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box);
 
 // Reads a question mark or a number sign beside a digit as the seven it is
 // drawn as where its ink is a seven's: one stroke, a bar on top and under it
