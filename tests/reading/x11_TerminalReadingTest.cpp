@@ -129,7 +129,8 @@ private Q_SLOTS:
     // The seven of the terminal's bitmap font, a bar over one slanting
     // stroke, is a seven at a line's end, alone or among digits, where the
     // recogniser took it for a question mark or a number sign; a question
-    // mark, its dot apart under the hook, stays one after a digit or alone.
+    // mark, its dot apart under the hook, stays one after a digit or alone,
+    // and so does a prompt's number sign.
     void sevensAndQuestionMarks_data() {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("bitmap font") << QStringList();
@@ -144,6 +145,7 @@ private Q_SLOTS:
             QStringLiteral("log line 97"),     QStringLiteral("is it 3?"),        QStringLiteral("was it 17?"),
             QStringLiteral("is that all ?"),   QStringLiteral("log line 177"),    QStringLiteral("retry 7"),
             QStringLiteral("log line 72"),     QStringLiteral("log line 74"),     QStringLiteral("log line 87"),
+            QStringLiteral("root@build #"),
         };
         QTemporaryDir dir;
         QProcess xterm;
