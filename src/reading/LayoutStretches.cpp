@@ -228,6 +228,40 @@ int inkRows(const QImage& stretched, const QRect& r) {
     return int(std::count_if(runs.begin(), runs.end(), [&](int h) { return 3 * h >= highest; }));
 }
 
+// Lines of monospace text set one under the other ("log line 1", "log
+// line 2", ...) look like a table to layout analysis: it puts each column of
+// words in a block of its own, and a short number at a line's end, read
+// alone, has no letters beside it to be measured by ("a1" for "71"). A
+// piece of a few characters and the piece of its row a word space or less
+// beside it, about as tall, are one stretch, as the reading puts them
+// together afterwards anyway; the gutter between table cells, or between a
+// label and its value, is wider.
+void joinSpaced(QList<QRectF>& rects) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < rects.size() && !joined; ++i) {
+            qsizetype next = -1;
+            for (qsizetype j = 0; j < rects.size(); ++j) {
+                const QRectF& a = rects[i];
+                const QRectF& b = rects[j];
+                if (i == j || b.left() < a.right()) continue;
+                const double shorter = std::min(a.height(), b.height()), taller = std::max(a.height(), b.height());
+                if (shorter <= 0 || taller > 1.45 * shorter) continue;
+                if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) < 0.6 * shorter) continue;
+                if (b.left() - a.right() > 0.9 * taller) continue;
+                // Only a piece of a few characters is joined: longer
+                // pieces are read well enough on their own.
+                if (a.width() > 2 * a.height() && b.width() > 2 * b.height()) continue;
+                if (next < 0 || b.left() < rects[next].left()) next = j;
+            }
+            if (next < 0) continue;
+            rects[i] = rects[i].united(rects[next]);
+            rects.removeAt(next);
+            joined = true;
+        }
+    }
+}
+
 }  // namespace
 
 // Tesseract may run one line across columns or join labels far apart on one
@@ -305,6 +339,7 @@ void tidy(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
         }
         return rows.size() >= 2;
     });
+    joinSpaced(rects);
     reachLostInk(rects, stretched, offset);
     // Two stretches over the same ink (layout analysis put one text in two
     // blocks, or the widening met) are one: otherwise it would be read twice.

@@ -13,42 +13,84 @@ namespace pictova::Marks {
 
 using namespace LineMeasures;
 
+bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box) {
+    if (box.isEmpty()) return false;
+    // With room below the box for a dot that the box left out.
+    const InkPieces pieces(stretched, offset, box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * box.height())));
+    // Only pieces of this glyph count: a neighbour's stroke may reach in.
+    std::vector<size_t> own;
+    int total = 0;
+    for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+        const double middle = QRectF(pieces.boxes()[i]).center().x();
+        if (middle < box.left() || middle > box.right()) continue;
+        own.push_back(i);
+        total += pieces.size(i);
+    }
+    if (total == 0) return false;
+    int large = 0;
+    size_t main = own.front();
+    for (size_t i : own) {
+        if (pieces.size(i) * 10 >= total) ++large;  // specks of anti-aliasing aside
+        if (pieces.size(i) > pieces.size(main)) main = i;
+    }
+    if (large != 1) return false;
+    const QRect stroke = pieces.boxes()[main];
+    for (size_t i : own)
+        if (i != main && pieces.boxes()[i].top() > stroke.bottom()) return false;  // a dot under it
+    if (stroke.height() < 5 || stroke.width() < 3) return false;
+    const int slack = stroke.width() >= 8 ? 1 : 0;
+    int reach = stroke.right();
+    for (int y = stroke.top(); y <= stroke.bottom(); ++y) {
+        int runs = 0, first = -1, last = -1;
+        bool before = false;
+        for (int x = stroke.left(); x <= stroke.right(); ++x) {
+            const bool ink = pieces.at(QPoint(x, y)) == int(main);
+            if (ink && !before) ++runs;
+            if (ink) {
+                if (first < 0) first = x;
+                last = x;
+            }
+            before = ink;
+        }
+        if (runs != 1) return false;
+        if (y == stroke.top()) {
+            if (last < stroke.right() - slack || last - first + 1 < 0.7 * stroke.width()) return false;
+            reach = last;
+            continue;
+        }
+        if (last > reach + slack) return false;
+        reach = std::min(reach, last);
+    }
+    return true;
+}
+
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
-    if (!line.text.contains(QLatin1Char('?')) || line.glyphs.isEmpty()) return;
+    if ((!line.text.contains(QLatin1Char('?')) && !line.text.contains(QLatin1Char('#'))) || line.glyphs.isEmpty()) return;
     auto isDigit = [&](qsizetype i) { return i >= 0 && i < line.text.size() && line.text.at(i).isDigit(); };
     for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
         const OCR::Glyph g = line.glyphs[k];
-        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('?')) continue;
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar mark = line.text.at(g.start);
+        if (mark != QLatin1Char('?') && mark != QLatin1Char('#')) continue;
         // Only among digits: a question mark ends a sentence, after a
         // letter or a space.
         if (!isDigit(g.start - 1) && !isDigit(g.start + 1)) continue;
-        // The glyph's ink, with room below its box for a dot that the box
-        // left out.
-        const QRectF area = g.box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * g.box.height()));
-        const InkPieces pieces(stretched, offset, area);
-        // Only pieces of this glyph count: a neighbour's stroke may reach
-        // into the area.
-        const QRectF own = g.box;
-        auto ownPiece = [&](size_t i) {
-            const double middle = QRectF(pieces.boxes()[i]).center().x();
-            return middle >= own.left() && middle <= own.right();
-        };
-        int total = 0, large = 0;
-        for (size_t i = 0; i < pieces.boxes().size(); ++i)
-            if (ownPiece(i)) total += pieces.size(i);
-        for (size_t i = 0; i < pieces.boxes().size(); ++i)
-            if (ownPiece(i) && pieces.size(i) * 10 >= total) ++large;  // specks of anti-aliasing aside
-        if (total == 0 || large != 1) continue;
         // The seven read twice, as itself and as the mark over the same
-        // ink ("7?" for "7"): the mark goes.
-        if (k > 0 && line.text.at(line.glyphs[k - 1].start) == QLatin1Char('7')) {
-            const QRectF both = line.glyphs[k - 1].box.intersected(g.box);
-            if (both.width() > 0.5 * std::min(g.box.width(), line.glyphs[k - 1].box.width())) {
-                line.removeCharacter(g.start);
-                continue;
-            }
+        // ink ("7?", "#7" for "7"): the mark goes.
+        bool twice = false;
+        for (qsizetype n : {k - 1, k + 1}) {
+            if (n < 0 || n >= line.glyphs.size() || line.glyphs[n].length != 1) continue;
+            const OCR::Glyph& seven = line.glyphs[n];
+            if (line.text.at(seven.start) != QLatin1Char('7')) continue;
+            const QRectF both = seven.box.intersected(g.box);
+            twice = twice || (both.width() > 0.5 * std::min(g.box.width(), seven.box.width()) &&
+                              drawnAsSeven(stretched, offset, seven.box.united(g.box)));
         }
-        line.text[g.start] = QLatin1Char('7');
+        if (twice) {
+            line.removeCharacter(g.start);
+            continue;
+        }
+        if (drawnAsSeven(stretched, offset, g.box)) line.text[g.start] = QLatin1Char('7');
     }
 }
 

@@ -8,13 +8,26 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 
 namespace pictova::Marks {
 
-// Reads a question mark beside a digit as the seven it is drawn as where its
-// ink is one stroke down to its foot: a question mark's dot stands apart.
+// Whether the ink of a glyph box is drawn as a seven: one stroke whose top
+// row is a bar as far right as the stroke ever reaches, and under it a
+// single stroke that never reaches further right again, down to its foot
+// with no dot apart. A question mark's hook bulges right under its top and
+// its dot stands apart (a single pixel in a small bitmap font); a number
+// sign is two strokes side by side.
+bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box);
+
+// Reads a question mark or a number sign beside a digit as the seven it is
+// drawn as where its ink is a seven's: one stroke, a bar on top and under it
+// a stem that slants down to its foot. A question mark's hook bulges out
+// under its top and its dot stands apart; a number sign is two strokes.
 // Small bitmap terminal fonts draw the seven with a bent stem that the
-// recogniser takes for the mark's hook ("log line 5?" for "log line 57").
+// recogniser takes for the mark ("log line 5?" for "log line 57", "#1" for
+// "71"); where it read the seven twice, as itself and as the mark ("#77"
+// for "77"), the mark goes.
 void mendSevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Puts in the periods and underscores that the recogniser ran into the

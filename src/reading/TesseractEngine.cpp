@@ -5,6 +5,7 @@
 #include "reading/LineRows.h"
 #include "reading/LineMends.h"
 #include "reading/LineSpaces.h"
+#include "reading/Marks.h"
 #include "reading/RecognitionThreads.h"
 #include "platform/Memory.h"
 #include "reading/SideBars.h"
@@ -234,6 +235,39 @@ void TesseractEngine::rereadShort(const QImage& grey, const QRect& crop, const Q
     QList<OCR::Line> again = readLine(larger.image, larger.origin + QPointF(offset), larger.scale);
     api_->Clear();
     if (again.size() == 1 && again.front().confidence >= std::max(0.4, doubt + 0.15)) read = again;
+}
+
+// A number of one digit at the end of a line ("log line 7") has no other
+// digits beside it to be measured by, and a small bitmap font's seven, a
+// bar over a slanting stroke, may come back as a question mark or a number
+// sign. Where the ink there is a seven's, and the recogniser held to digits
+// does not read another digit there, it is the seven. A real question mark
+// (ending a question with a space before it) has a hook that bulges under
+// its top and a dot apart, and stays. Read alone, a glyph this small gets
+// little certainty from the recogniser either way: the ink decides.
+void TesseractEngine::rereadLoneMark(const QImage& grey, const QImage& stretched, QPoint offset, OCR::Line& line) {
+    if (line.words.isEmpty() || line.glyphs.isEmpty()) return;
+    const OCR::Word& last = line.words.last();
+    const OCR::Glyph& glyph = line.glyphs.last();
+    if (last.length != 1 || glyph.start != last.start || glyph.box.isEmpty()) return;
+    const QChar mark = line.text.at(last.start);
+    if (mark != QLatin1Char('?') && mark != QLatin1Char('#')) return;
+    if (!Marks::drawnAsSeven(stretched, offset, glyph.box)) return;
+    // The glyph at the height of its line, with paper around it but none
+    // of the word before it.
+    const double reach = std::max(4.0, 0.5 * line.box.height());
+    double left = glyph.box.left() - reach;
+    if (line.words.size() > 1) left = std::max(left, line.words.at(line.words.size() - 2).box.right() + 1);
+    const QRectF area(QPointF(left, line.box.top() - 2), QPointF(glyph.box.right() + reach, line.box.bottom() + 2));
+    const QRect crop = area.translated(-QPointF(offset)).toAlignedRect().intersected(grey.rect());
+    const TextContrast::LineImage image = TextContrast::lineForReading(grey, crop, kLineHeight);
+    if (image.image.isNull()) return;
+    api_->SetVariable("tessedit_char_whitelist", "0123456789");
+    const QList<OCR::Line> again = readLine(image.image, image.origin + QPointF(offset), image.scale);
+    api_->SetVariable("tessedit_char_whitelist", "");
+    api_->Clear();
+    if (!again.isEmpty() && again.front().text.trimmed() != QLatin1String("7")) return;
+    line.text[last.start] = QLatin1Char('7');
 }
 
 QList<OCR::Line> TesseractEngine::readLine(const QImage& grey, QPointF origin, double scale, bool withChoices) {
@@ -508,7 +542,10 @@ QList<OCR::Line> TesseractEngine::PageReading::readJob(const Job& job, bool digi
     engine.api_->Clear();
     engine.rereadShort(region.grey, crop, job.stretch, region.offset, read);
     if (digits) engine.api_->SetVariable("tessedit_char_whitelist", "");
-    for (OCR::Line& l : read) LineMends::apply(l, region.stretched, region.offset);
+    for (OCR::Line& l : read) {
+        LineMends::apply(l, region.stretched, region.offset);
+        engine.rereadLoneMark(region.grey, region.stretched, region.offset, l);
+    }
     read.removeIf([](const OCR::Line& l) { return l.words.isEmpty(); });
     return read;
 }

@@ -77,6 +77,10 @@ private:
     // again larger (crop: in the region's grey picture, whose pixel (0, 0)
     // lies at `offset`); the surer reading is kept.
     void rereadShort(const QImage& grey, const QRect& crop, const QRectF& stretch, QPoint offset, QList<OCR::Line>& read);
+    // A question mark or a number sign standing alone at the end of a line
+    // becomes the seven it is drawn as (`grey` and `stretched` are the
+    // region's pictures, whose pixel (0, 0) lies at `offset`).
+    void rereadLoneMark(const QImage& grey, const QImage& stretched, QPoint offset, OCR::Line& line);
     static QList<OCR::Line> splitLine(const std::vector<RawWord>& words, const QRectF& lineBox,
                                       double lineConfidence);
 

@@ -1,6 +1,7 @@
 // The stretches of text that are read one by one: pieces of one row that a
-// mark left out by layout analysis joins become one stretch; pieces that
-// nothing joins stay apart.
+// mark left out by layout analysis joins become one stretch, and so does a
+// piece of a few characters a word space from the piece beside it; other
+// pieces that nothing joins stay apart.
 
 #include "common/Faces.h"
 #include "platform/Fonts.h"
@@ -45,6 +46,10 @@ private Q_SLOTS:
         QTest::newRow("pieces overlapping") << "retries: 4" << QList<int>{0, 8, 7, 9} << false << 1;
         QTest::newRow("a mark before a quote") << "connect(region = \"eu-west-1\") {" << QList<int>{0, 13, 17, 31} << true << 1;
         QTest::newRow("a mark two spaces from both") << "Total  =  \"42\"" << QList<int>{0, 4, 10, 13} << true << 2;
+        QTest::newRow("words a space apart, a short one among them") << "log line 71" << QList<int>{0, 2, 4, 7, 9, 10} << true << 1;
+        QTest::newRow("a lone digit a space on") << "log line 7" << QList<int>{0, 7, 9, 9} << false << 1;
+        QTest::newRow("a short number two spaces on") << "Rows  42" << QList<int>{0, 3, 6, 7} << true << 2;
+        QTest::newRow("two long pieces a space apart") << "LOG_LEVEL: ${LOG_LEVEL:-info}" << QList<int>{0, 9, 11, 28} << true << 2;
     }
     void piecesOfARow() {
         QFETCH(QString, row);

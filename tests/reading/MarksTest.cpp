@@ -45,6 +45,35 @@ QImage drawnRows(const QStringList& rows, const QFont& font) {
     return picture;
 }
 
+// Glyphs of a small terminal bitmap font, one pixel a dot, 5 x 9.
+const QStringList kBitmapSeven = {"#####", "....#", "...#.", "...#.", "..#..", "..#..", ".#...", ".#...", ".#..."};
+const QStringList kBitmapQuestion = {".###.", "#...#", "....#", "....#", "...#.", "..#..", "..#..", ".....", "..#.."};
+const QStringList kBitmapNumberSign = {".....", ".#.#.", ".#.#.", "#####", ".#.#.", "#####", ".#.#.", ".#.#.", "....."};
+const QStringList kBitmapFive = {"#####", "#....", "#....", "####.", "....#", "....#", "....#", "#...#", ".###."};
+
+// A line of bitmap glyphs, one every 6 pixels from x = 4, y = 4, read as
+// `read`: one glyph box over each cell, and where `read` has one character
+// more than there are cells, the extra one (at `twice`) over the same cell
+// as the character after it.
+OCR::Line bitmapLine(const QList<QStringList>& cells, const QString& read, int twice, QImage& stretched) {
+    stretched = QImage(8 + 6 * int(cells.size()), 20, QImage::Format_Grayscale8);
+    stretched.fill(255);
+    for (int c = 0; c < cells.size(); ++c)
+        for (int y = 0; y < cells[c].size(); ++y)
+            for (int x = 0; x < cells[c][y].size(); ++x)
+                if (cells[c][y].at(x) == QLatin1Char('#')) stretched.setPixel(4 + 6 * c + x, 4 + y, 0);
+    OCR::Line line;
+    line.text = read;
+    for (int i = 0, cell = 0; i < read.size(); ++i) {
+        const double left = 4 + 6 * cell;
+        line.glyphs.append(OCR::Glyph{i, 1, i == twice ? QRectF(left, 4, 3, 9) : QRectF(left, 4, 5, 9)});
+        if (i != twice) ++cell;
+    }
+    line.words.append(OCR::Word{0, read.size(), QRectF(4, 4, 6 * cells.size(), 9), 0.9});
+    line.box = line.words.front().box;
+    return line;
+}
+
 }  // namespace
 
 class MarksTest : public QObject {
@@ -69,6 +98,32 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QImage stretched;
         OCR::Line line = readAsQuestionMark(drawn, stretched);
+        Marks::mendSevens(line, stretched, QPoint());
+        QCOMPARE(line.text, expected);
+    }
+
+    // The same in a small bitmap font, where a question mark's dot is a
+    // single pixel and the recogniser reads a seven as a number sign too,
+    // or reads it twice, as a number sign and as itself.
+    void sevensOfABitmapFont_data() {
+        QTest::addColumn<QList<QStringList>>("cells");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("twice");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("seven read as a question mark") << QList<QStringList>{kBitmapFive, kBitmapFive, kBitmapSeven} << "55?" << -1 << "557";
+        QTest::newRow("question mark") << QList<QStringList>{kBitmapFive, kBitmapFive, kBitmapQuestion} << "55?" << -1 << "55?";
+        QTest::newRow("seven read as a number sign") << QList<QStringList>{kBitmapSeven, kBitmapFive} << "#5" << -1 << "75";
+        QTest::newRow("number sign") << QList<QStringList>{kBitmapNumberSign, kBitmapFive} << "#5" << -1 << "#5";
+        QTest::newRow("seven read twice") << QList<QStringList>{kBitmapSeven, kBitmapSeven} << "#77" << 0 << "77";
+        QTest::newRow("question mark beside a seven") << QList<QStringList>{kBitmapSeven, kBitmapQuestion} << "7?" << -1 << "7?";
+    }
+    void sevensOfABitmapFont() {
+        QFETCH(QList<QStringList>, cells);
+        QFETCH(QString, read);
+        QFETCH(int, twice);
+        QFETCH(QString, expected);
+        QImage stretched;
+        OCR::Line line = bitmapLine(cells, read, twice, stretched);
         Marks::mendSevens(line, stretched, QPoint());
         QCOMPARE(line.text, expected);
     }

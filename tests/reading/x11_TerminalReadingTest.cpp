@@ -4,6 +4,7 @@
 #include "reading/OCR.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -125,6 +126,76 @@ private Q_SLOTS:
         if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("terminal-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         QCOMPARE(read, lines);
     }
+    // The seven of the terminal's bitmap font, a bar over one slanting
+    // stroke, is a seven at a line's end, alone or among digits, where the
+    // recogniser took it for a question mark or a number sign; a question
+    // mark, its dot apart under the hook, stays one after a digit or alone,
+    // and so does a prompt's number sign.
+    void sevensAndQuestionMarks_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font") << QStringList();
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+        QTest::newRow("DejaVu Sans Mono")
+            << QStringList{QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("9")};
+    }
+    void sevensAndQuestionMarks() {
+        QFETCH(QStringList, options);
+        const QStringList lines = {
+            QStringLiteral("log line 7"),      QStringLiteral("log line 71"),     QStringLiteral("log line 77"),
+            QStringLiteral("log line 97"),     QStringLiteral("is it 3?"),        QStringLiteral("was it 17?"),
+            QStringLiteral("is that all ?"),   QStringLiteral("log line 177"),    QStringLiteral("retry 7"),
+            QStringLiteral("log line 72"),     QStringLiteral("log line 74"),     QStringLiteral("log line 87"),
+            QStringLiteral("root@build #"),
+        };
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(lines, options, 24, dir, xterm);
+        QVERIFY(!picture.isNull());
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("sevens-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+        QCOMPARE(read, lines);
+    }
+    // Pages of a terminal stacked into one tall picture, as a scrolling
+    // capture makes it, are read line for line, as each page is: the short
+    // numbers at the lines' ends, which layout analysis puts in a column of
+    // their own on so tall a picture, are read with their lines.
+    void tallPictureReadLineForLine() {
+        constexpr int kPage = 38;
+        QStringList lines;
+        QList<QImage> pages;
+        for (int first = 39; first < 39 + 4 * kPage; first += kPage) {
+            QStringList page;
+            for (int i = first; i < first + kPage; ++i) page << QStringLiteral("log line %1").arg(i);
+            QTemporaryDir dir;
+            QProcess xterm;
+            const QImage picture = terminalShowing(page, {}, 24, dir, xterm);
+            xterm.kill();
+            xterm.waitForFinished(5000);
+            QVERIFY(!picture.isNull());
+            // The rows of the page's text, without the empty row under them.
+            const int cell = (picture.height() - 4) / (kPage + 1);
+            pages << picture.copy(0, 2, picture.width(), kPage * cell);
+            lines += page;
+        }
+        int height = 0;
+        for (const QImage& page : std::as_const(pages)) height += page.height();
+        QImage tall(pages.front().width(), height, QImage::Format_RGB32);
+        QPainter painter(&tall);
+        int y = 0;
+        for (const QImage& page : std::as_const(pages)) {
+            painter.drawImage(0, y, page);
+            y += page.height();
+        }
+        painter.end();
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(tall, false)) read << line.text;
+        if (read != lines) tall.save(QDir::temp().filePath(QStringLiteral("tall-terminal.png")));
+        QCOMPARE(read, lines);
+    }
+
     // The period of the terminal's bitmap font, a small cross that reaches a
     // pixel below the line, is read as a period in versions, addresses and
     // file names, not as a comma; a comma, with its tail, stays a comma. Its
