@@ -40,11 +40,16 @@ void mendQuotePairs(OCR::Line& line);
 // "omar,tanaka@example,co,uk").
 void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Reads a hyphen or a plus as the middle dot (·) it is drawn as where its
-// ink is one small round dot at the middle of the line's letters, with no
-// other dot above or under it (a colon): a hyphen is a bar wider than high,
-// a plus a cross.
+// Reads a hyphen, a plus, a colon or a guillemet as the middle dot (·) it is
+// drawn as where its ink is one small round dot at the middle of the line's
+// letters, with no other dot above or under it (a colon): a hyphen is a bar
+// wider than high, a plus a cross, a guillemet two chevrons. The dot's glyph
+// (and its word, where it stands alone) takes the dot's box, so that the
+// spaces on either side of it are measured from its ink.
 // Breadcrumbs and bylines part their words with such dots ("Home · Settings").
+// It runs before the line's spaces are judged: a space beside a hyphen or a
+// colon must be wider than one beside a letter, and proportional faces set
+// the spaces around a dot narrow.
 void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a three or a question mark as the colon it is drawn as where its

@@ -199,8 +199,9 @@ private Q_SLOTS:
     }
 
     // Small triangles and middle dots that part the steps of a path or the
-    // words of a byline, which the recogniser reads as guillemets, arrows
-    // and hyphens, are read as themselves; hyphens, pluses and colons stay.
+    // words of a byline, which the recogniser reads as guillemets, arrows,
+    // hyphens and colons, are read as themselves, with the spaces around
+    // them; hyphens, pluses and colons stay.
     // Each row names the texts that come back exactly.
     void trianglesAndMiddleDots_data() {
         QTest::addColumn<QString>("family");
@@ -209,11 +210,19 @@ private Q_SLOTS:
         const QString steps = QString::fromUtf8("Step 1 \u25B8 Step 2 \u25B8 Done"), files = QString::fromUtf8("Files \u25B8 Reports \u25B8 2026");
         const QString dots = QString::fromUtf8("Home \u00B7 Settings \u00B7 Account"), last = QString::fromUtf8("Settings \u00B7 Account");
         QTest::newRow("Inter 13") << "Inter" << 13 << QStringList{steps, files, last};
-        QTest::newRow("Inter 16") << "Inter" << 16 << QStringList{steps, files, last};
-        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << QStringList{steps, files};
+        QTest::newRow("Inter 16") << "Inter" << 16 << QStringList{steps, files, dots};
+        // The proportional face sets the spaces around its dots narrow, and
+        // the recogniser's box of the first dot strays over the letter
+        // before it or over the line's whole height.
+        QTest::newRow("DejaVu Sans 12") << "DejaVu Sans" << 12 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 14") << "DejaVu Sans" << 14 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 15") << "DejaVu Sans" << 15 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 16") << "DejaVu Sans" << 16 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 18") << "DejaVu Sans" << 18 << QStringList{steps, files, dots};
         QTest::newRow("DejaVu Sans Mono 13") << "DejaVu Sans Mono" << 13 << QStringList{steps, files, dots};
-        QTest::newRow("DejaVu Sans Mono 16") << "DejaVu Sans Mono" << 16 << QStringList{files, dots};
-        QTest::newRow("Liberation Sans 13") << "Liberation Sans" << 13 << QStringList{steps, files};
+        QTest::newRow("DejaVu Sans Mono 16") << "DejaVu Sans Mono" << 16 << QStringList{steps, files, dots};
+        QTest::newRow("Liberation Sans 13") << "Liberation Sans" << 13 << QStringList{steps, files, dots};
     }
     void trianglesAndMiddleDots() {
         QFETCH(QString, family);
