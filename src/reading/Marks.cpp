@@ -398,9 +398,11 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const bool roundOffGrid = std::abs(box.width() - box.height()) <= 1 && std::max(box.width(), box.height()) <= widestDot;
         if (box.height() > 0.3 * h || box.height() < 2 || !(round || roundOffGrid)) return false;
         if (filled < 0.6 * box.width() * box.height()) return false;
-        // At the middle of the line, not on its foot (a period) or at its top.
+        // At the middle of the line, not on its foot (a period) or at its top:
+        // where the letters show their baseline, about half the x-height over it.
         const double middle = QRectF(box).center().y();
         if (middle < line.box.top() + 0.25 * h || middle > line.box.bottom() - 0.25 * h) return false;
+        if (letters && (middle > letters->y - 0.3 * letters->xHeight || middle < letters->y - 0.8 * letters->xHeight)) return false;
         // A colon's other dot, read as its own glyph or not, stands above
         // or under it.
         const InkPieces column(stretched, offset, QRectF(box).adjusted(0, -0.6 * h, 0, 0.6 * h));

@@ -126,6 +126,19 @@ private Q_SLOTS:
         }
     }
 
+    // The middle dots are read before the periods are put back: a hyphen
+    // read over a period's ink stays for that, however high the line's
+    // letters reach above and below it, and becomes the period.
+    void middleDotsLeavePeriods() {
+        Fixture f = oneWord(QStringLiteral("y-garcia@acme.io"), -1, QStringLiteral("dot"));
+        // The y, the g and the @ reach below the baseline, the i's dot above.
+        f.line.box.adjust(0, -4, 0, 4);
+        Marks::mendMiddleDots(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, QStringLiteral("y-garcia@acme.io"));
+        Marks::restoreMarks(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, QStringLiteral("y.garcia@acme.io"));
+    }
+
     // A curly quote paired with a straight one is straight; curly pairs,
     // lone quotes and apostrophes stay.
     void mendQuotePairs_data() {
