@@ -530,4 +530,41 @@ void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+void readRowsOfHyphens(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.box.isEmpty()) return;
+    const double h = line.box.height();
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-1, -1, 1, 1));
+    std::vector<QRect> bars = pieces.boxes();
+    if (bars.size() < 3) return;
+    std::sort(bars.begin(), bars.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    // Every piece a flat bar that fills its box, of one width and on one
+    // height, low beside the line.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const QRect& bar = bars[i];
+        const qsizetype index = std::find(pieces.boxes().begin(), pieces.boxes().end(), bar) - pieces.boxes().begin();
+        if (bar.height() > std::max(3.0, 0.2 * h) || bar.width() < 2 * bar.height() || bar.width() > 8 * bar.height()) return;
+        if (pieces.size(size_t(index)) * 10 < bar.width() * bar.height() * 6) return;
+        if (std::abs(bar.center().y() - bars.front().center().y()) > 1 || std::abs(bar.width() - bars.front().width()) > std::max(2, bars.front().width() / 4)) return;
+        if (i > 0 && bar.left() <= bars[i - 1].right()) return;
+    }
+    // Hyphens stand closer than a bar's width; a wider gap is a space.
+    int close = 0;
+    for (size_t i = 1; i < bars.size(); ++i) close += bars[i].left() - bars[i - 1].right() - 1 < bars[i - 1].width();
+    if (close < 2) return;
+    OCR::Line row;
+    row.box = line.box;
+    row.confidence = line.confidence;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const bool space = i > 0 && bars[i].left() - bars[i - 1].right() - 1 >= bars[i - 1].width();
+        if (space) row.text += QLatin1Char(' ');
+        if (i == 0 || space) row.words.append(OCR::Word{row.text.size(), 0, QRectF(), line.confidence});
+        row.glyphs.append(OCR::Glyph{row.text.size(), 1, QRectF(bars[i])});
+        row.text += QLatin1Char('-');
+        OCR::Word& word = row.words.last();
+        ++word.length;
+        word.box = word.box.united(QRectF(bars[i]));
+    }
+    line = row;
+}
+
 }  // namespace pictova::Marks

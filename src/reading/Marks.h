@@ -65,4 +65,12 @@ void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset);
 // a greater-than sign a bent stroke whose arms stand apart at its left.
 void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads a line whose ink is a row of short flat bars of a size, on one
+// height and each a little apart from the next, as the hyphens it is drawn
+// with ("-------", "----  -------  ----", the rule under a table's heading),
+// one hyphen for each bar and a space where a gap is wider than a bar. The
+// recogniser, with no letter beside them to measure them by, reads such a
+// row as letters or dashes of any length.
+void readRowsOfHyphens(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::Marks

@@ -260,6 +260,69 @@ private Q_SLOTS:
         QVERIFY2(all.count(QChar(0x00B7)) <= 2, qPrintable(all));
         QVERIFY2(read.last().contains(QStringLiteral("+44 20 7946 0958 at 10:30")), qPrintable(all));
     }
+
+    // A line whose ink is a row of short flat bars, as hinted faces draw
+    // hyphens, is read as one hyphen per bar, a space where a gap is wider
+    // than a bar. A rule, a dashed line whose gaps are as wide as its
+    // dashes, bars of mixed lengths and a line with letters are left as read.
+    void rowsOfHyphens_data() {
+        QTest::addColumn<QString>("drawn");  // "bars:w,pitch,groups" or a text
+        QTest::addColumn<QString>("expected");  // empty: the line stays as read
+        QTest::newRow("a rule of hyphens") << "bars:5,7,24" << QString(24, QLatin1Char('-'));
+        QTest::newRow("groups of hyphens") << "bars:5,7,4 7 4" << "---- ------- ----";
+        QTest::newRow("large hyphens") << "bars:9,12,3 5" << "--- -----";
+        QTest::newRow("a solid rule") << "rule" << QString();
+        QTest::newRow("a dashed line") << "bars:5,10,12" << QString();
+        QTest::newRow("bars of mixed lengths") << "mixed" << QString();
+        QTest::newRow("two hyphens") << "bars:5,7,2" << QString();
+        QTest::newRow("hyphens after a word") << "name ---- value" << QString();
+    }
+    void rowsOfHyphens() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, expected);
+        QImage picture = page(360, 40, false);
+        QPainter p(&picture);
+        const int middle = 20;
+        if (drawn.startsWith(QLatin1String("bars:"))) {
+            const QStringList f = drawn.mid(5).split(QLatin1Char(','));
+            const int width = f[0].toInt(), pitch = f[1].toInt();
+            int x = 10;
+            for (const QString& group : f[2].split(QLatin1Char(' '))) {
+                for (int i = 0; i < group.toInt(); ++i, x += pitch) p.fillRect(QRect(x, middle, width, 2), Qt::black);
+                x += 2 * pitch;
+            }
+        } else if (drawn == QLatin1String("rule")) {
+            p.fillRect(QRect(10, middle, 200, 2), Qt::black);
+        } else if (drawn == QLatin1String("mixed")) {
+            int x = 10;
+            for (int i = 0; i < 8; ++i) {
+                const int width = i % 2 ? 5 : 14;
+                p.fillRect(QRect(x, middle, width, 2), Qt::black);
+                x += width + 2;
+            }
+        } else {
+            const QFont font = fontOf(kMono, 16);
+            QCOMPARE(QFontInfo(font).family(), kMono);
+            text(p, drawn, QPointF(10, 10), font, inkOf(false));
+        }
+        p.end();
+        const QImage stretched = TextContrast::stretchedLocally(picture.convertToFormat(QImage::Format_Grayscale8));
+        OCR::Line line;
+        line.text = QStringLiteral("as read");
+        line.box = QRectF(6, 6, 340, 28);
+        line.words = {OCR::Word{0, 2, QRectF(6, 6, 100, 28), 0.5}, OCR::Word{3, 4, QRectF(120, 6, 100, 28), 0.5}};
+        for (qsizetype i = 0; i < line.text.size(); ++i)
+            if (line.text.at(i) != QLatin1Char(' ')) line.glyphs.append(OCR::Glyph{i, 1, QRectF(6 + 14 * i, 6, 12, 28)});
+        Marks::readRowsOfHyphens(line, stretched, QPoint());
+        if (expected.isEmpty()) {
+            QCOMPARE(line.text, QStringLiteral("as read"));
+            return;
+        }
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.count(QLatin1Char('-')));
+        QCOMPARE(line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QCOMPARE(int(g.box.top()), middle);
+    }
 };
 
 QTEST_MAIN(MarksTest)

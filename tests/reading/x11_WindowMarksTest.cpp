@@ -135,6 +135,40 @@ private Q_SLOTS:
         QVERIFY2(all.count(QChar(0x00B7)) == 4 && all.count(QChar(0x25B8)) == 4, qPrintable(all));
         for (int i : exact) QCOMPARE(read[i], rows[i]);
     }
+
+    // A table whose heading is ruled off with hyphens: the rows of hyphens
+    // come back as hyphens, one for each drawn, where the face draws them
+    // apart. (Where its hinting joins them into one stroke, as in the
+    // smaller sizes of some faces, a row is a rule like any other.)
+    void rowsOfHyphens_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QList<int>>("exact");
+        QTest::newRow("DejaVu Sans, scale 1, 10 pt") << QStringLiteral("DejaVu Sans") << 1 << 10 << QList<int>{1};
+        QTest::newRow("DejaVu Sans, scale 1, 12 pt") << QStringLiteral("DejaVu Sans") << 1 << 12 << QList<int>{1, 2};
+        QTest::newRow("DejaVu Sans, scale 2, 10 pt") << QStringLiteral("DejaVu Sans") << 2 << 10 << QList<int>{1, 2};
+        QTest::newRow("Noto Sans, scale 1, 12 pt") << QStringLiteral("Noto Sans") << 1 << 12 << QList<int>{1};
+        QTest::newRow("Noto Sans, scale 2, 10 pt") << QStringLiteral("Noto Sans") << 2 << 10 << QList<int>{1, 2};
+    }
+    void rowsOfHyphens() {
+        QFETCH(QString, face);
+        QFETCH(int, scale);
+        QFETCH(int, points);
+        QFETCH(QList<int>, exact);
+        const QStringList rows = {QStringLiteral("orders"), QStringLiteral("-------------------------"), QStringLiteral("----  -------  ----"),
+                                  QStringLiteral("paid")};
+        // As read: one space between the groups.
+        const QStringList expected = {rows[0], rows[1], QStringLiteral("---- ------- ----"), rows[3]};
+        QString family;
+        const QImage picture = labelsShowing(rows, face, scale, points, family);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(family, face);
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        for (int i : exact) QVERIFY2(read.contains(expected[i]), qPrintable(expected[i] + QStringLiteral(" not in:\n") + read.join(QLatin1Char('\n'))));
+        QVERIFY2(read.contains(rows[0]) && read.contains(rows[3]), qPrintable(read.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_MAIN(WindowMarksTest)
