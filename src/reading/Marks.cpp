@@ -387,7 +387,7 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // A dot is about a quarter of the letters' x-height wide, a hyphen
     // half of it.
     const std::optional<Baseline> letters = baselineOf(line);
-    const double widestDot = letters ? 0.38 * letters->xHeight : 0.17 * h;
+    const double widestDot = letters ? 0.42 * letters->xHeight : 0.17 * h;
     // Whether ink in `box`, `filled` pixels of it, is a middle dot.
     auto middleDot = [&](const QRect& box, int filled) {
         // Small and round: as wide as high, and filled (a short hyphen is

@@ -221,8 +221,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("px");
         QTest::addColumn<QStringList>("exact");
         const QString steps = QString::fromUtf8("Step 1 \u25B8 Step 2 \u25B8 Done"), files = QString::fromUtf8("Files \u25B8 Reports \u25B8 2026");
-        const QString dots = QString::fromUtf8("Home \u00B7 Settings \u00B7 Account"), last = QString::fromUtf8("Settings \u00B7 Account");
-        QTest::newRow("Inter 13") << "Inter" << 13 << QStringList{steps, files, last};
+        const QString dots = QString::fromUtf8("Home \u00B7 Settings \u00B7 Account");
+        QTest::newRow("Inter 13") << "Inter" << 13 << QStringList{steps, files, dots};
         QTest::newRow("Inter 16") << "Inter" << 16 << QStringList{steps, files, dots};
         // The proportional face sets the spaces around its dots narrow, and
         // the recogniser's box of the first dot strays over the letter
