@@ -262,6 +262,28 @@ void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset
     }
 }
 
+namespace {
+
+// Whether the line's letters, not its digits alone, step evenly by `step`:
+// three in four of the steps between neighbouring glyphs that are not both
+// digits lie within a tenth of it, and at least eight were measured. Digits
+// are tabular in most interface fonts, so that a name beside a phone number
+// or a date steps about evenly over its digits while its letters do not.
+bool lettersStepEvenly(const OCR::Line& line, double step) {
+    int steps = 0, even = 0;
+    for (qsizetype k = 1; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& a = line.glyphs[k - 1];
+        const OCR::Glyph& b = line.glyphs[k];
+        if (b.start != a.start + a.length || a.box.isEmpty() || b.box.isEmpty()) continue;
+        if (line.text.at(a.start).isDigit() && line.text.at(b.start).isDigit()) continue;
+        ++steps;
+        even += std::abs(b.box.center().x() - a.box.center().x() - step) <= 0.1 * step;
+    }
+    return steps >= 8 && even >= 0.75 * steps;
+}
+
+}  // namespace
+
 // In evenly spaced text every character has a place of one step. The
 // recogniser now and then reads a second, narrow glyph inside the place of
 // a letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4", the Z squeezed in
@@ -317,9 +339,10 @@ void dropSharedPlaces(OCR::Line& line) {
     for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
         if (squeezed(k, *rough)) measured.glyphs.removeAt(k);
     }
-    // A long line: a short one may step evenly by chance.
+    // A long line: a short one may step evenly by chance. And its letters
+    // must step so, not its tabular digits alone.
     const std::optional<double> step = LineMeasures::evenStep(measured);
-    if (!step || LineMeasures::letterSteps(measured).size() < 16) return;
+    if (!step || LineMeasures::letterSteps(measured).size() < 16 || !lettersStepEvenly(measured, *step)) return;
     for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
         if (squeezed(k, *step)) drop(k);
     }

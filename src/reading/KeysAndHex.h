@@ -28,7 +28,9 @@ void mendKeyBars(OCR::Line& line, const QImage& stretched, QPoint offset);
 void mendUnderscoreStems(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // In evenly spaced text, takes out a narrow glyph read inside the place of
-// the letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4").
+// the letter beside it ("AKIA2ZQSE4" for "AKIA2QSE4"). Text whose digits
+// step evenly but whose letters do not (a name beside a phone number in an
+// interface font) keeps its narrow letters.
 void dropSharedPlaces(OCR::Line& line);
 
 // Reads the l's and i's in a long run of small hexadecimal letters and

@@ -17,6 +17,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineCleanup::dropIcons(line, stretched, offset);
     Numbers::dropLeadingSymbol(line, stretched, offset);
     KeysAndHex::mendKeyBars(line, stretched, offset);
+    Marks::mendMiddleDots(line, stretched, offset);
     LineSpaces::joinSplitWords(line, stretched, offset);
     LineSpaces::splitJoinedWords(line, stretched, offset);
     LineSpaces::snapToInk(line, stretched, offset);
@@ -28,7 +29,6 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
-    Marks::mendMiddleDots(line, stretched, offset);
     Marks::mendColons(line, stretched, offset);
     Marks::mendTriangles(line, stretched, offset);
     CodeAndDiffs::mendVersionOnes(line, stretched, offset);

@@ -116,6 +116,9 @@ std::optional<double> underscoreNear(const QImage& stretched, QPoint offset, con
     return double(bestAt + offset.x());
 }
 
+// The marks that part the steps of a path or the words of a byline.
+bool pathSeparator(QChar c) { return QStringView(u"/\u00B7\u00BB\u203A\u25B8").contains(c); }
+
 QRectF between(const QRectF& line, double from, double to) {
     return QRectF(from, line.top(), std::max(0.0, to - from), line.height());
 }
@@ -338,7 +341,9 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // with its neighbours now and then, and its slant hides the spaces from
     // the widest gap: the blank columns between the middles of the letters
     // on either side tell, about two of the line's spaces' worth; with a
-    // space read on one side, about half of one on the other.
+    // space read on one side, about half of one on the other. So are the
+    // other marks that part the steps of a path ("Step 2 » Done",
+    // "Home · Settings"), whose side bearings are as wide.
     QSet<qsizetype> spacedSlash;  // glyphs before which a space goes
     auto joinedTo = [&](qsizetype a, qsizetype b) {
         return a >= 0 && b < line.glyphs.size() && line.glyphs[b].start == line.glyphs[a].start + line.glyphs[a].length;
@@ -346,7 +351,7 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     const double space = median(spaces);
     for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
         const OCR::Glyph& slash = line.glyphs[k];
-        if (slash.length != 1 || line.text.at(slash.start) != QLatin1Char('/') || slash.box.isEmpty()) continue;
+        if (slash.length != 1 || !pathSeparator(line.text.at(slash.start)) || slash.box.isEmpty()) continue;
         const bool left = joinedTo(k - 1, k), right = joinedTo(k, k + 1);
         const double from = left ? line.glyphs[k - 1].box.center().x() : slash.box.center().x();
         const double to = right ? line.glyphs[k + 1].box.center().x() : slash.box.center().x();
@@ -406,7 +411,7 @@ void splitJoinedWords(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (spacedSlash.isEmpty()) return;
     for (qsizetype i = 0; i < line.words.size(); ++i) {
         const OCR::Word& slash = line.words[i];
-        if (slash.length != 1 || line.text.at(slash.start) != QLatin1Char('/')) continue;
+        if (slash.length != 1 || !pathSeparator(line.text.at(slash.start))) continue;
         if (i > 0) {
             QRectF& before = line.words[i - 1].box;
             if (before.right() > slash.box.left() && slash.box.left() - 1 > before.left()) before.setRight(slash.box.left() - 1);

@@ -406,31 +406,87 @@ int filledSpan(const MarkRows& mark) {
     return n;
 }
 
+// Glyph k's box becomes the box of the ink it was read from, and so does
+// its word's where the glyph is the word alone; the boxes of the words
+// beside it that reach over that ink end where it begins. The recogniser's
+// box of a lone mark may reach over the letter beside it or over the whole
+// line's height, which hides the space on its side.
+void takeInkBox(OCR::Line& line, qsizetype k, const QRect& ink) {
+    OCR::Glyph& g = line.glyphs[k];
+    g.box = QRectF(ink);
+    for (OCR::Word& w : line.words) {
+        if (w.start == g.start && w.length == g.length) w.box = g.box;
+        else if (w.start + w.length < g.start && w.box.right() > g.box.left() && w.box.left() < g.box.left() - 1) w.box.setRight(g.box.left() - 1);
+        else if (w.start > g.start && w.box.left() < g.box.right() && w.box.right() > g.box.right() + 1) w.box.setLeft(g.box.right() + 1);
+    }
+}
+
 }  // namespace
 
 void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.isEmpty()) return;
     const double h = line.box.height();
-    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
-        const OCR::Glyph& g = line.glyphs[k];
-        if (g.length != 1 || g.box.isEmpty()) continue;
-        const QChar c = line.text.at(g.start);
-        if (c != QLatin1Char('-') && c != QLatin1Char('+')) continue;
-        const MarkRows mark = markOf(line, k, stretched, offset);
-        if (mark.rows.empty()) continue;
-        const QRect& box = mark.box;
+    // A dot is about a quarter of the letters' x-height wide, a hyphen
+    // half of it.
+    const std::optional<Baseline> letters = baselineOf(line);
+    const double widestDot = letters ? 0.42 * letters->xHeight : 0.17 * h;
+    // Whether ink in `box`, `filled` pixels of it, is a middle dot.
+    auto middleDot = [&](const QRect& box, int filled) {
         // Small and round: as wide as high, and filled (a short hyphen is
-        // still wider than high).
-        if (box.height() > 0.3 * h || box.height() < 2 || box.width() > 1.2 * box.height() || box.height() > 1.2 * box.width()) continue;
-        if (filledSpan(mark) < 0.6 * box.width() * box.height()) continue;
-        // At the middle of the line, not on its foot (a period) or at its top.
+        // still wider than high). A dot of two pixels at a place between
+        // pixels may leave a third column or row of ink; a hyphen is
+        // twice a dot's width, wider than that.
+        const bool round = box.width() <= 1.2 * box.height() && box.height() <= 1.2 * box.width();
+        const bool roundOffGrid = std::abs(box.width() - box.height()) <= 1 && std::max(box.width(), box.height()) <= widestDot;
+        if (box.height() > 0.3 * h || box.height() < 2 || !(round || roundOffGrid)) return false;
+        if (filled < 0.6 * box.width() * box.height()) return false;
+        // At the middle of the line, not on its foot (a period) or at its top:
+        // where the letters show their baseline, about half the x-height over it.
         const double middle = QRectF(box).center().y();
-        if (middle < line.box.top() + 0.25 * h || middle > line.box.bottom() - 0.25 * h) continue;
+        if (middle < line.box.top() + 0.25 * h || middle > line.box.bottom() - 0.25 * h) return false;
+        if (letters && (middle > letters->y - 0.3 * letters->xHeight || middle < letters->y - 0.8 * letters->xHeight)) return false;
         // A colon's other dot, read as its own glyph or not, stands above
         // or under it.
         const InkPieces column(stretched, offset, QRectF(box).adjusted(0, -0.6 * h, 0, 0.6 * h));
-        if (column.boxes().size() > 1) continue;
+        return column.boxes().size() <= 1;
+    };
+    // The recogniser's box of such a mark may lie a little off its ink,
+    // over the end of the letter before: the one dot beside it that lies
+    // in no other glyph's box is its ink.
+    auto unclaimedDot = [&](qsizetype k) -> std::optional<QRect> {
+        const OCR::Glyph& g = line.glyphs[k];
+        // From the glyph before to the glyph after, where they stand further off.
+        double left = g.box.left() - 0.3 * h, right = g.box.right() + 0.3 * h;
+        if (k > 0 && !line.glyphs[k - 1].box.isEmpty()) left = std::min(left, line.glyphs[k - 1].box.right());
+        if (k + 1 < line.glyphs.size() && !line.glyphs[k + 1].box.isEmpty()) right = std::max(right, line.glyphs[k + 1].box.left());
+        const QRectF area(left, line.box.top(), right - left, h);
+        const InkPieces pieces(stretched, offset, area);
+        std::optional<QRect> found;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRect& piece = pieces.boxes()[i];
+            // A stroke that the area cuts off at its side is no dot.
+            if (piece.left() <= std::ceil(area.left()) || piece.right() + 1 >= std::floor(area.right())) continue;
+            const QPointF centre = QRectF(piece).center();
+            const bool claimed = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](const OCR::Glyph& o) {
+                return &o != &g && !o.box.isEmpty() && o.box.adjusted(-0.5, 0, 0.5, 0).contains(centre);
+            });
+            if (claimed || !middleDot(piece, pieces.size(i))) continue;
+            if (found) return std::nullopt;
+            found = piece;
+        }
+        return found;
+    };
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        if (!QStringView(u"-+:\u00AB\u00BB").contains(line.text.at(g.start))) continue;
+        const MarkRows mark = markOf(line, k, stretched, offset);
+        std::optional<QRect> dot;
+        if (!mark.rows.empty() && middleDot(mark.box, filledSpan(mark))) dot = mark.box;
+        else dot = unclaimedDot(k);
+        if (!dot) continue;
         line.text[g.start] = QChar(0x00B7);
+        takeInkBox(line, k, *dot);
     }
 }
 
@@ -514,6 +570,43 @@ void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset) {
         const MarkRows first = markOf(line, k - 1, stretched, offset), second = markOf(line, k, stretched, offset);
         if (second.rows.empty() || first.box == second.box) line.removeCharacter(g.start);
     }
+}
+
+void readRowsOfHyphens(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.box.isEmpty()) return;
+    const double h = line.box.height();
+    const InkPieces pieces(stretched, offset, line.box.adjusted(-1, -1, 1, 1));
+    std::vector<QRect> bars = pieces.boxes();
+    if (bars.size() < 3) return;
+    std::sort(bars.begin(), bars.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    // Every piece a flat bar that fills its box, of one width and on one
+    // height, low beside the line.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const QRect& bar = bars[i];
+        const qsizetype index = std::find(pieces.boxes().begin(), pieces.boxes().end(), bar) - pieces.boxes().begin();
+        if (bar.height() > std::max(3.0, 0.2 * h) || bar.width() < 2 * bar.height() || bar.width() > 8 * bar.height()) return;
+        if (pieces.size(size_t(index)) * 10 < bar.width() * bar.height() * 6) return;
+        if (std::abs(bar.center().y() - bars.front().center().y()) > 1 || std::abs(bar.width() - bars.front().width()) > std::max(2, bars.front().width() / 4)) return;
+        if (i > 0 && bar.left() <= bars[i - 1].right()) return;
+    }
+    // Hyphens stand closer than a bar's width; a wider gap is a space.
+    int close = 0;
+    for (size_t i = 1; i < bars.size(); ++i) close += bars[i].left() - bars[i - 1].right() - 1 < bars[i - 1].width();
+    if (close < 2) return;
+    OCR::Line row;
+    row.box = line.box;
+    row.confidence = line.confidence;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const bool space = i > 0 && bars[i].left() - bars[i - 1].right() - 1 >= bars[i - 1].width();
+        if (space) row.text += QLatin1Char(' ');
+        if (i == 0 || space) row.words.append(OCR::Word{row.text.size(), 0, QRectF(), line.confidence});
+        row.glyphs.append(OCR::Glyph{row.text.size(), 1, QRectF(bars[i])});
+        row.text += QLatin1Char('-');
+        OCR::Word& word = row.words.last();
+        ++word.length;
+        word.box = word.box.united(QRectF(bars[i]));
+    }
+    line = row;
 }
 
 }  // namespace pictova::Marks

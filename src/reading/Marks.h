@@ -53,11 +53,16 @@ void mendQuotePairs(OCR::Line& line);
 // "omar,tanaka@example,co,uk").
 void mendPeriods(OCR::Line& line, const QImage& stretched, QPoint offset);
 
-// Reads a hyphen or a plus as the middle dot (·) it is drawn as where its
-// ink is one small round dot at the middle of the line's letters, with no
-// other dot above or under it (a colon): a hyphen is a bar wider than high,
-// a plus a cross.
+// Reads a hyphen, a plus, a colon or a guillemet as the middle dot (·) it is
+// drawn as where its ink is one small round dot at the middle of the line's
+// letters, with no other dot above or under it (a colon): a hyphen is a bar
+// wider than high, a plus a cross, a guillemet two chevrons. The dot's glyph
+// (and its word, where it stands alone) takes the dot's box, so that the
+// spaces on either side of it are measured from its ink.
 // Breadcrumbs and bylines part their words with such dots ("Home · Settings").
+// It runs before the line's spaces are judged: a space beside a hyphen or a
+// colon must be wider than one beside a letter, and proportional faces set
+// the spaces around a dot narrow.
 void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads a three or a question mark as the colon it is drawn as where its
@@ -72,5 +77,13 @@ void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset);
 // at its left, narrowing to its point, filled. A guillemet is two chevrons,
 // a greater-than sign a bent stroke whose arms stand apart at its left.
 void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads a line whose ink is a row of short flat bars of a size, on one
+// height and each a little apart from the next, as the hyphens it is drawn
+// with ("-------", "----  -------  ----", the rule under a table's heading),
+// one hyphen for each bar and a space where a gap is wider than a bar. The
+// recogniser, with no letter beside them to measure them by, reads such a
+// row as letters or dashes of any length.
+void readRowsOfHyphens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 }  // namespace pictova::Marks

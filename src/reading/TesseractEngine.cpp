@@ -4,6 +4,7 @@
 #include "reading/LineCleanup.h"
 #include "reading/LineRows.h"
 #include "reading/LineMends.h"
+#include "reading/Marks.h"
 #include "reading/LineSpaces.h"
 #include "reading/Marks.h"
 #include "reading/RecognitionThreads.h"
@@ -520,6 +521,12 @@ void TesseractEngine::PageReading::analyseAll(TesseractEngine& engine) {
 // was read as letters, see gutterDoubts).
 QList<OCR::Line> TesseractEngine::PageReading::readJob(const Job& job, bool digits) const {
     const Region& region = regions[job.region];
+    // A row of hyphens alone gives the recogniser no letter to measure its
+    // marks by; its ink tells what it is.
+    OCR::Line hyphens;
+    hyphens.box = job.stretch;
+    Marks::readRowsOfHyphens(hyphens, region.stretched, region.offset);
+    if (!hyphens.words.isEmpty()) return {hyphens};
     // A little paper around the ink; more at the ends, where the layout's
     // word boxes may stop short of a thin last letter.
     const int reach = qRound(std::max(4.0, 0.5 * job.stretch.height()));

@@ -218,6 +218,51 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas) {
     }
 }
 
+namespace {
+
+// Rows of three or more hyphens ("-------", "----  ----", the rule under a
+// table's heading in a terminal): short flat bars of a size, on one height,
+// each a little apart from the next. Layout analysis takes such a row for a
+// rule and leaves it out, but it is text the user captured. Each row becomes
+// a line of the page's line height, the bars at the middle of its letters.
+QList<QRect> rowsOfHyphens(QList<QRect> bars, double usual) {
+    QList<QRect> rows;
+    // No taller than a fifth of a line and no wider than a line is high.
+    bars.removeIf([&](const QRect& bar) { return bar.height() > std::max(3.0, 0.2 * usual) || bar.width() > usual; });
+    if (usual <= 0 || bars.size() < 3) return rows;
+    std::stable_sort(bars.begin(), bars.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    QList<QList<QRect>> runs;
+    for (const QRect& bar : std::as_const(bars)) {
+        bool placed = false;
+        for (QList<QRect>& run : runs) {
+            const QRect& last = run.last();
+            // On one height, of one width, and no further off than a few
+            // spaces' worth (the gap between two columns of a table's rule).
+            if (std::abs(last.center().y() - bar.center().y()) <= 1 && std::abs(last.width() - bar.width()) <= std::max(2, last.width() / 4) &&
+                bar.left() > last.right() && bar.left() - last.right() <= 1.5 * usual) {
+                run.append(bar);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) runs.append(QList<QRect>{bar});
+    }
+    for (const QList<QRect>& run : std::as_const(runs)) {
+        if (run.size() < 3) continue;
+        // Hyphens step evenly, each apart from the next by less than its
+        // own width, where a row of them has no space.
+        int close = 0;
+        for (qsizetype i = 1; i < run.size(); ++i) close += run[i].left() - run[i - 1].right() - 1 < run[i - 1].width();
+        if (close < 2) continue;
+        const int middle = run.first().center().y();
+        const int height = int(std::lround(usual));
+        rows.append(QRect(run.first().left() - 1, middle - height / 2, run.last().right() - run.first().left() + 3, height));
+    }
+    return rows;
+}
+
+}  // namespace
+
 QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known) {
     QList<QRect> lines;
     const int W = stretched.width(), H = stretched.height();
@@ -229,6 +274,7 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
     QList<bool> letter;  // per mark: the size and stroke of one character of the page's lines
     QList<bool> denseLetter;  // per mark: as letter, in ink up to a filled shape's
     QList<bool> pair;  // per mark: two such characters that touch
+    QList<QRect> hyphens;  // flat bars outside the known lines
     std::vector<double> heights;
     for (const QRectF& k : known) heights.push_back(k.height());
     double usual = 0;  // the page's usual line height
@@ -266,11 +312,18 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
                 }
             }
             const QRect mark(QPoint(left, top), QPoint(right, bottom));
-            if (mark.height() < 4 || mark.height() > 120 || mark.width() > 3 * std::max(mark.height(), 12)) continue;
+            // A hyphen: a flat bar that fills its box, two to eight times as
+            // wide as high (measured against the lines below).
+            const bool bar = mark.height() <= 8 && mark.width() >= 2 * mark.height() && mark.width() <= 8 * mark.height() &&
+                             ink * 10 >= qint64(mark.width()) * mark.height() * 6;
+            const bool sized = mark.height() >= 4 && mark.height() <= 120 && mark.width() <= 3 * std::max(mark.height(), 12);
+            if (!bar && !sized) continue;
             const QPointF middle = QRectF(mark).center();
             const bool covered = std::any_of(known.begin(), known.end(), [&](const QRectF& k) {
                 return k.adjusted(-2, -2, 2, 2).contains(middle);
             });
+            if (bar && !covered) hyphens.append(mark);
+            if (!sized) continue;
             if (!covered) {
                 marks.append(mark);
                 // Small letters often touch: a word in one piece is at least
@@ -370,6 +423,16 @@ QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known
             lines.append(joined[i]);
         }
     }
+    // Rows of hyphens are measured by the lines found, however few, by
+    // layout analysis or here.
+    double lineHeight = usual;
+    if (lineHeight == 0) {
+        for (const QRectF& k : known) lineHeight = std::max(lineHeight, k.height());
+    }
+    if (lineHeight == 0) {
+        for (const QRect& l : std::as_const(lines)) lineHeight = std::max(lineHeight, double(l.height()));
+    }
+    lines.append(rowsOfHyphens(hyphens, lineHeight));
     return lines;
 }
 

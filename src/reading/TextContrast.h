@@ -29,7 +29,8 @@ void eraseShapesTouching(QImage& stretched, const QList<QRect>& areas);
 // leaves out. Each is at least two marks, or one mark of letters that touch,
 // wider than high; or one to three characters alone on their row, or a
 // character or two of the page's line height standing apart (a line number,
-// a closing brace).
+// a closing brace). And rows of three or more hyphens drawn apart, which
+// layout analysis takes for rules.
 QList<QRect> inkLinesOutside(const QImage& stretched, const QList<QRectF>& known);
 
 // Where a line's stretch begins with a filled round or square shape far

@@ -403,6 +403,75 @@ private Q_SLOTS:
         for (qsizetype k = 0; k < line.glyphs.size(); ++k) QCOMPARE(line.glyphs[k].start, k);
     }
 
+    // A line laid out in a real face, each glyph's box over its ink, with
+    // one place read as the recogniser reads it now and then: a narrow
+    // second glyph inside the place of a letter (a "Z" in a key), or the
+    // box of a letter stretched over the next one, whose own box is left
+    // narrow at its end (the "i" and "a" of "Sofia"). In a monospace face
+    // the second glyph goes; in an interface face, whose digits are tabular
+    // but whose letters are not, the narrow letter is a letter of its own and
+    // stays, however evenly the digits of the line step.
+    void sharedPlacesByTheFace_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("at");  // the character whose place is read so
+        QTest::addColumn<bool>("readTwice");  // a second glyph in its place, or its box over the next letter
+        QTest::addColumn<QString>("expected");
+        const QString person = QStringLiteral("Sofia Brown +39 347 684 3865");
+        const QString key = QStringLiteral("AKIA2QSE4KF776EAA6WC ok=1 region=eu-west-1");
+        for (const QString face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")}) {
+            QTest::newRow(qPrintable(face + QStringLiteral(", a box over the next letter"))) << face << person << 3 << false << person;
+        }
+        QTest::newRow("DejaVu Sans Mono, a second glyph") << "DejaVu Sans Mono" << key << 4 << true << key;
+        QTest::newRow("Liberation Mono, a second glyph") << "Liberation Mono" << key << 4 << true << key;
+    }
+    void sharedPlacesByTheFace() {
+        QFETCH(QString, family);
+        QFETCH(QString, shown);
+        QFETCH(int, at);
+        QFETCH(bool, readTwice);
+        QFETCH(QString, expected);
+        const QFont font = fontOf(family, 13);
+        QCOMPARE(QFontInfo(font).family(), family);
+        const QFontMetricsF m(font);
+        OCR::Line line;
+        double x = 10;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const QChar c = shown.at(i);
+            const QRectF ink = m.boundingRect(c).translated(x, 30);
+            x += m.horizontalAdvance(c);
+            if (c == QLatin1Char(' ')) {
+                line.text += c;
+                continue;
+            }
+            if (!line.words.isEmpty() && line.words.last().start + line.words.last().length == line.text.size()) ++line.words.last().length;
+            else line.words.append(OCR::Word{line.text.size(), 1, QRectF(), 0.9});
+            line.glyphs.append(OCR::Glyph{line.text.size(), 1, ink});
+            line.text += c;
+            if (i == at && readTwice) {
+                ++line.words.last().length;
+                line.glyphs.append(OCR::Glyph{line.text.size(), 1, QRectF(ink.center().x() - 1, ink.top(), 2.5, ink.height())});
+                line.text += QLatin1Char('Z');
+            }
+        }
+        if (!readTwice) {
+            // The box of the letter at `at` reaches over the next one, whose
+            // box keeps only the last three pixels of its ink.
+            QRectF& stretchedBox = line.glyphs[at].box;
+            QRectF& next = line.glyphs[at + 1].box;
+            stretchedBox.setRight(next.right());
+            next.setLeft(next.right() - 3);
+        }
+        for (OCR::Word& w : line.words) {
+            for (const OCR::Glyph& g : std::as_const(line.glyphs))
+                if (g.start >= w.start && g.start < w.start + w.length) w.box = w.box.united(g.box);
+            line.box = line.box.united(w.box);
+        }
+        KeysAndHex::dropSharedPlaces(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+    }
+
     // Keys that hold both zeros and capital O's, in programming fonts that
     // mark their zeros (DejaVu Sans Mono, Liberation Mono), one that doesn't
     // (Nimbus Mono PS) and interface fonts, where the O is the wider. Each

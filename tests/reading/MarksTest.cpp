@@ -181,6 +181,19 @@ private Q_SLOTS:
         }
     }
 
+    // The middle dots are read before the periods are put back: a hyphen
+    // read over a period's ink stays for that, however high the line's
+    // letters reach above and below it, and becomes the period.
+    void middleDotsLeavePeriods() {
+        Fixture f = oneWord(QStringLiteral("y-garcia@acme.io"), -1, QStringLiteral("dot"));
+        // The y, the g and the @ reach below the baseline, the i's dot above.
+        f.line.box.adjust(0, -4, 0, 4);
+        Marks::mendMiddleDots(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, QStringLiteral("y-garcia@acme.io"));
+        Marks::restoreMarks(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, QStringLiteral("y.garcia@acme.io"));
+    }
+
     // A curly quote paired with a straight one is straight; curly pairs,
     // lone quotes and apostrophes stay.
     void mendQuotePairs_data() {
@@ -254,21 +267,30 @@ private Q_SLOTS:
     }
 
     // Small triangles and middle dots that part the steps of a path or the
-    // words of a byline, which the recogniser reads as guillemets, arrows
-    // and hyphens, are read as themselves; hyphens, pluses and colons stay.
+    // words of a byline, which the recogniser reads as guillemets, arrows,
+    // hyphens and colons, are read as themselves, with the spaces around
+    // them; hyphens, pluses and colons stay.
     // Each row names the texts that come back exactly.
     void trianglesAndMiddleDots_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("px");
         QTest::addColumn<QStringList>("exact");
         const QString steps = QString::fromUtf8("Step 1 \u25B8 Step 2 \u25B8 Done"), files = QString::fromUtf8("Files \u25B8 Reports \u25B8 2026");
-        const QString dots = QString::fromUtf8("Home \u00B7 Settings \u00B7 Account"), last = QString::fromUtf8("Settings \u00B7 Account");
-        QTest::newRow("Inter 13") << "Inter" << 13 << QStringList{steps, files, last};
-        QTest::newRow("Inter 16") << "Inter" << 16 << QStringList{steps, files, last};
-        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << QStringList{steps, files};
+        const QString dots = QString::fromUtf8("Home \u00B7 Settings \u00B7 Account");
+        QTest::newRow("Inter 13") << "Inter" << 13 << QStringList{steps, files, dots};
+        QTest::newRow("Inter 16") << "Inter" << 16 << QStringList{steps, files, dots};
+        // The proportional face sets the spaces around its dots narrow, and
+        // the recogniser's box of the first dot strays over the letter
+        // before it or over the line's whole height.
+        QTest::newRow("DejaVu Sans 12") << "DejaVu Sans" << 12 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 14") << "DejaVu Sans" << 14 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 15") << "DejaVu Sans" << 15 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 16") << "DejaVu Sans" << 16 << QStringList{steps, files, dots};
+        QTest::newRow("DejaVu Sans 18") << "DejaVu Sans" << 18 << QStringList{steps, files, dots};
         QTest::newRow("DejaVu Sans Mono 13") << "DejaVu Sans Mono" << 13 << QStringList{steps, files, dots};
-        QTest::newRow("DejaVu Sans Mono 16") << "DejaVu Sans Mono" << 16 << QStringList{files, dots};
-        QTest::newRow("Liberation Sans 13") << "Liberation Sans" << 13 << QStringList{steps, files};
+        QTest::newRow("DejaVu Sans Mono 16") << "DejaVu Sans Mono" << 16 << QStringList{steps, files, dots};
+        QTest::newRow("Liberation Sans 13") << "Liberation Sans" << 13 << QStringList{steps, files, dots};
     }
     void trianglesAndMiddleDots() {
         QFETCH(QString, family);
@@ -292,6 +314,69 @@ private Q_SLOTS:
         QVERIFY2(all.count(QChar(0x25B8)) == 4, qPrintable(all));
         QVERIFY2(all.count(QChar(0x00B7)) <= 2, qPrintable(all));
         QVERIFY2(read.last().contains(QStringLiteral("+44 20 7946 0958 at 10:30")), qPrintable(all));
+    }
+
+    // A line whose ink is a row of short flat bars, as hinted faces draw
+    // hyphens, is read as one hyphen per bar, a space where a gap is wider
+    // than a bar. A rule, a dashed line whose gaps are as wide as its
+    // dashes, bars of mixed lengths and a line with letters are left as read.
+    void rowsOfHyphens_data() {
+        QTest::addColumn<QString>("drawn");  // "bars:w,pitch,groups" or a text
+        QTest::addColumn<QString>("expected");  // empty: the line stays as read
+        QTest::newRow("a rule of hyphens") << "bars:5,7,24" << QString(24, QLatin1Char('-'));
+        QTest::newRow("groups of hyphens") << "bars:5,7,4 7 4" << "---- ------- ----";
+        QTest::newRow("large hyphens") << "bars:9,12,3 5" << "--- -----";
+        QTest::newRow("a solid rule") << "rule" << QString();
+        QTest::newRow("a dashed line") << "bars:5,10,12" << QString();
+        QTest::newRow("bars of mixed lengths") << "mixed" << QString();
+        QTest::newRow("two hyphens") << "bars:5,7,2" << QString();
+        QTest::newRow("hyphens after a word") << "name ---- value" << QString();
+    }
+    void rowsOfHyphens() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, expected);
+        QImage picture = page(360, 40, false);
+        QPainter p(&picture);
+        const int middle = 20;
+        if (drawn.startsWith(QLatin1String("bars:"))) {
+            const QStringList f = drawn.mid(5).split(QLatin1Char(','));
+            const int width = f[0].toInt(), pitch = f[1].toInt();
+            int x = 10;
+            for (const QString& group : f[2].split(QLatin1Char(' '))) {
+                for (int i = 0; i < group.toInt(); ++i, x += pitch) p.fillRect(QRect(x, middle, width, 2), Qt::black);
+                x += 2 * pitch;
+            }
+        } else if (drawn == QLatin1String("rule")) {
+            p.fillRect(QRect(10, middle, 200, 2), Qt::black);
+        } else if (drawn == QLatin1String("mixed")) {
+            int x = 10;
+            for (int i = 0; i < 8; ++i) {
+                const int width = i % 2 ? 5 : 14;
+                p.fillRect(QRect(x, middle, width, 2), Qt::black);
+                x += width + 2;
+            }
+        } else {
+            const QFont font = fontOf(kMono, 16);
+            QCOMPARE(QFontInfo(font).family(), kMono);
+            text(p, drawn, QPointF(10, 10), font, inkOf(false));
+        }
+        p.end();
+        const QImage stretched = TextContrast::stretchedLocally(picture.convertToFormat(QImage::Format_Grayscale8));
+        OCR::Line line;
+        line.text = QStringLiteral("as read");
+        line.box = QRectF(6, 6, 340, 28);
+        line.words = {OCR::Word{0, 2, QRectF(6, 6, 100, 28), 0.5}, OCR::Word{3, 4, QRectF(120, 6, 100, 28), 0.5}};
+        for (qsizetype i = 0; i < line.text.size(); ++i)
+            if (line.text.at(i) != QLatin1Char(' ')) line.glyphs.append(OCR::Glyph{i, 1, QRectF(6 + 14 * i, 6, 12, 28)});
+        Marks::readRowsOfHyphens(line, stretched, QPoint());
+        if (expected.isEmpty()) {
+            QCOMPARE(line.text, QStringLiteral("as read"));
+            return;
+        }
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.glyphs.size(), expected.count(QLatin1Char('-')));
+        QCOMPARE(line.words.size(), expected.count(QLatin1Char(' ')) + 1);
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) QCOMPARE(int(g.box.top()), middle);
     }
 };
 
