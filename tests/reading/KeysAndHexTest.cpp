@@ -419,7 +419,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString person = QStringLiteral("Sofia Brown +39 347 684 3865");
         const QString key = QStringLiteral("AKIA2QSE4KF776EAA6WC ok=1 region=eu-west-1");
-        for (const QString face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")}) {
+        for (const QString& face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")}) {
             QTest::newRow(qPrintable(face + QStringLiteral(", a box over the next letter"))) << face << person << 3 << false << person;
         }
         QTest::newRow("DejaVu Sans Mono, a second glyph") << "DejaVu Sans Mono" << key << 4 << true << key;

@@ -53,9 +53,22 @@ QImage tkShowing(const QString& script, QTemporaryDir& dir, QProcess& wish, QStr
     return grab();
 }
 
+// The rows as a Tcl list of quoted words, every character outside ASCII
+// written as a \u escape so the script reads the same in any locale.
 QString tclList(const QStringList& rows) {
     QString s;
-    for (const QString& r : rows) s += QStringLiteral(" {%1}").arg(r);
+    for (const QString& r : rows) {
+        s += QStringLiteral(" \"");
+        for (const QChar c : r) {
+            if (c.unicode() > 0x7e)
+                s += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else if (QStringLiteral("$[]\\\"").contains(c))
+                s += QLatin1Char('\\') + c;
+            else
+                s += c;
+        }
+        s += QLatin1Char('"');
+    }
     return s;
 }
 
@@ -106,7 +119,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("exact");
         // Noto Sans is what Tk's default face resolves to on a desktop with
         // the Noto faces installed.
-        for (const QString face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")}) {
+        for (const QString& face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")}) {
             QTest::newRow(qPrintable(face + QStringLiteral(", scale 1, 10 pt"))) << face << 1 << 10 << QList<int>{0, 1, 2, 3};
             QTest::newRow(qPrintable(face + QStringLiteral(", scale 2, 10 pt"))) << face << 2 << 10 << QList<int>{0, 1, 2, 3};
         }
