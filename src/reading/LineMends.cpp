@@ -20,6 +20,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineSpaces::joinSplitWords(line, stretched, offset);
     LineSpaces::splitJoinedWords(line, stretched, offset);
     LineSpaces::snapToInk(line, stretched, offset);
+    KeysAndHex::mendBracketStems(line, stretched, offset);
     KeysAndHex::mendUnderscoreStems(line, stretched, offset);
     Numbers::mendSpacing(line, stretched, offset);
     Marks::restoreMarks(line, stretched, offset);
@@ -27,6 +28,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LetterCase::mendSmallL(line, stretched, offset);
     KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
+    KeysAndHex::mendKeySevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
     Marks::mendMiddleDots(line, stretched, offset);
     Marks::mendColons(line, stretched, offset);
