@@ -233,4 +233,67 @@ void mendDottedNumbers(OCR::Line& line) {
     }
 }
 
+// Between the digits of a network address or a version number a period is
+// a small dot on the baseline with a digit close on either side; the
+// recogniser now and then loses it and reads the gap it leaves as a space
+// ("105 189.223.67"), the dot's ink taken into a digit's box. A space read
+// between two digits where one such dot stands between their ink, about
+// midway, is that period. A period that ends a sentence before a number
+// keeps its space: the dot stands close to the digit before it, the space
+// after it.
+void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty() || !line.text.contains(QLatin1Char(' '))) return;
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double xHeight = measured->xHeight;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    auto glyphAt = [&](qsizetype at) -> const OCR::Glyph* {
+        for (const OCR::Glyph& g : std::as_const(line.glyphs))
+            if (g.start == at && g.length == 1 && !g.box.isEmpty()) return &g;
+        return nullptr;
+    };
+    auto round = [&](const QRect& r) {
+        return r.width() <= small && r.height() <= small && r.width() * r.height() >= 2 && r.width() <= r.height() + 1 && r.height() <= r.width() + 1;
+    };
+    auto onBaseline = [&](const QRect& r) { return std::abs(r.bottom() + 1 - measured->y) <= near; };
+    for (qsizetype i = line.text.size() - 2; i >= 1; --i) {
+        if (line.text.at(i) != QLatin1Char(' ') || !line.text.at(i - 1).isDigit() || !line.text.at(i + 1).isDigit()) continue;
+        const OCR::Glyph* before = glyphAt(i - 1);
+        const OCR::Glyph* after = glyphAt(i + 1);
+        if (!before || !after) continue;
+        const double from = before->box.center().x(), to = after->box.center().x();
+        if (to <= from) continue;
+        // The ink of both digits and what lies between them.
+        const double top = std::min({line.box.top(), before->box.top(), after->box.top()}) - 1;
+        const InkPieces pieces(stretched, offset,
+                               QRectF(before->box.left(), top, after->box.right() - before->box.left(), measured->y + 0.6 * xHeight - top));
+        auto middle = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+        std::vector<QRect> dots;
+        for (const QRect& piece : pieces.boxes()) {
+            if (round(piece) && onBaseline(piece) && middle(piece) > from && middle(piece) < to) dots.push_back(piece);
+        }
+        if (dots.size() != 1) continue;
+        const QRect dot = dots.front();
+        // The digits' ink on either side; nothing over or under the dot (a
+        // colon's other dot, a semicolon's tail).
+        double inkBefore = -1e9, inkAfter = 1e9;
+        bool above = false;
+        for (const QRect& piece : pieces.boxes()) {
+            if (piece == dot) continue;
+            if (piece.left() <= dot.right() && piece.right() >= dot.left()) above = true;
+            else if (middle(piece) < middle(dot)) inkBefore = std::max(inkBefore, double(piece.right() + 1));
+            else inkAfter = std::min(inkAfter, double(piece.left()));
+        }
+        if (above || inkBefore < -1e8 || inkAfter > 1e8) continue;
+        // About midway, with little paper on either side: a period's place.
+        const double paperBefore = dot.left() - inkBefore, paperAfter = inkAfter - (dot.right() + 1);
+        if (paperBefore < 0 || paperAfter < 0 || std::abs(paperBefore - paperAfter) > dot.width() + 1 ||
+            std::max(paperBefore, paperAfter) > 0.6 * xHeight + 1) {
+            continue;
+        }
+        line.removeCharacter(i);
+        line.insertCharacter(i, QLatin1Char('.'), QRectF(dot));
+    }
+}
+
 }  // namespace pictova::Addresses

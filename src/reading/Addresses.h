@@ -32,4 +32,9 @@ void mendAddressMarks(OCR::Line& line);
 // with spaces on both sides of their marks, stay as they are.
 void mendDottedNumbers(OCR::Line& line);
 
+// Reads as a period the space read between two digits of a network address
+// or a version ("105 189.223.67") where the gap holds a period's dot on the
+// baseline, midway between the digits, and nothing else.
+void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 }  // namespace pictova::Addresses

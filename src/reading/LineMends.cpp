@@ -25,6 +25,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Numbers::mendSpacing(line, stretched, offset);
     Marks::restoreMarks(line, stretched, offset);
     Addresses::mendAtSigns(line, stretched, offset);
+    Addresses::mendPeriodsReadAsSpaces(line, stretched, offset);
     LetterCase::mendSmallL(line, stretched, offset);
     KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);

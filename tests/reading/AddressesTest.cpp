@@ -122,6 +122,79 @@ private Q_SLOTS:
         for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
+
+    // A gap read as a space between two digits is the period lost there
+    // when it holds one dot on the baseline about midway; no ink, a dot by
+    // the digit before it with the space after it, a colon's two dots, a
+    // comma's tail or a hyphen leave the space.
+    void mendPeriodsReadAsSpaces_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a period lost") << "105 189.223.67" << "dot" << 8 << "105.189.223.67";
+        QTest::newRow("a version") << "v2 30.8" << "dot" << 8 << "v2.30.8";
+        QTest::newRow("a real space") << "105 189.223.67" << "none" << 8 << "105 189.223.67";
+        QTest::newRow("a sentence's end") << "step 2 3 more" << "dot by the digit" << 12 << "step 2 3 more";
+        QTest::newRow("a colon") << "12 34 UTC" << "colon" << 8 << "12 34 UTC";
+        QTest::newRow("a comma") << "12 34 UTC" << "comma" << 8 << "12 34 UTC";
+        QTest::newRow("a hyphen") << "12 34 UTC" << "hyphen" << 8 << "12 34 UTC";
+        QTest::newRow("a wide gap") << "105 189.223.67" << "dot" << 24 << "105 189.223.67";
+    }
+
+    void mendPeriodsReadAsSpaces() {
+        QFETCH(QString, read);
+        QFETCH(QString, ink);
+        QFETCH(int, gap);
+        QFETCH(QString, expected);
+        // Glyphs 6 wide and 13 high (y = 12 to the baseline at 25), 2 apart;
+        // the first space leaves `gap` pixels between the digits beside it,
+        // other spaces 10. A period's dot is 2 x 2 on the baseline.
+        QImage stretched(20 + 10 * int(read.size()) + gap, 40, QImage::Format_Grayscale8);
+        stretched.fill(255);
+        QPainter p(&stretched);
+        OCR::Line line;
+        line.text = read;
+        const qsizetype first = read.indexOf(QLatin1Char(' '));
+        double x = 10;
+        qsizetype wordStart = 0;
+        for (qsizetype i = 0; i <= read.size(); ++i) {
+            if (i == read.size() || read.at(i) == QLatin1Char(' ')) {
+                line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(), 0.9});
+                for (const OCR::Glyph& g : std::as_const(line.glyphs))
+                    if (g.start >= wordStart) line.words.last().box = line.words.last().box.united(g.box);
+                wordStart = i + 1;
+                if (i == first) {
+                    const double left = x - 2;  // the right edge of the digit before
+                    if (ink == QLatin1String("dot")) p.fillRect(QRectF(left + (gap - 2) / 2.0, 23, 2, 2), Qt::black);
+                    if (ink == QLatin1String("dot by the digit")) p.fillRect(QRectF(left + 2, 23, 2, 2), Qt::black);
+                    if (ink == QLatin1String("colon")) p.fillRect(QRectF(left + 3, 23, 2, 2), Qt::black), p.fillRect(QRectF(left + 3, 16, 2, 2), Qt::black);
+                    if (ink == QLatin1String("comma")) p.fillRect(QRectF(left + 3, 23, 2, 2), Qt::black), p.fillRect(QRectF(left + 3, 25, 1, 3), Qt::black);
+                    if (ink == QLatin1String("hyphen")) p.fillRect(QRectF(left + 2, 19, 4, 2), Qt::black);
+                    x = left + gap;
+                } else {
+                    x += 10 - 2;
+                }
+                continue;
+            }
+            if (read.at(i) == QLatin1Char('.')) {
+                p.fillRect(QRectF(x + 2, 23, 2, 2), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, 23, 2, 2)});
+            } else {
+                p.fillRect(QRectF(x, 12, 6, 13), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 12, 6, 13)});
+            }
+            x += 8;
+        }
+        p.end();
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) line.box = line.box.united(g.box);
+        Addresses::mendPeriodsReadAsSpaces(line, stretched, QPoint());
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        for (qsizetype k = 1; k < line.glyphs.size(); ++k) QVERIFY(line.glyphs[k].start > line.glyphs[k - 1].start);
+        if (expected != read) QCOMPARE(line.boxFor(first, 1)->height(), 2.0);
+    }
 };
 
 QTEST_MAIN(AddressesTest)
