@@ -296,4 +296,87 @@ void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint of
     }
 }
 
+// Bitmap terminal fonts draw the period as a small cross that reaches a
+// pixel below the line, and the recogniser reads the periods of an address's
+// host as commas where the ink alone cannot tell ("@studio,dev"). No host
+// holds a comma: commas between the labels of the host of an e-mail
+// address, where the host ends in a label of letters with the word, are
+// periods. A host with a period in it may stand in a list ("ann@x.io,bob"):
+// its commas stay.
+void mendHostCommas(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char(',')) || !line.text.contains(QLatin1Char('@'))) return;
+    static const QRegularExpression host(
+        QStringLiteral("(?<=[A-Za-z0-9._%+\\-])@[A-Za-z0-9\\-]+(?:,[A-Za-z0-9\\-]+)*,[A-Za-z]{2,}(?![A-Za-z0-9@_\\-]|[.,][A-Za-z0-9])"));
+    for (auto it = host.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype k = m.capturedStart(); k < m.capturedEnd(); ++k)
+            if (line.text.at(k) == QLatin1Char(',')) line.text[k] = QLatin1Char('.');
+    }
+}
+
+// In evenly spaced text a space takes a place of its own; the recogniser
+// now and then reads one beside a period of an e-mail address where the
+// glyphs on either side stand in neighbouring places ("tomas . novak@acme.
+// io"). Such spaces go where the words they join make an address.
+void joinSpacedAddresses(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char('@')) || !line.text.contains(QLatin1String(" ")) || line.glyphs.size() < 8) return;
+    const std::optional<double> step = evenStep(line);
+    if (!step) return;
+    // Whether the letters on either side of a space stand as far apart as
+    // the characters between them take, the space left out. The period's
+    // own box is not gone by: the recogniser often puts it over a letter.
+    auto noPlace = [&](qsizetype at) {
+        auto toGoBy = [&](const OCR::Glyph& g) {
+            return g.length == 1 && !g.box.isEmpty() && line.text.at(g.start) != QLatin1Char('.') && g.box.width() >= 0.2 * *step &&
+                   g.box.width() <= 1.3 * *step;
+        };
+        const OCR::Glyph* before = nullptr;
+        const OCR::Glyph* after = nullptr;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start < at && at - g.start <= 3 && toGoBy(g)) before = &g;
+            if (!after && g.start > at && g.start - at <= 3 && toGoBy(g)) after = &g;
+        }
+        if (!before || !after) return false;
+        const qsizetype places = after->start - before->start - line.text.mid(before->start, after->start - before->start).count(QLatin1Char(' '));
+        return places > 0 && std::abs(after->box.center().x() - before->box.center().x() - double(places) * *step) < 0.3 * *step;
+    };
+    // Spaces beside a period with no place for them.
+    auto loose = [&](qsizetype i) {
+        return i > 0 && i + 1 < line.text.size() && line.text.at(i) == QLatin1Char(' ') &&
+               (line.text.at(i - 1) == QLatin1Char('.') || line.text.at(i + 1) == QLatin1Char('.')) && line.text.at(i - 1) != QLatin1Char(' ') &&
+               line.text.at(i + 1) != QLatin1Char(' ') && noPlace(i);
+    };
+    static const QRegularExpression address(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}"));
+    qsizetype i = 0;
+    while (i < line.text.size()) {
+        // A chain of words joined by such spaces.
+        qsizetype from = i;
+        while (from < line.text.size() && line.text.at(from) == QLatin1Char(' ')) ++from;
+        qsizetype to = from;
+        QList<qsizetype> spaces;
+        while (to < line.text.size()) {
+            if (line.text.at(to) != QLatin1Char(' ')) {
+                ++to;
+                continue;
+            }
+            if (!loose(to)) break;
+            spaces.append(to);
+            ++to;
+        }
+        i = to + 1;
+        if (spaces.isEmpty()) continue;
+        QString joined = line.text.mid(from, to - from);
+        joined.remove(QLatin1Char(' '));
+        // The address must take in the places where the spaces were.
+        const QRegularExpressionMatch m = address.match(joined);
+        if (!m.hasMatch()) continue;
+        const qsizetype firstAt = spaces.first() - from, lastAt = spaces.last() - from - (spaces.size() - 1);
+        if (m.capturedStart() >= firstAt || m.capturedEnd() <= lastAt) continue;
+        for (qsizetype k = spaces.size() - 1; k >= 0; --k) line.removeCharacter(spaces[k]);
+        i = from;
+        // Past the joined chain.
+        while (i < line.text.size() && line.text.at(i) != QLatin1Char(' ')) ++i;
+    }
+}
+
 }  // namespace pictova::Addresses

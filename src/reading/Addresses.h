@@ -37,4 +37,13 @@ void mendDottedNumbers(OCR::Line& line);
 // baseline, midway between the digits, and nothing else.
 void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads as periods the commas between the labels of an e-mail address's
+// host ("jane@studio,dev"), where the host ends in a label of letters.
+void mendHostCommas(OCR::Line& line);
+
+// In evenly spaced text, takes out the spaces read beside the periods of an
+// e-mail address where the glyphs on either side stand in neighbouring
+// places ("tomas . novak@acme. io").
+void joinSpacedAddresses(OCR::Line& line);
+
 }  // namespace pictova::Addresses

@@ -42,6 +42,8 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LetterCase::mendCapitalIsReadAsT(line, stretched, offset);
+    Addresses::mendHostCommas(line);
+    Addresses::joinSpacedAddresses(line);
     Addresses::mendAddresses(line);
     Addresses::mendAddressMarks(line);
     Addresses::mendDottedNumbers(line);

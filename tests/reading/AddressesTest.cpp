@@ -123,6 +123,71 @@ private Q_SLOTS:
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
 
+    // Commas between the labels of an address's host are its periods;
+    // lists of addresses and commas before a space stay.
+    void mendHostCommas_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one comma") << "notified sofia.martin@studio,dev" << "notified sofia.martin@studio.dev";
+        QTest::newRow("a trailing comma") << "notified sofia.martin@studio,dev," << "notified sofia.martin@studio.dev,";
+        QTest::newRow("every label") << "omar.tanaka@example,co,uk" << "omar.tanaka@example.co.uk";
+        QTest::newRow("a comma before a space") << "to jane@acme, bob" << "to jane@acme, bob";
+        QTest::newRow("a list of addresses") << "to=jane@acme,bob@acme.io" << "to=jane@acme,bob@acme.io";
+        QTest::newRow("a host with a period") << "to=ann@x.io,bob" << "to=ann@x.io,bob";
+        QTest::newRow("no name") << "@acme,io" << "@acme,io";
+        QTest::newRow("digits after") << "jane@acme,12" << "jane@acme,12";
+    }
+
+    void mendHostCommas() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        Addresses::mendHostCommas(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // In evenly spaced text, spaces read beside the periods of an address
+    // with no place of their own ("~" below) go; spaces that take a place,
+    // and such spaces outside addresses, stay.
+    void joinSpacedAddresses_data() {
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("around the periods") << "ADMIN_EMAIL=tomas~.~novak@acme.~io" << "ADMIN_EMAIL=tomas.novak@acme.io";
+        QTest::newRow("after the host") << "notified omar@acme.~io today" << "notified omar@acme.io today";
+        QTest::newRow("a period's box over the letter before") << "ADMIN_EMAIL=tomas.novak@acme^~io" << "ADMIN_EMAIL=tomas.novak@acme.io";
+        QTest::newRow("spaces in their places") << "ADMIN_EMAIL=tomas . novak@acme. io" << "ADMIN_EMAIL=tomas . novak@acme. io";
+        QTest::newRow("a sentence after an address") << "mail jane@acme.io. Then call" << "mail jane@acme.io. Then call";
+        QTest::newRow("no address") << "release v2.~30 built by ops" << "release v2. 30 built by ops";
+    }
+
+    void joinSpacedAddresses() {
+        QFETCH(QString, places);
+        QFETCH(QString, expected);
+        // One place every 10 pixels; a "~" is a space read with no place, a
+        // "^" a period whose box lies over the letter before it.
+        GlyphList glyphs;
+        double x = 0;
+        for (QChar c : places) {
+            if (c == QLatin1Char('~')) {
+                glyphs.append({QStringLiteral(" "), QRectF()});
+                continue;
+            }
+            if (c == QLatin1Char('^')) {
+                glyphs.append({QStringLiteral("."), QRectF(x - 5, 16, 3, 3)});
+                x += 10;
+                continue;
+            }
+            const bool period = c == QLatin1Char('.');
+            glyphs.append({QString(c), period ? QRectF(x + 3.5, 16, 3, 3) : QRectF(x + 2, 4, 6, 15)});
+            x += 10;
+        }
+        OCR::Line line = lineOfGlyphs(glyphs);
+        Addresses::joinSpacedAddresses(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        for (const OCR::Word& w : std::as_const(line.words)) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+    }
+
     // A gap read as a space between two digits is the period lost there
     // when it holds one dot on the baseline about midway; no ink, a dot by
     // the digit before it with the space after it, a colon's two dots, a
