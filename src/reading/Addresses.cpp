@@ -298,13 +298,23 @@ void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint of
 
 // Bitmap terminal fonts draw the period as a small cross that reaches a
 // pixel below the line, and the recogniser reads the periods of an address's
-// host as commas where the ink alone cannot tell ("@studio,dev"). No host
-// holds a comma: commas between the labels of the host of an e-mail
+// host as commas where the ink alone cannot tell ("@studio,dev"), or as a
+// period and an underscore ("@acme_.io"). No host holds either: an
+// underscore beside a period of the host goes, and commas between the labels of the host of an e-mail
 // address, where the host ends in a label of letters with the word, are
 // periods. A host with a period in it may stand in a list ("ann@x.io,bob"):
 // its commas stay.
-void mendHostCommas(OCR::Line& line) {
-    if (!line.text.contains(QLatin1Char(',')) || !line.text.contains(QLatin1Char('@'))) return;
+void mendHostMarks(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char('@'))) return;
+    // An underscore beside a period in the host: the period's cross read
+    // twice, as itself and as the stroke under the line ("@acme_.io").
+    static const QRegularExpression doubled(
+        QStringLiteral("(?<=[A-Za-z0-9._%+\\-])@[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*(_\\.|\\._)[A-Za-z]{2,}(?![A-Za-z0-9@_\\-])"));
+    for (QRegularExpressionMatch m = doubled.match(line.text); m.hasMatch(); m = doubled.match(line.text)) {
+        const qsizetype at = m.capturedStart(1) + (line.text.at(m.capturedStart(1)) == QLatin1Char('_') ? 0 : 1);
+        line.removeCharacter(at);
+    }
+    if (!line.text.contains(QLatin1Char(','))) return;
     static const QRegularExpression host(
         QStringLiteral("(?<=[A-Za-z0-9._%+\\-])@[A-Za-z0-9\\-]+(?:,[A-Za-z0-9\\-]+)*,[A-Za-z]{2,}(?![A-Za-z0-9@_\\-]|[.,][A-Za-z0-9])"));
     for (auto it = host.globalMatch(line.text); it.hasNext();) {

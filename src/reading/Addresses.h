@@ -38,8 +38,9 @@ void mendDottedNumbers(OCR::Line& line);
 void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads as periods the commas between the labels of an e-mail address's
-// host ("jane@studio,dev"), where the host ends in a label of letters.
-void mendHostCommas(OCR::Line& line);
+// host ("jane@studio,dev"), where the host ends in a label of letters, and
+// takes out an underscore read beside a period of the host ("@acme_.io").
+void mendHostMarks(OCR::Line& line);
 
 // In evenly spaced text, takes out the spaces read beside the periods of an
 // e-mail address where the glyphs on either side stand in neighbouring

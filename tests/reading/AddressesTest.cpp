@@ -123,9 +123,10 @@ private Q_SLOTS:
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
 
-    // Commas between the labels of an address's host are its periods;
-    // lists of addresses and commas before a space stay.
-    void mendHostCommas_data() {
+    // Commas between the labels of an address's host are its periods, and
+    // an underscore beside a period there goes; lists of addresses, commas
+    // before a space and underscores outside a host stay.
+    void mendHostMarks_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one comma") << "notified sofia.martin@studio,dev" << "notified sofia.martin@studio.dev";
@@ -136,13 +137,17 @@ private Q_SLOTS:
         QTest::newRow("a host with a period") << "to=ann@x.io,bob" << "to=ann@x.io,bob";
         QTest::newRow("no name") << "@acme,io" << "@acme,io";
         QTest::newRow("digits after") << "jane@acme,12" << "jane@acme,12";
+        QTest::newRow("an underscore before a period") << "notified_omar.fischer@acme_.io" << "notified_omar.fischer@acme.io";
+        QTest::newRow("an underscore after a period") << "omar@mail._example.org" << "omar@mail.example.org";
+        QTest::newRow("an underscore in the name") << "first_.last@acme.io" << "first_.last@acme.io";
+        QTest::newRow("no address") << "see file_.io" << "see file_.io";
     }
 
-    void mendHostCommas() {
+    void mendHostMarks() {
         QFETCH(QString, read);
         QFETCH(QString, expected);
         OCR::Line line = tenPixelWords(read, true);
-        Addresses::mendHostCommas(line);
+        Addresses::mendHostMarks(line);
         QCOMPARE(line.text, expected);
     }
 
