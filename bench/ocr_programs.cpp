@@ -449,7 +449,11 @@ void scoreFindings(const Screen& s, const QList<Redactor::Finding>& findings) {
         }
         if (findings[i].category == Redactor::Category::edgeText) continue;
         ++tally.findings;
-        tally.stray += !touches[size_t(i)] && !onChrome;
+        const bool stray = !touches[size_t(i)] && !onChrome;
+        tally.stray += stray;
+        if (stray && redactMisses.size() < 300)
+            redactMisses << QStringLiteral("  %1%2 false finding: %3 \"%4\"").arg(s.tuning ? QStringLiteral("T ") : QStringLiteral("C "), s.name,
+                                                                                 Redactor::rawValue(findings[i].category), findings[i].text);
     }
 }
 
@@ -576,7 +580,7 @@ int main(int argc, char** argv) {
     report("bare Tesseract", bare);
     if (qEnvironmentVariableIsSet("OCR_PROGRAMS_MISREADS")) {
         for (const QString& m : ours.misreads) std::printf("%s\n", qPrintable(m));
-        std::printf("Smart Redact's misses and findings on the frame:\n");
+        std::printf("Smart Redact's misses, false findings and findings on the frame:\n");
         for (const QString& m : redactMisses) std::printf("%s\n", qPrintable(m));
     }
     benchmark::Shutdown();
