@@ -389,4 +389,21 @@ void joinSpacedAddresses(OCR::Line& line) {
     }
 }
 
+// After an at sign or a scheme's "//" comes a host, never a list of
+// numbers: four groups of digits there, each at most 255, parted by periods
+// or by commas the recogniser made of the periods' crosses
+// ("orders:jqtC@35,41,56,232:5432"), are a network address.
+void mendHostNumbers(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char(','))) return;
+    static const QRegularExpression quad(
+        QStringLiteral("(?:@|//)(\\d{1,3})([.,])(\\d{1,3})([.,])(\\d{1,3})([.,])(\\d{1,3})(?=[:/\\s\"'>)\\]]|$)"));
+    for (auto it = quad.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        bool valid = true;
+        for (int g = 1; g <= 7; g += 2) valid = valid && m.captured(g).toInt() <= 255;
+        if (!valid) continue;
+        for (int g = 2; g <= 6; g += 2) line.text[m.capturedStart(g)] = QLatin1Char('.');
+    }
+}
+
 }  // namespace pictova::Addresses

@@ -47,4 +47,9 @@ void mendHostMarks(OCR::Line& line);
 // places ("tomas . novak@acme. io").
 void joinSpacedAddresses(OCR::Line& line);
 
+// Reads as periods the commas of a network address read after an at sign
+// or a scheme's "//" ("@35,41,56,232:5432"): four groups of digits, each at
+// most 255.
+void mendHostNumbers(OCR::Line& line);
+
 }  // namespace pictova::Addresses

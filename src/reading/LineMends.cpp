@@ -46,6 +46,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Addresses::joinSpacedAddresses(line);
     Addresses::mendAddresses(line);
     Addresses::mendAddressMarks(line);
+    Addresses::mendHostNumbers(line);
     Addresses::mendDottedNumbers(line);
     KeysAndHex::mendKeyZeros(line);
     KeysAndHex::mendCapitalJs(line, stretched, offset);

@@ -123,6 +123,28 @@ private Q_SLOTS:
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
 
+    // Four groups of digits after an at sign or a scheme's "//" are a
+    // network address, its periods read as commas or not; lists of numbers
+    // elsewhere, groups past 255 and longer runs stay.
+    void mendHostNumbers_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a login") << "postgres://orders:jqtCGhovptnEjN@35,41,56,232:5432/orders" << "postgres://orders:jqtCGhovptnEjN@35.41.56.232:5432/orders";
+        QTest::newRow("after a scheme") << "ping http://10,0,12.7/status" << "ping http://10.0.12.7/status";
+        QTest::newRow("at the end") << "ssh root@192,168,1,20" << "ssh root@192.168.1.20";
+        QTest::newRow("a list") << "sizes 12,40,16,24 px" << "sizes 12,40,16,24 px";
+        QTest::newRow("a group past 255") << "root@192,168,1,256" << "root@192,168,1,256";
+        QTest::newRow("five groups") << "root@10,0,0,1,5 x" << "root@10,0,0,1,5 x";
+    }
+
+    void mendHostNumbers() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        Addresses::mendHostNumbers(line);
+        QCOMPARE(line.text, expected);
+    }
+
     // Commas between the labels of an address's host are its periods, and
     // an underscore beside a period there goes; lists of addresses, commas
     // before a space and underscores outside a host stay.
