@@ -28,8 +28,9 @@
 // on the window manager's frame (none should).
 //
 // OCR_PROGRAMS_KIND=name reads only that kind, OCR_PROGRAMS_SCALE=1 or 2 only
-// that scale, OCR_PROGRAMS_MISREADS=1 lists what was misread, OCR_PROGRAMS_SAVE=folder
-// writes the screens there.
+// that scale, OCR_PROGRAMS_FRESH=n puts other text on the terminals' pages of
+// shell work (neither half's, to try a mend on), OCR_PROGRAMS_MISREADS=1 lists
+// what was misread, OCR_PROGRAMS_SAVE=folder writes the screens there.
 
 #include "model/Redactor.h"
 #include "platform/Fonts.h"
@@ -68,6 +69,10 @@ namespace {
 const QStringList kKinds = {QStringLiteral("xterm"),   QStringLiteral("xterm-sb"),  QStringLiteral("xterm-tall"),
                             QStringLiteral("tk-form"), QStringLiteral("tk-list"),   QStringLiteral("tk-editor"),
                             QStringLiteral("tk-table")};
+
+// OCR_PROGRAMS_FRESH=n writes other text on the terminals' pages of shell
+// work, neither half's: fresh screens to try a mend on.
+unsigned freshSeeds() { return unsigned(qEnvironmentVariableIntValue("OCR_PROGRAMS_FRESH")) * 10000u; }
 
 QString faceName(TermFace f) { return f == TermFace::fixed ? QStringLiteral("fixed") : QStringLiteral("dejavumono"); }
 
@@ -231,7 +236,7 @@ std::vector<Screen>& theScreens() {
                     }
                     for (unsigned seed : {1u, 2u}) {
                         const QString name = QStringLiteral("%1-%2-%3-x%4-work%5").arg(kind, faceName(face), dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(scale).arg(seed);
-                        Screen s = xterm(shellWork(seed + unsigned(scale) * 10 + (bar ? 100 : 0) + (dark ? 1000 : 0)), face, bar, dark, scale, name, dir, &cellWidth);
+                        Screen s = xterm(shellWork(seed + unsigned(scale) * 10 + (bar ? 100 : 0) + (dark ? 1000 : 0) + freshSeeds()), face, bar, dark, scale, name, dir, &cellWidth);
                         s.kind = kind;
                         s.tuning = seed % 2 == 0;
                         pages.push_back(s);
@@ -449,7 +454,11 @@ void scoreFindings(const Screen& s, const QList<Redactor::Finding>& findings) {
         }
         if (findings[i].category == Redactor::Category::edgeText) continue;
         ++tally.findings;
-        tally.stray += !touches[size_t(i)] && !onChrome;
+        const bool stray = !touches[size_t(i)] && !onChrome;
+        tally.stray += stray;
+        if (stray && redactMisses.size() < 300)
+            redactMisses << QStringLiteral("  %1%2 false finding: %3 \"%4\"").arg(s.tuning ? QStringLiteral("T ") : QStringLiteral("C "), s.name,
+                                                                                 Redactor::rawValue(findings[i].category), findings[i].text);
     }
 }
 
@@ -576,7 +585,7 @@ int main(int argc, char** argv) {
     report("bare Tesseract", bare);
     if (qEnvironmentVariableIsSet("OCR_PROGRAMS_MISREADS")) {
         for (const QString& m : ours.misreads) std::printf("%s\n", qPrintable(m));
-        std::printf("Smart Redact's misses and findings on the frame:\n");
+        std::printf("Smart Redact's misses, false findings and findings on the frame:\n");
         for (const QString& m : redactMisses) std::printf("%s\n", qPrintable(m));
     }
     benchmark::Shutdown();

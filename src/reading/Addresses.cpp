@@ -233,4 +233,177 @@ void mendDottedNumbers(OCR::Line& line) {
     }
 }
 
+// Between the digits of a network address or a version number a period is
+// a small dot on the baseline with a digit close on either side; the
+// recogniser now and then loses it and reads the gap it leaves as a space
+// ("105 189.223.67"), the dot's ink taken into a digit's box. A space read
+// between two digits where one such dot stands between their ink, about
+// midway, is that period. A period that ends a sentence before a number
+// keeps its space: the dot stands close to the digit before it, the space
+// after it.
+void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (line.glyphs.size() < 3 || line.box.isEmpty() || !line.text.contains(QLatin1Char(' '))) return;
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double xHeight = measured->xHeight;
+    const double near = std::max(1.5, 0.2 * xHeight), small = 0.45 * xHeight + 0.5;
+    auto glyphAt = [&](qsizetype at) -> const OCR::Glyph* {
+        for (const OCR::Glyph& g : std::as_const(line.glyphs))
+            if (g.start == at && g.length == 1 && !g.box.isEmpty()) return &g;
+        return nullptr;
+    };
+    auto round = [&](const QRect& r) {
+        return r.width() <= small && r.height() <= small && r.width() * r.height() >= 2 && r.width() <= r.height() + 1 && r.height() <= r.width() + 1;
+    };
+    auto onBaseline = [&](const QRect& r) { return std::abs(r.bottom() + 1 - measured->y) <= near; };
+    for (qsizetype i = line.text.size() - 2; i >= 1; --i) {
+        if (line.text.at(i) != QLatin1Char(' ') || !line.text.at(i - 1).isDigit() || !line.text.at(i + 1).isDigit()) continue;
+        const OCR::Glyph* before = glyphAt(i - 1);
+        const OCR::Glyph* after = glyphAt(i + 1);
+        if (!before || !after) continue;
+        const double from = before->box.center().x(), to = after->box.center().x();
+        if (to <= from) continue;
+        // The ink of both digits and what lies between them.
+        const double top = std::min({line.box.top(), before->box.top(), after->box.top()}) - 1;
+        const InkPieces pieces(stretched, offset,
+                               QRectF(before->box.left(), top, after->box.right() - before->box.left(), measured->y + 0.6 * xHeight - top));
+        auto middle = [](const QRect& r) { return r.left() + r.width() / 2.0; };
+        std::vector<QRect> dots;
+        for (const QRect& piece : pieces.boxes()) {
+            if (round(piece) && onBaseline(piece) && middle(piece) > from && middle(piece) < to) dots.push_back(piece);
+        }
+        if (dots.size() != 1) continue;
+        const QRect dot = dots.front();
+        // The digits' ink on either side; nothing over or under the dot (a
+        // colon's other dot, a semicolon's tail).
+        double inkBefore = -1e9, inkAfter = 1e9;
+        bool above = false;
+        for (const QRect& piece : pieces.boxes()) {
+            if (piece == dot) continue;
+            if (piece.left() <= dot.right() && piece.right() >= dot.left()) above = true;
+            else if (middle(piece) < middle(dot)) inkBefore = std::max(inkBefore, double(piece.right() + 1));
+            else inkAfter = std::min(inkAfter, double(piece.left()));
+        }
+        if (above || inkBefore < -1e8 || inkAfter > 1e8) continue;
+        // About midway, with little paper on either side: a period's place.
+        const double paperBefore = dot.left() - inkBefore, paperAfter = inkAfter - (dot.right() + 1);
+        if (paperBefore < 0 || paperAfter < 0 || std::abs(paperBefore - paperAfter) > dot.width() + 1 ||
+            std::max(paperBefore, paperAfter) > 0.6 * xHeight + 1) {
+            continue;
+        }
+        line.removeCharacter(i);
+        line.insertCharacter(i, QLatin1Char('.'), QRectF(dot));
+    }
+}
+
+// Bitmap terminal fonts draw the period as a small cross that reaches a
+// pixel below the line, and the recogniser reads the periods of an address's
+// host as commas where the ink alone cannot tell ("@studio,dev"), or as a
+// period and an underscore ("@acme_.io"). No host holds either: an
+// underscore beside a period of the host goes, and commas between the labels of the host of an e-mail
+// address, where the host ends in a label of letters with the word, are
+// periods. A host with a period in it may stand in a list ("ann@x.io,bob"):
+// its commas stay.
+void mendHostMarks(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char('@'))) return;
+    // An underscore beside a period in the host: the period's cross read
+    // twice, as itself and as the stroke under the line ("@acme_.io").
+    static const QRegularExpression doubled(
+        QStringLiteral("(?<=[A-Za-z0-9._%+\\-])@[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*(_\\.|\\._)[A-Za-z]{2,}(?![A-Za-z0-9@_\\-])"));
+    for (QRegularExpressionMatch m = doubled.match(line.text); m.hasMatch(); m = doubled.match(line.text)) {
+        const qsizetype at = m.capturedStart(1) + (line.text.at(m.capturedStart(1)) == QLatin1Char('_') ? 0 : 1);
+        line.removeCharacter(at);
+    }
+    if (!line.text.contains(QLatin1Char(','))) return;
+    static const QRegularExpression host(
+        QStringLiteral("(?<=[A-Za-z0-9._%+\\-])@[A-Za-z0-9\\-]+(?:,[A-Za-z0-9\\-]+)*,[A-Za-z]{2,}(?![A-Za-z0-9@_\\-]|[.,][A-Za-z0-9])"));
+    for (auto it = host.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype k = m.capturedStart(); k < m.capturedEnd(); ++k)
+            if (line.text.at(k) == QLatin1Char(',')) line.text[k] = QLatin1Char('.');
+    }
+}
+
+// In evenly spaced text a space takes a place of its own; the recogniser
+// now and then reads one beside a period of an e-mail address where the
+// glyphs on either side stand in neighbouring places ("tomas . novak@acme.
+// io"). Such spaces go where the words they join make an address.
+void joinSpacedAddresses(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char('@')) || !line.text.contains(QLatin1String(" ")) || line.glyphs.size() < 8) return;
+    const std::optional<double> step = evenStep(line);
+    if (!step) return;
+    // Whether the letters on either side of a space stand as far apart as
+    // the characters between them take, the space left out. The period's
+    // own box is not gone by: the recogniser often puts it over a letter.
+    auto noPlace = [&](qsizetype at) {
+        auto toGoBy = [&](const OCR::Glyph& g) {
+            return g.length == 1 && !g.box.isEmpty() && line.text.at(g.start) != QLatin1Char('.') && g.box.width() >= 0.2 * *step &&
+                   g.box.width() <= 1.3 * *step;
+        };
+        const OCR::Glyph* before = nullptr;
+        const OCR::Glyph* after = nullptr;
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) {
+            if (g.start < at && at - g.start <= 3 && toGoBy(g)) before = &g;
+            if (!after && g.start > at && g.start - at <= 3 && toGoBy(g)) after = &g;
+        }
+        if (!before || !after) return false;
+        const qsizetype places = after->start - before->start - line.text.mid(before->start, after->start - before->start).count(QLatin1Char(' '));
+        return places > 0 && std::abs(after->box.center().x() - before->box.center().x() - double(places) * *step) < 0.3 * *step;
+    };
+    // Spaces beside a period with no place for them.
+    auto loose = [&](qsizetype i) {
+        return i > 0 && i + 1 < line.text.size() && line.text.at(i) == QLatin1Char(' ') &&
+               (line.text.at(i - 1) == QLatin1Char('.') || line.text.at(i + 1) == QLatin1Char('.')) && line.text.at(i - 1) != QLatin1Char(' ') &&
+               line.text.at(i + 1) != QLatin1Char(' ') && noPlace(i);
+    };
+    static const QRegularExpression address(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}"));
+    qsizetype i = 0;
+    while (i < line.text.size()) {
+        // A chain of words joined by such spaces.
+        qsizetype from = i;
+        while (from < line.text.size() && line.text.at(from) == QLatin1Char(' ')) ++from;
+        qsizetype to = from;
+        QList<qsizetype> spaces;
+        while (to < line.text.size()) {
+            if (line.text.at(to) != QLatin1Char(' ')) {
+                ++to;
+                continue;
+            }
+            if (!loose(to)) break;
+            spaces.append(to);
+            ++to;
+        }
+        i = to + 1;
+        if (spaces.isEmpty()) continue;
+        QString joined = line.text.mid(from, to - from);
+        joined.remove(QLatin1Char(' '));
+        // The address must take in the places where the spaces were.
+        const QRegularExpressionMatch m = address.match(joined);
+        if (!m.hasMatch()) continue;
+        const qsizetype firstAt = spaces.first() - from, lastAt = spaces.last() - from - (spaces.size() - 1);
+        if (m.capturedStart() >= firstAt || m.capturedEnd() <= lastAt) continue;
+        for (qsizetype k = spaces.size() - 1; k >= 0; --k) line.removeCharacter(spaces[k]);
+        i = from;
+        // Past the joined chain.
+        while (i < line.text.size() && line.text.at(i) != QLatin1Char(' ')) ++i;
+    }
+}
+
+// After an at sign or a scheme's "//" comes a host, never a list of
+// numbers: four groups of digits there, each at most 255, parted by periods
+// or by commas the recogniser made of the periods' crosses
+// ("orders:jqtC@35,41,56,232:5432"), are a network address.
+void mendHostNumbers(OCR::Line& line) {
+    if (!line.text.contains(QLatin1Char(','))) return;
+    static const QRegularExpression quad(
+        QStringLiteral("(?:@|//)(\\d{1,3})([.,])(\\d{1,3})([.,])(\\d{1,3})([.,])(\\d{1,3})(?=[:/\\s\"'>)\\]]|$)"));
+    for (auto it = quad.globalMatch(line.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        bool valid = true;
+        for (int g = 1; g <= 7; g += 2) valid = valid && m.captured(g).toInt() <= 255;
+        if (!valid) continue;
+        for (int g = 2; g <= 6; g += 2) line.text[m.capturedStart(g)] = QLatin1Char('.');
+    }
+}
+
 }  // namespace pictova::Addresses

@@ -32,4 +32,24 @@ void mendAddressMarks(OCR::Line& line);
 // with spaces on both sides of their marks, stay as they are.
 void mendDottedNumbers(OCR::Line& line);
 
+// Reads as a period the space read between two digits of a network address
+// or a version ("105 189.223.67") where the gap holds a period's dot on the
+// baseline, midway between the digits, and nothing else.
+void mendPeriodsReadAsSpaces(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads as periods the commas between the labels of an e-mail address's
+// host ("jane@studio,dev"), where the host ends in a label of letters, and
+// takes out an underscore read beside a period of the host ("@acme_.io").
+void mendHostMarks(OCR::Line& line);
+
+// In evenly spaced text, takes out the spaces read beside the periods of an
+// e-mail address where the glyphs on either side stand in neighbouring
+// places ("tomas . novak@acme. io").
+void joinSpacedAddresses(OCR::Line& line);
+
+// Reads as periods the commas of a network address read after an at sign
+// or a scheme's "//" ("@35,41,56,232:5432"): four groups of digits, each at
+// most 255.
+void mendHostNumbers(OCR::Line& line);
+
 }  // namespace pictova::Addresses

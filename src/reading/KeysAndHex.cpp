@@ -516,15 +516,15 @@ void mendKeyZeros(OCR::Line& line) {
 }
 
 void mendCurrencySigns(OCR::Line& line) {
-    const QChar pound(0x00A3), euro(0x20AC);
+    const QChar pound(0x00A3), euro(0x20AC), yen(0x00A5);
     auto alnum = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
-    auto sign = [&](QChar c) { return c == pound || c == euro; };
+    auto sign = [&](QChar c) { return c == pound || c == euro || c == yen; };
     auto inRun = [&](QChar c) { return alnum(c) || sign(c); };
     for (qsizetype i = 0; i + 1 < line.text.size(); ++i) {
         const QChar c = line.text.at(i);
         if (!sign(c) || !alnum(line.text.at(i + 1))) continue;
         const bool inside = i > 0 && alnum(line.text.at(i - 1));
-        if (!inside && c == pound) continue;
+        if (!inside && c != euro) continue;
         // The run of digits, letters and signs around it.
         qsizetype from = i, to = i + 1;
         while (from > 0 && inRun(line.text.at(from - 1))) --from;
@@ -541,6 +541,9 @@ void mendCurrencySigns(OCR::Line& line) {
         const bool hex = to - from >= 8 && digits >= letters;
         const bool key = to - from >= 12 && digits > 0 && small && capital;
         if (c == pound && inside && (hex || key)) line.text[i] = QLatin1Char('f');
+        // The recogniser takes a capital Y for the yen sign drawn like it
+        // now and then; inside a key it is the letter.
+        if (c == yen && inside && key) line.text[i] = QLatin1Char('Y');
         // A euro sign opens the run: a key follows, not an amount, only
         // where small letters and digits follow, for long, and mixed (an
         // amount may end in a unit).
@@ -684,6 +687,98 @@ void mendCapitalJs(OCR::Line& line, const QImage& stretched, QPoint offset) {
             line.text[second.start] = QLatin1Char('J');
             line.removeCharacter(first.start);
         }
+    }
+}
+
+// Small bitmap terminal fonts draw the seven with a bent stem that the
+// recogniser takes for a question mark's hook, also among the letters of a
+// key ("Aju?faz", "ba?/3dad"), where no word list helps it. A key holds no
+// question mark; where the ink of the one read there is a single stroke,
+// with no dot of its own apart under it, it is the seven. A question mark
+// in a link ("page?id=") or after a word keeps its dot and stays.
+void mendKeySevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QLatin1Char('?')) || line.box.isEmpty()) return;
+    auto inRun = [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('?') || c == QLatin1Char('/') || c == QLatin1Char('+') ||
+               c == QLatin1Char('_') || c == QLatin1Char('-');
+    };
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char('?')) continue;
+        const qsizetype at = g.start;
+        if (at == 0 || at + 1 >= line.text.size() || !keyCharacter(line.text.at(at - 1)) || !inRun(line.text.at(at + 1)) ||
+            line.text.at(at + 1) == QLatin1Char('?')) {
+            continue;
+        }
+        // A key: a long run, letters and digits mixed.
+        qsizetype from = at, to = at + 1;
+        while (from > 0 && inRun(line.text.at(from - 1))) --from;
+        while (to < line.text.size() && inRun(line.text.at(to))) ++to;
+        int digits = 0, letters = 0;
+        for (qsizetype q = from; q < to; ++q) {
+            digits += line.text.at(q).isDigit();
+            letters += line.text.at(q).isLetter();
+        }
+        if (to - from < 12 || digits == 0 || letters == 0) continue;
+        // The glyph's ink, with room below its box for a dot the box left
+        // out; pieces whose middle lies outside the box are the neighbours'.
+        const InkPieces pieces(stretched, offset, g.box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * g.box.height())));
+        int total = 0, large = 0;
+        std::vector<size_t> own;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const double middle = QRectF(pieces.boxes()[i]).center().x();
+            if (middle >= g.box.left() && middle <= g.box.right()) own.push_back(i), total += pieces.size(i);
+        }
+        for (const size_t i : own) large += pieces.size(i) * 10 >= total;  // specks of anti-aliasing aside
+        if (total == 0 || large != 1) continue;
+        line.text[at] = QLatin1Char('7');
+    }
+}
+
+// A closing bracket is an upright stroke with bars at its top and foot that
+// reach left only; terminal fonts draw the small l alike but for its foot,
+// which reaches right of the stem as well, and the recogniser reads it as
+// the bracket where no word list guides it ("sk_]ive_"). A bracket with
+// none open before it on the line, inside a word of letters, digits and
+// underscores, whose foot reaches right of its stem, is that letter: an l
+// before small letters, an I before capitals, a 1 before digits.
+void mendBracketStems(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    if (!line.text.contains(QLatin1Char(']')) || line.box.isEmpty()) return;
+    for (qsizetype k = line.glyphs.size() - 1; k >= 0; --k) {
+        const OCR::Glyph g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty() || line.text.at(g.start) != QLatin1Char(']')) continue;
+        const qsizetype at = g.start;
+        if (at == 0 || at + 1 >= line.text.size()) continue;
+        const QChar before = line.text.at(at - 1), after = line.text.at(at + 1);
+        if (!(keyCharacter(before) || before == QLatin1Char('_')) || !keyCharacter(after)) continue;
+        const QStringView left = QStringView(line.text).left(at);
+        if (left.count(QLatin1Char('[')) > left.count(QLatin1Char(']'))) continue;
+        // The stroke: the largest piece of ink in the glyph's box, its stem
+        // the columns that hold ink over most of its height.
+        const InkPieces pieces(stretched, offset, g.box.adjusted(-1, -1, 1, 1));
+        int largest = -1;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i)
+            if (largest < 0 || pieces.size(i) > pieces.size(size_t(largest))) largest = int(i);
+        if (largest < 0) continue;
+        const QRect shape = pieces.boxes()[size_t(largest)];
+        if (shape.height() < 6 || shape.height() < 0.6 * g.box.height()) continue;
+        auto rowsAt = [&](int x) {
+            int n = 0;
+            for (int y = shape.top(); y <= shape.bottom(); ++y) n += pieces.at(QPoint(x, y)) == largest;
+            return n;
+        };
+        int stemLeft = INT_MAX, stemRight = INT_MIN;
+        for (int x = shape.left(); x <= shape.right(); ++x) {
+            if (rowsAt(x) >= 0.7 * shape.height()) stemLeft = std::min(stemLeft, x), stemRight = std::max(stemRight, x);
+        }
+        if (stemLeft > stemRight || stemRight - stemLeft + 1 > std::max(2, shape.height() / 4)) continue;
+        // Its foot: the lowest rows, within a sixth of its height.
+        const int footFrom = shape.bottom() - std::max(0, shape.height() / 6);
+        bool right = false;
+        for (int y = footFrom; y <= shape.bottom() && !right; ++y)
+            for (int x = stemRight + 1; x <= shape.right() && !right; ++x) right = pieces.at(QPoint(x, y)) == largest;
+        if (!right) continue;
+        line.text[at] = after.isDigit() ? QLatin1Char('1') : after.isUpper() ? QLatin1Char('I') : QLatin1Char('l');
     }
 }
 

@@ -53,7 +53,9 @@ void mendKeyZeros(OCR::Line& line);
 // key of small and capital letters and digits ("HYEE£3jEYOTW"), which the
 // recogniser makes of a small f in some monospace fonts; and as "e" a euro
 // sign before such a key ("€3248dc92652e1c"), which it makes of a small e.
-// A sign before an amount ("£343", "€1250.00") is left alone.
+// A yen sign inside such a key ("4rSCAUo4¥2kgm") is the capital Y it
+// resembles. A sign before an amount ("£343", "€1250.00", "¥1200") is left
+// alone.
 void mendCurrencySigns(OCR::Line& line);
 
 // Reads a closing bracket (")", "}", "]") inside a run of key characters as
@@ -65,5 +67,15 @@ void mendCurrencySigns(OCR::Line& line);
 // and the ink has a J's shape: its top a short stroke at the right, its
 // foot reaching back to the left, and no dot above it.
 void mendCapitalJs(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads as the letter it is a closing bracket with none open before it,
+// inside a word of letters, digits and underscores ("sk_]ive_"), whose
+// foot reaches right of its stem as a terminal font's l does: an l before
+// small letters, an I before capitals, a 1 before digits.
+void mendBracketStems(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Reads as a seven a question mark inside a key of letters and digits
+// ("Aju?faz") whose ink is one stroke, with no dot apart under it.
+void mendKeySevens(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 }  // namespace pictova::KeysAndHex

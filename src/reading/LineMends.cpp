@@ -21,13 +21,16 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     LineSpaces::joinSplitWords(line, stretched, offset);
     LineSpaces::splitJoinedWords(line, stretched, offset);
     LineSpaces::snapToInk(line, stretched, offset);
+    KeysAndHex::mendBracketStems(line, stretched, offset);
     KeysAndHex::mendUnderscoreStems(line, stretched, offset);
     Numbers::mendSpacing(line, stretched, offset);
     Marks::restoreMarks(line, stretched, offset);
     Addresses::mendAtSigns(line, stretched, offset);
+    Addresses::mendPeriodsReadAsSpaces(line, stretched, offset);
     LetterCase::mendSmallL(line, stretched, offset);
     KeysAndHex::dropSharedPlaces(line);
     Marks::mendSevens(line, stretched, offset);
+    KeysAndHex::mendKeySevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
     Marks::mendColons(line, stretched, offset);
     Marks::mendTriangles(line, stretched, offset);
@@ -39,8 +42,11 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LetterCase::mendCapitalIsReadAsT(line, stretched, offset);
+    Addresses::mendHostMarks(line);
+    Addresses::joinSpacedAddresses(line);
     Addresses::mendAddresses(line);
     Addresses::mendAddressMarks(line);
+    Addresses::mendHostNumbers(line);
     Addresses::mendDottedNumbers(line);
     KeysAndHex::mendKeyZeros(line);
     KeysAndHex::mendCapitalJs(line, stretched, offset);

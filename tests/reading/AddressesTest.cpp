@@ -122,6 +122,171 @@ private Q_SLOTS:
         for (const OCR::Glyph& g : std::as_const(line.glyphs)) QVERIFY(line.text.at(g.start) != QLatin1Char(' '));
         QCOMPARE(line.words.last().start + line.words.last().length, line.text.size());
     }
+
+    // Four groups of digits after an at sign or a scheme's "//" are a
+    // network address, its periods read as commas or not; lists of numbers
+    // elsewhere, groups past 255 and longer runs stay.
+    void mendHostNumbers_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a login") << "postgres://orders:jqtCGhovptnEjN@35,41,56,232:5432/orders" << "postgres://orders:jqtCGhovptnEjN@35.41.56.232:5432/orders";
+        QTest::newRow("after a scheme") << "ping http://10,0,12.7/status" << "ping http://10.0.12.7/status";
+        QTest::newRow("at the end") << "ssh root@192,168,1,20" << "ssh root@192.168.1.20";
+        QTest::newRow("a list") << "sizes 12,40,16,24 px" << "sizes 12,40,16,24 px";
+        QTest::newRow("a group past 255") << "root@192,168,1,256" << "root@192,168,1,256";
+        QTest::newRow("five groups") << "root@10,0,0,1,5 x" << "root@10,0,0,1,5 x";
+    }
+
+    void mendHostNumbers() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        Addresses::mendHostNumbers(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // Commas between the labels of an address's host are its periods, and
+    // an underscore beside a period there goes; lists of addresses, commas
+    // before a space and underscores outside a host stay.
+    void mendHostMarks_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one comma") << "notified sofia.martin@studio,dev" << "notified sofia.martin@studio.dev";
+        QTest::newRow("a trailing comma") << "notified sofia.martin@studio,dev," << "notified sofia.martin@studio.dev,";
+        QTest::newRow("every label") << "omar.tanaka@example,co,uk" << "omar.tanaka@example.co.uk";
+        QTest::newRow("a comma before a space") << "to jane@acme, bob" << "to jane@acme, bob";
+        QTest::newRow("a list of addresses") << "to=jane@acme,bob@acme.io" << "to=jane@acme,bob@acme.io";
+        QTest::newRow("a host with a period") << "to=ann@x.io,bob" << "to=ann@x.io,bob";
+        QTest::newRow("no name") << "@acme,io" << "@acme,io";
+        QTest::newRow("digits after") << "jane@acme,12" << "jane@acme,12";
+        QTest::newRow("an underscore before a period") << "notified_omar.fischer@acme_.io" << "notified_omar.fischer@acme.io";
+        QTest::newRow("an underscore after a period") << "omar@mail._example.org" << "omar@mail.example.org";
+        QTest::newRow("an underscore in the name") << "first_.last@acme.io" << "first_.last@acme.io";
+        QTest::newRow("no address") << "see file_.io" << "see file_.io";
+    }
+
+    void mendHostMarks() {
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        OCR::Line line = tenPixelWords(read, true);
+        Addresses::mendHostMarks(line);
+        QCOMPARE(line.text, expected);
+    }
+
+    // In evenly spaced text, spaces read beside the periods of an address
+    // with no place of their own ("~" below) go; spaces that take a place,
+    // and such spaces outside addresses, stay.
+    void joinSpacedAddresses_data() {
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("around the periods") << "ADMIN_EMAIL=tomas~.~novak@acme.~io" << "ADMIN_EMAIL=tomas.novak@acme.io";
+        QTest::newRow("after the host") << "notified omar@acme.~io today" << "notified omar@acme.io today";
+        QTest::newRow("a period's box over the letter before") << "ADMIN_EMAIL=tomas.novak@acme^~io" << "ADMIN_EMAIL=tomas.novak@acme.io";
+        QTest::newRow("spaces in their places") << "ADMIN_EMAIL=tomas . novak@acme. io" << "ADMIN_EMAIL=tomas . novak@acme. io";
+        QTest::newRow("a sentence after an address") << "mail jane@acme.io. Then call" << "mail jane@acme.io. Then call";
+        QTest::newRow("no address") << "release v2.~30 built by ops" << "release v2. 30 built by ops";
+    }
+
+    void joinSpacedAddresses() {
+        QFETCH(QString, places);
+        QFETCH(QString, expected);
+        // One place every 10 pixels; a "~" is a space read with no place, a
+        // "^" a period whose box lies over the letter before it.
+        GlyphList glyphs;
+        double x = 0;
+        for (QChar c : places) {
+            if (c == QLatin1Char('~')) {
+                glyphs.append({QStringLiteral(" "), QRectF()});
+                continue;
+            }
+            if (c == QLatin1Char('^')) {
+                glyphs.append({QStringLiteral("."), QRectF(x - 5, 16, 3, 3)});
+                x += 10;
+                continue;
+            }
+            const bool period = c == QLatin1Char('.');
+            glyphs.append({QString(c), period ? QRectF(x + 3.5, 16, 3, 3) : QRectF(x + 2, 4, 6, 15)});
+            x += 10;
+        }
+        OCR::Line line = lineOfGlyphs(glyphs);
+        Addresses::joinSpacedAddresses(line);
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        for (const OCR::Word& w : std::as_const(line.words)) QVERIFY(!line.text.mid(w.start, w.length).contains(QLatin1Char(' ')));
+    }
+
+    // A gap read as a space between two digits is the period lost there
+    // when it holds one dot on the baseline about midway; no ink, a dot by
+    // the digit before it with the space after it, a colon's two dots, a
+    // comma's tail or a hyphen leave the space.
+    void mendPeriodsReadAsSpaces_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a period lost") << "105 189.223.67" << "dot" << 8 << "105.189.223.67";
+        QTest::newRow("a version") << "v2 30.8" << "dot" << 8 << "v2.30.8";
+        QTest::newRow("a real space") << "105 189.223.67" << "none" << 8 << "105 189.223.67";
+        QTest::newRow("a sentence's end") << "step 2 3 more" << "dot by the digit" << 12 << "step 2 3 more";
+        QTest::newRow("a colon") << "12 34 UTC" << "colon" << 8 << "12 34 UTC";
+        QTest::newRow("a comma") << "12 34 UTC" << "comma" << 8 << "12 34 UTC";
+        QTest::newRow("a hyphen") << "12 34 UTC" << "hyphen" << 8 << "12 34 UTC";
+        QTest::newRow("a wide gap") << "105 189.223.67" << "dot" << 24 << "105 189.223.67";
+    }
+
+    void mendPeriodsReadAsSpaces() {
+        QFETCH(QString, read);
+        QFETCH(QString, ink);
+        QFETCH(int, gap);
+        QFETCH(QString, expected);
+        // Glyphs 6 wide and 13 high (y = 12 to the baseline at 25), 2 apart;
+        // the first space leaves `gap` pixels between the digits beside it,
+        // other spaces 10. A period's dot is 2 x 2 on the baseline.
+        QImage stretched(20 + 10 * int(read.size()) + gap, 40, QImage::Format_Grayscale8);
+        stretched.fill(255);
+        QPainter p(&stretched);
+        OCR::Line line;
+        line.text = read;
+        const qsizetype first = read.indexOf(QLatin1Char(' '));
+        double x = 10;
+        qsizetype wordStart = 0;
+        for (qsizetype i = 0; i <= read.size(); ++i) {
+            if (i == read.size() || read.at(i) == QLatin1Char(' ')) {
+                line.words.append(OCR::Word{wordStart, i - wordStart, QRectF(), 0.9});
+                for (const OCR::Glyph& g : std::as_const(line.glyphs))
+                    if (g.start >= wordStart) line.words.last().box = line.words.last().box.united(g.box);
+                wordStart = i + 1;
+                if (i == first) {
+                    const double left = x - 2;  // the right edge of the digit before
+                    if (ink == QLatin1String("dot")) p.fillRect(QRectF(left + (gap - 2) / 2.0, 23, 2, 2), Qt::black);
+                    if (ink == QLatin1String("dot by the digit")) p.fillRect(QRectF(left + 2, 23, 2, 2), Qt::black);
+                    if (ink == QLatin1String("colon")) p.fillRect(QRectF(left + 3, 23, 2, 2), Qt::black), p.fillRect(QRectF(left + 3, 16, 2, 2), Qt::black);
+                    if (ink == QLatin1String("comma")) p.fillRect(QRectF(left + 3, 23, 2, 2), Qt::black), p.fillRect(QRectF(left + 3, 25, 1, 3), Qt::black);
+                    if (ink == QLatin1String("hyphen")) p.fillRect(QRectF(left + 2, 19, 4, 2), Qt::black);
+                    x = left + gap;
+                } else {
+                    x += 10 - 2;
+                }
+                continue;
+            }
+            if (read.at(i) == QLatin1Char('.')) {
+                p.fillRect(QRectF(x + 2, 23, 2, 2), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x + 2, 23, 2, 2)});
+            } else {
+                p.fillRect(QRectF(x, 12, 6, 13), Qt::black);
+                line.glyphs.append(OCR::Glyph{i, 1, QRectF(x, 12, 6, 13)});
+            }
+            x += 8;
+        }
+        p.end();
+        for (const OCR::Glyph& g : std::as_const(line.glyphs)) line.box = line.box.united(g.box);
+        Addresses::mendPeriodsReadAsSpaces(line, stretched, QPoint());
+        QCOMPARE(line.text, expected);
+        QCOMPARE(line.words.size(), expected.split(QLatin1Char(' ')).size());
+        QCOMPARE(line.glyphs.size(), expected.size() - expected.count(QLatin1Char(' ')));
+        for (qsizetype k = 1; k < line.glyphs.size(); ++k) QVERIFY(line.glyphs[k].start > line.glyphs[k - 1].start);
+        if (expected != read) QCOMPARE(line.boxFor(first, 1)->height(), 2.0);
+    }
 };
 
 QTEST_MAIN(AddressesTest)

@@ -308,6 +308,77 @@ private Q_SLOTS:
 
     // A pound sign inside a run mostly of digits is the f of a hexadecimal
     // key; before an amount, or in a word of letters, it stays.
+    // A closing bracket read inside a word, none open before it, is the
+    // letter drawn there where its foot reaches right of its stem; a
+    // bracket's ink, or one that closes an opened one, stays.
+    void mendBracketStems_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QChar>("drawn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an l after an underscore") << "KEY=sk_]ive_XSqm96d" << QChar(u'l') << "KEY=sk_live_XSqm96d";
+        QTest::newRow("a one before digits") << "build_]234 done" << QChar(u'1') << "build_1234 done";
+        QTest::newRow("a bracket drawn") << "KEY=sk_]ive_XSqm96d" << QChar(u']') << "KEY=sk_]ive_XSqm96d";
+        QTest::newRow("a bracket closed") << "a[sk_]ive_X" << QChar(u'l') << "a[sk_]ive_X";
+        QTest::newRow("after a mark") << "x=(]ive)" << QChar(u'l') << "x=(]ive)";
+    }
+
+    void mendBracketStems() {
+        QFETCH(QString, read);
+        QFETCH(QChar, drawn);
+        QFETCH(QString, expected);
+        const int at = int(read.indexOf(QLatin1Char(']')));
+        Fixture f = monospaceLine(read, at, drawn == QLatin1Char(']') ? QLatin1Char('x') : drawn);
+        if (drawn == QLatin1Char(']')) {
+            // A stem at the right with bars to its left at top and foot.
+            QPainter p(&f.stretched);
+            const int x = 10 + 10 * at;
+            p.fillRect(QRect(x, 10, 10, 20), Qt::white);
+            p.fillRect(QRect(x + 5, 13, 2, 13), Qt::black);
+            p.fillRect(QRect(x + 2, 13, 4, 1), Qt::black);
+            p.fillRect(QRect(x + 2, 25, 4, 1), Qt::black);
+        }
+        // The glyph's box holds the whole stroke.
+        f.line.glyphs[at].box = QRectF(10 + 10 * at + 2, 13, 6, 13);
+        KeysAndHex::mendBracketStems(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+    }
+
+    // A question mark read inside a key is the seven drawn there where its
+    // ink is one stroke; one with its dot apart under it, and one outside a
+    // key, stay.
+    void mendKeySevens_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key") << "KEY=sk_live_fAwSwVHF3YnAju?fazVVOXEX" << "stroke" << "KEY=sk_live_fAwSwVHF3YnAju7fazVVOXEX";
+        QTest::newRow("before a slash") << "SECRET=c2134ba?/3dad2bOb25d5" << "stroke" << "SECRET=c2134ba7/3dad2bOb25d5";
+        QTest::newRow("a mark with its dot") << "KEY=sk_live_fAwSwVHF3YnAju?fazVVOXEX" << "mark" << "KEY=sk_live_fAwSwVHF3YnAju?fazVVOXEX";
+        QTest::newRow("a link") << "see https://example.com/page?id=42" << "stroke" << "see https://example.com/page?id=42";
+        QTest::newRow("letters only") << "whatisthisabout?really" << "stroke" << "whatisthisabout?really";
+        QTest::newRow("after a word") << "is build 42 ready? yes" << "stroke" << "is build 42 ready? yes";
+    }
+
+    void mendKeySevens() {
+        QFETCH(QString, read);
+        QFETCH(QString, ink);
+        QFETCH(QString, expected);
+        const int at = int(read.indexOf(QLatin1Char('?')));
+        Fixture f = monospaceLine(read, at, QLatin1Char('x'));
+        if (ink == QLatin1String("mark")) {
+            // The hook, then paper, then the dot on the baseline.
+            QPainter p(&f.stretched);
+            const int x = 10 + 10 * at;
+            p.fillRect(QRect(x, 10, 10, 20), Qt::white);
+            p.fillRect(QRect(x + 2, 13, 6, 2), Qt::black);
+            p.fillRect(QRect(x + 6, 13, 2, 5), Qt::black);
+            p.fillRect(QRect(x + 4, 17, 2, 4), Qt::black);
+            p.fillRect(QRect(x + 4, 24, 2, 2), Qt::black);
+        }
+        KeysAndHex::mendKeySevens(f.line, f.stretched, QPoint());
+        QCOMPARE(f.line.text, expected);
+        QCOMPARE(f.line.glyphs.size(), read.size() - read.count(QLatin1Char(' ')));
+    }
+
     void mendCurrencySigns_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("expected");
@@ -322,6 +393,10 @@ private Q_SLOTS:
         QTest::newRow("a word of both cases") << "SubTotal\u00a3Price" << "SubTotal\u00a3Price";
         QTest::newRow("a euro sign before a key") << "secret: '\u20ac3248dc92652e1c2a729f'," << "secret: 'e3248dc92652e1c2a729f',";
         QTest::newRow("a euro amount") << "Total \u20ac3248.00 due" << "Total \u20ac3248.00 due";
+        QTest::newRow("a yen sign in a token") << "GITHUB_TOKEN=ghp_4rSCAUo4\u00a52kgmPkHThE2yo4anZNxKQ2R3BNq"
+                                               << "GITHUB_TOKEN=ghp_4rSCAUo4Y2kgmPkHThE2yo4anZNxKQ2R3BNq";
+        QTest::newRow("a yen amount") << "Total \u00a51200 due" << "Total \u00a51200 due";
+        QTest::newRow("a yen amount after a code") << "INV20260319X\u00a51200" << "INV20260319X\u00a51200";
         QTest::newRow("a euro amount glued to a word") << "Total:\u20ac1250000000eur" << "Total:\u20ac1250000000eur";
     }
 
