@@ -174,7 +174,7 @@ private Q_SLOTS:
         MainMenu* bar = MainMenu::install(&window, commands_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         canvas->setFocus();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(canvas), 10000);
         QMenu* file = bar->findChild<QMenu*>(QStringLiteral("File"));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         // The window is active again once the menu is gone (a window manager
         // does this; the offscreen platform is told).
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, pictova::testing::kStateWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(canvas), 10000);
         QVERIFY(!bar->hasFocus());
         QVERIFY(!bar->activeAction());

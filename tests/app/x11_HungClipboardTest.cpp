@@ -47,7 +47,7 @@ struct Window {
     // Opens the Edit menu, as a click on it does, and answers whether Paste is on.
     bool pasteOnWhenOpened() {
         edit()->popup(widget.mapToGlobal(QPoint(0, 0)));
-        if (!QTest::qWaitFor([&] { return edit()->isVisible(); })) return false;
+        if (!QTest::qWaitFor([&] { return edit()->isVisible(); }, pictova::testing::kStateWaitMs)) return false;
         const bool on = bar->item(QStringLiteral("Edit"), QStringLiteral("Paste"))->isEnabled();
         edit()->close();
         return on;
@@ -149,9 +149,9 @@ private Q_SLOTS:
         const QList<std::pair<QDialog*, QWidget*>> fields = {{&presets, name}, {&other, plain}, {&other, spin}};
         for (auto [dialog, field] : fields) {
             dialog->open();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog, pictova::testing::kStateWaitMs));
             dialog->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY(QTest::qWaitForWindowActive(dialog, pictova::testing::kStateWaitMs));
             field->setFocus();
             QTRY_VERIFY(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
             QWidget* text = TextFieldPaste::fieldOf(field);

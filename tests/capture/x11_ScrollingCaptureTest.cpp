@@ -124,7 +124,7 @@ Run autoScrollCapture(const QImage& page, int seed, const QRect& geometry, QWidg
     // Wait until the window manager has placed the window and the screen
     // shows the top of the page.
     if (!QTest::qWaitFor([&] { return grab(native) == page.copy(0, 0, geometry.width(), geometry.height()); },
-                         10000))
+                         pictova::testing::kStateWaitMs))
         return run;
     // A window of ours over the area (a preview, an editor) stays out of every frame.
     if (ownWindow) {
@@ -220,7 +220,7 @@ private Q_SLOTS:
                          area = windowNamed(QStringLiteral("^A long log$"));
                          return area && (!maximised || area->width() > screenWidth * 9 / 10);
                      },
-                     10000),
+                     pictova::testing::kStateWaitMs),
                  "the terminal did not show");
         // A maximised terminal may reach past the screen's edge by part of a line.
         *area &= QGuiApplication::primaryScreen()->geometry();
@@ -235,7 +235,7 @@ private Q_SLOTS:
                 before = now;
                 return still;
             },
-            30000));
+            pictova::testing::kStateWaitMs));
         // The thumb as the terminal shows it: the colours of the bar's
         // columns other than its track's.
         const int barColumns = 12;

@@ -47,14 +47,14 @@ QImage terminalShowing(const QStringList& lines, const QStringList& options, int
                                                          QStringLiteral("printf '\\033[?25l'; cat '%1'; echo $WINDOWID > '%2'; exec sleep 600")
                                                              .arg(text.fileName(), idFile)});
     if (!xterm.waitForStarted()) return {};
-    if (!QTest::qWaitFor([&] { return QFileInfo(idFile).size() > 0; }, 20000)) return {};
+    if (!QTest::qWaitFor([&] { return QFileInfo(idFile).size() > 0; }, pictova::testing::kStateWaitMs)) return {};
     QFile idText(idFile);
     if (!idText.open(QIODevice::ReadOnly)) return {};
     const QString id = QStringLiteral("0x%1").arg(idText.readAll().trimmed().toULongLong(), 0, 16);
     QRect area = xWindow(id).rect;
     if (options.contains(QLatin1String("-sb"))) area.adjust(-20, 0, 0, 0);
     area = area.intersected(QGuiApplication::primaryScreen()->geometry());
-    if (!QTest::qWaitFor([&] { return lastRowDrawn(grab(area), rows); }, 20000)) return {};
+    if (!QTest::qWaitFor([&] { return lastRowDrawn(grab(area), rows); }, pictova::testing::kStateWaitMs)) return {};
     return grab(area);
 }
 

@@ -29,7 +29,7 @@ QImage tkShowing(const QString& script, QTemporaryDir& dir, QProcess& wish, QStr
                 out += QString::fromUtf8(wish.readAllStandardOutput());
                 return out.contains(QLatin1String("READY"));
             },
-            30000)) {
+            pictova::testing::kStateWaitMs)) {
         return {};
     }
     QRect area;
@@ -49,7 +49,7 @@ QImage tkShowing(const QString& script, QTemporaryDir& dir, QProcess& wish, QStr
                 if (picture.pixel(x, y) != paper) return true;
         return false;
     };
-    if (!QTest::qWaitFor([&] { return lastRowDrawn(grab()); }, 20000)) return {};
+    if (!QTest::qWaitFor([&] { return lastRowDrawn(grab()); }, pictova::testing::kStateWaitMs)) return {};
     return grab();
 }
 

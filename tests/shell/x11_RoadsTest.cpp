@@ -963,7 +963,7 @@ int runWindows(int argc, char** argv) {
     if (!QTest::qWaitFor([&] {
             return std::all_of(windows.cbegin(), windows.cend(),
                                [](const auto& w) { return w.second->frameGeometry() != w.second->geometry(); });
-        }))
+        }, pictova::testing::kStateWaitMs))
         return 2;
     for (const auto& [name, w] : windows) {
         const QRect c = w->geometry(), f = w->frameGeometry();
