@@ -180,6 +180,43 @@ QRect edgeBand(const QImage& grey, int paper, bool top) {
     return rect;
 }
 
+// The connected groups of light blocks (side by side or one above the
+// other) that fill nine tenths of their bounding box or more, at least two
+// blocks wide and high: their boxes, in blocks.
+QList<QRect> nearlyRectangles(const std::vector<bool>& light, int columns, int rows) {
+    QList<QRect> boxes;
+    std::vector<bool> seen(light.size(), false);
+    std::vector<int> stack;
+    for (size_t start = 0; start < light.size(); ++start) {
+        if (!light[start] || seen[start]) continue;
+        seen[start] = true;
+        stack.assign(1, int(start));
+        int left = columns, top = rows, right = -1, bottom = -1;
+        qint64 count = 0;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % columns, y = i / columns;
+            ++count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= columns || n[1] >= rows) continue;
+                const size_t j = size_t(n[1]) * size_t(columns) + size_t(n[0]);
+                if (!light[j] || seen[j]) continue;
+                seen[j] = true;
+                stack.push_back(int(j));
+            }
+        }
+        const int w = right - left + 1, h = bottom - top + 1;
+        if (w >= 2 && h >= 2 && 10 * count >= 9 * qint64(w) * h) boxes.append(QRect(left, top, w, h));
+    }
+    return boxes;
+}
+
 }  // namespace
 
 TextPolarity::TextPolarity(const QImage& picture) {
@@ -245,6 +282,16 @@ TextPolarity::TextPolarity(const QImage& picture) {
         const size_t i = size_t(by) * size_t(columns) + size_t(bx);
         return light[i] && !taken[i];
     };
+    // First the areas that are rectangles but for their outline's steps (a
+    // window whose title bar begins with an icon, rounded corners): the runs
+    // would cut them where the outline steps, and the seam would run through
+    // every line of text. Such an area is covered whole.
+    for (const QRect& box : nearlyRectangles(light, columns, rows)) {
+        for (int r = box.top(); r <= box.bottom(); ++r) {
+            for (int c = box.left(); c <= box.right(); ++c) taken[size_t(r) * size_t(columns) + size_t(c)] = true;
+        }
+        areas_.append(Area{QRect(box.x() * kBlock, box.y() * kBlock, box.width() * kBlock, box.height() * kBlock).intersected(grey_.rect())});
+    }
     for (int by = 0; by < rows; ++by) {
         for (int bx = 0; bx < columns; ++bx) {
             if (!free(bx, by)) continue;

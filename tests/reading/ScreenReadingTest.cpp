@@ -300,6 +300,40 @@ private Q_SLOTS:
         QCOMPARE(QString(read).replace(QLatin1Char('I'), QLatin1Char('l')), QString(said).replace(QLatin1Char('I'), QLatin1Char('l')));
     }
 
+    // A light window on a dark desktop, captured with the desktop around it:
+    // its title bar begins with an icon, so the window's outline steps at the
+    // icon's end. Every line of the terminal inside is read whole, its
+    // numbers included, wherever the window stands.
+    void windowOnADarkDesktop_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("at 100, 60") << QPoint(100, 60);
+        QTest::newRow("at 93, 47") << QPoint(93, 47);
+        QTest::newRow("at 131, 70") << QPoint(131, 70);
+    }
+    void windowOnADarkDesktop() {
+        QFETCH(QPoint, at);
+        const QFont font = fontOf(QStringLiteral("DejaVu Sans Mono"), 11);
+        QStringList rows;
+        for (int n = 14; n <= 40; ++n) rows << QStringLiteral("log line %1").arg(n);
+        QImage picture = page(700, 560, true);
+        picture.fill(Qt::black);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QRect window(at, QSize(380, 460));
+        p.fillRect(window, Qt::white);
+        // The title bar, its icon at the left and its title after it.
+        p.fillRect(QRect(window.topLeft(), QSize(window.width(), 20)), QColor(214, 214, 214));
+        p.fillRect(QRect(window.topLeft() + QPoint(4, 2), QSize(16, 16)), QColor(200, 40, 30));
+        p.fillRect(QRect(window.topLeft() + QPoint(8, 6), QSize(8, 8)), QColor(20, 60, 160));
+        const double pitch = QFontMetricsF(font).height() + 2;
+        for (int i = 0; i < rows.size(); ++i) text(p, rows[i], QPointF(window.left() + 18, window.top() + 26 + pitch * i), font, Qt::black);
+        p.end();
+
+        QStringList read = textsOf(OCR::read(picture, false));
+        read.removeIf([](const QString& t) { return !t.startsWith(QLatin1String("log")); });
+        QCOMPARE(read, rows);
+    }
+
     // A log viewer's rows: a time stamp and a long key=value line in a
     // monospace font. Layout analysis finds the stamp and the rest as two
     // stretches that overlap; each word is still read once.
