@@ -42,6 +42,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LetterCase::mendCapitalIsReadAsT(line, stretched, offset);
+    Addresses::mendRingedAtSigns(line, stretched, offset);
     Addresses::mendHostMarks(line);
     Addresses::joinSpacedAddresses(line);
     Addresses::mendAddresses(line);
