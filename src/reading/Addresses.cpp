@@ -248,6 +248,30 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+namespace {
+
+// A letter's place round `box`: between the neighbours' boxes, at most six
+// tenths of a letter's step beyond its own, from above the capitals to below the
+// line.
+QRectF letterPlace(const QRectF& box, const QRectF& before, const QRectF& after, double step, const Baseline& baseline) {
+    const double left = before.isEmpty() ? box.left() - 0.6 * step : std::max(before.right(), box.left() - 0.6 * step);
+    const double right = after.isEmpty() ? box.right() + 0.6 * step : std::min(after.left(), box.right() + 0.6 * step);
+    return QRectF(QPointF(left, std::min(box.top(), baseline.y - 1.8 * baseline.xHeight)),
+                  QPointF(right, std::max(box.bottom(), baseline.y + 0.6 * baseline.xHeight)));
+}
+
+}  // namespace
+
+bool glyphShowsAtSign(const OCR::Line& line, qsizetype k, const QImage& stretched, QPoint offset) {
+    if (k < 0 || k >= line.glyphs.size() || line.glyphs[k].box.isEmpty() || stretched.isNull()) return false;
+    const std::optional<Baseline> measured = baselineOf(line);
+    const std::vector<double> steps = letterSteps(line);
+    if (!measured || steps.size() < 3) return false;
+    const QRectF before = k > 0 ? line.glyphs[k - 1].box : QRectF();
+    const QRectF after = k + 1 < line.glyphs.size() ? line.glyphs[k + 1].box : QRectF();
+    return inkShowsAtSign(stretched, offset, letterPlace(line.glyphs[k].box, before, after, median(steps), *measured), *measured);
+}
+
 // The run must stand between a name and a host, a letter's place wide, its
 // neighbours' boxes apart from it; its glyphs become the one "@" glyph. The
 // ink decides: a "B" drawn with its stem in "myBucket.s3.example.com" stays.
@@ -286,11 +310,7 @@ void mendRingedAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) 
                 }
                 QRectF box;
                 for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
-                // The letter's place: between the neighbours' boxes, from
-                // above the capitals to below the line.
-                const QRectF place(QPointF(std::max(before.right(), box.left() - 0.6 * step), std::min(box.top(), measured->y - 1.8 * measured->xHeight)),
-                                   QPointF(std::min(after.left(), box.right() + 0.6 * step), std::max(box.bottom(), measured->y + 0.6 * measured->xHeight)));
-                if (!inkShowsAtSign(stretched, offset, place, *measured)) continue;
+                if (!inkShowsAtSign(stretched, offset, letterPlace(box, before, after, step, *measured), *measured)) continue;
                 line.text.replace(from, n, QStringLiteral("@"));
                 line.glyphs.remove(k + 1, n - 1);
                 line.glyphs[k].box = box;

@@ -24,6 +24,10 @@ bool inkShowsAtSign(const QImage& stretched, QPoint offset, const QRectF& area, 
 // one letter wide and reaches below the baseline.
 void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Whether the ink of glyph `k`'s letter place, between its neighbours'
+// boxes, from above the capitals to below the line, shows an "@".
+bool glyphShowsAtSign(const OCR::Line& line, qsizetype k, const QImage& stretched, QPoint offset);
+
 // Reads as "@" the one or two glyphs ("B", "l", an "l" and an accented letter) that the recogniser
 // makes of an "@" drawn within the line, as bitmap faces draw it, between an
 // address's name and its host (periods still read as commas or not), where

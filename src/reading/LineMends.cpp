@@ -49,7 +49,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     Addresses::mendAddressMarks(line);
     Addresses::mendHostNumbers(line);
     Addresses::mendDottedNumbers(line);
-    KeysAndHex::mendKeyZeros(line);
+    KeysAndHex::mendKeyZeros(line, stretched, offset);
     KeysAndHex::mendCapitalJs(line, stretched, offset);
     KeysAndHex::mendCurrencySigns(line);
     Marks::mendQuotePairs(line);
