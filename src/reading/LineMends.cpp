@@ -33,6 +33,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     KeysAndHex::mendKeySevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
     Marks::mendColons(line, stretched, offset);
+    Marks::mendColonsReadAsDigits(line, stretched, offset);
     Marks::mendTriangles(line, stretched, offset);
     CodeAndDiffs::mendVersionOnes(line, stretched, offset);
     Marks::mendDoubledPeriods(line, stretched, offset);
