@@ -223,6 +223,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 // their boxes run over the run's, up to the run's middle.
                 const double left = std::min(before.box.right(), box.center().x());
                 const double right = std::max(after.box.left(), box.center().x());
+                if (depthIn(left, right) < deep) continue;
                 // The ring: the letter's place from above the small letters
                 // to below the line.
                 QRectF ring = box;
@@ -230,7 +231,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 ring.setBottom(std::max(box.bottom(), measured->y + 0.6 * measured->xHeight));
                 ring.setLeft(std::max(before.box.right(), box.left() - 0.25 * step));
                 ring.setRight(std::min(std::max(after.box.left(), box.right()), box.right() + 0.25 * step));
-                if (depthIn(left, right) < deep || !enclosesCounter(ring)) continue;
+                if (!enclosesCounter(ring)) continue;
                 // The letters become the one glyph they are.
                 line.text.replace(from, n, QStringLiteral("@"));
                 line.glyphs.remove(k + 1, n - 1);
