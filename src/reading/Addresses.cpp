@@ -13,6 +13,96 @@ namespace pictova::Addresses {
 
 using namespace LineMeasures;
 
+// Paper that the box's edges reach is open; paper they cannot reach is a
+// counter. From a counter's middle, towards the left and upwards, an "@" shows
+// the bowl's wall, open paper, and then its ring: one piece of ink both ways,
+// its top higher than small letters reach.
+bool inkShowsAtSign(const QImage& stretched, QPoint offset, const QRectF& area, const Baseline& baseline) {
+    const QRect box = area.toAlignedRect().translated(-offset).intersected(stretched.rect());
+    if (box.width() < 4 || box.height() < 6 || baseline.xHeight <= 0) return false;
+    const int w = box.width(), h = box.height();
+    const InkPieces pieces(stretched, offset, QRectF(box.translated(offset)));
+    auto pieceAt = [&](int x, int y) { return pieces.at(QPoint(box.left() + x + offset.x(), box.top() + y + offset.y())); };
+    // Paper: 1 where the edges reach it, then 2, 3, ... for each counter.
+    std::vector<int> paper(size_t(w) * size_t(h), 0);
+    auto at = [&](int x, int y) -> int& { return paper[size_t(y) * size_t(w) + size_t(x)]; };
+    std::vector<QPoint> todo;
+    auto fill = [&](QPoint from, int mark) {
+        todo.assign(1, from);
+        at(from.x(), from.y()) = mark;
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint q = p + d;
+                if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h || at(q.x(), q.y()) || pieceAt(q.x(), q.y()) >= 0) continue;
+                at(q.x(), q.y()) = mark;
+                todo.push_back(q);
+            }
+        }
+    };
+    for (int x = 0; x < w; ++x) {
+        for (const int y : {0, h - 1}) {
+            if (!at(x, y) && pieceAt(x, y) < 0) fill(QPoint(x, y), 1);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (const int x : {0, w - 1}) {
+            if (!at(x, y) && pieceAt(x, y) < 0) fill(QPoint(x, y), 1);
+        }
+    }
+    int counters = 1;
+    std::vector<QRect> counterBoxes;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (at(x, y) || pieceAt(x, y) >= 0) continue;
+            fill(QPoint(x, y), ++counters);
+            counterBoxes.emplace_back();
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (at(x, y) > 1) counterBoxes[size_t(at(x, y) - 2)] |= QRect(x, y, 1, 1);
+        }
+    }
+    // From (x, y) on, a step at a time: the wall, open paper, then the piece
+    // of ink met, with where it was met; -1 where the ink does not show so.
+    auto ringFrom = [&](int x, int y, QPoint step, QPoint* met) {
+        int stage = 0;  // 0 on the counter, 1 in the wall, 2 on open paper
+        for (; x >= 0 && y >= 0 && x < w && y < h; x += step.x(), y += step.y()) {
+            const int piece = pieceAt(x, y);
+            if (stage == 0 && piece >= 0) stage = 1;
+            else if (stage == 0 && at(x, y) == 1) return -1;
+            else if (stage == 1 && piece < 0) {
+                if (at(x, y) != 1) return -1;
+                stage = 2;
+            } else if (stage == 2 && piece >= 0) {
+                *met = QPoint(x, y);
+                return piece;
+            } else if (stage == 2 && at(x, y) != 1) {
+                return -1;
+            }
+        }
+        return -1;
+    };
+    const double smallTop = baseline.y - 1.2 * baseline.xHeight - offset.y() - box.top();
+    for (size_t c = 0; c < counterBoxes.size(); ++c) {
+        const QRect& counter = counterBoxes[c];
+        const int mark = int(c) + 2;
+        const int midY = counter.center().y(), midX = counter.center().x();
+        int left = counter.left();
+        while (left <= counter.right() && at(left, midY) != mark) ++left;
+        int top = counter.top();
+        while (top <= counter.bottom() && at(midX, top) != mark) ++top;
+        if (left > counter.right() || top > counter.bottom()) continue;
+        QPoint onLeft, onTop;
+        const int ringLeft = ringFrom(left, midY, QPoint(-1, 0), &onLeft);
+        const int ringTop = ringFrom(midX, top, QPoint(0, -1), &onTop);
+        if (ringLeft >= 0 && ringLeft == ringTop && onTop.y() <= smallTop) return true;
+    }
+    return false;
+}
+
 // The "@" is a wide glyph, a ring round a small "a" that reaches below the
 // baseline, and the recogniser may read it as letters it resembles: upright
 // ones where a monospace face draws it small with thin strokes that run into
@@ -143,6 +233,85 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 ring.setRight(std::min(std::max(after.box.left(), box.right()), box.right() + 0.25 * step));
                 if (!enclosesCounter(ring)) continue;
                 // The letters become the one glyph they are.
+                line.text.replace(from, n, QStringLiteral("@"));
+                line.glyphs.remove(k + 1, n - 1);
+                line.glyphs[k].box = box;
+                for (OCR::Glyph& g : line.glyphs) {
+                    if (g.start > from) g.start -= n - 1;
+                }
+                for (OCR::Word& other : line.words) {
+                    if (other.start > from) other.start -= n - 1;
+                }
+                line.words[w].length -= n - 1;
+                mended = true;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A letter's place round `box`: between the neighbours' boxes, at most six
+// tenths of a letter's step beyond its own, from above the capitals to below the
+// line.
+QRectF letterPlace(const QRectF& box, const QRectF& before, const QRectF& after, double step, const Baseline& baseline) {
+    const double left = before.isEmpty() ? box.left() - 0.6 * step : std::max(before.right(), box.left() - 0.6 * step);
+    const double right = after.isEmpty() ? box.right() + 0.6 * step : std::min(after.left(), box.right() + 0.6 * step);
+    return QRectF(QPointF(left, std::min(box.top(), baseline.y - 1.8 * baseline.xHeight)),
+                  QPointF(right, std::max(box.bottom(), baseline.y + 0.6 * baseline.xHeight)));
+}
+
+}  // namespace
+
+bool glyphShowsAtSign(const OCR::Line& line, qsizetype k, const QImage& stretched, QPoint offset) {
+    if (k < 0 || k >= line.glyphs.size() || line.glyphs[k].box.isEmpty() || stretched.isNull()) return false;
+    const std::optional<Baseline> measured = baselineOf(line);
+    const std::vector<double> steps = letterSteps(line);
+    if (!measured || steps.size() < 3) return false;
+    const QRectF before = k > 0 ? line.glyphs[k - 1].box : QRectF();
+    const QRectF after = k + 1 < line.glyphs.size() ? line.glyphs[k + 1].box : QRectF();
+    return inkShowsAtSign(stretched, offset, letterPlace(line.glyphs[k].box, before, after, median(steps), *measured), *measured);
+}
+
+// The run must stand between a name and a host, a letter's place wide, its
+// neighbours' boxes apart from it; its glyphs become the one "@" glyph. The
+// ink decides: a "B" drawn with its stem in "myBucket.s3.example.com" stays.
+void mendRingedAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured || line.box.isEmpty()) return;
+    static const QRegularExpression name(QStringLiteral("(?:^|[=:\"'(<])[A-Za-z0-9%+\\-][A-Za-z0-9._,%+\\-]*$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9\\-]+(?:[.,][A-Za-z0-9\\-]+)*[.,][A-Za-z]{2,}[\"')>,;]{0,2}$"));
+    const std::vector<double> steps = letterSteps(line);
+    if (steps.size() < 3) return;
+    const double step = median(steps);
+    auto isGlyph = [&](qsizetype k) { return k >= 0 && k < line.glyphs.size() && line.glyphs[k].length == 1 && !line.glyphs[k].box.isEmpty(); };
+    for (qsizetype w = line.words.size() - 1; w >= 0; --w) {
+        const OCR::Word word = line.words[w];
+        if (QStringView(line.text).mid(word.start, word.length).contains(QLatin1Char('@'))) continue;
+        const auto inWord = [&](qsizetype k) {
+            return isGlyph(k) && line.glyphs[k].start >= word.start && line.glyphs[k].start < word.start + word.length;
+        };
+        bool mended = false;
+        for (qsizetype k = 1; k + 1 < line.glyphs.size() && !mended; ++k) {
+            for (qsizetype n = 1; n <= 2 && !mended; ++n) {
+                if (!inWord(k - 1) || !inWord(k + n)) continue;
+                bool glyphs = true;
+                for (qsizetype j = k; j < k + n; ++j) {
+                    glyphs = glyphs && inWord(j) && (j == k || line.glyphs[j].start == line.glyphs[j - 1].start + 1) &&
+                             !line.text.at(line.glyphs[j].start).isDigit();
+                }
+                const qsizetype from = line.glyphs[k].start, to = line.glyphs[k + n - 1].start + 1;
+                if (!glyphs || line.glyphs[k + n].start != to || line.glyphs[k - 1].start + 1 != from) continue;
+                const QRectF& before = line.glyphs[k - 1].box;
+                const QRectF& after = line.glyphs[k + n].box;
+                if (after.center().x() - before.center().x() > 2.5 * step ||
+                    !name.match(QStringView(line.text).mid(word.start, from - word.start)).hasMatch() ||
+                    !host.match(QStringView(line.text).mid(to, word.start + word.length - to)).hasMatch()) {
+                    continue;
+                }
+                QRectF box;
+                for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
+                if (!inkShowsAtSign(stretched, offset, letterPlace(box, before, after, step, *measured), *measured)) continue;
                 line.text.replace(from, n, QStringLiteral("@"));
                 line.glyphs.remove(k + 1, n - 1);
                 line.glyphs[k].box = box;

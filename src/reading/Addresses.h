@@ -4,6 +4,7 @@
 // stretched grey picture (dark below 128) whose top-left pixel lies at
 // `offset` in the picture; boxes are in picture pixels.
 
+#include "reading/LineMeasures.h"
 #include "reading/OCR.h"
 
 #include <QImage>
@@ -11,10 +12,27 @@
 
 namespace pictova::Addresses {
 
+// Whether the ink in `area` (picture pixels) is an "@": a bowl that encloses
+// a counter, and round the bowl, apart from it, one stroke that passes on its
+// left and over its top, higher than the small letters of a line on
+// `baseline`. A "B" (its counters' left a straight stem), an "l", a "0" or an
+// "a" is none.
+bool inkShowsAtSign(const QImage& stretched, QPoint offset, const QRectF& area, const LineMeasures::Baseline& baseline);
+
 // Reads as "@" the upright letters ("fi", "l") that the recogniser makes of a
 // small "@" between an address's name and its host, where the ink there is
 // one letter wide and reaches below the baseline.
 void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
+
+// Whether the ink of glyph `k`'s letter place, between its neighbours'
+// boxes, from above the capitals to below the line, shows an "@".
+bool glyphShowsAtSign(const OCR::Line& line, qsizetype k, const QImage& stretched, QPoint offset);
+
+// Reads as "@" the one or two glyphs ("B", "l", an "l" and an accented letter) that the recogniser
+// makes of an "@" drawn within the line, as bitmap faces draw it, between an
+// address's name and its host (periods still read as commas or not), where
+// the ink of that letter's place shows an "@" (`inkShowsAtSign`).
+void mendRingedAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // In an e-mail address written in small letters, reads a capital I or a bar
 // as the small l it is drawn alike with ("I.moreau@acme.io"). Addresses with

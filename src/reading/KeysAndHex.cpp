@@ -1,5 +1,6 @@
 #include "reading/KeysAndHex.h"
 
+#include "reading/Addresses.h"
 #include "reading/LineMeasures.h"
 
 #include <QRegularExpression>
@@ -480,7 +481,7 @@ void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
-void mendKeyZeros(OCR::Line& line) {
+void mendKeyZeros(OCR::Line& line, const QImage& stretched, QPoint offset) {
     // An at sign inside a run of letters, digits and underscores with no
     // host after it ("sk_live_@E3qcLUX"): a zero drawn small and round.
     static const QRegularExpression at(QStringLiteral("(?<=[A-Za-z0-9_])@(?=[A-Za-z0-9])(?![A-Za-z0-9-]*\\.[A-Za-z0-9])"));
@@ -500,7 +501,13 @@ void mendKeyZeros(OCR::Line& line) {
             small = small || (c.isLetter() && c.isLower());
             capital = capital || (c.isLetter() && c.isUpper());
         }
-        if (to - from >= 12 && digits >= 2 && small && capital) line.text[m.capturedStart()] = QLatin1Char('0');
+        if (to - from < 12 || digits < 2 || !small || !capital) continue;
+        // A host misread after it ("@105 189.223.67") leaves an "@" that
+        // its ink still shows.
+        qsizetype k = 0;
+        while (k < line.glyphs.size() && !(line.glyphs[k].start == m.capturedStart() && line.glyphs[k].length == 1)) ++k;
+        if (Addresses::glyphShowsAtSign(line, k, stretched, offset)) continue;
+        line.text[m.capturedStart()] = QLatin1Char('0');
     }
     // A capital O among the digit groups of a phone number ("+33 6 O7 60"):
     // a zero, as the number's other groups show.

@@ -44,9 +44,10 @@ void mendHexOnes(OCR::Line& line);
 void settleZeroes(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads as zeros an at sign inside a long key of letters and digits with
-// no host after it ("sk_live_@E3qcLUX"), and a letter O among the digit
-// groups of a phone number ("+33 6 O7 60 42 35").
-void mendKeyZeros(OCR::Line& line);
+// no host after it ("sk_live_@E3qcLUX"), unless its ink shows an "@" (a
+// password before an address whose host was misread), and a letter O among
+// the digit groups of a phone number ("+33 6 O7 60 42 35").
+void mendKeyZeros(OCR::Line& line, const QImage& stretched, QPoint offset);
 
 // Reads as "f" a pound sign inside a run of digits and letters that is
 // mostly digits ("b7£343dc" in a hexadecimal key or identifier), or inside a

@@ -33,6 +33,7 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     KeysAndHex::mendKeySevens(line, stretched, offset);
     Marks::mendPeriods(line, stretched, offset);
     Marks::mendColons(line, stretched, offset);
+    Marks::mendColonsReadAsDigits(line, stretched, offset);
     Marks::mendTriangles(line, stretched, offset);
     CodeAndDiffs::mendVersionOnes(line, stretched, offset);
     Marks::mendDoubledPeriods(line, stretched, offset);
@@ -42,13 +43,14 @@ void apply(OCR::Line& line, const QImage& stretched, QPoint offset) {
     CodeAndDiffs::mendDollarSigns(line, stretched, offset);
     LetterCase::settleCapitalK(line, stretched, offset);
     LetterCase::mendCapitalIsReadAsT(line, stretched, offset);
+    Addresses::mendRingedAtSigns(line, stretched, offset);
     Addresses::mendHostMarks(line);
     Addresses::joinSpacedAddresses(line);
     Addresses::mendAddresses(line);
     Addresses::mendAddressMarks(line);
     Addresses::mendHostNumbers(line);
     Addresses::mendDottedNumbers(line);
-    KeysAndHex::mendKeyZeros(line);
+    KeysAndHex::mendKeyZeros(line, stretched, offset);
     KeysAndHex::mendCapitalJs(line, stretched, offset);
     KeysAndHex::mendCurrencySigns(line);
     Marks::mendQuotePairs(line);

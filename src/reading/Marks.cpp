@@ -520,6 +520,40 @@ void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset) {
     }
 }
 
+void mendColonsReadAsDigits(OCR::Line& line, const QImage& stretched, QPoint offset) {
+    const std::optional<Baseline> measured = baselineOf(line);
+    if (!measured) return;
+    const double xh = measured->xHeight;
+    // The band of the line's letters: from above its capitals to just below
+    // the baseline.
+    const double top = measured->y - 1.6 * xh, bottom = measured->y + 0.3 * xh;
+    for (qsizetype k = 0; k < line.glyphs.size(); ++k) {
+        const OCR::Glyph& g = line.glyphs[k];
+        if (g.length != 1 || g.box.isEmpty()) continue;
+        const QChar c = line.text.at(g.start);
+        if (c.unicode() < '0' || c.unicode() > '9') continue;
+        const InkPieces pieces(stretched, offset, QRectF(QPointF(g.box.left() - 1, top), QPointF(g.box.right() + 1, bottom)));
+        const double middle = g.box.center().x(), reach = std::max(1.5, 0.3 * g.box.width());
+        std::vector<QRect> own;
+        for (size_t i = 0; i < pieces.boxes().size(); ++i) {
+            const QRectF piece(pieces.boxes()[i]);
+            if (std::abs(piece.center().x() - middle) > reach || piece.center().y() < top || piece.center().y() > bottom) continue;
+            if (pieces.size(i) < 2) continue;  // a speck
+            own.push_back(pieces.boxes()[i]);
+        }
+        if (own.size() != 2) continue;
+        QRect upper = own[0], lower = own[1];
+        if (upper.top() > lower.top()) std::swap(upper, lower);
+        auto dot = [&](const QRect& r) {
+            return r.width() <= 0.5 * xh + 1 && r.height() <= 0.5 * xh + 1 && r.width() <= 1.5 * r.height() + 1 && r.height() <= 1.5 * r.width() + 1;
+        };
+        if (!dot(upper) || !dot(lower)) continue;
+        if (std::abs(upper.width() - lower.width()) > 1 || std::abs(upper.height() - lower.height()) > 1) continue;
+        if (lower.top() <= upper.bottom() + 1 || std::abs(upper.center().x() - lower.center().x()) > 1) continue;
+        line.text[g.start] = QLatin1Char(':');
+    }
+}
+
 void mendTriangles(OCR::Line& line, const QImage& stretched, QPoint offset) {
     if (line.glyphs.isEmpty()) return;
     for (qsizetype k = 0; k < line.glyphs.size(); ++k) {

@@ -72,6 +72,13 @@ void mendMiddleDots(OCR::Line& line, const QImage& stretched, QPoint offset);
 // "postgres?//" for "postgres://").
 void mendColons(OCR::Line& line, const QImage& stretched, QPoint offset);
 
+// Reads as a colon a digit whose ink, about the middle of its box and
+// within the line, is two dots of a size, one above the other, and nothing
+// else: terminal bitmap faces draw a port's colon as two small crosses that
+// the recogniser may take for any digit ("17325432" for "173:5432"). Ink
+// of the lines above and below and of the letters beside is no part of it.
+void mendColonsReadAsDigits(OCR::Line& line, const QImage& stretched, QPoint offset);
+
 // Reads a guillemet or a greater-than sign as the small right-pointing
 // triangle (▸) it is drawn as where its ink is one solid triangle: tallest
 // at its left, narrowing to its point, filled. A guillemet is two chevrons,

@@ -61,6 +61,44 @@ private Q_SLOTS:
         if (expected != read) QCOMPARE(f.line.boxFor(runStart, 1), std::optional<QRectF>(QRectF(10 + 10 * runStart, 13, 8, 13)));
     }
 
+    // An "@" is a ring round a bowl, the ring passing on the bowl's left and
+    // over its top, higher than small letters: so drawn, at one and two
+    // pixels a dot, it shows; a "B" (a stem on its counters' left), an "l", a
+    // "0", a slashed "0", and an "a" with the next letter's stroke on its
+    // left do not.
+    void inkShowsAtSign_data() {
+        QTest::addColumn<QStringList>("rows");  // nine rows on the line, the last the lowest
+        QTest::addColumn<int>("dot");
+        QTest::addColumn<bool>("expected");
+        const QStringList at = {"..XXXX..", ".X....X.", "X..XX.X.", "X.X..XX.", "X.X..XX.", "X..XX.X.", "X.....X.", ".X......", "..XXXXX."};
+        QTest::newRow("@") << at << 1 << true;
+        QTest::newRow("@ twice the size") << at << 2 << true;
+        QTest::newRow("B") << QStringList{"XXXX..", "X...X.", "X...X.", "X...X.", "XXXX..", "X...X.", "X...X.", "X...X.", "XXXX.."} << 1 << false;
+        QTest::newRow("l") << QStringList{".XX...", "..X...", "..X...", "..X...", "..X...", "..X...", "..X...", "..X...", ".XXX.."} << 1 << false;
+        QTest::newRow("0") << QStringList{".XXX..", "X...X.", "X...X.", "X...X.", "X...X.", "X...X.", "X...X.", "X...X.", ".XXX.."} << 2 << false;
+        QTest::newRow("slashed 0") << QStringList{".XXX..", "X...X.", "X...X.", "X..XX.", "X.X.X.", "XX..X.", "X...X.", "X...X.", ".XXX.."} << 1 << false;
+        QTest::newRow("a beside a stroke") << QStringList{"......", "......", "......", "X.XXX.", "X....X", "X.XXXX", "XX...X", "XX...X", "X.XXXX"} << 1 << false;
+    }
+    void inkShowsAtSign() {
+        QFETCH(QStringList, rows);
+        QFETCH(int, dot);
+        QFETCH(bool, expected);
+        QImage stretched(40, 40, QImage::Format_Grayscale8);
+        stretched.fill(255);
+        const QPoint origin(10, 8);  // the glyph's top-left dot, in the picture at offset (100, 50)
+        for (int y = 0; y < rows.size(); ++y) {
+            for (int x = 0; x < rows[y].size(); ++x) {
+                if (rows[y].at(x) == QLatin1Char('X')) {
+                    for (int d = 0; d < dot * dot; ++d) stretched.setPixel(origin.x() + x * dot + d % dot, origin.y() + y * dot + d / dot, 0);
+                }
+            }
+        }
+        const QPoint offset(100, 50);
+        const LineMeasures::Baseline baseline{double(offset.y() + origin.y() + 9 * dot), 6.0 * dot};
+        const QRectF place(offset.x() + origin.x() - dot, offset.y() + 2, 8 * dot + 2 * dot, 9 * dot + 10);
+        QCOMPARE(Addresses::inkShowsAtSign(stretched, offset, place, baseline), expected);
+    }
+
     // E-mail addresses in small letters get the l that a capital I or a bar
     // stands for; other text, and addresses with other capitals, stay.
     void mendAddresses_data() {

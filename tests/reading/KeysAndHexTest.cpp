@@ -429,7 +429,52 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(QString, expected);
         OCR::Line line = tenPixelWords(read, true);
-        KeysAndHex::mendKeyZeros(line);
+        KeysAndHex::mendKeyZeros(line, QImage(), QPoint());
+        QCOMPARE(line.text, expected);
+    }
+
+    // A password before an address whose host lost a period reads as a key
+    // with an at sign in it; the "@" its ink shows stays, a small round zero
+    // (no ring round a bowl) becomes a zero.
+    void keyZerosByTheirInk_data() {
+        QTest::addColumn<QStringList>("ink");
+        QTest::addColumn<QString>("expected");
+        const QString read = QStringLiteral("postgres://orders:Kq7RmZ2xPw9LtN@105 189.223.67:5432");
+        QTest::newRow("an @") << QStringList{"..XXXX..", ".X....X.", "X..XX.X.", "X.X..XX.", "X.X..XX.", "X..XX.X.", "X.....X.", ".X......", "..XXXXX."}
+                              << read;
+        QTest::newRow("a small zero") << QStringList{"........", "........", "........", "..XXX...", ".X...X..", ".X...X..", ".X...X..", ".X...X..", "..XXX..."}
+                                      << QString(read).replace(QLatin1Char('@'), QLatin1Char('0'));
+    }
+    void keyZerosByTheirInk() {
+        QFETCH(QStringList, ink);
+        QFETCH(QString, expected);
+        const QString read = QStringLiteral("postgres://orders:Kq7RmZ2xPw9LtN@105 189.223.67:5432");
+        // Cells 8 pixels wide, the line's baseline at y 24; capitals and
+        // digits 9 pixels high, small letters 6, each drawn as a block but
+        // the at sign, drawn dot by dot.
+        QImage stretched(8 * int(read.size()) + 16, 40, QImage::Format_Grayscale8);
+        stretched.fill(255);
+        QPainter p(&stretched);
+        OCR::Line line = tenPixelWords(read, true);
+        for (OCR::Glyph& g : line.glyphs) {
+            const QChar c = read.at(g.start);
+            const double top = c.isLower() ? 18 : 15;
+            g.box = QRectF(8 * g.start + 1, top, 6, 24 - top);
+            if (c == QLatin1Char('@')) {
+                g.box = QRectF(8 * g.start, 15, 8, 9);
+                for (int y = 0; y < ink.size(); ++y) {
+                    for (int x = 0; x < ink[y].size(); ++x) {
+                        if (ink[y].at(x) == QLatin1Char('X')) stretched.setPixel(8 * int(g.start) + x, 15 + y, 0);
+                    }
+                }
+            } else if (c.isLetterOrNumber()) {
+                p.fillRect(g.box, Qt::black);
+            }
+        }
+        p.end();
+        for (OCR::Word& w : line.words) w.box = QRectF(8 * w.start, 15, 8 * w.length, 9);
+        line.box = QRectF(0, 15, 8 * read.size(), 9);
+        KeysAndHex::mendKeyZeros(line, stretched, QPoint());
         QCOMPARE(line.text, expected);
     }
 

@@ -231,6 +231,85 @@ private Q_SLOTS:
             QVERIFY2(read.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + read));
         }
     }
+    // The "@" of the bitmap faces sits within the line, a ring round a small
+    // bowl: between an address's name and host it is read as the "@", in
+    // whatever letter the recogniser took it for; a "B" or an "l" that the
+    // ink shows as one stays, in a host name as in a word.
+    void atSignsOfTheBitmapFont_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font") << QStringList();
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+        QTest::newRow("bitmap font twice the size") << QStringList{QStringLiteral("-fn"), QStringLiteral("12x24")};
+        QTest::newRow("bitmap font twice the size, scroll bar")
+            << QStringList{QStringLiteral("-sb"), QStringLiteral("-fn"), QStringLiteral("12x24")};
+    }
+    void atSignsOfTheBitmapFont() {
+        QFETCH(QStringList, options);
+        const QStringList addresses = {
+            QStringLiteral("ADMIN_EMAIL=carla.weber@acme.io"),   QStringLiteral("notified tom.baker@example.co.uk"),
+            QStringLiteral("reply-to: wei.wong@mail.example.org"), QStringLiteral("owner=hugo.silva@studio.dev"),
+            QStringLiteral("cc: ana.lopez@corp.example.net"),    QStringLiteral("SUPPORT=help.desk@bigcorp.com"),
+            QStringLiteral("from: ivan.petrov@lab.example.io"),   QStringLiteral("billing@shop.example.de"),
+        };
+        const QStringList words = {
+            QStringLiteral("aws s3 ls s3://myBucket.s3.amazonaws.com"), QStringLiteral("Bill Blake blocked all calls"),
+            QStringLiteral("ls -l build.log Bulk.cfg"), QStringLiteral("bucket=myBucket.s3.example.com"),
+        };
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(addresses + words, options, 48, dir, xterm);
+        QVERIFY(!picture.isNull());
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        const QString all = read.join(QLatin1Char('\n'));
+        for (const QString& line : addresses) {
+            const QString address = line.section(QLatin1Char(' '), -1).section(QLatin1Char('='), -1);
+            QVERIFY2(all.contains(address), qPrintable(address + QStringLiteral(" not in:\n") + all));
+        }
+        for (const QString& word : {QStringLiteral("myBucket.s3.amazonaws.com"), QStringLiteral("Bill"), QStringLiteral("Blake"),
+                                    QStringLiteral("blocked"), QStringLiteral("Bulk.cfg"), QStringLiteral("build.log")}) {
+            QVERIFY2(all.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + all));
+        }
+        QVERIFY2(!all.contains(QLatin1Char('@')) || all.count(QLatin1Char('@')) == addresses.size(), qPrintable(all));
+    }
+
+    // The colon of the bitmap faces, two small crosses, is read as a colon
+    // before a port, not as the digit the recogniser may take it for
+    // ("17325432"); digits beside it, and lines of digits without one,
+    // keep their digits.
+    void portColonsOfTheBitmapFont_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font") << QStringList();
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+        QTest::newRow("bitmap font twice the size") << QStringList{QStringLiteral("-fn"), QStringLiteral("12x24")};
+        QTest::newRow("bitmap font twice the size, scroll bar")
+            << QStringList{QStringLiteral("-sb"), QStringLiteral("-fn"), QStringLiteral("12x24")};
+    }
+    void portColonsOfTheBitmapFont() {
+        QFETCH(QStringList, options);
+        const QStringList hosts = {"201.57.139.82", "88.214.6.173", "145.92.208.31", "19.240.77.156",
+                                   "230.8.164.92",  "74.183.25.219", "162.41.98.7",  "53.126.211.48"};
+        const QStringList keys = {"Xy7Kp2Qm9Rt4Lw", "bN3vQ8zT1mKc6H", "Rq5WdL2xJ8nFpY", "hT9cM4kZ7wVb2G",
+                                  "Pz6Ns3Yq8Ld1Xe", "wK2Rb7Hm5Jt9Qc", "Gd8Lx4Vn1Sz6Tf", "mY3Qk9Wc2Bp7Rh"};
+        QStringList lines;
+        for (qsizetype i = 0; i < hosts.size(); ++i) lines << QStringLiteral("DATABASE_URL=postgres://orders:%1@%2:5432/orders").arg(keys[i], hosts[i]);
+        const QStringList digits = {QStringLiteral("port 5432 pid 31337 uid 1001 ttl 3600"),
+                                    QStringLiteral("checksum 8813 2025 1173 5432 0918 size 31337")};
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(lines + digits, options, 80, dir, xterm);
+        QVERIFY(!picture.isNull());
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        QVERIFY2(read.size() == lines.size() + digits.size(), qPrintable(read.join(QLatin1Char('\n'))));
+        for (qsizetype i = 0; i < lines.size(); ++i) QVERIFY2(read[i].endsWith(QLatin1String(":5432/orders")), qPrintable(read[i]));
+        for (qsizetype i = 0; i < digits.size(); ++i) QVERIFY2(!read[lines.size() + i].contains(QLatin1Char(':')), qPrintable(read[lines.size() + i]));
+    }
+
     // A terminal captured as a window, with the frame the window manager
     // draws around it (its title bar above, a thin line along its side), is
     // read line for line: the frame's side is no letter, and a page of short
