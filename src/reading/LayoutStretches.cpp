@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pictova::LayoutStretches {
 
@@ -228,6 +229,46 @@ int inkRows(const QImage& stretched, const QRect& r) {
     return int(std::count_if(runs.begin(), runs.end(), [&](int h) { return 3 * h >= highest; }));
 }
 
+// A terminal's cursor waits on the row under the last line, a filled cell
+// below the line's first letters, and layout analysis may take it into that
+// line's word: the stretch is then two rows high, and the line is read at
+// half its size, its first letters lost in the block. A stretch whose lowest
+// rows hold nothing but one filled cell, at least a third of the stretch
+// high and no wider than it is high, ends above the cell.
+QRectF withoutCursorBelow(const QImage& stretched, const QRectF& stretch) {
+    const QRect area = stretch.toAlignedRect().intersected(stretched.rect());
+    if (area.height() < 6) return stretch;
+    // The one run of ink in row y, or nothing when it has none or several.
+    auto onlyRun = [&](int y) -> std::optional<std::pair<int, int>> {
+        const uchar* line = stretched.constScanLine(y);
+        int from = -1, to = -1;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (line[x] >= 128) continue;
+            if (from >= 0 && x != to + 1) return std::nullopt;
+            if (from < 0) from = x;
+            to = x;
+        }
+        if (from < 0) return std::nullopt;
+        return std::make_pair(from, to);
+    };
+    int y = area.bottom();
+    while (y >= area.top() && !onlyRun(y)) {
+        // Paper rows under the cell are part of the stretch's margin.
+        const uchar* line = stretched.constScanLine(y);
+        if (std::any_of(line + area.left(), line + area.right() + 1, [](uchar v) { return v < 128; })) return stretch;
+        --y;
+    }
+    if (y < area.top()) return stretch;
+    const std::pair<int, int> cell = *onlyRun(y);
+    const int bottom = y;
+    while (y >= area.top() && onlyRun(y) == cell) --y;
+    const int cellHeight = bottom - y, cellWidth = cell.second - cell.first + 1;
+    if (y < area.top() || 3 * cellHeight < area.height() || cellWidth < 3 || cellWidth > cellHeight) return stretch;
+    QRectF out = stretch;
+    out.setBottom(double(y + 1) + (stretch.top() - area.top()));
+    return out;
+}
+
 // Lines of monospace text set one under the other ("log line 1", "log
 // line 2", ...) look like a table to layout analysis: it puts each column of
 // words in a block of its own, and a short number at a line's end, read
@@ -321,6 +362,7 @@ void tidy(QList<QRectF>& rects, const QImage& stretched, QPoint offset) {
         const double limit = std::max(48.0, 4 * heights[heights.size() / 2]);
         rects.removeIf([&](const QRectF& r) { return r.height() > limit; });
     }
+    for (QRectF& r : rects) r = withoutCursorBelow(stretched, r.translated(-QPointF(offset))).translated(offset);
     // Nor is a stretch whose ink lies in three rows or more, parted by paper:
     // where layout analysis gives few stretches, the lines around it can't
     // tell (a terminal's column of short lines taken for one block).

@@ -32,20 +32,22 @@ bool lastRowDrawn(const QImage& picture, int rows) {
     return false;
 }
 
-// A terminal of the test's X server showing `lines` (its cursor hidden),
-// captured once every row has been drawn: the text window, and with "-sb"
-// the scroll bar beside it. The terminal runs until `xterm` is killed.
-QImage terminalShowing(const QStringList& lines, const QStringList& options, int columns, QTemporaryDir& dir, QProcess& xterm) {
+// A terminal of the test's X server showing `lines` (its cursor hidden, or
+// with `cursor` waiting at the start of the row below them), captured once
+// every row has been drawn: the text window, and with "-sb" the scroll bar
+// beside it. The terminal runs until `xterm` is killed.
+QImage terminalShowing(const QStringList& lines, const QStringList& options, int columns, QTemporaryDir& dir, QProcess& xterm,
+                       bool cursor = false) {
     QFile text(dir.filePath(QStringLiteral("shown.txt")));
     if (!text.open(QIODevice::WriteOnly)) return {};
-    text.write(lines.join(QLatin1Char('\n')).toUtf8());
+    text.write((lines.join(QLatin1Char('\n')) + (cursor ? QStringLiteral("\n") : QString())).toUtf8());
     text.close();
     const QString idFile = dir.filePath(QStringLiteral("shown-id"));
     const int rows = int(lines.size()) + 1;
     xterm.start(QStringLiteral("xterm"), QStringList{QStringLiteral("-geometry"), QStringLiteral("%1x%2+0+0").arg(columns).arg(rows)} + options +
                                              QStringList{QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                                         QStringLiteral("printf '\\033[?25l'; cat '%1'; echo $WINDOWID > '%2'; exec sleep 600")
-                                                             .arg(text.fileName(), idFile)});
+                                                         QStringLiteral("%3cat '%1'; echo $WINDOWID > '%2'; exec sleep 600")
+                                                             .arg(text.fileName(), idFile, cursor ? QString() : QStringLiteral("printf '\\033[?25l'; "))});
     if (!xterm.waitForStarted()) return {};
     if (!QTest::qWaitFor([&] { return QFileInfo(idFile).size() > 0; }, pictova::testing::kStateWaitMs)) return {};
     QFile idText(idFile);
@@ -157,6 +159,29 @@ private Q_SLOTS:
         xterm.waitForFinished(5000);
         if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("sevens-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         QCOMPARE(read, lines);
+    }
+    // The cursor waits in the row under the last line, a filled cell under
+    // its first letters: that line is still read from its first letter.
+    void cursorUnderTheLastLine_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("bitmap font, scroll bar") << QStringList{QStringLiteral("-sb")};
+        QTest::newRow("bitmap font") << QStringList();
+    }
+    void cursorUnderTheLastLine() {
+        QFETCH(QStringList, options);
+        const QStringList lines = {QStringLiteral("log line 39"), QStringLiteral("log line 40"), QStringLiteral("is it 3?"),
+                                   QStringLiteral("sk_live_4eC39HqLyjWDarjtT1zdp7dc mail sofia.doe@acme.io")};
+        QTemporaryDir dir;
+        QProcess xterm;
+        const QImage picture = terminalShowing(lines, options, 60, dir, xterm, true);
+        QVERIFY(!picture.isNull());
+        QStringList read;
+        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        xterm.kill();
+        xterm.waitForFinished(5000);
+        QCOMPARE(read.size(), lines.size());
+        QCOMPARE(read.mid(0, 3), lines.mid(0, 3));
+        QVERIFY2(read.last().startsWith(QLatin1String("sk_live_")) && read.last().endsWith(QLatin1String("sofia.doe@acme.io")), qPrintable(read.last()));
     }
     // Pages of a terminal stacked into one tall picture, as a scrolling
     // capture makes it, are read line for line, as each page is: the short
