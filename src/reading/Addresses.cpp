@@ -103,6 +103,25 @@ bool inkShowsAtSign(const QImage& stretched, QPoint offset, const QRectF& area, 
     return false;
 }
 
+namespace {
+
+// The n glyphs of word w from glyph k, the characters from `from` on,
+// become one at sign in `box`.
+void becomeAtSign(OCR::Line& line, qsizetype w, qsizetype k, qsizetype from, qsizetype n, const QRectF& box) {
+    line.text.replace(from, n, QStringLiteral("@"));
+    line.glyphs.remove(k + 1, n - 1);
+    line.glyphs[k].box = box;
+    for (OCR::Glyph& g : line.glyphs) {
+        if (g.start > from) g.start -= n - 1;
+    }
+    for (OCR::Word& other : line.words) {
+        if (other.start > from) other.start -= n - 1;
+    }
+    line.words[w].length -= n - 1;
+}
+
+}  // namespace
+
 // The "@" is a wide glyph, a ring round a small "a" that reaches below the
 // baseline, and the recogniser may read it as letters it resembles: upright
 // ones where a monospace face draws it small with thin strokes that run into
@@ -233,16 +252,7 @@ void mendAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) {
                 ring.setRight(std::min(std::max(after.box.left(), box.right()), box.right() + 0.25 * step));
                 if (!enclosesCounter(ring)) continue;
                 // The letters become the one glyph they are.
-                line.text.replace(from, n, QStringLiteral("@"));
-                line.glyphs.remove(k + 1, n - 1);
-                line.glyphs[k].box = box;
-                for (OCR::Glyph& g : line.glyphs) {
-                    if (g.start > from) g.start -= n - 1;
-                }
-                for (OCR::Word& other : line.words) {
-                    if (other.start > from) other.start -= n - 1;
-                }
-                line.words[w].length -= n - 1;
+                becomeAtSign(line, w, k, from, n, box);
                 mended = true;
             }
         }
@@ -312,16 +322,7 @@ void mendRingedAtSigns(OCR::Line& line, const QImage& stretched, QPoint offset) 
                 QRectF box;
                 for (qsizetype j = k; j < k + n; ++j) box = box.united(line.glyphs[j].box);
                 if (!inkShowsAtSign(stretched, offset, letterPlace(box, before, after, step, *measured), *measured)) continue;
-                line.text.replace(from, n, QStringLiteral("@"));
-                line.glyphs.remove(k + 1, n - 1);
-                line.glyphs[k].box = box;
-                for (OCR::Glyph& g : line.glyphs) {
-                    if (g.start > from) g.start -= n - 1;
-                }
-                for (OCR::Word& other : line.words) {
-                    if (other.start > from) other.start -= n - 1;
-                }
-                line.words[w].length -= n - 1;
+                becomeAtSign(line, w, k, from, n, box);
                 mended = true;
             }
         }

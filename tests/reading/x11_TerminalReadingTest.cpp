@@ -60,6 +60,24 @@ QImage terminalShowing(const QStringList& lines, const QStringList& options, int
     return grab(area);
 }
 
+// The picture of a terminal showing `lines`, as terminalShowing takes it,
+// the terminal ended; empty when it did not show.
+QImage terminalPicture(const QStringList& lines, const QStringList& options, int columns, bool cursor = false) {
+    QTemporaryDir dir;
+    QProcess xterm;
+    const QImage picture = terminalShowing(lines, options, columns, dir, xterm, cursor);
+    xterm.kill();
+    xterm.waitForFinished(5000);
+    return picture;
+}
+
+// The texts of the lines read from `picture`.
+QStringList linesOf(const QImage& picture) {
+    QStringList read;
+    for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+    return read;
+}
+
 // The frame the window manager draws around the top-level window titled
 // `title` (left, top, right, bottom), once it has framed it.
 QMargins frameOf(const QString& title) {
@@ -119,7 +137,7 @@ private Q_SLOTS:
         QRect area = xWindow(id).rect;
         if (options.contains(QLatin1String("-sb"))) area.adjust(-20, 0, 0, 0);
         area = area.intersected(QGuiApplication::primaryScreen()->geometry());
-        QTRY_VERIFY_WITH_TIMEOUT(lastRowDrawn(grab(area), rows), 20000);
+        QTRY_VERIFY(lastRowDrawn(grab(area), rows));
         const QImage picture = grab(area);
         QStringList read;
         for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
@@ -149,14 +167,9 @@ private Q_SLOTS:
             QStringLiteral("log line 72"),     QStringLiteral("log line 74"),     QStringLiteral("log line 87"),
             QStringLiteral("root@build #"),
         };
-        QTemporaryDir dir;
-        QProcess xterm;
-        const QImage picture = terminalShowing(lines, options, 24, dir, xterm);
+        const QImage picture = terminalPicture(lines, options, 24);
         QVERIFY(!picture.isNull());
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
-        xterm.kill();
-        xterm.waitForFinished(5000);
+        QStringList read = linesOf(picture);
         if (read != lines) picture.save(QDir::temp().filePath(QStringLiteral("sevens-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         QCOMPARE(read, lines);
     }
@@ -171,14 +184,9 @@ private Q_SLOTS:
         QFETCH(QStringList, options);
         const QStringList lines = {QStringLiteral("log line 39"), QStringLiteral("log line 40"), QStringLiteral("is it 3?"),
                                    QStringLiteral("sk_live_4eC39HqLyjWDarjtT1zdp7dc mail sofia.doe@acme.io")};
-        QTemporaryDir dir;
-        QProcess xterm;
-        const QImage picture = terminalShowing(lines, options, 60, dir, xterm, true);
+        const QImage picture = terminalPicture(lines, options, 60, true);
         QVERIFY(!picture.isNull());
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
-        xterm.kill();
-        xterm.waitForFinished(5000);
+        QStringList read = linesOf(picture);
         QCOMPARE(read.size(), lines.size());
         QCOMPARE(read.mid(0, 3), lines.mid(0, 3));
         QVERIFY2(read.last().startsWith(QLatin1String("sk_live_")) && read.last().endsWith(QLatin1String("sofia.doe@acme.io")), qPrintable(read.last()));
@@ -194,11 +202,7 @@ private Q_SLOTS:
         for (int first = 39; first < 39 + 4 * kPage; first += kPage) {
             QStringList page;
             for (int i = first; i < first + kPage; ++i) page << QStringLiteral("log line %1").arg(i);
-            QTemporaryDir dir;
-            QProcess xterm;
-            const QImage picture = terminalShowing(page, {}, 24, dir, xterm);
-            xterm.kill();
-            xterm.waitForFinished(5000);
+            const QImage picture = terminalPicture(page, {}, 24);
             QVERIFY(!picture.isNull());
             // The rows of the page's text, without the empty row under them.
             const int cell = (picture.height() - 4) / (kPage + 1);
@@ -242,13 +246,9 @@ private Q_SLOTS:
             QStringLiteral("first, second, third"),
             QStringLiteral("[2026-07-01 08:35] DATABASE_URL=postgres://orders:x9@10.1.2.3:5432/orders"),
         };
-        QTemporaryDir dir;
-        QProcess xterm;
-        const QImage picture = terminalShowing(lines, options, 80, dir, xterm);
+        const QImage picture = terminalPicture(lines, options, 80);
         QVERIFY(!picture.isNull());
         const QString read = OCR::recognize(picture, true);
-        xterm.kill();
-        xterm.waitForFinished(5000);
         for (const QString& word : {QStringLiteral(".env.production"), QStringLiteral("noah.novak@mail.example.org"),
                                     QStringLiteral("211.89.114.164"), QStringLiteral("v2.30.8"),
                                     QStringLiteral("emma.fischer"), QStringLiteral("example.co.uk"), QStringLiteral("first, second, third"),
@@ -280,14 +280,9 @@ private Q_SLOTS:
             QStringLiteral("aws s3 ls s3://myBucket.s3.amazonaws.com"), QStringLiteral("Bill Blake blocked all calls"),
             QStringLiteral("ls -l build.log Bulk.cfg"), QStringLiteral("bucket=myBucket.s3.example.com"),
         };
-        QTemporaryDir dir;
-        QProcess xterm;
-        const QImage picture = terminalShowing(addresses + words, options, 48, dir, xterm);
+        const QImage picture = terminalPicture(addresses + words, options, 48);
         QVERIFY(!picture.isNull());
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
-        xterm.kill();
-        xterm.waitForFinished(5000);
+        QStringList read = linesOf(picture);
         const QString all = read.join(QLatin1Char('\n'));
         for (const QString& line : addresses) {
             const QString address = line.section(QLatin1Char(' '), -1).section(QLatin1Char('='), -1);
@@ -322,14 +317,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < hosts.size(); ++i) lines << QStringLiteral("DATABASE_URL=postgres://orders:%1@%2:5432/orders").arg(keys[i], hosts[i]);
         const QStringList digits = {QStringLiteral("port 5432 pid 31337 uid 1001 ttl 3600"),
                                     QStringLiteral("checksum 8813 2025 1173 5432 0918 size 31337")};
-        QTemporaryDir dir;
-        QProcess xterm;
-        const QImage picture = terminalShowing(lines + digits, options, 80, dir, xterm);
+        const QImage picture = terminalPicture(lines + digits, options, 80);
         QVERIFY(!picture.isNull());
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
-        xterm.kill();
-        xterm.waitForFinished(5000);
+        QStringList read = linesOf(picture);
         QVERIFY2(read.size() == lines.size() + digits.size(), qPrintable(read.join(QLatin1Char('\n'))));
         for (qsizetype i = 0; i < lines.size(); ++i) QVERIFY2(read[i].endsWith(QLatin1String(":5432/orders")), qPrintable(read[i]));
         for (qsizetype i = 0; i < digits.size(); ++i) QVERIFY2(!read[lines.size() + i].contains(QLatin1Char(':')), qPrintable(read[lines.size() + i]));
