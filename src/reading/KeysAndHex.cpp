@@ -619,7 +619,6 @@ bool inkIsCapitalJ(const OCR::Line& line, qsizetype k, const QImage& stretched, 
                       std::max(g.box.bottom(), line.box.bottom()) - std::min(g.box.top(), line.box.top()) + 0.5 * h);
     const InkPieces pieces(stretched, offset, area);
     std::vector<size_t> own;
-    int total = 0;
     for (size_t i = 0; i < pieces.boxes().size(); ++i) {
         const double middle = QRectF(pieces.boxes()[i]).center().x();
         if (middle < g.box.left() || middle > g.box.right()) continue;
@@ -629,24 +628,18 @@ bool inkIsCapitalJ(const OCR::Line& line, qsizetype k, const QImage& stretched, 
         };
         if (neighbours(k - 1) || neighbours(k + 1)) continue;
         own.push_back(i);
-        total += pieces.size(i);
     }
-    if (own.empty()) return false;
-    size_t main = own.front();
-    int significant = 0;
-    for (size_t i : own) {
-        if (pieces.size(i) > pieces.size(main)) main = i;
-        significant += pieces.size(i) * 10 >= total;  // specks of anti-aliasing aside
-    }
-    if (significant != 1) return false;
-    const QRect box = pieces.boxes()[main];
+    const std::optional<size_t> sole = soleMark(pieces, own);
+    if (!sole) return false;
+    const int main = int(*sole);
+    const QRect box = pieces.boxes()[*sole];
     if (box.height() < 6 || box.height() < 1.5 * box.width()) return false;
     const int band = std::max(1, box.height() / 5);
     auto extent = [&](int top, int bottom) {
         int left = box.right() + 1, right = box.left() - 1;
         for (int y = top; y <= bottom; ++y)
             for (int x = box.left(); x <= box.right(); ++x)
-                if (pieces.at(QPoint(x, y)) == int(main)) {
+                if (pieces.at(QPoint(x, y)) == main) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
@@ -730,14 +723,12 @@ void mendKeySevens(OCR::Line& line, const QImage& stretched, QPoint offset) {
         // The glyph's ink, with room below its box for a dot the box left
         // out; pieces whose middle lies outside the box are the neighbours'.
         const InkPieces pieces(stretched, offset, g.box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * g.box.height())));
-        int total = 0, large = 0;
         std::vector<size_t> own;
         for (size_t i = 0; i < pieces.boxes().size(); ++i) {
             const double middle = QRectF(pieces.boxes()[i]).center().x();
-            if (middle >= g.box.left() && middle <= g.box.right()) own.push_back(i), total += pieces.size(i);
+            if (middle >= g.box.left() && middle <= g.box.right()) own.push_back(i);
         }
-        for (const size_t i : own) large += pieces.size(i) * 10 >= total;  // specks of anti-aliasing aside
-        if (total == 0 || large != 1) continue;
+        if (!soleMark(pieces, own)) continue;
         line.text[at] = QLatin1Char('7');
     }
 }

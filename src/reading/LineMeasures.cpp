@@ -150,6 +150,20 @@ std::optional<Baseline> baselineOf(const OCR::Line& line) {
     return measured;
 }
 
+std::optional<size_t> soleMark(const InkPieces& pieces, const std::vector<size_t>& own) {
+    int total = 0;
+    for (const size_t i : own) total += pieces.size(i);
+    if (total == 0) return std::nullopt;
+    size_t main = own.front();
+    int large = 0;
+    for (const size_t i : own) {
+        if (pieces.size(i) > pieces.size(main)) main = i;
+        large += pieces.size(i) * 10 >= total;
+    }
+    if (large != 1) return std::nullopt;
+    return main;
+}
+
 int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph) {
     const int middle = int(std::lround(glyph.center().x()));
     int best = -1;

@@ -92,4 +92,9 @@ int pieceIndexAt(const InkPieces& pieces, const QRectF& glyph);
 // The box of that piece; empty when the middle column has no ink.
 QRect pieceAt(const InkPieces& pieces, const QRectF& glyph);
 
+// Of a glyph's pieces `own`, the one mark its ink makes: the largest, where
+// no other holds a tenth of their ink or more (specks of anti-aliasing
+// aside); nothing where several do, or where they hold no ink.
+std::optional<size_t> soleMark(const InkPieces& pieces, const std::vector<size_t>& own);
+
 }  // namespace pictova::LineMeasures

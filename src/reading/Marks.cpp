@@ -19,21 +19,13 @@ bool drawnAsSeven(const QImage& stretched, QPoint offset, const QRectF& box) {
     const InkPieces pieces(stretched, offset, box.adjusted(-1, -1, 1, std::max(2.0, 0.25 * box.height())));
     // Only pieces of this glyph count: a neighbour's stroke may reach in.
     std::vector<size_t> own;
-    int total = 0;
     for (size_t i = 0; i < pieces.boxes().size(); ++i) {
         const double middle = QRectF(pieces.boxes()[i]).center().x();
-        if (middle < box.left() || middle > box.right()) continue;
-        own.push_back(i);
-        total += pieces.size(i);
+        if (middle >= box.left() && middle <= box.right()) own.push_back(i);
     }
-    if (total == 0) return false;
-    int large = 0;
-    size_t main = own.front();
-    for (size_t i : own) {
-        if (pieces.size(i) * 10 >= total) ++large;  // specks of anti-aliasing aside
-        if (pieces.size(i) > pieces.size(main)) main = i;
-    }
-    if (large != 1) return false;
+    const std::optional<size_t> sole = soleMark(pieces, own);
+    if (!sole) return false;
+    const size_t main = *sole;
     const QRect stroke = pieces.boxes()[main];
     for (size_t i : own)
         if (i != main && pieces.boxes()[i].top() > stroke.bottom()) return false;  // a dot under it
@@ -332,7 +324,6 @@ MarkRows markOf(const OCR::Line& line, qsizetype k, const QImage& stretched, QPo
     const QRectF area = g.box.adjusted(-2, -0.3 * h, 2, 0.3 * h);
     const InkPieces pieces(stretched, offset, area);
     std::vector<size_t> own;
-    int total = 0;
     for (size_t i = 0; i < pieces.boxes().size(); ++i) {
         const QRectF piece(pieces.boxes()[i]);
         const double middle = piece.center().x();
@@ -349,22 +340,16 @@ MarkRows markOf(const OCR::Line& line, qsizetype k, const QImage& stretched, QPo
         };
         if ((neighbours(k - 1) || neighbours(k + 1)) && piece.height() > 0.45 * h) continue;
         own.push_back(i);
-        total += pieces.size(i);
     }
     MarkRows mark;
-    if (own.empty()) return mark;
-    size_t main = own.front();
-    int large = 0;
-    for (size_t i : own) {
-        if (pieces.size(i) > pieces.size(main)) main = i;
-        large += pieces.size(i) * 10 >= total;  // specks of anti-aliasing aside
-    }
-    if (large != 1) return mark;
-    mark.box = pieces.boxes()[main];
+    const std::optional<size_t> sole = soleMark(pieces, own);
+    if (!sole) return mark;
+    const int main = int(*sole);
+    mark.box = pieces.boxes()[*sole];
     for (int y = mark.box.top(); y <= mark.box.bottom(); ++y) {
         int left = mark.box.right() + 1, right = mark.box.left() - 1;
         for (int x = mark.box.left(); x <= mark.box.right(); ++x) {
-            if (pieces.at(QPoint(x, y)) != int(main)) continue;
+            if (pieces.at(QPoint(x, y)) != main) continue;
             left = std::min(left, x);
             right = std::max(right, x);
         }

@@ -103,6 +103,13 @@ QImage labelsShowing(const QStringList& rows, const QString& face, int scale, in
     return picture;
 }
 
+// The texts of the lines read from `picture`.
+QStringList linesOf(const QImage& picture) {
+    QStringList read;
+    for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+    return read;
+}
+
 }  // namespace
 
 class WindowMarksTest : public QObject {
@@ -141,8 +148,7 @@ private Q_SLOTS:
         const QImage picture = labelsShowing(rows, face, scale, points, family);
         QVERIFY(!picture.isNull());
         QCOMPARE(family, face);
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        const QStringList read = linesOf(picture);
         const QString all = read.join(QLatin1Char('\n'));
         QCOMPARE(read.size(), rows.size());
         QVERIFY2(all.count(QChar(0x00B7)) == 4 && all.count(QChar(0x25B8)) == 4, qPrintable(all));
@@ -177,8 +183,7 @@ private Q_SLOTS:
         const QImage picture = labelsShowing(rows, face, scale, points, family);
         QVERIFY(!picture.isNull());
         QCOMPARE(family, face);
-        QStringList read;
-        for (const OCR::Line& line : OCR::read(picture, false)) read << line.text;
+        const QStringList read = linesOf(picture);
         for (int i : exact) QVERIFY2(read.contains(expected[i]), qPrintable(expected[i] + QStringLiteral(" not in:\n") + read.join(QLatin1Char('\n'))));
         QVERIFY2(read.contains(rows[0]) && read.contains(rows[3]), qPrintable(read.join(QLatin1Char('\n'))));
     }
